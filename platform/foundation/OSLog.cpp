@@ -1,0 +1,78 @@
+#include "platform/foundation/OSLog.hpp"
+
+#include <atomic>
+#include <cstdio>
+
+namespace {
+std::mutex gCaptureMutex;
+OSLogCapture* gCapture = nullptr;
+
+const char* typeName(OSLogType type) {
+    switch (type) {
+        case OSLogType::info: return "Info";
+        case OSLogType::debug: return "Debug";
+        case OSLogType::error: return "Error";
+        case OSLogType::fault: return "Fault";
+        default: return "Default";
+    }
+}
+}  // namespace
+
+os_log_t os_log_create(const std::string& subsystem, const std::string& category) {
+    return std::make_shared<const OSLog>(OSLog{subsystem, category});
+}
+
+const os_log_t& OS_LOG_DEFAULT() {
+    static const os_log_t handle = os_log_create("", "");
+    return handle;
+}
+
+void os_log_with_type(const os_log_t& log, OSLogType type, const std::string& message) {
+    OSLogRecord record{log ? log->subsystem : "", log ? log->category : "", type, message};
+    {
+        std::lock_guard lock(gCaptureMutex);
+        if (gCapture) {
+            gCapture->add(std::move(record));
+            return;
+        }
+    }
+    std::string line = "[" + std::string(typeName(type)) + "]";
+    if (!record.subsystem.empty()) line += " [" + record.subsystem + ":" + record.category + "]";
+    line += " " + record.message + "\n";
+    std::fputs(line.c_str(), stderr);
+}
+
+void NSLog(const std::string& message) { os_log_with_type(OS_LOG_DEFAULT(), OSLogType::defaultType, message); }
+
+OSLogCapture::OSLogCapture() {
+    std::lock_guard lock(gCaptureMutex);
+    previous_ = gCapture;
+    gCapture = this;
+}
+
+OSLogCapture::~OSLogCapture() {
+    std::lock_guard lock(gCaptureMutex);
+    gCapture = previous_;
+}
+
+void OSLogCapture::add(OSLogRecord record) {
+    std::lock_guard lock(mutex_);
+    records_.push_back(std::move(record));
+}
+
+std::vector<OSLogRecord> OSLogCapture::records() const {
+    std::lock_guard lock(mutex_);
+    return records_;
+}
+
+std::vector<std::string> OSLogCapture::messages() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    for (const auto& r : records_) out.push_back(r.message);
+    return out;
+}
+
+void OSLogCapture::clear() {
+    std::lock_guard lock(mutex_);
+    records_.clear();
+}
