@@ -5,6 +5,7 @@
 
 #include "brindle/internals/BRLog.hpp"
 #include "brindle/internals/BRTry.hpp"
+#include "platform/foundation/NSBundle.hpp"
 #include "platform/foundation/NumberText.hpp"
 
 namespace {
@@ -55,8 +56,6 @@ std::optional<NSError> attempt(const std::function<void()>& call) {
     }
 }
 
-// Until the bundle layer offers the main bundle's information dictionary, there is none.
-nlohmann::json mainBundleInfoDictionary() { return nullptr; }
 }  // namespace
 
 std::optional<BRSettings::BufferLength> BRSettings::BufferLength::fromRaw(int raw) {
@@ -187,7 +186,7 @@ const std::shared_ptr<AVAudioSession>& BRSettings::session() {
 }
 
 bool BRSettings::appSupportsBackgroundAudio() {
-    static const bool supported = infoDictionaryListsBackgroundAudio(mainBundleInfoDictionary());
+    static const bool supported = infoDictionaryListsBackgroundAudio(NSBundle::mainBundle().infoDictionary());
     return supported;
 }
 

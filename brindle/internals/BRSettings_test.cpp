@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "brindle/internals/BRLog.hpp"
 #include "brindle/internals/BRTry.hpp"
+#include "platform/foundation/NSBundle.hpp"
 #include "platform/foundation/NumberText.hpp"
 
 namespace {
@@ -59,8 +64,6 @@ TEST_F(BRSettingsTest, DefaultsAsShipped) {
     EXPECT_FALSE(BRSettings::disableAudioSessionDeactivationOnStop());
     EXPECT_FALSE(BRSettings::fixTruncatedRecordings());
     EXPECT_TRUE(BRSettings::bluetoothOptions().isEmpty());
-    // No bundle lists background audio yet.
-    EXPECT_FALSE(BRSettings::appSupportsBackgroundAudio());
     BRSettings::setEnableEchoCancellation(true);
     EXPECT_TRUE(BRSettings::enableEchoCancellation());
     EXPECT_TRUE(session->calls().empty());
@@ -317,4 +320,21 @@ TEST_F(BRSettingsTest, HeadphonesAndBackgroundAudio) {
     };
     for (const auto& [dictionary, expected] : dictionaries)
         EXPECT_EQ(BRSettings::infoDictionaryListsBackgroundAudio(dictionary), expected) << dictionary.dump();
+}
+
+// The answer is computed once per process, so each case runs in a fresh one.
+TEST(BRSettingsBundle, BackgroundAudioFromTheMainBundle) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto runWith = [](const char* info) {
+        std::string folder = (std::filesystem::temp_directory_path() / "brindle-bundle-XXXXXX").string();
+        if (!mkdtemp(folder.data())) std::exit(3);
+        if (info) std::ofstream(folder + "/Info.json") << info;
+        NSBundle::setMainBundlePath(folder);
+        bool supported = BRSettings::appSupportsBackgroundAudio();
+        std::filesystem::remove_all(folder);
+        std::exit(supported ? 0 : 1);
+    };
+    EXPECT_EXIT(runWith(R"({"UIBackgroundModes": ["audio"]})"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(runWith(R"({"UIBackgroundModes": ["fetch"]})"), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(runWith(nullptr), ::testing::ExitedWithCode(1), "");
 }
