@@ -215,34 +215,44 @@ void BRCoreSampler::sustainPedal(bool down) {
 
 void BRCoreSampler::render(unsigned /*channelCount*/, unsigned sampleCount, float** outBuffers) {
     if (!outBuffers || !outBuffers[0] || !outBuffers[1]) return;
-    for (unsigned offset = 0; offset < sampleCount; offset += chunkSize)
-        renderChunk(std::min(chunkSize, sampleCount - offset), outBuffers[0] + offset, outBuffers[1] + offset);
+    for (unsigned offset = 0; offset < sampleCount; offset += blockSize)
+        renderBlock(std::min(blockSize, sampleCount - offset), outBuffers[0] + offset, outBuffers[1] + offset);
 }
 
-void BRCoreSampler::renderChunk(unsigned sampleCount, float* left, float* right) {
+// Chunk by chunk as far as every voice is concerned, but each voice renders all chunks of the
+// block in turn: voices do not affect each other, and reading one sample stream at a time keeps
+// its data in cache. The per-chunk values shared by all voices are worked out first.
+void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right) {
+    const unsigned chunks = (sampleCount + chunkSize - 1) / chunkSize;
+    float pitchDeviation[blockSize / chunkSize];
     auto& lfo = data_->vibratoLFO;
-    lfo.setFrequency(vibratoFrequency);
-    const float pitchDeviation = pitchBend + vibratoDepth * lfo.getSample();
+    for (unsigned c = 0; c < chunks; ++c) {
+        lfo.setFrequency(vibratoFrequency);
+        pitchDeviation[c] = pitchBend + vibratoDepth * lfo.getSample();
+    }
     const float cutoffMultiple = filterEnable ? filterCutoff : -1.0f;
     const bool muted = voicesMuted;
-    const int frames = static_cast<int>(sampleCount);
+    const bool keepRunOut = isMonophonic && isLegato;
     for (auto& v : data_->voice) {
         v.restartVoiceLFO = restartVoiceLFO;
-        if (v.noteNumber < 0) continue;
-        if (muted) {
-            v.stop();
-            continue;
+        for (unsigned c = 0; c < chunks && v.noteNumber >= 0; ++c) {
+            if (muted) {
+                v.stop();
+                break;
+            }
+            const unsigned at = c * chunkSize;
+            const int frames = static_cast<int>(std::min(chunkSize, sampleCount - at));
+            if (v.prepToGetSamples(frames, masterVolume, pitchDeviation[c], cutoffMultiple, keyTrackingFraction,
+                                   filterStrength, filterEnvelopeVelocityScaling, filterResonance,
+                                   pitchADSRSemitones, voiceVibratoDepth, voiceVibratoFrequency,
+                                   isVintageFilterADSR ? 1.0f : 0.0f, isJunoFilter ? 1.0f : 0.0f,
+                                   isGlideOn ? 1.0f : 0.0f, static_cast<float>(userCutoff))) {
+                v.stop();
+                break;
+            }
+            // A mono legato voice whose sample ran out stays held, silent, until it is released.
+            if (v.getSamples(frames, left + at, right + at, isJunoFilter) && !keepRunOut) v.stop();
         }
-        if (v.prepToGetSamples(frames, masterVolume, pitchDeviation, cutoffMultiple, keyTrackingFraction,
-                               filterStrength, filterEnvelopeVelocityScaling, filterResonance,
-                               pitchADSRSemitones, voiceVibratoDepth, voiceVibratoFrequency,
-                               isVintageFilterADSR ? 1.0f : 0.0f, isJunoFilter ? 1.0f : 0.0f,
-                               isGlideOn ? 1.0f : 0.0f, static_cast<float>(userCutoff))) {
-            v.stop();
-            continue;
-        }
-        // A mono legato voice whose sample ran out stays held, silent, until it is released.
-        if (v.getSamples(frames, left, right, isJunoFilter) && !(isMonophonic && isLegato)) v.stop();
     }
 }
 

@@ -15,6 +15,7 @@ class BRCoreSampler {
 public:
     static constexpr int voiceCount = 64;
     static constexpr unsigned chunkSize = 16;
+    static constexpr unsigned blockSize = 256;
 
     BRCoreSampler();
     ~BRCoreSampler();
@@ -111,7 +112,7 @@ protected:
     void stop(unsigned noteNumber, bool immediate);
 
 private:
-    void renderChunk(unsigned sampleCount, float* left, float* right);
+    void renderBlock(unsigned sampleCount, float* left, float* right);
     void updateAmpEnvelopes();
     void updateFilterEnvelopes();
     void updatePitchEnvelopes();

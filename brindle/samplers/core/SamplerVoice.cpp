@@ -26,6 +26,8 @@ void SamplerVoice::init(double rate) {
     ownVibrato.waveTable.init(256);
     ownVibrato.waveTable.sinusoid(1.0f);
     ownVibrato.init(rate / 16.0, 5.0f, 256);
+    vibratoFrequency_ = 5.0f;
+    lowPassCutoff_ = lowPassResonance_ = -1.0;
     restartVoiceLFO = false;
     chunkGain = 0.0f;
     ampGain = ampTarget = ampStep = 0.0f;
@@ -58,6 +60,7 @@ void SamplerVoice::setFilterRate(bool junoFilter) {
     if (junoFilter) {
         leftJunoFilter.sampleRate = rightJunoFilter.sampleRate = sampleRate;
     } else {
+        if (leftFilter.sampleRate != sampleRate) lowPassCutoff_ = -1.0;
         leftFilter.sampleRate = rightFilter.sampleRate = sampleRate;
     }
 }
@@ -163,7 +166,10 @@ void SamplerVoice::setFilters(double cutoff, double resonance, bool junoFilter) 
     if (junoFilter) {
         leftJunoFilter.setParameters(cutoff, resonance);
         rightJunoFilter.copyParameters(leftJunoFilter);
-    } else {
+    } else if (cutoff != lowPassCutoff_ || resonance != lowPassResonance_) {
+        // The same inputs would give the same coefficients.
+        lowPassCutoff_ = cutoff;
+        lowPassResonance_ = resonance;
         leftFilter.setParameters(cutoff, resonance);
         rightFilter.copyParameters(leftFilter);
     }
@@ -205,7 +211,10 @@ bool SamplerVoice::prepToGetSamples(int sampleCount, float masterVolume, float p
     }
 
     pitchEnvOffset = pitchEnv.getValue() * pitchADSRSemitones;
-    ownVibrato.setFrequency(voiceVibratoFrequency);
+    if (voiceVibratoFrequency != vibratoFrequency_) {
+        vibratoFrequency_ = voiceVibratoFrequency;
+        ownVibrato.setFrequency(voiceVibratoFrequency);
+    }
     vibratoOffset = ownVibrato.getSample() * voiceVibratoDepth;
 
     const float semitones = glideOffset + pitchOffset + pitchEnvOffset + vibratoOffset;
@@ -316,7 +325,9 @@ bool SamplerVoice::render(int sampleCount, float* left, float* right) {
     }
 
     auto section = [&](double x, double& x1, double& x2, double& y1, double& y2) {
-        float y = static_cast<float>(a0 * x + a1 * x1 + a2 * x2 - b1 * y1 - b2 * y2);
+        // Only b1 * y1 waits for the previous output.
+        const double feedForward = a0 * x + a1 * x1 + a2 * x2 - b2 * y2;
+        float y = static_cast<float>(feedForward - b1 * y1);
         x2 = x1;
         x1 = x;
         y2 = y1;
@@ -324,7 +335,8 @@ bool SamplerVoice::render(int sampleCount, float* left, float* right) {
         return y;
     };
     auto second = [&](double u, double& u1, double& y1, double& y2) {
-        float y = static_cast<float>(a0 * u + a1 * u1 - b1 * y1 - b2 * y2);
+        const double feedForward = a0 * u + a1 * u1 - b2 * y2;
+        float y = static_cast<float>(feedForward - b1 * y1);
         u1 = u;
         y2 = y1;
         y1 = y;

@@ -92,6 +92,8 @@ private:
     // passes through zero between the two sounds.
     bool switchPending_ = false;
     float lastSemitones_ = 0.0f;
+    float vibratoFrequency_ = 5.0f;
+    double lowPassCutoff_ = -1.0, lowPassResonance_ = -1.0;  // last set on the low-pass pair
 };
 
 }  // namespace BrindleCore
