@@ -270,23 +270,12 @@ void BRCoreSampler::updatePitchEnvelopes() {
     for (auto& v : data_->voice) v.pitchEnv.updateParams();
 }
 
-namespace {
-template <class Params>
-void setSeconds(Params& p, float Params::*field, float seconds) {
-    p.*field = seconds * p.sampleRate;
-}
-template <class Params>
-float getSeconds(const Params& p, float Params::*field) {
-    return p.sampleRate > 0.0f ? p.*field / p.sampleRate : 0.0f;
-}
-}  // namespace
-
 #define BR_ENVELOPE_TIME(Name, params, field, update)                                            \
     void BRCoreSampler::set##Name(float s) {                                                     \
-        setSeconds(data_->params, &decltype(data_->params)::field, s);                           \
+        setEnvelopeSeconds(data_->params, &decltype(data_->params)::field, s);                           \
         update();                                                                                \
     }                                                                                            \
-    float BRCoreSampler::get##Name() { return getSeconds(data_->params, &decltype(data_->params)::field); }
+    float BRCoreSampler::get##Name() { return envelopeSeconds(data_->params, &decltype(data_->params)::field); }
 #define BR_ENVELOPE_FRACTION(Name, params, update)                                               \
     void BRCoreSampler::set##Name(float f) {                                                     \
         data_->params.sustainFraction = f;                                                       \

@@ -75,4 +75,14 @@ protected:
     MultiSegmentEnvelopeGenerator env_;
 };
 
+// Envelope settings in seconds, stored in a parameter record as steps at its rate.
+template <class Params>
+void setEnvelopeSeconds(Params& p, float Params::*field, float seconds) {
+    p.*field = seconds * p.sampleRate;
+}
+template <class Params>
+float envelopeSeconds(const Params& p, float Params::*field) {
+    return p.sampleRate > 0.0f ? p.*field / p.sampleRate : 0.0f;
+}
+
 }  // namespace BrindleCore
