@@ -104,7 +104,7 @@ public:
     bool loopThruRelease = false;
     std::atomic<bool> voicesMuted{false};
 
-    // For tests and the kernel's inspection: the note a voice holds, or -1.
+    // The note a voice holds, or -1 (for tests and the kernel).
     int voiceNoteNumber(int voice) const;
 
 protected:

@@ -13,28 +13,28 @@ namespace {
 
 constexpr double kRate = 44100.0;
 
-struct SampleSpec {
+struct SampleFixture {
     int root = 60, lowKey = 0, highKey = 127, lowVelocity = -1, highVelocity = -1;
     std::vector<float> data = std::vector<float>(100000, 1.0f);
     bool looping = false;
     float loopStart = 0, loopEnd = 0;
 };
 
-void load(BRCoreSampler& s, SampleSpec spec) {
+void load(BRCoreSampler& s, SampleFixture fx) {
     BRSampleDataDescriptor d{};
-    d.sampleDescriptor.noteNumber = spec.root;
-    d.sampleDescriptor.noteFrequency = 440.0f * std::pow(2.0f, (spec.root - 69) / 12.0f);
-    d.sampleDescriptor.minimumNoteNumber = spec.lowKey;
-    d.sampleDescriptor.maximumNoteNumber = spec.highKey;
-    d.sampleDescriptor.minimumVelocity = spec.lowVelocity;
-    d.sampleDescriptor.maximumVelocity = spec.highVelocity;
-    d.sampleDescriptor.isLooping = spec.looping;
-    d.sampleDescriptor.loopStartPoint = spec.loopStart;
-    d.sampleDescriptor.loopEndPoint = spec.loopEnd;
+    d.sampleDescriptor.noteNumber = fx.root;
+    d.sampleDescriptor.noteFrequency = 440.0f * std::pow(2.0f, (fx.root - 69) / 12.0f);
+    d.sampleDescriptor.minimumNoteNumber = fx.lowKey;
+    d.sampleDescriptor.maximumNoteNumber = fx.highKey;
+    d.sampleDescriptor.minimumVelocity = fx.lowVelocity;
+    d.sampleDescriptor.maximumVelocity = fx.highVelocity;
+    d.sampleDescriptor.isLooping = fx.looping;
+    d.sampleDescriptor.loopStartPoint = fx.loopStart;
+    d.sampleDescriptor.loopEndPoint = fx.loopEnd;
     d.sampleRate = static_cast<float>(kRate);
     d.channelCount = 1;
-    d.sampleCount = static_cast<int32_t>(spec.data.size());
-    d.data = spec.data.data();
+    d.sampleCount = static_cast<int32_t>(fx.data.size());
+    d.data = fx.data.data();
     s.loadSampleData(d);
 }
 
@@ -82,11 +82,11 @@ TEST_F(Sampler, LevelFollowsVelocityAndMasterVolume) {
 }
 
 TEST_F(Sampler, PitchFollowsTheKeyFromTheSampleRoot) {
-    SampleSpec spec;
-    spec.root = 69;
-    spec.data.resize(88200);
-    for (std::size_t i = 0; i < spec.data.size(); ++i) spec.data[i] = std::sin(2 * M_PI * 440 * i / kRate);
-    load(s, spec);
+    SampleFixture fx;
+    fx.root = 69;
+    fx.data.resize(88200);
+    for (std::size_t i = 0; i < fx.data.size(); ++i) fx.data[i] = std::sin(2 * M_PI * 440 * i / kRate);
+    load(s, fx);
     s.buildKeyMap();
     s.playNote(81, 127);
     Output o = render(s, 44100);
@@ -195,7 +195,7 @@ TEST_F(Sampler, MonophonicReturnsToTheLowestHeldKey) {
 }
 
 TEST_F(Sampler, MonophonicLegatoKeepsTheRunningSample) {
-    SampleSpec ramp;
+    SampleFixture ramp;
     ramp.data.resize(100000);
     for (std::size_t i = 0; i < ramp.data.size(); ++i) ramp.data[i] = static_cast<float>(i) / 100000;
     load(s, ramp);
@@ -252,12 +252,12 @@ TEST_F(Sampler, WithoutAKeyMapNotesAreSilentButKeysAreHeld) {
 }
 
 TEST_F(Sampler, LoopsAndRunsOnAfterRelease) {
-    SampleSpec spec;
-    spec.data.assign(2000, 0.5f);
-    spec.looping = true;
-    spec.loopStart = 0.25f;
-    spec.loopEnd = 0.5f;
-    load(s, spec);
+    SampleFixture fx;
+    fx.data.assign(2000, 0.5f);
+    fx.looping = true;
+    fx.loopStart = 0.25f;
+    fx.loopEnd = 0.5f;
+    load(s, fx);
     s.buildKeyMap();
     s.setADSRReleaseDurationSeconds(1.0f);
     s.playNote(60, 127);

@@ -57,12 +57,4 @@ void FunctionTableOscillator::init(double rate, float frequency, int tableLength
     setFrequency(frequency);
 }
 
-float FunctionTableOscillator::getSample() {
-    phase = wrapPhase(phase);
-    float value = waveTable.interp(phase);
-    phase += phaseDelta;
-    if (phase >= 1.0f) phase -= 1.0f;
-    return value;
-}
-
 }  // namespace BrindleCore

@@ -56,7 +56,13 @@ public:
     void setFrequency(float hz) { phaseDelta = static_cast<float>(hz / sampleRate); }
 
     // The value at the present phase; the phase then advances one step.
-    float getSample();
+    float getSample() {
+        phase = wrapPhase(phase);
+        float value = readCycle(waveTable.data(), waveTable.size(), phase);
+        phase += phaseDelta;
+        if (phase >= 1.0f) phase -= 1.0f;
+        return value;
+    }
 
     double sampleRate = 44100.0;
     float phase = 0.0f;

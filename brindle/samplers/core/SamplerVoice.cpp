@@ -271,7 +271,7 @@ namespace {
 
 // Frames that can be read from pos on without reaching the loop end, the end point or the last
 // frame of data, with a margin for the rounding of the summed steps.
-int uncheckedRun(double pos, double step, int remaining, const SampleBuffer& b, bool wraps) {
+inline int uncheckedRun(double pos, double step, int remaining, const SampleBuffer& b, bool wraps) {
     if (!b.samples || b.sampleCount < 2 || !(pos >= 0.0)) return 0;
     double bound = std::min<double>(b.endPoint, b.sampleCount - 1);
     if (wraps) bound = std::min<double>(bound, b.loopEndPoint);
@@ -354,23 +354,28 @@ bool SamplerVoice::render(int sampleCount, float* left, float* right) {
         right[k] += r;
     };
 
+    auto frame = [&](int k) {
+        const double g = static_cast<double>(gainBase) * gain;
+        const auto i = static_cast<std::size_t>(pos);
+        const double t = pos - static_cast<double>(i);
+        const float l = static_cast<float>(((1.0 - t) * dataL[i] + t * dataL[i + 1]) * g);
+        const float r = Stereo ? static_cast<float>(((1.0 - t) * dataR[i] + t * dataR[i + 1]) * g) : l;
+        pos += step;
+        emit(k, l, r);
+    };
+
     bool ranOut = false;
     int k = 0;
     while (k < sampleCount) {
         const int run = uncheckedRun(pos, step, sampleCount - k, *b, wraps);
-        for (const int end = k + run; k < end; ++k) {
-            if (rampLeft > 0) {
-                gain += gainStep;
-                --rampLeft;
-            }
-            const double g = static_cast<double>(gainBase) * gain;
-            const auto i = static_cast<std::size_t>(pos);
-            const double t = pos - static_cast<double>(i);
-            const float l = static_cast<float>(((1.0 - t) * dataL[i] + t * dataL[i + 1]) * g);
-            const float r = Stereo ? static_cast<float>(((1.0 - t) * dataR[i] + t * dataR[i + 1]) * g) : l;
-            pos += step;
-            emit(k, l, r);
+        // The frames of the gain ramp first, then those at a steady gain.
+        const int ramped = std::min(run, rampLeft);
+        for (const int end = k + ramped; k < end; ++k) {
+            gain += gainStep;
+            frame(k);
         }
+        rampLeft -= ramped;
+        for (const int end = k + run - ramped; k < end; ++k) frame(k);
         if (k >= sampleCount) break;
 
         // One frame near a boundary, with every check.
