@@ -20,3 +20,7 @@ void log(const std::string& message, const os_log_t& handle, OSLogType type, std
                      message + " (" + file + ":" + where.function_name() + ":" + std::to_string(where.line()) + ")");
 }
 }  // namespace brmidi
+
+void checkMIDIStatus(OSStatus status, std::source_location where) {
+    if (status != noErr) brmidi::log("Error: " + std::to_string(status), brmidi::midiLog(), OSLogType::error, where);
+}

@@ -4,6 +4,7 @@
 #include <source_location>
 #include <string>
 
+#include "platform/coremidi/CoreMIDI.hpp"
 #include "platform/foundation/OSLog.hpp"
 
 namespace brmidi {
@@ -22,3 +23,6 @@ inline void logGeneral(const std::string& message, OSLogType type = OSLogType::i
                        std::source_location where = std::source_location::current()) {
     brmidi::log(message, brmidi::generalLog(), type, where);
 }
+
+// Logs a failing CoreMIDI status by its number.
+void checkMIDIStatus(OSStatus status, std::source_location where = std::source_location::current());
