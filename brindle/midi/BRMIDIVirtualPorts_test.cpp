@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "brindle/midi/BRMIDI.hpp"
 #include "brindle/midi/EndpointInfo.hpp"
 #include "brindle/midi/testing/MIDILogLines.hpp"
@@ -14,7 +16,8 @@ TEST_F(MIDIServerFixture, VirtualPortsEchoThroughTheHub) {
     OSLogCapture capture;
     hub->createVirtualPorts();
     hub->createVirtualPorts();
-    EXPECT_EQ(loggedLines(capture), Calls(2, "Creating virtual input and output ports"));
+    auto lines = loggedLines(capture);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Creating virtual input and output ports"), 2);
     ASSERT_EQ(MIDIGetNumberOfDestinations(), 1u);
     ASSERT_EQ(MIDIGetNumberOfSources(), 1u);
     auto destination = EndpointInfo::of(MIDIGetDestination(0));

@@ -145,6 +145,7 @@ TEST_F(BRMIDITest, ADestroyedHubLeavesNoPortsBehind) {
     hub->createVirtualPorts();
     EXPECT_EQ(MIDIGetNumberOfSources(), 4u);
     hub.reset();
+    flush();  // a notification running on the receive thread may hold the hub a moment longer
     EXPECT_EQ(MIDIGetNumberOfSources(), 3u);
     inject(a, 0, {0x90, 0x3C, 0x64});
     flush();
