@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "brindle/midi/BRMIDILog.hpp"
+#include "brindle/internals/BRLog.hpp"
 #include "brindle/midi/MIDIObjectProperties.hpp"
 #include "brindle/midi/BRMIDIPacketDecoder.hpp"
 #include "platform/coremidi/MIDINetworkSession.hpp"
@@ -30,7 +30,7 @@ std::shared_ptr<BRMIDI> BRMIDI::create() {
 }
 
 void BRMIDI::init() {
-    logMIDI("Initializing MIDI");
+    BRLog("Initializing MIDI", BRLogHandle::midi());
     auto& session = MIDINetworkSession::defaultSession();
     session.setEnabled(true);
     session.setConnectionPolicy(MIDINetworkConnectionPolicy::hostsInContactList);
@@ -41,7 +41,7 @@ void BRMIDI::init() {
         if (auto hub = weak.lock()) hub->notify(message);
     });
     if (status != noErr) {
-        logMIDI("Error creating MIDI client: " + std::to_string(status), OSLogType::error);
+        BRLog("Error creating MIDI client: " + std::to_string(status), BRLogHandle::midi(), OSLogType::error);
         client_ = 0;
     }
 }
@@ -235,7 +235,7 @@ void BRMIDI::openInput(MIDIUniqueID uid) {
         MIDIPortRef port = 0;
         OSStatus status = MIDIInputPortCreateWithBlock(client_, inputPortName, &port, readBlock(uid, true));
         if (status != noErr) {
-            logGeneral("Error creating MIDI Input Port: " + std::to_string(status));
+            BRLog("Error creating MIDI Input Port: " + std::to_string(status), BRLogHandle::general());
             continue;
         }
         MIDIEndpointRef source = MIDIGetSource(i);
@@ -256,7 +256,7 @@ std::optional<std::size_t> indexOf(const std::vector<std::string>& names, const 
 void BRMIDI::openInputByName(const std::string& name) {
     auto index = indexOf(inputNames(), name);
     if (!index) {
-        logMIDI("No MIDI input named '" + name + "'");
+        BRLog("No MIDI input named '" + name + "'", BRLogHandle::midi());
         return;
     }
     openInput(uidForInputAtIndex(static_cast<int>(*index)));
@@ -274,18 +274,18 @@ void BRMIDI::closeInputPort(MIDIUniqueID key) {
     std::string name = inputName(key).value_or(std::to_string(key));
     OSStatus status = MIDIPortDisconnectSource(port, endpoint->second);
     if (status == noErr) {
-        logMIDI("Disconnected " + name + " and removed it from endpoints and input ports");
+        BRLog("Disconnected " + name + " and removed it from endpoints and input ports", BRLogHandle::midi());
     } else {
-        logMIDI("Error disconnecting MIDI port: " + std::to_string(status), OSLogType::error);
+        BRLog("Error disconnecting MIDI port: " + std::to_string(status), BRLogHandle::midi(), OSLogType::error);
     }
     status = MIDIPortDispose(port);
     if (status == noErr) {
-        logMIDI("Disposed " + name);
+        BRLog("Disposed " + name, BRLogHandle::midi());
         // Gone with its port, even when its source had vanished already.
         inputEndpoints_.erase(key);
         inputPorts_.erase(key);
     } else {
-        logMIDI("Error displosing  MIDI port: " + std::to_string(status), OSLogType::error);
+        BRLog("Error displosing  MIDI port: " + std::to_string(status), BRLogHandle::midi(), OSLogType::error);
     }
 }
 
@@ -295,24 +295,24 @@ void BRMIDI::closeInput(MIDIUniqueID uid) {
         std::vector<MIDIUniqueID> keys;
         for (const auto& [key, port] : inputPorts_) keys.push_back(key);
         for (MIDIUniqueID key : keys) {
-            logMIDI("Closing MIDI Input '" + inputName(key).value_or("") + "'");
+            BRLog("Closing MIDI Input '" + inputName(key).value_or("") + "'", BRLogHandle::midi());
             closeInputPort(key);
         }
         return;
     }
     auto name = inputName(uid);
     if (!name) {
-        logMIDI("Trying to close midi input " + std::to_string(uid) + ", but no name was found");
+        BRLog("Trying to close midi input " + std::to_string(uid) + ", but no name was found", BRLogHandle::midi());
         return;
     }
-    logMIDI("Closing MIDI Input '" + *name + "'");
+    BRLog("Closing MIDI Input '" + *name + "'", BRLogHandle::midi());
     closeInputPort(uid);
 }
 
 void BRMIDI::closeInputByName(const std::string& name) {
     auto index = indexOf(inputNames(), name);
     if (!index) {
-        logMIDI("No MIDI input named '" + name + "'");
+        BRLog("No MIDI input named '" + name + "'", BRLogHandle::midi());
         return;
     }
     closeInput(uidForInputAtIndex(static_cast<int>(*index)));
@@ -324,7 +324,7 @@ void BRMIDI::closeInputByIndex(int index) {
 }
 
 void BRMIDI::closeAllInputs() {
-    logMIDI("Closing All Inputs");
+    BRLog("Closing All Inputs", BRLogHandle::midi());
     for (MIDIUniqueID uid : inputUIDs()) {
         if (uid != 0) closeInput(uid);
     }
@@ -362,7 +362,7 @@ void BRMIDI::handleMIDIMessage(const BRMIDIEvent& event, MIDIPortID fromInput) {
         } else if (s >= 0xF0 && s <= 0xFE && event.command()) {
             listener->receivedMIDISystemCommand(d, fromInput, offset);
         } else {
-            logMIDI("No usable status detected in handleMIDIMessage");
+            BRLog("No usable status detected in handleMIDIMessage", BRLogHandle::midi());
         }
     }
 }

@@ -1,6 +1,6 @@
 #include "brindle/midi/BRMIDIEvent.hpp"
 
-#include "brindle/midi/BRMIDILog.hpp"
+#include "brindle/internals/BRLog.hpp"
 #include "brindle/midi/BRMIDIMetaEvent.hpp"
 
 BRMIDIEvent::BRMIDIEvent(std::span<const std::uint8_t> bytes, MIDITimeStamp offset) : offset(offset) {
@@ -13,7 +13,7 @@ BRMIDIEvent::BRMIDIEvent(std::span<const std::uint8_t> bytes, MIDITimeStamp offs
     } else if (BRMIDISystemCommandFromRaw(first)) {
         data.assign(bytes.begin(), bytes.end());
     } else if (auto meta = BRMIDIMetaEventTypeFromRaw(first)) {
-        logMIDI("is meta event " + ::description(*meta));
+        BRLog("is meta event " + ::description(*meta), BRLogHandle::midi());
     }
 }
 

@@ -1,6 +1,6 @@
 #include "brindle/midi/BRMIDIListener.hpp"
 
-#include "brindle/midi/BRMIDILog.hpp"
+#include "brindle/internals/BRLog.hpp"
 
 void BRMIDIListener::receivedMIDINoteOn(std::uint8_t, std::uint8_t, std::uint8_t, MIDIPortID, MIDITimeStamp) {}
 void BRMIDIListener::receivedMIDINoteOff(std::uint8_t, std::uint8_t, std::uint8_t, MIDIPortID, MIDITimeStamp) {}
@@ -13,7 +13,7 @@ void BRMIDIListener::receivedMIDISystemCommand(const std::vector<std::uint8_t>&,
 void BRMIDIListener::receivedMIDISetupChange() {}
 
 void BRMIDIListener::receivedMIDIPropertyChange(const MIDIObjectPropertyChangeNotification&) {
-    logMIDI("MIDI Property Has Changed.");
+    BRLog("MIDI Property Has Changed.", BRLogHandle::midi());
 }
 
-void BRMIDIListener::receivedMIDINotification(const MIDINotification&) { logMIDI("MIDI Notification received."); }
+void BRMIDIListener::receivedMIDINotification(const MIDINotification&) { BRLog("MIDI Notification received.", BRLogHandle::midi()); }

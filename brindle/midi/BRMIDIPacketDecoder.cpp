@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "brindle/midi/BRMIDILog.hpp"
+#include "brindle/internals/BRLog.hpp"
 
 namespace {
 // The length of a message by its status byte; 0 for bytes that start none.
@@ -20,18 +20,18 @@ bool isRealTime(std::uint8_t byte) { return byte >= 0xF8; }
 }  // namespace
 
 void BRMIDIPacketDecoder::startReceivingSysEx(std::vector<std::uint8_t> bytes) {
-    logMIDI("Starting to receive SysEx");
+    BRLog("Starting to receive SysEx", BRLogHandle::midi());
     receivingSysEx_ = true;
     incomingSysEx_ = std::move(bytes);
 }
 
 void BRMIDIPacketDecoder::stopReceivingSysEx() {
-    logMIDI("Done receiving SysEx");
+    BRLog("Done receiving SysEx", BRLogHandle::midi());
     receivingSysEx_ = false;
 }
 
 void BRMIDIPacketDecoder::abandonSysEx(const char* reason) {
-    logMIDI(std::string("Dropping SysEx: ") + reason, OSLogType::error);
+    BRLog(std::string("Dropping SysEx: ") + reason, BRLogHandle::midi(), OSLogType::error);
     receivingSysEx_ = false;
     incomingSysEx_.clear();
 }

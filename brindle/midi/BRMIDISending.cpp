@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "brindle/midi/BRMIDI.hpp"
-#include "brindle/midi/BRMIDILog.hpp"
+#include "brindle/internals/BRLog.hpp"
 #include "brindle/midi/MIDIObjectProperties.hpp"
 #include "platform/coremidi/MIDIPacketListBuffer.hpp"
 
@@ -44,7 +44,7 @@ void BRMIDI::openOutput(MIDIUniqueID uid) {
     if (outputPort_ == 0) {
         MIDIPortRef port = 0;
         if (MIDIOutputPortCreate(client_, outputPortName_, &port) != noErr) {
-            logMIDI("Unable to create MIDIOutputPort", OSLogType::error);
+            BRLog("Unable to create MIDIOutputPort", BRLogHandle::midi(), OSLogType::error);
             return;
         }
         outputPort_ = port;
@@ -62,7 +62,7 @@ void BRMIDI::openOutputByName(const std::string& name) {
     auto names = destinationNames();
     auto it = std::find(names.begin(), names.end(), name);
     if (it == names.end()) {
-        logMIDI("No MIDI output named '" + name + "'");
+        BRLog("No MIDI output named '" + name + "'", BRLogHandle::midi());
         return;
     }
     openOutput(uidForDestinationAtIndex(static_cast<int>(it - names.begin())));
@@ -76,17 +76,17 @@ void BRMIDI::openOutputByIndex(int index) {
 void BRMIDI::closeOutput(MIDIUniqueID uid) {
     std::lock_guard lock(mutex_);
     std::string name = destinationName(uid);
-    logMIDI("Closing MIDI Output '" + name + "'");
+    BRLog("Closing MIDI Output '" + name + "'", BRLogHandle::midi());
     auto entry = endpoints_.find(uid);
     if (entry == endpoints_.end()) return;
     endpoints_.erase(entry);
-    logMIDI("Disconnected " + name + " and removed it from endpoints");
+    BRLog("Disconnected " + name + " and removed it from endpoints", BRLogHandle::midi());
     if (!endpoints_.empty()) return;
     OSStatus status = MIDIPortDispose(outputPort_);
     if (status == noErr) {
-        logMIDI("Disposed MIDI Output port");
+        BRLog("Disposed MIDI Output port", BRLogHandle::midi());
     } else {
-        logMIDI("Error disposing  MIDI Output port: " + std::to_string(status), OSLogType::error);
+        BRLog("Error disposing  MIDI Output port: " + std::to_string(status), BRLogHandle::midi(), OSLogType::error);
     }
     outputPort_ = 0;
 }
@@ -120,7 +120,7 @@ void BRMIDI::send(const MIDIPacketList* list) {
     }
     for (const auto& [uid, endpoint] : destinations) {
         OSStatus status = MIDISend(port, endpoint, list);
-        if (status != noErr) logMIDI("error sending midi: " + std::to_string(status), OSLogType::error);
+        if (status != noErr) BRLog("error sending midi: " + std::to_string(status), BRLogHandle::midi(), OSLogType::error);
     }
     if (virtualOutput != 0) MIDIReceived(virtualOutput, list);
 }
@@ -128,13 +128,12 @@ void BRMIDI::send(const MIDIPacketList* list) {
 void BRMIDI::sendMessage(const std::vector<std::uint8_t>& data, MIDITimeStamp offset) {
     std::size_t size = data.size() + kMIDIPacketListHeaderSize + kMIDIPacketHeaderSize;
     if (size > kMaxPacketListSize) {
-        logMIDI("error sending midi : data array is too large, requires a buffer larger than 65536",
-                OSLogType::error);
+        BRLog("error sending midi : data array is too large, requires a buffer larger than 65536", BRLogHandle::midi(), OSLogType::error);
         return;
     }
     MIDIPacketListBuffer buffer(size);
     if (!buffer.add(offset, data)) {
-        logMIDI("error sending midi: Failed to add packet to packet list.", OSLogType::error);
+        BRLog("error sending midi: Failed to add packet to packet list.", BRLogHandle::midi(), OSLogType::error);
         return;
     }
     send(buffer.list());
@@ -145,7 +144,7 @@ void BRMIDI::sendEvent(const BRMIDIEvent& event) { sendMessage(event.data, 0); }
 void BRMIDI::sendMessageWithTime(const std::vector<std::uint8_t>& data, MIDITimeStamp time) {
     MIDIPacketListBuffer buffer(kTimedPacketListSize);
     if (!buffer.add(time, data)) {
-        logMIDI("error sending midi: Failed to add packet to packet list.", OSLogType::error);
+        BRLog("error sending midi: Failed to add packet to packet list.", BRLogHandle::midi(), OSLogType::error);
         return;
     }
     send(buffer.list());

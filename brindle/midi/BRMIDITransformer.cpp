@@ -1,8 +1,8 @@
 #include "brindle/midi/BRMIDITransformer.hpp"
 
-#include "brindle/midi/BRMIDILog.hpp"
+#include "brindle/internals/BRLog.hpp"
 
 std::vector<BRMIDIEvent> BRMIDITransformer::transform(const std::vector<BRMIDIEvent>& eventList) {
-    logMIDI("MIDI Transformer called");
+    BRLog("MIDI Transformer called", BRLogHandle::midi());
     return eventList;
 }

@@ -1,9 +1,9 @@
 // The hub's public virtual destination and source.
 #include "brindle/midi/BRMIDI.hpp"
-#include "brindle/midi/BRMIDILog.hpp"
+#include "brindle/internals/BRLog.hpp"
 
 void BRMIDI::createVirtualPorts(const std::optional<std::string>& name) {
-    logMIDI("Creating virtual input and output ports");
+    BRLog("Creating virtual input and output ports", BRLogHandle::midi());
     destroyVirtualPorts();
     createVirtualInputPort(kVirtualInputUniqueID, name);
     createVirtualOutputPort(kVirtualOutputUniqueID, name);
@@ -18,10 +18,9 @@ void BRMIDI::createVirtualInputPort(MIDIUniqueID uniqueID, const std::optional<s
         MIDIObjectSetIntegerProperty(virtualInput_, kMIDIPropertyUniqueID, uniqueID);
         return;
     }
-    logMIDI("Error " + std::to_string(status) + " Creating Virtual Input Port: " + endpointName + " -- " +
-                std::to_string(virtualInput_),
-            OSLogType::error);
-    checkMIDIStatus(status);
+    BRLog("Error " + std::to_string(status) + " Creating Virtual Input Port: " + endpointName + " -- " +
+                std::to_string(virtualInput_), BRLogHandle::midi(), OSLogType::error);
+    CheckError(status);
 }
 
 void BRMIDI::createVirtualOutputPort(MIDIUniqueID uniqueID, const std::optional<std::string>& name) {
@@ -33,10 +32,9 @@ void BRMIDI::createVirtualOutputPort(MIDIUniqueID uniqueID, const std::optional<
         MIDIObjectSetIntegerProperty(virtualOutput_, kMIDIPropertyUniqueID, uniqueID);
         return;
     }
-    logMIDI("Error " + std::to_string(status) + " Creating Virtual Output Port: " + endpointName + " -- " +
-                std::to_string(virtualOutput_),
-            OSLogType::error);
-    checkMIDIStatus(status);
+    BRLog("Error " + std::to_string(status) + " Creating Virtual Output Port: " + endpointName + " -- " +
+                std::to_string(virtualOutput_), BRLogHandle::midi(), OSLogType::error);
+    CheckError(status);
 }
 
 bool BRMIDI::disposeEndpoint(MIDIEndpointRef& endpoint) {

@@ -3,6 +3,7 @@
 // the empty text or 0.
 #include <string>
 
+#include "brindle/internals/BRLog.hpp"
 #include "platform/coremidi/CoreMIDI.hpp"
 
 inline std::string midiStringProperty(MIDIObjectRef object, const char* key) {

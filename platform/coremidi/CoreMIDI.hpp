@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+// The framework's status header has `noErr` (0); this one only names the MIDI codes.
 using OSStatus = std::int32_t;
 using MIDIObjectRef = std::uint32_t;
 using MIDIClientRef = MIDIObjectRef;
@@ -21,7 +22,6 @@ using ItemCount = unsigned long;
 using ByteCount = unsigned long;
 using Byte = std::uint8_t;
 
-inline constexpr OSStatus noErr = 0;
 inline constexpr OSStatus kMIDIInvalidClient = -10830;
 inline constexpr OSStatus kMIDIInvalidPort = -10831;
 inline constexpr OSStatus kMIDIWrongEndpointType = -10832;

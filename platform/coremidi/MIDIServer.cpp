@@ -14,6 +14,7 @@
 #include "platform/coremidi/MIDISystemBridge.hpp"
 
 namespace {
+constexpr OSStatus noErr = 0;
 enum class Kind { client, inputPort, outputPort, source, destination };
 
 struct Object {

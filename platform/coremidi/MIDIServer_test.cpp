@@ -11,6 +11,7 @@
 #include "platform/coremidi/MIDISystemBridge.hpp"
 
 namespace {
+constexpr OSStatus noErr = 0;
 struct Received {
     std::mutex mutex;
     std::vector<std::vector<std::uint8_t>> packets;

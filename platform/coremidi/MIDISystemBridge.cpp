@@ -3,12 +3,12 @@
 #include <RtMidi.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/coremidi/HostTime.hpp"
 #include "platform/coremidi/MIDIPacketListBuffer.hpp"
 #include "platform/coremidi/MIDIServer.hpp"
 #include "platform/foundation/OSLog.hpp"
@@ -24,6 +24,12 @@ const os_log_t& bridgeLog() {
 void reportError(RtMidiError::Type type, const std::string& text, void*) {
     if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING) return;
     os_log_with_type(bridgeLog(), OSLogType::error, "MIDI bridge: " + text);
+}
+
+// Host time: nanoseconds of the monotonic clock, the clock of the platform's host time.
+MIDITimeStamp hostTimeNow() {
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<MIDITimeStamp>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
 }
 
 bool jackServerRunning() {
@@ -85,7 +91,7 @@ struct MIDISystemBridge::Impl {
         // A long system-exclusive message goes out as consecutive packets of at most 256 bytes.
         const std::size_t count = message->size();
         MIDIPacketListBuffer buffer(kMIDIPacketListHeaderSize + (count / 256 + 1) * (kMIDIPacketHeaderSize + 259));
-        MIDITimeStamp now = mach_absolute_time();
+        MIDITimeStamp now = hostTimeNow();
         for (std::size_t at = 0; at < count; at += 256) {
             buffer.add(now, message->data() + at, std::min<std::size_t>(256, count - at));
         }

@@ -1,5 +1,5 @@
 #pragma once
-// The messages of captured log records without the " (file:function:line)" tail.
+// The texts of captured log records, without the location the framework logger adds.
 #include <string>
 #include <vector>
 
