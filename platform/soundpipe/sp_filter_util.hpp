@@ -1,0 +1,145 @@
+#pragma once
+// Building blocks shared by the kit's filter modules. State and coefficients are double so low
+// cut-offs stay accurate in float signal paths; states that decay below audibility are flushed to
+// zero so silence never falls into denormal arithmetic, even without flush-to-zero set.
+#include "platform/soundpipe/sp_base.hpp"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+constexpr double SP_PI = std::numbers::pi;
+
+// Cache value of a field no design has used yet: unequal to every value.
+constexpr SPFLOAT SP_UNSET = std::numeric_limits<SPFLOAT>::quiet_NaN();
+
+// True when `v` differs from the value the coefficients were last made for, which it then records.
+// Combine several with `|` so every cache is updated.
+inline bool sp_changed(SPFLOAT v, SPFLOAT& last) {
+    if (v == last) return false;
+    last = v;
+    return true;
+}
+
+// The context's sample rate, or the kit's default when the context holds none.
+inline double sp_rate(const sp_data* sp) { return sp && sp->sr > 0 ? double(sp->sr) : 44100.0; }
+
+// Below any audible level (-400 dB), far above the denormal range of float and double.
+inline double sp_flush(double v) { return std::fabs(v) < 1e-20 ? 0.0 : v; }
+
+// Clamps v into [lo, hi]; NaN goes to lo so a bad field never poisons a filter state.
+inline double sp_clampd(double v, double lo, double hi) {
+    if (!(v >= lo)) return lo;
+    return v > hi ? hi : v;
+}
+
+// Frequencies handed to a design: at least `lo`, at most just below Nyquist, where the
+// tangent prewarp and the pole radii stay finite.
+inline double sp_clamp_hz(double hz, double sr, double lo = 1.0) { return sp_clampd(hz, lo, 0.49 * sr); }
+
+// Tangent prewarp of a frequency for bilinear and zero-delay-feedback designs.
+inline double sp_prewarp(double hz, double sr) { return std::tan(SP_PI * hz / sr); }
+
+// Rational tanh, accurate to about 1e-6 and exactly bounded by +-1.
+inline double sp_tanh(double x) {
+    if (x > 4.97) return 1.0;
+    if (x < -4.97) return -1.0;
+    const double x2 = x * x;
+    return x * (135135.0 + x2 * (17325.0 + x2 * (378.0 + x2))) /
+           (135135.0 + x2 * (62370.0 + x2 * (3150.0 + 28.0 * x2)));
+}
+
+// Saturating drive: tanh(d*x)/tanh(d) keeps a full-scale peak at full scale and grows more
+// distorted with d; a drive near zero is the identity.
+struct sp_drive_shape {
+    double d = 0.0, norm = 1.0;
+    void set(double drive) {
+        d = drive > 1e-4 ? drive : 0.0;
+        norm = d > 0.0 ? 1.0 / std::tanh(d) : 1.0;
+    }
+    double operator()(double x) const { return d > 0.0 ? sp_tanh(d * x) * norm : x; }
+};
+
+// Second-order section, direct form I: robust when coefficients move every few samples.
+struct sp_biquad {
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+    // Sets normalised coefficients from a0..a2 / b0..b2 of H(z) = B(z)/A(z).
+    void set(double nb0, double nb1, double nb2, double na0, double na1, double na2) {
+        const double inv = 1.0 / na0;
+        b0 = nb0 * inv;
+        b1 = nb1 * inv;
+        b2 = nb2 * inv;
+        a1 = na1 * inv;
+        a2 = na2 * inv;
+    }
+    double tick(double x) {
+        double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        // Both outputs at once: zeroing one alone would kick a lightly damped section.
+        if (std::fabs(y1) + std::fabs(y2) < 1e-20) y = y1 = y2 = 0;
+        return y;
+    }
+    void clear() { x1 = x2 = y1 = y2 = 0; }
+};
+
+// Trapezoidal one-pole low-pass (zero-delay-feedback form); g is the prewarped cut-off.
+struct sp_tpt_onepole {
+    double G = 0.5;  // g / (1 + g)
+    double s = 0;
+    void setG(double g) { G = g / (1.0 + g); }
+    // The part of the output that does not depend on the present input: y = G*x + hold().
+    double hold() const { return s * (1.0 - G); }
+    double lp(double x) {
+        const double v = (x - s) * G;
+        const double y = sp_flush(v + s);
+        s = sp_flush(y + v);
+        return y;
+    }
+    double hp(double x) { return x - lp(x); }
+    void clear() { s = 0; }
+};
+
+// Four trapezoidal one-poles with global feedback, as in a transistor ladder. The loop is solved
+// linearly, then the feedback goes through `shape`, which bounds it, so resonance beyond
+// self-oscillation settles at a finite amplitude. `k` is the loop gain; 4 is the onset of
+// self-oscillation at the cut-off.
+struct sp_ladder4 {
+    sp_tpt_onepole st[4];
+    void setG(double g) {
+        for (auto& s : st) s.setG(g);
+    }
+    template <class Shape>
+    double tick(double x, double k, Shape shape) {
+        const double G = st[0].G;
+        const double S = ((st[0].hold() * G + st[1].hold()) * G + st[2].hold()) * G + st[3].hold();
+        const double G4 = G * G * G * G;
+        const double y4 = (G4 * x + S) / (1.0 + k * G4);
+        double u = x - k * shape(y4);
+        for (auto& s : st) u = s.lp(u);
+        return u;
+    }
+    void clear() {
+        for (auto& s : st) s.clear();
+    }
+};
+
+// Allocation helpers for the create/destroy protocol.
+template <class M>
+int sp_module_create(M** m) {
+    if (!m) return SP_NOT_OK;
+    *m = new M{};
+    return SP_OK;
+}
+
+template <class M>
+int sp_module_destroy(M** m) {
+    if (!m || !*m) return SP_NOT_OK;
+    delete *m;
+    *m = nullptr;
+    return SP_OK;
+}
