@@ -60,32 +60,50 @@ struct sp_drive_shape {
     double operator()(double x) const { return d > 0.0 ? sp_tanh(d * x) * norm : x; }
 };
 
-// Second-order section, direct form I: robust when coefficients move every few samples.
+// Second-order section given by its transfer function H(z) = B(z)/A(z), run as a trapezoidal
+// state-variable filter (after Simper). Any stable biquad maps onto one; unlike the direct forms,
+// its states stay of signal size when coefficients jump, so sweeps and ramps never kick it.
 struct sp_biquad {
-    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    double a1 = 0.0, a2 = 0.0, a3 = 0.0;  // integrator gains
+    double m0 = 1.0, m1 = 0.0, m2 = 0.0;  // mix of input, band and low outputs
+    double ic1 = 0.0, ic2 = 0.0;
 
-    // Sets normalised coefficients from a0..a2 / b0..b2 of H(z) = B(z)/A(z).
+    // H(z) = (nb0 + nb1 z^-1 + nb2 z^-2) / (na0 + na1 z^-1 + na2 z^-2), poles inside the unit circle.
     void set(double nb0, double nb1, double nb2, double na0, double na1, double na2) {
         const double inv = 1.0 / na0;
-        b0 = nb0 * inv;
-        b1 = nb1 * inv;
-        b2 = nb2 * inv;
-        a1 = na1 * inv;
-        a2 = na2 * inv;
+        const double b0 = nb0 * inv, b1 = nb1 * inv, b2 = nb2 * inv, d1 = na1 * inv, d2 = na2 * inv;
+        // Bilinear image of s^2 + k g s + g^2 scaled by d = 1 + g k + g^2.
+        const double g2 = (1.0 + d1 + d2) / (1.0 - d1 + d2);
+        const double g = std::sqrt(g2);
+        const double d = 4.0 / (1.0 - d1 + d2);
+        a1 = 1.0 / d;
+        a2 = g * a1;
+        a3 = g * a2;
+        // Numerator as input, band g(1 - z^-2) and low g^2(1 + z^-1)^2 over the common denominator.
+        m0 = d * (b0 - b1 + b2) * 0.25;
+        m2 = d * (b0 + b1 + b2) / (4.0 * g2) - m0;
+        m1 = (d * (b0 - m0) - m2 * g2) / g;
     }
-    double tick(double x) {
-        double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        // Both outputs at once: zeroing one alone would kick a lightly damped section.
-        if (std::fabs(y1) + std::fabs(y2) < 1e-20) y = y1 = y2 = 0;
-        return y;
+    double tick(double v0) {
+        const double v3 = v0 - ic2;
+        const double v1 = a1 * ic1 + a2 * v3;
+        const double v2 = ic2 + a2 * ic1 + a3 * v3;
+        ic1 = 2.0 * v1 - ic1;
+        ic2 = 2.0 * v2 - ic2;
+        // Both states at once: zeroing one alone would kick a lightly damped section.
+        if (std::fabs(ic1) + std::fabs(ic2) < 1e-20) ic1 = ic2 = 0.0;
+        return sp_flush(m0 * v0 + m1 * v1 + m2 * v2);
     }
-    void clear() { x1 = x2 = y1 = y2 = 0; }
+    void clear() { ic1 = ic2 = 0.0; }
 };
+
+// First-order bilinear high-pass: zero at DC, unity at Nyquist, half power at `hz`.
+inline void sp_highpass1(sp_biquad& bq, double hz, double sr) {
+    const double t = sp_prewarp(sp_clamp_hz(hz, sr), sr);
+    const double c = (1.0 - t) / (1.0 + t);
+    const double g = 0.5 * (1.0 + c);
+    bq.set(g, -g, 0, 1, -c, 0);
+}
 
 // Trapezoidal one-pole low-pass (zero-delay-feedback form); g is the prewarped cut-off.
 struct sp_tpt_onepole {
