@@ -50,14 +50,17 @@ inline double sp_tanh(double x) {
 }
 
 // Saturating drive: tanh(d*x)/tanh(d) keeps a full-scale peak at full scale and grows more
-// distorted with d; a drive near zero is the identity.
+// distorted with d; a drive near zero is the identity. Inside a feedback loop use `soft`,
+// tanh(d*x)/d, whose unity slope leaves the small-signal loop gain alone, and apply `makeup`
+// after the loop.
 struct sp_drive_shape {
-    double d = 0.0, norm = 1.0;
+    double d = 0.0, makeup = 1.0;
     void set(double drive) {
         d = drive > 1e-4 ? drive : 0.0;
-        norm = d > 0.0 ? 1.0 / std::tanh(d) : 1.0;
+        makeup = d > 0.0 ? d / std::tanh(d) : 1.0;
     }
-    double operator()(double x) const { return d > 0.0 ? sp_tanh(d * x) * norm : x; }
+    double soft(double x) const { return d > 0.0 ? sp_tanh(d * x) / d : x; }
+    double operator()(double x) const { return soft(x) * makeup; }
 };
 
 // Second-order section given by its transfer function H(z) = B(z)/A(z), run as a trapezoidal
@@ -122,22 +125,26 @@ struct sp_tpt_onepole {
     void clear() { s = 0; }
 };
 
-// Four trapezoidal one-poles with global feedback, as in a transistor ladder. The loop is solved
-// linearly, then the feedback goes through `shape`, which bounds it, so resonance beyond
-// self-oscillation settles at a finite amplitude. `k` is the loop gain; 4 is the onset of
-// self-oscillation at the cut-off.
-struct sp_ladder4 {
-    sp_tpt_onepole st[4];
+// N trapezoidal one-poles with global feedback, as in a transistor ladder. The loop is solved
+// linearly; the feedback then goes through `fb` and the ladder's input through `in`. A bounded
+// `fb` lets resonance beyond the onset of self-oscillation settle at a finite amplitude. `k` is
+// the loop gain (4 is the onset at the stages' cut-off for four stages).
+template <int N>
+struct sp_ladder {
+    sp_tpt_onepole st[N];
     void setG(double g) {
         for (auto& s : st) s.setG(g);
     }
-    template <class Shape>
-    double tick(double x, double k, Shape shape) {
+    template <class Fb, class In>
+    double tick(double x, double k, Fb fb, In in) {
         const double G = st[0].G;
-        const double S = ((st[0].hold() * G + st[1].hold()) * G + st[2].hold()) * G + st[3].hold();
-        const double G4 = G * G * G * G;
-        const double y4 = (G4 * x + S) / (1.0 + k * G4);
-        double u = x - k * shape(y4);
+        double S = 0.0, GN = 1.0;
+        for (auto& s : st) {
+            S = S * G + s.hold();
+            GN *= G;
+        }
+        const double y = (GN * x + S) / (1.0 + k * GN);
+        double u = in(x - k * fb(y));
         for (auto& s : st) u = s.lp(u);
         return u;
     }
@@ -145,6 +152,8 @@ struct sp_ladder4 {
         for (auto& s : st) s.clear();
     }
 };
+
+inline double sp_identity(double x) { return x; }
 
 // Allocation helpers for the create/destroy protocol.
 template <class M>
