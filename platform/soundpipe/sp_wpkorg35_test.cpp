@@ -44,16 +44,7 @@ TEST(sp_wpkorg35, SaturationKeepsFullScaleAndAddsHarmonics) {
         m->cutoff = 5000;
         m->res = 0;
         m->saturation = sat;
-        // Full-scale 200 Hz: compare the output's 600 Hz component with its fundamental.
-        std::vector<float> y;
-        const double w = 2.0 * std::numbers::pi * 200 / 44100;
-        for (int n = 0; n < 44100; ++n) y.push_back(m.tick(float(std::sin(w * n))));
-        std::complex<double> h1 = 0, h3 = 0;
-        for (int n = 22050; n < 44100; ++n) {
-            h1 += double(y[n]) * std::polar(1.0, -w * n);
-            h3 += double(y[n]) * std::polar(1.0, -3 * w * n);
-        }
-        return std::pair{spDb(std::abs(h3) / std::abs(h1)), std::abs(h1) / 11025};
+        return spThirdHarmonic(m, 200);
     };
     const auto clean = thirdHarmonicDb(0), mild = thirdHarmonicDb(1), hard = thirdHarmonicDb(10);
     EXPECT_LT(clean.first, -80.0);

@@ -77,9 +77,10 @@ double spGainDb(F& f, double hz, double amp = 0.1, double settle = 1.0) {
     return spDb(2.0 * std::abs(acc) / double(count) / amp);
 }
 
-// Rising zero crossings per second and peak level of the output over `seconds`, fed silence.
+// Rising zero crossings per second, peak level and extremes of the output over `seconds`, fed
+// silence.
 struct SpRinging {
-    double hz = 0, peak = 0;
+    double hz = 0, peak = 0, high = 0, low = 0;
 };
 template <class F>
 SpRinging spRing(F& f, double seconds) {
@@ -89,7 +90,9 @@ SpRinging spRing(F& f, double seconds) {
     long crossings = 0, first = -1, last = -1;
     for (long i = 1; i < count; ++i) {
         const float y = f.tick(0.0f);
-        r.peak = std::max(r.peak, double(std::fabs(y)));
+        r.high = std::max(r.high, double(y));
+        r.low = std::min(r.low, double(y));
+        r.peak = std::max(r.high, -r.low);
         if (prev < 0.0f && y >= 0.0f) {
             if (first < 0) first = i;
             last = i;
@@ -99,6 +102,22 @@ SpRinging spRing(F& f, double seconds) {
     }
     if (crossings > 1) r.hz = double(crossings - 1) * f.sr() / double(last - first);
     return r;
+}
+
+// A full-scale sine at `hz` after half a second: the level of its third harmonic against the
+// fundamental in dB, and the fundamental's amplitude.
+template <class F>
+std::pair<double, double> spThirdHarmonic(F& f, double hz) {
+    const double w = 2.0 * std::numbers::pi * hz / f.sr();
+    const long half = f.sr() / 2;
+    std::complex<double> h1 = 0, h3 = 0;
+    for (long n = 0; n < 2 * half; ++n) {
+        const double y = f.tick(float(std::sin(w * double(n))));
+        if (n < half) continue;
+        h1 += y * std::polar(1.0, -w * double(n));
+        h3 += y * std::polar(1.0, -3.0 * w * double(n));
+    }
+    return {spDb(std::abs(h3) / std::abs(h1)), 2.0 * std::abs(h1) / double(half)};
 }
 
 template <class M>
