@@ -11,7 +11,7 @@ int sp_atone_init(sp_data* sp, sp_atone* p) {
 }
 
 int sp_atone_compute(sp_data*, sp_atone* p, SPFLOAT* in, SPFLOAT* out) {
-    if (sp_changed(p->hp, p->lhp)) sp_highpass1(p->bq, p->hp, p->sr);
+    if (sp_changed(p->hp, p->lhp)) p->bq.setHighPass(p->hp, p->sr);
     *out = SPFLOAT(p->bq.tick(*in));
     return SP_OK;
 }

@@ -6,7 +6,7 @@ int sp_dcblock_destroy(sp_dcblock** p) { return sp_module_destroy(p); }
 int sp_dcblock_init(sp_data* sp, sp_dcblock* p) {
     if (!p) return SP_NOT_OK;
     *p = sp_dcblock{};
-    sp_highpass1(p->bq, 10.0, sp_rate(sp));
+    p->bq.setHighPass(10.0, sp_rate(sp));
     return SP_OK;
 }
 

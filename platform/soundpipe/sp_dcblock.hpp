@@ -5,7 +5,7 @@
 
 struct sp_dcblock {
     // Internal: the section.
-    sp_biquad bq;
+    sp_first_order bq;
 };
 
 int sp_dcblock_create(sp_dcblock** p);

@@ -40,7 +40,7 @@ inline double sp_clamp_hz(double hz, double sr, double lo = 1.0) { return sp_cla
 // Tangent prewarp of a frequency for bilinear and zero-delay-feedback designs.
 inline double sp_prewarp(double hz, double sr) { return std::tan(SP_PI * hz / sr); }
 
-// Rational tanh, accurate to about 1e-6 and exactly bounded by +-1.
+// Rational tanh: within 1e-6 for |x| < 3, 1e-4 beyond, and exactly bounded by +-1.
 inline double sp_tanh(double x) {
     if (x > 4.97) return 1.0;
     if (x < -4.97) return -1.0;
@@ -100,13 +100,26 @@ struct sp_biquad {
     void clear() { ic1 = ic2 = 0.0; }
 };
 
-// First-order bilinear high-pass: zero at DC, unity at Nyquist, half power at `hz`.
-inline void sp_highpass1(sp_biquad& bq, double hz, double sr) {
-    const double t = sp_prewarp(sp_clamp_hz(hz, sr), sr);
-    const double c = (1.0 - t) / (1.0 + t);
-    const double g = 0.5 * (1.0 + c);
-    bq.set(g, -g, 0, 1, -c, 0);
-}
+// First-order section y = b0 x + b1 x1 + c y1. Its one state is the output itself, so it takes
+// coefficient jumps without a kick, and it is cheap enough for every channel of a chain.
+struct sp_first_order {
+    double b0 = 1.0, b1 = 0.0, c = 0.0;
+    double x1 = 0.0, y1 = 0.0;
+    double tick(double x) {
+        const double y = sp_flush(b0 * x + b1 * x1 + c * y1);
+        x1 = x;
+        y1 = y;
+        return y;
+    }
+    // Bilinear high-pass: zero at DC, unity at Nyquist, half power at `hz`.
+    void setHighPass(double hz, double sr) {
+        const double t = sp_prewarp(sp_clamp_hz(hz, sr), sr);
+        c = (1.0 - t) / (1.0 + t);
+        b0 = 0.5 * (1.0 + c);
+        b1 = -b0;
+    }
+    void clear() { x1 = y1 = 0.0; }
+};
 
 // Trapezoidal one-pole low-pass (zero-delay-feedback form); g is the prewarped cut-off.
 struct sp_tpt_onepole {

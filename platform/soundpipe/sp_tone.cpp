@@ -18,7 +18,8 @@ int sp_tone_compute(sp_data*, sp_tone* p, SPFLOAT* in, SPFLOAT* out) {
         const double s = std::sin(0.5 * w);
         const double bm1 = 2.0 * s * s;
         const double c = 1.0 + bm1 - std::sqrt(bm1 * (2.0 + bm1));
-        p->bq.set(1.0 - c, 0, 0, 1, -c, 0);
+        p->bq.b0 = 1.0 - c;
+        p->bq.c = c;
     }
     *out = SPFLOAT(p->bq.tick(*in));
     return SP_OK;

@@ -8,7 +8,7 @@ struct sp_tone {
     // Internal: sample rate, the field value the coefficients were made for, the section.
     double sr = 44100;
     SPFLOAT lhp = SP_UNSET;
-    sp_biquad bq;
+    sp_first_order bq;
 };
 
 int sp_tone_create(sp_tone** p);
