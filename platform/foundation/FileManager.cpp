@@ -1,0 +1,203 @@
+#include "platform/foundation/FileManager.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/foundation/FoundationErrors.hpp"
+#include "platform/foundation/NSError.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+enum class Access { read, write };
+
+std::int64_t cocoaCode(int error, Access access) {
+    bool read = access == Access::read;
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR: return read ? NSFileReadNoSuchFileError : NSFileNoSuchFileError;
+        case EACCES:
+        case EPERM:
+        case EROFS: return read ? NSFileReadNoPermissionError : NSFileWriteNoPermissionError;
+        case EEXIST:
+        case ENOTEMPTY: return NSFileWriteFileExistsError;
+        case ENOSPC:
+        case EDQUOT: return NSFileWriteOutOfSpaceError;
+        default: return read ? NSFileReadUnknownError : NSFileWriteUnknownError;
+    }
+}
+
+[[noreturn]] void fail(const std::string& what, const std::string& path, int error, Access access) {
+    throw NSError(NSCocoaErrorDomain, cocoaCode(error, access),
+                  {{NSLocalizedDescriptionKey, what + " \u201c" + path + "\u201d: " + std::strerror(error)},
+                   {NSFilePathErrorKey, path},
+                   {NSUnderlyingErrorKey, NSError(NSPOSIXErrorDomain, error)}});
+}
+
+void failOn(const std::error_code& ec, const std::string& what, const std::string& path, Access access) {
+    if (ec) fail(what, path, ec.value(), access);
+}
+
+std::vector<std::string> sortedNames(const fs::path& folder) {
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    failOn(ec, "Could not list", folder.string(), Access::read);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void collectSubpaths(const fs::path& root, const std::string& prefix, std::vector<std::string>& out) {
+    for (const auto& name : sortedNames(root / prefix)) {
+        std::string relative = prefix.empty() ? name : prefix + "/" + name;
+        out.push_back(relative);
+        if (fs::is_directory(fs::symlink_status(root / relative))) collectSubpaths(root, relative, out);
+    }
+}
+
+// The destination must be free; the platform never overwrites with move or copy.
+void requireAbsent(const std::string& what, const std::string& destination) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(destination, ec))) fail(what, destination, EEXIST, Access::write);
+}
+
+void writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw errno;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void syncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::optional<URL> madeFolder(const std::string& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (!fs::is_directory(path, ec)) return std::nullopt;
+    return URL::fileURLWithPath(path);
+}
+}  // namespace
+
+FileManager& FileManager::defaultManager() {
+    static FileManager manager;
+    return manager;
+}
+
+bool FileManager::fileExists(const std::string& path, bool* isDirectory) const {
+    std::error_code ec;
+    auto status = fs::status(path, ec);
+    bool exists = !ec && fs::exists(status);
+    if (isDirectory) *isDirectory = exists && fs::is_directory(status);
+    return exists;
+}
+
+std::vector<std::string> FileManager::contentsOfDirectory(const std::string& path) const { return sortedNames(path); }
+
+std::vector<std::string> FileManager::subpathsOfDirectory(const std::string& path) const {
+    std::vector<std::string> out;
+    collectSubpaths(path, "", out);
+    return out;
+}
+
+void FileManager::createDirectory(const std::string& path, bool withIntermediateDirectories) const {
+    std::error_code ec;
+    if (withIntermediateDirectories) {
+        if (fs::exists(path, ec) && !fs::is_directory(path, ec))
+            fail("Could not create the folder", path, EEXIST, Access::write);
+        fs::create_directories(path, ec);
+        failOn(ec, "Could not create the folder", path, Access::write);
+        return;
+    }
+    if (::mkdir(path.c_str(), 0777) != 0) fail("Could not create the folder", path, errno, Access::write);
+}
+
+void FileManager::removeItem(const std::string& path) const {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) fail("Could not remove", path, ENOENT, Access::write);
+    fs::remove_all(path, ec);
+    failOn(ec, "Could not remove", path, Access::write);
+}
+
+void FileManager::moveItem(const std::string& source, const std::string& destination) const {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(source, ec))) fail("Could not move", source, ENOENT, Access::write);
+    requireAbsent("Could not move to", destination);
+    fs::rename(source, destination, ec);
+    if (ec.value() == EXDEV) {  // another file system: copy, then remove the original
+        copyItem(source, destination);
+        removeItem(source);
+        return;
+    }
+    failOn(ec, "Could not move", source, Access::write);
+}
+
+void FileManager::copyItem(const std::string& source, const std::string& destination) const {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(source, ec))) fail("Could not copy", source, ENOENT, Access::read);
+    requireAbsent("Could not copy to", destination);
+    fs::copy(source, destination, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    failOn(ec, "Could not copy", source, Access::write);
+}
+
+std::string FileManager::contentsOfFile(const std::string& path) const {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) fail("Could not read", path, EISDIR, Access::read);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail("Could not read", path, errno ? errno : ENOENT, Access::read);
+    std::ostringstream out;
+    out << in.rdbuf();
+    if (in.bad()) fail("Could not read", path, EIO, Access::read);
+    return out.str();
+}
+
+void FileManager::writeFileAtomically(const std::string& path, std::string_view contents) const {
+    URL target = URL::fileURLWithPath(path);
+    std::string folder = target.deletingLastPathComponent().path();
+    std::string temporary = folder + "/." + target.lastPathComponent() + ".XXXXXX";
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0) fail("Could not write", path, errno, Access::write);
+    try {
+        struct stat existing {};
+        ::fchmod(fd, ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
+        writeAll(fd, contents);
+        if (::fsync(fd) != 0) throw errno;
+        if (::close(fd) != 0) {
+            fd = -1;
+            throw errno;
+        }
+        fd = -1;
+        if (::rename(temporary.c_str(), path.c_str()) != 0) throw errno;
+    } catch (int error) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temporary.c_str());
+        fail("Could not write", path, error, Access::write);
+    }
+    syncFolder(folder);
+}
+
+URL FileManager::temporaryDirectory() const { return URL::fileURLWithPath(NSTemporaryDirectory()); }
+
+std::vector<URL> FileManager::urls(NSSearchPathDirectory directory, NSSearchPathDomainMask domainMask) const {
+    std::vector<URL> out;
+    for (const auto& path : NSSearchPathForDirectoriesInDomains(directory, domainMask, true))
+        if (auto url = madeFolder(path)) out.push_back(*url);
+    return out;
+}
+
+std::optional<URL> FileManager::containerURL(const std::string&) const { return madeFolder(sharedContainerDirectory()); }

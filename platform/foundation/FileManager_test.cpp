@@ -1,0 +1,94 @@
+#include "platform/foundation/FileManager.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/foundation/FoundationErrors.hpp"
+#include "platform/foundation/NSError.hpp"
+#include "platform/foundation/UUID.hpp"
+
+namespace {
+class FileManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = NSTemporaryDirectory() + UUID().uuidString();
+        fm.createDirectory(root, true);
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+    std::string at(const std::string& name) const { return root + "/" + name; }
+    void write(const std::string& name, const std::string& text) const { fm.writeFileAtomically(at(name), text); }
+
+    // The Cocoa code a call fails with, or 0.
+    template <class F>
+    static std::int64_t codeOf(F&& f) {
+        try {
+            f();
+        } catch (const NSError& e) {
+            EXPECT_EQ(e.domain(), NSCocoaErrorDomain);
+            EXPECT_TRUE(e.hasUserInfo(NSFilePathErrorKey));
+            return e.code();
+        }
+        return 0;
+    }
+
+    FileManager& fm = FileManager::defaultManager();
+    std::string root;
+};
+}  // namespace
+
+TEST_F(FileManagerTest, CreateListCopyMoveRemove) {
+    fm.createDirectory(at("a/b/c"), true);
+    fm.createDirectory(at("a/b/c"), true);  // already there: fine with intermediates
+    write("a/b/c/deep.txt", "deep");
+    write("a/z.txt", "z");
+    write("a/b/y.txt", "y");
+    EXPECT_EQ(fm.contentsOfDirectory(at("a")), (std::vector<std::string>{"b", "z.txt"}));
+    EXPECT_EQ(fm.subpathsOfDirectory(at("a")),
+              (std::vector<std::string>{"b", "b/c", "b/c/deep.txt", "b/y.txt", "z.txt"}));
+
+    fm.copyItem(at("a"), at("copy"));
+    EXPECT_EQ(fm.contentsOfFile(at("copy/b/c/deep.txt")), "deep");
+    fm.moveItem(at("copy"), at("moved"));
+    bool isDirectory = false;
+    EXPECT_FALSE(fm.fileExists(at("copy")));
+    EXPECT_TRUE(fm.fileExists(at("moved"), &isDirectory));
+    EXPECT_TRUE(isDirectory);
+    EXPECT_TRUE(fm.fileExists(at("moved/z.txt"), &isDirectory));
+    EXPECT_FALSE(isDirectory);
+
+    fm.removeItem(at("moved"));
+    EXPECT_FALSE(fm.fileExists(at("moved")));
+}
+
+TEST_F(FileManagerTest, FailuresAreCocoaErrorsAndNeverOverwrite) {
+    write("keep.txt", "original");
+    write("other.txt", "other");
+    EXPECT_EQ(codeOf([&] { fm.removeItem(at("missing")); }), NSFileNoSuchFileError);
+    EXPECT_EQ(codeOf([&] { fm.contentsOfFile(at("missing")); }), NSFileReadNoSuchFileError);
+    EXPECT_EQ(codeOf([&] { fm.contentsOfDirectory(at("missing")); }), NSFileReadNoSuchFileError);
+    EXPECT_EQ(codeOf([&] { fm.createDirectory(at("keep.txt"), true); }), NSFileWriteFileExistsError);
+    EXPECT_EQ(codeOf([&] { fm.createDirectory(at("x/y"), false); }), NSFileNoSuchFileError);
+    EXPECT_EQ(codeOf([&] { fm.moveItem(at("other.txt"), at("keep.txt")); }), NSFileWriteFileExistsError);
+    EXPECT_EQ(codeOf([&] { fm.copyItem(at("other.txt"), at("keep.txt")); }), NSFileWriteFileExistsError);
+    EXPECT_EQ(codeOf([&] { fm.moveItem(at("missing"), at("new")); }), NSFileNoSuchFileError);
+    EXPECT_EQ(fm.contentsOfFile(at("keep.txt")), "original");
+    EXPECT_TRUE(fm.fileExists(at("other.txt")));
+}
+
+TEST_F(FileManagerTest, AtomicWriteReplacesWholeAndLeavesNothingOnFailure) {
+    write("settings.json", "old");
+    chmod(at("settings.json").c_str(), 0600);
+    std::string big(1 << 20, 'x');
+    write("settings.json", big);
+    EXPECT_EQ(fm.contentsOfFile(at("settings.json")), big);
+    struct stat info {};
+    stat(at("settings.json").c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);  // the replaced file keeps its permissions
+
+    fm.createDirectory(at("folder"), false);
+    EXPECT_NE(codeOf([&] { write("folder", "data"); }), 0);  // cannot replace a folder
+    EXPECT_EQ(codeOf([&] { write("nowhere/file", "data"); }), NSFileNoSuchFileError);
+    EXPECT_EQ(fm.contentsOfDirectory(root), (std::vector<std::string>{"folder", "settings.json"}));
+}

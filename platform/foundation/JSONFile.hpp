@@ -1,0 +1,13 @@
+#pragma once
+// JSON text and files with the platform's errors: damaged text throws NSError
+// (NSCocoaErrorDomain, NSPropertyListReadCorruptError) with the parser's message as the reason.
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+nlohmann::json parseJSON(std::string_view text);
+nlohmann::json readJSONFile(const std::string& path);
+// Compact unless `indent` >= 0; written atomically. Text that is not valid UTF-8 is written with
+// replacement characters rather than failing the whole file.
+void writeJSONFile(const std::string& path, const nlohmann::json& value, int indent = -1);

@@ -1,0 +1,118 @@
+#include "platform/foundation/NSBundle.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/foundation/FileManager.hpp"
+#include "platform/foundation/JSONFile.hpp"
+#include "platform/foundation/NSError.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+bool isFolder(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_directory(path, ec);
+}
+
+std::string discoveredMainPath() {
+    if (const char* env = std::getenv("TESSALINE_BUNDLE"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return fs::current_path(ec).string();
+    fs::path folder = exe.parent_path();
+    for (const fs::path& candidate : {folder.parent_path() / "share", folder / "share"})
+        if (isFolder(candidate.string())) return candidate.string();
+    return folder.string();
+}
+
+std::string joined(const std::string& folder, const std::string& subdirectory) {
+    return subdirectory.empty() ? folder : URL::fileURLWithPath(folder).appendingPathComponent(subdirectory).path();
+}
+
+std::string withoutLeadingDot(const std::string& type) { return !type.empty() && type[0] == '.' ? type.substr(1) : type; }
+}  // namespace
+
+NSBundle& NSBundle::mainBundle() {
+    static NSBundle* bundle = new NSBundle(discoveredMainPath());
+    return *bundle;
+}
+
+void NSBundle::setMainBundlePath(const std::string& path) { mainBundle().reset(path.empty() ? discoveredMainPath() : path); }
+
+std::shared_ptr<NSBundle> NSBundle::bundleWithPath(const std::string& path) {
+    if (!isFolder(path)) return nullptr;
+    return std::make_shared<NSBundle>(path);
+}
+
+NSBundle::NSBundle(std::string path) : path_(URL::fileURLWithPath(path).path()) {}
+
+void NSBundle::reset(std::string path) {
+    std::lock_guard lock(mutex_);
+    path_ = URL::fileURLWithPath(path).path();
+    info_.reset();
+}
+
+std::string NSBundle::bundlePath() const {
+    std::lock_guard lock(mutex_);
+    return path_;
+}
+
+std::optional<std::string> NSBundle::pathForResource(const std::string& name, const std::string& type,
+                                                     const std::string& subdirectory) const {
+    if (name.empty()) return std::nullopt;
+    std::string file = name;
+    if (std::string ext = withoutLeadingDot(type); !ext.empty()) file += "." + ext;
+    std::string path = joined(joined(bundlePath(), subdirectory), file);
+    if (!FileManager::defaultManager().fileExists(path)) return std::nullopt;
+    return path;
+}
+
+std::optional<URL> NSBundle::urlForResource(const std::string& name, const std::string& extension,
+                                            const std::string& subdirectory) const {
+    auto path = pathForResource(name, extension, subdirectory);
+    if (!path) return std::nullopt;
+    return URL::fileURLWithPath(*path);
+}
+
+std::vector<std::string> NSBundle::pathsForResourcesOfType(const std::string& type, const std::string& subdirectory) const {
+    std::string folder = joined(bundlePath(), subdirectory);
+    std::string suffix = type.empty() ? "" : "." + withoutLeadingDot(type);
+    std::vector<std::string> out;
+    try {
+        for (const auto& name : FileManager::defaultManager().contentsOfDirectory(folder))
+            if (name.size() > suffix.size() && name.ends_with(suffix)) out.push_back(folder + "/" + name);
+    } catch (const NSError&) {
+        // a missing folder holds no resources
+    }
+    return out;
+}
+
+nlohmann::json NSBundle::infoDictionary() const {
+    std::lock_guard lock(mutex_);
+    if (!info_) {
+        nlohmann::json info = nlohmann::json::object();
+        try {
+            std::string path = path_ + "/Info.json";
+            if (FileManager::defaultManager().fileExists(path)) {
+                auto read = readJSONFile(path);
+                if (read.is_object()) info = std::move(read);
+            }
+        } catch (const NSError&) {
+            // a damaged dictionary reads as an empty one
+        }
+        info_ = std::move(info);
+    }
+    return *info_;
+}
+
+nlohmann::json NSBundle::objectForInfoDictionaryKey(const std::string& key) const {
+    auto info = infoDictionary();
+    auto it = info.find(key);
+    return it == info.end() ? nlohmann::json() : *it;
+}
+
+std::string NSBundle::localizedString(const std::string& key, const std::string& value, const std::string&) const {
+    return value.empty() ? key : value;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// A bundle is a folder of resources with an optional "Info.json" information dictionary.
+// The main bundle is $TESSALINE_BUNDLE, else the program's share/ folder: ../share beside the
+// executable's folder, else share/ inside it (else the executable's folder itself).
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/URL.hpp"
+
+class NSBundle {
+public:
+    static NSBundle& mainBundle();
+    // Points the main bundle at a folder (tests); empty goes back to finding it.
+    static void setMainBundlePath(const std::string& path);
+    // Null when the path is not a folder.
+    static std::shared_ptr<NSBundle> bundleWithPath(const std::string& path);
+
+    explicit NSBundle(std::string path);
+
+    std::string bundlePath() const;
+    std::string resourcePath() const { return bundlePath(); }
+
+    // `type` may be empty (then `name` is the whole file name) and may start with "."; `name` may
+    // hold folders ("Sounds/db.tsv"). Finds files and folders.
+    std::optional<std::string> pathForResource(const std::string& name, const std::string& type,
+                                               const std::string& subdirectory = "") const;
+    std::optional<URL> urlForResource(const std::string& name, const std::string& extension,
+                                      const std::string& subdirectory = "") const;
+    // Paths of the entries of a folder whose names end in "." + type (all when empty), sorted.
+    std::vector<std::string> pathsForResourcesOfType(const std::string& type, const std::string& subdirectory = "") const;
+
+    // Read once; an empty object when "Info.json" is missing, damaged or not an object.
+    nlohmann::json infoDictionary() const;
+    // Null when absent.
+    nlohmann::json objectForInfoDictionaryKey(const std::string& key) const;
+    // There are no translations: `value`, or `key` when `value` is empty.
+    std::string localizedString(const std::string& key, const std::string& value, const std::string& table = "") const;
+
+private:
+    void reset(std::string path);
+
+    mutable std::mutex mutex_;
+    std::string path_;
+    mutable std::optional<nlohmann::json> info_;
+};
+

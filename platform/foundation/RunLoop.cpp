@@ -1,0 +1,104 @@
+#include "platform/foundation/RunLoop.hpp"
+
+RunLoop& RunLoop::main() {
+    // Never destroyed: blocks left queued at exit may hold objects whose statics are already gone.
+    static RunLoop* loop = new RunLoop;
+    return *loop;
+}
+
+RunLoop::RunLoop() : mainThread_(std::this_thread::get_id()) { DispatchClock::addWaiter(this); }
+
+RunLoop::~RunLoop() { DispatchClock::removeWaiter(this); }
+
+void RunLoop::clockChanged() {
+    std::lock_guard lock(mutex_);
+    cv_.notify_all();
+}
+
+void RunLoop::perform(Block block) {
+    std::lock_guard lock(mutex_);
+    work_.push(std::move(block));
+    cv_.notify_all();
+}
+
+DispatchWorkToken RunLoop::schedule(double deadline, Block block) {
+    std::lock_guard lock(mutex_);
+    auto token = work_.schedule(deadline, std::move(block));
+    cv_.notify_all();
+    return token;
+}
+
+void RunLoop::cancel(const DispatchWorkToken& token) {
+    Block doomed;  // released outside the lock, in case its captures queue more work
+    std::lock_guard lock(mutex_);
+    doomed = work_.cancel(token);
+}
+
+bool RunLoop::idleLocked(double now) const {
+    if (work_.hasReady()) return false;
+    auto next = work_.nextDeadline();
+    return !next || *next > now;
+}
+
+std::size_t RunLoop::runUntilIdle() {
+    const double limit = DispatchClock::now();
+    std::size_t count = 0;
+    for (;;) {
+        Block block;
+        {
+            std::lock_guard lock(mutex_);
+            work_.promoteDue(limit);
+            if (!work_.popReady(block)) break;
+        }
+        block();
+        ++count;
+    }
+    return count;
+}
+
+void RunLoop::runFor(double seconds) {
+    const double end = DispatchClock::now() + seconds;
+    for (;;) {
+        runUntilIdle();
+        if (TestClock* clock = DispatchClock::testClock()) {
+            std::optional<double> next;
+            {
+                std::lock_guard lock(mutex_);
+                next = work_.nextDeadline();
+            }
+            if (next && *next <= end) {
+                clock->setNow(*next);
+                continue;
+            }
+            clock->setNow(end);
+            runUntilIdle();
+            return;
+        }
+        if (DispatchClock::now() >= end) return;
+        std::unique_lock lock(mutex_);
+        if (idleLocked(DispatchClock::now())) work_.wait(lock, cv_, end);
+    }
+}
+
+void RunLoop::run() {
+    mainThread_ = std::this_thread::get_id();
+    {
+        std::lock_guard lock(mutex_);
+        stopRequested_ = false;
+    }
+    for (;;) {
+        runUntilIdle();
+        std::unique_lock lock(mutex_);
+        if (stopRequested_) break;
+        if (idleLocked(DispatchClock::now())) work_.wait(lock, cv_);
+        if (stopRequested_) break;
+    }
+    std::lock_guard lock(mutex_);
+    stopRequested_ = false;
+}
+
+void RunLoop::stop() {
+    std::lock_guard lock(mutex_);
+    stopRequested_ = true;
+    cv_.notify_all();
+}

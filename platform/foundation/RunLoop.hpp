@@ -1,0 +1,49 @@
+#pragma once
+// The main run loop: what the main queue and timers run on. A program calls `run()` until
+// `stop()`; a test pumps it with `runUntilIdle()` or `runFor(seconds)`. The main thread is the one
+// that first touched `RunLoop::main()`, or the last to call `run()`.
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "platform/foundation/DispatchClock.hpp"
+#include "platform/foundation/DispatchWorkList.hpp"
+
+class RunLoop : private DispatchClockWaiter {
+public:
+    using Block = std::function<void()>;
+
+    static RunLoop& main();
+
+    void run();
+    // Thread-safe; ends `run()` once the block running now returns.
+    void stop();
+    // Runs every ready block, the ones they queue, and those due by the time it started; returns
+    // how many ran.
+    std::size_t runUntilIdle();
+    // Runs the loop for that long. Under a test clock it moves the clock from deadline to deadline,
+    // so every timer fire and delayed block in the span runs at its own time.
+    void runFor(double seconds);
+
+    bool isMainThread() const { return mainThread_.load() == std::this_thread::get_id(); }
+
+    // Thread-safe; blocks run in the order queued.
+    void perform(Block block);
+    DispatchWorkToken schedule(double deadline, Block block);
+    void cancel(const DispatchWorkToken& token);
+
+private:
+    RunLoop();
+    ~RunLoop() override;
+    void clockChanged() override;
+    bool idleLocked(double now) const;
+
+    std::atomic<std::thread::id> mainThread_;
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+    DispatchWorkList work_;
+    bool stopRequested_ = false;
+};
