@@ -20,6 +20,27 @@ inline T sp_clamp(T x, T lo, T hi) {
     return x < lo ? lo : (x > hi ? hi : x);
 }
 
+// The create and destroy steps every module shares.
+template <typename M>
+int sp_module_create(M** m) {
+    *m = new M;
+    return SP_OK;
+}
+template <typename M>
+int sp_module_destroy(M** m) {
+    if (!m || !*m) return SP_NOT_OK;
+    delete *m;
+    *m = nullptr;
+    return SP_OK;
+}
+
+// Delay length in samples for `seconds` at `sr`: at least one sample, and at most a minute (far
+// beyond any loop the kernels ask for; it keeps a wild value from exhausting memory).
+inline std::size_t sp_delay_samples(double seconds, int sr) {
+    double n = std::isfinite(seconds) ? std::round(seconds * sr) : 1.0;
+    return static_cast<std::size_t>(sp_clamp(n, 1.0, 60.0 * sr));
+}
+
 // Circular delay memory. `read(d)` returns the sample written d writes ago (d = 1 is the latest),
 // so "y = read(D); write(x + g * y)" is a loop of D samples.
 struct sp_delay_line {
@@ -48,13 +69,42 @@ struct sp_delay_line {
     SPFLOAT read(std::size_t d) const { return buf[(w - d) & mask]; }
     // Fractional delay (linear interpolation, which never gains: safe inside feedback loops).
     // d is clamped to [1, max_delay()].
-    SPFLOAT read_linear(double d) const {
-        d = sp_clamp(d, 1.0, max_delay());
-        auto i = static_cast<std::size_t>(d);
-        auto f = static_cast<SPFLOAT>(d - static_cast<double>(i));
+    SPFLOAT read_linear(double d) const { return read_linear_in_range(static_cast<SPFLOAT>(sp_clamp(d, 1.0, max_delay()))); }
+    // The same for a delay the caller keeps within [1, max_delay()] (hot loops).
+    SPFLOAT read_linear_in_range(SPFLOAT d) const {
+        auto i = static_cast<std::size_t>(static_cast<int>(d));  // via int: one instruction
+        SPFLOAT f = d - static_cast<SPFLOAT>(i);
         SPFLOAT a = read(i);
         SPFLOAT b = read(i + 1);
         return a + f * (b - a);
+    }
+};
+
+// A recirculating loop of fixed length whose gain gives a 60 dB fall in a reverb time (comb and
+// all-pass). The gain is kept below 1 and is 0 for a time of 0 or less, so no time can make the
+// loop grow.
+struct sp_reverb_loop {
+    sp_delay_line line;
+    std::size_t loop = 1;  // samples
+    double seconds = 0.1;  // the loop's real length
+    SPFLOAT revSeen = -1.0f;
+    SPFLOAT gain = 0.0f;
+
+    // Returns the loop's length in seconds.
+    SPFLOAT alloc(double looptime, int sr) {
+        loop = sp_delay_samples(looptime, sr);
+        seconds = static_cast<double>(loop) / sr;
+        revSeen = -1.0f;
+        line.alloc(loop);
+        return static_cast<SPFLOAT>(seconds);
+    }
+    SPFLOAT gain_for(SPFLOAT revtime) {
+        if (revtime != revSeen) {
+            revSeen = revtime;
+            gain = revtime > 0.0f ? static_cast<SPFLOAT>(std::fmin(std::exp(std::log(0.001) * seconds / revtime), 0.99995))
+                                  : 0.0f;
+        }
+        return gain;
     }
 };
 

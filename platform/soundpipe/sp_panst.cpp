@@ -4,17 +4,9 @@
 
 #include "platform/soundpipe/sp_dsp_util.hpp"
 
-int sp_panst_create(sp_panst** p) {
-    *p = new sp_panst;
-    return SP_OK;
-}
+int sp_panst_create(sp_panst** p) { return sp_module_create(p); }
 
-int sp_panst_destroy(sp_panst** p) {
-    if (!p || !*p) return SP_NOT_OK;
-    delete *p;
-    *p = nullptr;
-    return SP_OK;
-}
+int sp_panst_destroy(sp_panst** p) { return sp_module_destroy(p); }
 
 int sp_panst_init(sp_data*, sp_panst* p) {
     p->pan = 0.0f;

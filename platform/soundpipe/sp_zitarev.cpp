@@ -60,32 +60,13 @@ void hadamard8(SPFLOAT* v) {
 }
 }  // namespace
 
-int sp_zitarev_create(sp_zitarev** z) {
-    *z = new sp_zitarev;
-    return SP_OK;
-}
+int sp_zitarev_create(sp_zitarev** z) { return sp_module_create(z); }
 
-int sp_zitarev_destroy(sp_zitarev** z) {
-    if (!z || !*z) return SP_NOT_OK;
-    delete *z;
-    *z = nullptr;
-    return SP_OK;
-}
+int sp_zitarev_destroy(sp_zitarev** z) { return sp_module_destroy(z); }
 
 int sp_zitarev_init(sp_data* sp, sp_zitarev* z) {
     const int sr = sp->sr > 0 ? sp->sr : 44100;
-    // Defaults first, then the lines sized for this rate.
-    z->in_delay = 60.0f;
-    z->lf_x = 200.0f;
-    z->rt60_low = 3.0f;
-    z->rt60_mid = 2.0f;
-    z->hf_damping = 6000.0f;
-    z->eq1_freq = 315.0f;
-    z->eq1_level = 0.0f;
-    z->eq2_freq = 1500.0f;
-    z->eq2_level = 0.0f;
-    z->mix = 1.0f;
-    z->level = 0.0f;
+    *z = sp_zitarev{};
     z->sr = sr;
     for (int i = 0; i < 8; ++i) {
         auto& l = z->lines[i];
@@ -95,16 +76,8 @@ int sp_zitarev_init(sp_data* sp, sp_zitarev* z) {
         l.len = static_cast<std::size_t>(std::fmax(1.0, std::round(kDelay[i] * 0.001 * sr)));
         l.mem.alloc(l.len);
         l.loopSeconds = static_cast<double>(l.len + l.diffLen) / sr;
-        l.xoverState = l.dampState = l.out = 0;
     }
     for (auto& p : z->predelay) p.alloc(static_cast<std::size_t>(kMaxPredelayMs * 0.001 * sr) + 1);
-    for (int c = 0; c < 2; ++c) {
-        z->eq1[c].clear();
-        z->eq2[c].clear();
-    }
-    for (auto& s : z->seen) s = -1e30f;
-    z->gain = 1.0f;
-    z->levelSeen = 0.0f;
     return SP_OK;
 }
 

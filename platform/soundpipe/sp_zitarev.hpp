@@ -38,7 +38,7 @@ struct sp_zitarev {
     sp_delay_line predelay[2];
     sp_biquad eq1[2], eq2[2];
     int sr = 44100;
-    SPFLOAT seen[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // decay and EQ inputs last applied
+    SPFLOAT seen[8] = {-1e30f, -1e30f, -1e30f, -1e30f, -1e30f, -1e30f, -1e30f, -1e30f};  // inputs last applied
     SPFLOAT gain = 1.0f;
     SPFLOAT levelSeen = 0.0f;
 };
