@@ -1,0 +1,136 @@
+// The sampler core rendering 64 voices of stereo 44.1 kHz samples in 256-frame cycles, beside a
+// plain linear-interpolation loop over the same data. Read the voice_frame counter: time per
+// voice per frame.
+#include "brindle/samplers/core/BRCoreSampler.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kVoices = 64;
+constexpr int kFrames = 256;
+constexpr int kSampleFrames = 4 * 44100;
+constexpr int kFirstKey = 30;
+
+struct Fixture {
+    std::vector<std::vector<float>> planar;  // one stereo sample per voice, L block then R block
+    std::vector<double> increment;
+
+    Fixture() {
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
+        for (int v = 0; v < kVoices; ++v) {
+            std::vector<float> d(2 * kSampleFrames);
+            for (int i = 0; i < kSampleFrames; ++i) {
+                float tone = 0.5f * std::sin(2.0f * 3.14159265f * 261.626f * i / 44100.0f);
+                d[i] = tone + noise(rng);
+                d[kSampleFrames + i] = tone - noise(rng);
+            }
+            planar.push_back(std::move(d));
+            // Each key plays its own sample, rooted at 60.
+            increment.push_back(std::exp2((kFirstKey + v - 60) / 12.0));
+        }
+    }
+};
+
+const Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+std::unique_ptr<BRCoreSampler> makeSampler(bool filter) {
+    auto s = std::make_unique<BRCoreSampler>();
+    s->init(44100.0);
+    const Fixture& f = fixture();
+    for (int v = 0; v < kVoices; ++v) {
+        BRSampleDataDescriptor d{};
+        d.sampleDescriptor.noteNumber = 60;
+        d.sampleDescriptor.noteFrequency = 261.626f;
+        d.sampleDescriptor.minimumNoteNumber = d.sampleDescriptor.maximumNoteNumber = kFirstKey + v;
+        d.sampleDescriptor.minimumVelocity = d.sampleDescriptor.maximumVelocity = -1;
+        d.sampleDescriptor.isLooping = true;
+        d.sampleDescriptor.loopStartPoint = 0.1f;
+        d.sampleDescriptor.loopEndPoint = 0.9f;
+        d.sampleRate = 44100.0f;
+        d.channelCount = 2;
+        d.sampleCount = kSampleFrames;
+        d.data = const_cast<float*>(f.planar[v].data());
+        s->loadSampleData(d);
+    }
+    s->buildKeyMap();
+    s->filterEnable = filter;
+    s->filterCutoff = 2.0f;
+    s->filterResonance = 0.7f;
+    s->setADSRAttackDurationSeconds(0.01f);
+    s->setADSRDecayDurationSeconds(0.2f);
+    s->setADSRSustainFraction(0.8f);
+    s->setFilterAttackDurationSeconds(0.05f);
+    s->setFilterDecayDurationSeconds(0.5f);
+    s->setFilterSustainFraction(0.5f);
+    for (int v = 0; v < kVoices; ++v) s->playNote(kFirstKey + v, 100);
+    return s;
+}
+
+void reportPerVoiceFrame(benchmark::State& state) {
+    state.counters["voice_frame"] = benchmark::Counter(
+        static_cast<double>(kVoices) * kFrames,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void samplerCore(benchmark::State& state, bool filter) {
+    auto s = makeSampler(filter);
+    std::vector<float> l(kFrames), r(kFrames);
+    float* bufs[2] = {l.data(), r.data()};
+    for (auto _ : state) {
+        std::fill(l.begin(), l.end(), 0.0f);
+        std::fill(r.begin(), r.end(), 0.0f);
+        s->render(2, kFrames, bufs);
+        benchmark::DoNotOptimize(l.data());
+        benchmark::DoNotOptimize(r.data());
+    }
+    reportPerVoiceFrame(state);
+}
+
+void BM_SamplerCoreFilterOff(benchmark::State& state) { samplerCore(state, false); }
+void BM_SamplerCoreFilterOn(benchmark::State& state) { samplerCore(state, true); }
+
+// The baseline: read each voice's stereo sample with linear interpolation and a loop wrap.
+void BM_PlainLinearInterpolation(benchmark::State& state) {
+    const Fixture& f = fixture();
+    std::vector<double> pos(kVoices, 0.0);
+    const double loopStart = 0.1 * (kSampleFrames - 1), loopEnd = 0.9 * (kSampleFrames - 1);
+    std::vector<float> l(kFrames), r(kFrames);
+    for (auto _ : state) {
+        std::fill(l.begin(), l.end(), 0.0f);
+        std::fill(r.begin(), r.end(), 0.0f);
+        for (int v = 0; v < kVoices; ++v) {
+            const float* dl = f.planar[v].data();
+            const float* dr = dl + kSampleFrames;
+            const double step = f.increment[v];
+            double p = pos[v];
+            for (int k = 0; k < kFrames; ++k) {
+                const auto i = static_cast<std::size_t>(p);
+                const double t = p - static_cast<double>(i);
+                l[k] += static_cast<float>((1.0 - t) * dl[i] + t * dl[i + 1]);
+                r[k] += static_cast<float>((1.0 - t) * dr[i] + t * dr[i + 1]);
+                p += step;
+                if (p > loopEnd) p = p - loopEnd + loopStart;
+            }
+            pos[v] = p;
+        }
+        benchmark::DoNotOptimize(l.data());
+        benchmark::DoNotOptimize(r.data());
+    }
+    reportPerVoiceFrame(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlainLinearInterpolation);
+BENCHMARK(BM_SamplerCoreFilterOff);
+BENCHMARK(BM_SamplerCoreFilterOn);

@@ -1,0 +1,118 @@
+#include "brindle/midi/BRMIDIPacketDecoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/coremidi/MIDIPacketListBuffer.hpp"
+
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+std::vector<BRMIDIEvent> decode(BRMIDIPacketDecoder& decoder, MIDITimeStamp stamp, const Bytes& bytes) {
+    MIDIPacketListBuffer buffer(bytes.size() + 64);
+    buffer.add(stamp, bytes);
+    return decoder.events(buffer.list()->packet[0]);
+}
+
+std::vector<Bytes> dataOf(const std::vector<BRMIDIEvent>& events) {
+    std::vector<Bytes> result;
+    for (const auto& e : events) result.push_back(e.data);
+    return result;
+}
+}  // namespace
+
+TEST(BRMIDIPacketDecoder, SplitsAPacketIntoItsMessages) {
+    struct Case {
+        Bytes packet;
+        std::vector<Bytes> events;
+        std::vector<MIDITimeStamp> offsets;
+    };
+    for (const auto& c : std::vector<Case>{
+             {{0x90, 0x3C, 0x64, 0x80, 0x3C, 0x00}, {{0x90, 0x3C, 0x64}, {0x80, 0x3C, 0x00}}, {0, 0}},
+             {{0x90, 0x3C, 0x64, 0x3E, 0x64}, {{0x90, 0x3C, 0x64}}, {0}},  // no running status
+             {{0xC2, 0x05, 0xB2, 0x07, 0x64}, {{0xC2, 0x05}, {0xB2, 0x07, 0x64}}, {0, 0}},
+             {{0xF8}, {{0xF8}}, {1000}},
+             {{0x90, 0x3C, 0x64, 0xF8}, {{0x90, 0x3C, 0x64}, {0xF8}}, {0, 1000}},
+             {{0xF3, 0x05, 0xF2, 0x01, 0x02}, {{0xF3, 0x05}, {0xF2, 0x01, 0x02}}, {0, 0}},
+             {{0xF7}, {}, {}},
+             {{0x90, 0x3C}, {}, {}},  // cut off by the packet's end
+             {{0xF0, 0x7E, 0xF7, 0xC0, 0x01}, {{0xF0, 0x7E, 0xF7}, {0xC0, 0x01}}, {1000, 0}},
+         }) {
+        BRMIDIPacketDecoder decoder;
+        auto events = decode(decoder, 1000, c.packet);
+        EXPECT_EQ(dataOf(events), c.events);
+        for (std::size_t i = 0; i < events.size() && i < c.offsets.size(); ++i) EXPECT_EQ(events[i].offset, c.offsets[i]);
+        EXPECT_FALSE(decoder.isReceivingSysEx());
+    }
+}
+
+TEST(BRMIDIPacketDecoder, GathersSysExAcrossPacketsOfOneInput) {
+    BRMIDIPacketDecoder decoder;
+    EXPECT_TRUE(decode(decoder, 1, {0xF0, 0x43, 0x10}).empty());
+    EXPECT_TRUE(decoder.isReceivingSysEx());
+    // Another input, and events built meanwhile, are not touched by this one's gathering.
+    BRMIDIPacketDecoder other;
+    EXPECT_EQ(dataOf(decode(other, 5, {0x90, 0x3C, 0x64})), (std::vector<Bytes>{{0x90, 0x3C, 0x64}}));
+    EXPECT_EQ(BRMIDIEvent::noteOn(60, 100, 0).data, (Bytes{0x90, 0x3C, 0x64}));
+    // A clock inside the message comes out on its own.
+    EXPECT_EQ(dataOf(decode(decoder, 2, {0x4C, 0xF8, 0x00})), (std::vector<Bytes>{{0xF8}}));
+    auto done = decode(decoder, 3, {0x00, 0x7E, 0xF7});
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].data, (Bytes{0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0xF7}));
+    EXPECT_EQ(done[0].offset, 3u);
+    EXPECT_FALSE(decoder.isReceivingSysEx());
+}
+
+TEST(BRMIDIPacketDecoder, AnUnendedSysExDoesNotSwallowLaterInput) {
+    BRMIDIPacketDecoder decoder;
+    decode(decoder, 1, {0xF0, 0x01, 0x02});
+    // The next status byte ends the broken message; the note gets through.
+    EXPECT_EQ(dataOf(decode(decoder, 2, {0x03, 0x90, 0x3C, 0x64})), (std::vector<Bytes>{{0x90, 0x3C, 0x64}}));
+    EXPECT_FALSE(decoder.isReceivingSysEx());
+
+    // A message past the limit is dropped and memory stays bounded.
+    decode(decoder, 3, {0xF0});
+    Bytes chunk(200, 0x11);
+    for (std::size_t sent = 0; sent <= BRMIDIPacketDecoder::kMaxSysExLength; sent += chunk.size()) decode(decoder, 4, chunk);
+    EXPECT_FALSE(decoder.isReceivingSysEx());
+    EXPECT_LE(decoder.incomingSysEx().size(), BRMIDIPacketDecoder::kMaxSysExLength);
+    EXPECT_TRUE(decode(decoder, 5, {0x11, 0xF7}).empty());
+    EXPECT_EQ(dataOf(decode(decoder, 6, {0x80, 0x3C, 0x00})), (std::vector<Bytes>{{0x80, 0x3C, 0x00}}));
+}
+
+TEST(BRMIDIPacketDecoder, WalksEveryPacketOfAList) {
+    MIDIPacketListBuffer buffer;
+    buffer.add(10, {0xF8});
+    buffer.add(20, {0x90, 0x3C, 0x64, 0x80});
+    buffer.add(30, {0xF3, 0x05, 0x40});
+    auto first = BRMIDIEvent::midiEventsFrom(buffer.list());
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[0].data, (Bytes{0xF8}));
+    EXPECT_EQ(first[1].data, (Bytes{0x90, 0x3C, 0x64}));
+    EXPECT_EQ(first[1].offset, 20u);
+    EXPECT_EQ(first[2].data, (Bytes{0xF3, 0x05}));
+    MIDIPacketListBuffer program;
+    program.add(0, {0xC0, 0x05, 0x40});
+    EXPECT_EQ(BRMIDIEvent::fromPacket(program.list()->packet[0]).data, (Bytes{0xC0, 0x05, 0x40}));
+}
+
+TEST(BRMIDIEvent, DecodesBluetoothMIDI) {
+    struct Case {
+        Bytes in;
+        std::vector<Bytes> events;
+    };
+    for (const auto& c : std::vector<Case>{
+             {{0x80, 0x80, 0x90, 0x3C, 0x64}, {{0x90, 0x3C, 0x64}}},
+             {{0x80, 0x80, 0x90, 0x3C, 0x64, 0x3E, 0x64}, {{0x90, 0x3C, 0x64}, {0x90, 0x3E, 0x64}}},
+             {{0x80, 0x80, 0x90, 0x3C}, {}},
+             {{0x80, 0x00, 0x90, 0x3C, 0x64}, {}},
+             {{0x80, 0x80}, {}},
+             // Two-byte messages end by their own length; the next time stamp is not taken in.
+             {{0x80, 0x80, 0xC0, 0x05, 0x81, 0x90, 0x3C, 0x64}, {{0xC0, 0x05}, {0x90, 0x3C, 0x64}}},
+             {{0x80, 0x80, 0xD1, 0x30, 0x31}, {{0xD1, 0x30}, {0xD1, 0x31}}},
+             // A system-exclusive message whose end follows its time stamp.
+             {{0x80, 0x80, 0xF0, 0x01, 0x02, 0x85, 0xF7}, {{0xF0, 0x01, 0x02, 0xF7}}},
+             {{0x80, 0x80, 0xF8, 0x81, 0xFA}, {{0xF8}, {0xFA}}},
+         }) {
+        EXPECT_EQ(dataOf(BRMIDIEvent::generateFrom(c.in)), c.events);
+    }
+}

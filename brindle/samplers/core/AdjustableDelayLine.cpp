@@ -1,0 +1,58 @@
+#include "brindle/samplers/core/AdjustableDelayLine.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace BrindleCore {
+
+void AdjustableDelayLine::init(double sampleRate, double maxDelayMs) {
+    sampleRate_ = sampleRate;
+    maxDelayMs_ = maxDelayMs;
+    double samples = sampleRate * maxDelayMs / 1000.0;
+    capacity_ = (samples >= 1.0 && samples < 1e9) ? static_cast<int>(samples) : 1;
+    buffer_.assign(static_cast<std::size_t>(capacity_), 0.0f);
+    writeIndex_ = 0;
+    readPosition_ = static_cast<float>(capacity_ - 1);
+    delay_ = 1.0f;
+    feedback = 0.0f;
+    lastOutput_ = 0.0f;
+}
+
+void AdjustableDelayLine::clear() { std::fill(buffer_.begin(), buffer_.end(), 0.0f); }
+
+void AdjustableDelayLine::deinit() {
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    capacity_ = 0;
+}
+
+void AdjustableDelayLine::setDelayMs(double ms) {
+    if (buffer_.empty()) return;
+    ms = std::clamp(std::isnan(ms) ? 0.0 : ms, 0.0, std::max(maxDelayMs_, 0.0));
+    float d = static_cast<float>(sampleRate_ * ms / 1000.0);
+    delay_ = std::clamp(std::isnan(d) ? 0.0f : d, 0.0f, static_cast<float>(capacity_));
+    float pos = static_cast<float>(writeIndex_) - delay_;
+    while (pos < 0.0f) pos += static_cast<float>(capacity_);
+    while (pos >= static_cast<float>(capacity_)) pos -= static_cast<float>(capacity_);
+    readPosition_ = pos;
+}
+
+float AdjustableDelayLine::push(float x) {
+    if (buffer_.empty()) return x;
+    // Below one sample the read needs the sample being written now, not the oldest one.
+    const bool readAfterWrite = delay_ < 1.0f;
+    if (readAfterWrite) buffer_[writeIndex_] = x + lastOutput_ * feedback;
+    int i = static_cast<int>(readPosition_);
+    if (i >= capacity_) i -= capacity_;
+    float t = readPosition_ - static_cast<float>(i);
+    int j = (i + 1 == capacity_) ? 0 : i + 1;
+    float out = t * buffer_[j] + (1.0f - t) * buffer_[i];
+    readPosition_ += 1.0f;
+    if (readPosition_ >= static_cast<float>(capacity_)) readPosition_ -= static_cast<float>(capacity_);
+    if (!readAfterWrite) buffer_[writeIndex_] = x + out * feedback;
+    if (++writeIndex_ >= capacity_) writeIndex_ = 0;
+    lastOutput_ = out;
+    return out;
+}
+
+}  // namespace BrindleCore

@@ -1,0 +1,302 @@
+#include "brindle/samplers/core/BRCoreSampler.hpp"
+
+#include "brindle/samplers/core/FunctionTable.hpp"
+#include "brindle/samplers/core/MappedSample.hpp"
+#include "brindle/samplers/core/SamplerVoice.hpp"
+#include "brindle/samplers/core/SustainPedalLogic.hpp"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+using namespace BrindleCore;
+
+struct CoreSamplerData {
+    std::vector<std::unique_ptr<MappedSample>> samples;  // in load order
+    std::array<std::vector<MappedSample*>, 128> keyMaps;
+    AHDSHREnvelopeParameters ampEnvelopeParameters;
+    ADSREnvelopeParameters filterEnvelopeParameters;
+    ADSREnvelopeParameters pitchEnvelopeParameters;
+    std::array<SamplerVoice, BRCoreSampler::voiceCount> voice;
+    FunctionTableOscillator vibratoLFO;
+    SustainPedalLogic pedalLogic;
+    std::array<float, 128> keyFrequencies;
+
+    SamplerVoice* voicePlayingNote(unsigned n) {
+        for (auto& v : voice)
+            if (v.noteNumber == static_cast<int>(n)) return &v;
+        return nullptr;
+    }
+    SamplerVoice* freeVoice() {
+        for (auto& v : voice)
+            if (v.noteNumber < 0) return &v;
+        return nullptr;
+    }
+};
+
+namespace {
+
+// Sample roots always use the 440 Hz reference.
+float rootFrequency(int noteNumber) {
+    return 440.0f * std::pow(2.0f, (static_cast<float>(noteNumber) - 69.0f) / 12.0f);
+}
+
+int velocityForLookup(unsigned v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
+
+}  // namespace
+
+BRCoreSampler::BRCoreSampler() : data_(std::make_unique<CoreSamplerData>()) {
+    for (int n = 0; n < 128; ++n) data_->keyFrequencies[n] = rootFrequency(n);
+    for (auto& v : data_->voice) {
+        v.ampEnv.pParameters = &data_->ampEnvelopeParameters;
+        v.filterEnv.pParameters = &data_->filterEnvelopeParameters;
+        v.pitchEnv.pParameters = &data_->pitchEnvelopeParameters;
+        v.currentFrequency = 0.0f;
+        v.glideSecPerOctave = &glideRate;
+    }
+}
+
+BRCoreSampler::~BRCoreSampler() { unloadAllSamples(); }
+
+void BRCoreSampler::init(double rate) {
+    sampleRate = static_cast<float>(rate);
+    const float envelopeRate = static_cast<float>(rate / chunkSize);
+    data_->ampEnvelopeParameters.updateSampleRate(envelopeRate);
+    data_->filterEnvelopeParameters.updateSampleRate(envelopeRate);
+    data_->pitchEnvelopeParameters.updateSampleRate(envelopeRate);
+    data_->vibratoLFO.waveTable.init(256);
+    data_->vibratoLFO.waveTable.sinusoid(1.0f);
+    data_->vibratoLFO.init(envelopeRate, 5.0f, 256);
+    for (auto& v : data_->voice) v.init(rate);
+}
+
+void BRCoreSampler::loadSampleData(BRSampleDataDescriptor& d) {
+    data_->samples.push_back(MappedSample::fromDescriptor(d));
+}
+
+void BRCoreSampler::unloadAllSamples() {
+    keyMapReady = false;
+    for (auto& map : data_->keyMaps) map.clear();
+    data_->samples.clear();
+}
+
+void BRCoreSampler::setNoteFrequency(int noteNumber, float frequency) {
+    if (noteNumber >= 0 && noteNumber < 128) data_->keyFrequencies[noteNumber] = frequency;
+}
+
+void BRCoreSampler::buildSimpleKeyMap() {
+    keyMapReady = false;
+    for (int n = 0; n < 128; ++n) {
+        auto& map = data_->keyMaps[n];
+        map.clear();
+        if (data_->samples.empty()) continue;
+        const float key = data_->keyFrequencies[n];
+        float nearest = 1000000.0f;
+        for (auto& s : data_->samples) nearest = std::min(nearest, std::fabs(rootFrequency(s->noteNumber) - key));
+        for (auto& s : data_->samples)
+            if (std::fabs(rootFrequency(s->noteNumber) - key) == nearest) map.push_back(s.get());
+    }
+    keyMapReady = true;
+}
+
+void BRCoreSampler::buildKeyMap() {
+    keyMapReady = false;
+    for (int n = 0; n < 128; ++n) {
+        auto& map = data_->keyMaps[n];
+        map.clear();
+        const float key = data_->keyFrequencies[n];
+        for (auto& s : data_->samples)
+            if (rootFrequency(s->minimumNoteNumber) <= key && key <= rootFrequency(s->maximumNoteNumber))
+                map.push_back(s.get());
+    }
+    keyMapReady = true;
+}
+
+MappedSample* BRCoreSampler::lookupSample(unsigned noteNumber, unsigned velocity) {
+    if (noteNumber > 127) return nullptr;
+    const auto& map = data_->keyMaps[noteNumber];
+    if (map.size() == 1) return map.front();
+    for (MappedSample* s : map)
+        if (s->answersVelocity(velocityForLookup(velocity))) return s;
+    return nullptr;
+}
+
+void BRCoreSampler::playNote(unsigned noteNumber, unsigned velocity, double semitoneAdjustment) {
+    if (noteNumber > 127) return;
+    // Many senders end notes with a note-on of velocity 0.
+    if (velocity == 0) {
+        stopNote(noteNumber, false);
+        return;
+    }
+    bool anotherKeyWasDown = data_->pedalLogic.isAnyKeyDown();
+    data_->pedalLogic.keyDownAction(noteNumber);
+    play(noteNumber, std::min(velocity, 127u), anotherKeyWasDown, semitoneAdjustment);
+}
+
+void BRCoreSampler::play(unsigned n, unsigned velocity, bool anotherKeyWasDown, double semitoneAdjustment) {
+    if (voicesMuted) return;
+    const float frequency = static_cast<float>(
+        std::exp2(semitoneAdjustment / 12.0) *
+        (std::pow(2.0f, (static_cast<float>(n) - 69.0f) / 12.0f) * static_cast<float>(keyATuning)));
+    if (!keyMapReady || data_->samples.empty()) return;
+    const float volume = static_cast<float>(velocity) / 127.0f;
+    const unsigned choice = isOSC ? oscWidth : velocity;
+
+    if (!isMonophonic) {
+        if (SamplerVoice* v = data_->voicePlayingNote(n)) {
+            if (MappedSample* s = lookupSample(n, choice)) v->restartSameNote(volume, s);
+            return;
+        }
+        SamplerVoice* v = data_->freeVoice();
+        if (!v) return;  // all voices busy: the note is dropped, nothing is stolen
+        if (MappedSample* s = lookupSample(n, choice))
+            v->start(n, sampleRate, frequency, volume, s, isLegato, isGlideOn, isJunoFilter);
+        return;
+    }
+
+    SamplerVoice& v = data_->voice[0];
+    if (!isLegato || !anotherKeyWasDown) {
+        MappedSample* s = lookupSample(n, choice);
+        if (!s) return;
+        if (v.noteNumber < 0)
+            v.start(n, sampleRate, frequency, volume, s, isLegato, isGlideOn, isJunoFilter);
+        else
+            v.restartNewNote(n, sampleRate, frequency, volume, s, isLegato, isGlideOn, isJunoFilter);
+    } else if (v.noteNumber < 0) {
+        if (MappedSample* s = lookupSample(n, choice))
+            v.start(n, sampleRate, frequency, volume, s, true, isGlideOn, isJunoFilter);
+    } else if (!isOSC) {
+        v.restartNewNoteLegato(n, sampleRate, frequency, isGlideOn, isJunoFilter);
+    } else if (MappedSample* s = lookupSample(n, oscWidth)) {
+        v.restartNewNote(n, sampleRate, frequency, volume, s, true, isGlideOn, isJunoFilter);
+    }
+}
+
+void BRCoreSampler::stopNote(unsigned noteNumber, bool immediate) {
+    if (noteNumber > 127) return;
+    if (!immediate && !data_->pedalLogic.keyUpAction(noteNumber)) return;  // sustained
+    stop(noteNumber, immediate);
+}
+
+void BRCoreSampler::stop(unsigned n, bool immediate) {
+    SamplerVoice* v = data_->voicePlayingNote(n);
+    if (!v) return;
+    if (immediate) {
+        v->stop();
+        return;
+    }
+    if (isMonophonic) {
+        int k = data_->pedalLogic.firstKeyDown();
+        if (k >= 0) {
+            // Back to the lowest held key, at its key frequency.
+            const float frequency = data_->keyFrequencies[k];
+            if (isLegato) {
+                v->restartNewNoteLegato(k, sampleRate, frequency, isGlideOn, isJunoFilter);
+            } else if (MappedSample* s = lookupSample(k, isOSC ? oscWidth : 100)) {
+                v->restartNewNote(k, sampleRate, frequency, 100.0f / 127.0f, s, false, isGlideOn, isJunoFilter);
+            }
+            return;
+        }
+    }
+    v->release(loopThruRelease);
+}
+
+void BRCoreSampler::sustainPedal(bool down) {
+    if (down) {
+        data_->pedalLogic.pedalDown();
+        return;
+    }
+    for (unsigned n = 0; n < 128; ++n)
+        if (data_->pedalLogic.isNoteSustaining(n)) stop(n, false);
+    data_->pedalLogic.pedalUp();
+}
+
+void BRCoreSampler::render(unsigned /*channelCount*/, unsigned sampleCount, float** outBuffers) {
+    if (!outBuffers || !outBuffers[0] || !outBuffers[1]) return;
+    for (unsigned offset = 0; offset < sampleCount; offset += blockSize)
+        renderBlock(std::min(blockSize, sampleCount - offset), outBuffers[0] + offset, outBuffers[1] + offset);
+}
+
+// Chunk by chunk as far as every voice is concerned, but each voice renders all chunks of the
+// block in turn: voices do not affect each other, and reading one sample stream at a time keeps
+// its data in cache. The per-chunk values shared by all voices are worked out first.
+void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right) {
+    const unsigned chunks = (sampleCount + chunkSize - 1) / chunkSize;
+    float pitchDeviation[blockSize / chunkSize];
+    auto& lfo = data_->vibratoLFO;
+    for (unsigned c = 0; c < chunks; ++c) {
+        lfo.setFrequency(vibratoFrequency);
+        pitchDeviation[c] = pitchBend + vibratoDepth * lfo.getSample();
+    }
+    const float cutoffMultiple = filterEnable ? filterCutoff : -1.0f;
+    const bool muted = voicesMuted;
+    const bool keepRunOut = isMonophonic && isLegato;
+    for (auto& v : data_->voice) {
+        v.restartVoiceLFO = restartVoiceLFO;
+        for (unsigned c = 0; c < chunks && v.noteNumber >= 0; ++c) {
+            if (muted) {
+                v.stop();
+                break;
+            }
+            const unsigned at = c * chunkSize;
+            const int frames = static_cast<int>(std::min(chunkSize, sampleCount - at));
+            if (v.prepToGetSamples(frames, masterVolume, pitchDeviation[c], cutoffMultiple, keyTrackingFraction,
+                                   filterStrength, filterEnvelopeVelocityScaling, filterResonance,
+                                   pitchADSRSemitones, voiceVibratoDepth, voiceVibratoFrequency,
+                                   isVintageFilterADSR ? 1.0f : 0.0f, isJunoFilter ? 1.0f : 0.0f,
+                                   isGlideOn ? 1.0f : 0.0f, static_cast<float>(userCutoff))) {
+                v.stop();
+                break;
+            }
+            // A mono legato voice whose sample ran out stays held, silent, until it is released.
+            if (v.getSamples(frames, left + at, right + at, isJunoFilter) && !keepRunOut) v.stop();
+        }
+    }
+}
+
+int BRCoreSampler::voiceNoteNumber(int voice) const {
+    return (voice >= 0 && voice < voiceCount) ? data_->voice[voice].noteNumber : -1;
+}
+
+void BRCoreSampler::updateAmpEnvelopes() {
+    for (auto& v : data_->voice) v.ampEnv.updateParams();
+}
+void BRCoreSampler::updateFilterEnvelopes() {
+    for (auto& v : data_->voice) v.filterEnv.updateParams();
+}
+void BRCoreSampler::updatePitchEnvelopes() {
+    for (auto& v : data_->voice) v.pitchEnv.updateParams();
+}
+
+#define BR_ENVELOPE_TIME(Name, params, field, update)                                            \
+    void BRCoreSampler::set##Name(float s) {                                                     \
+        setEnvelopeSeconds(data_->params, &decltype(data_->params)::field, s);                           \
+        update();                                                                                \
+    }                                                                                            \
+    float BRCoreSampler::get##Name() { return envelopeSeconds(data_->params, &decltype(data_->params)::field); }
+#define BR_ENVELOPE_FRACTION(Name, params, update)                                               \
+    void BRCoreSampler::set##Name(float f) {                                                     \
+        data_->params.sustainFraction = f;                                                       \
+        update();                                                                                \
+    }                                                                                            \
+    float BRCoreSampler::get##Name() { return data_->params.sustainFraction; }
+
+BR_ENVELOPE_TIME(ADSRAttackDurationSeconds, ampEnvelopeParameters, attackSteps, updateAmpEnvelopes)
+BR_ENVELOPE_TIME(ADSRHoldDurationSeconds, ampEnvelopeParameters, holdSteps, updateAmpEnvelopes)
+BR_ENVELOPE_TIME(ADSRDecayDurationSeconds, ampEnvelopeParameters, decaySteps, updateAmpEnvelopes)
+BR_ENVELOPE_FRACTION(ADSRSustainFraction, ampEnvelopeParameters, updateAmpEnvelopes)
+BR_ENVELOPE_TIME(ADSRReleaseHoldDurationSeconds, ampEnvelopeParameters, releaseHoldSteps, updateAmpEnvelopes)
+BR_ENVELOPE_TIME(ADSRReleaseDurationSeconds, ampEnvelopeParameters, releaseSteps, updateAmpEnvelopes)
+BR_ENVELOPE_TIME(FilterAttackDurationSeconds, filterEnvelopeParameters, attackSteps, updateFilterEnvelopes)
+BR_ENVELOPE_TIME(FilterDecayDurationSeconds, filterEnvelopeParameters, decaySteps, updateFilterEnvelopes)
+BR_ENVELOPE_FRACTION(FilterSustainFraction, filterEnvelopeParameters, updateFilterEnvelopes)
+BR_ENVELOPE_TIME(FilterReleaseDurationSeconds, filterEnvelopeParameters, releaseSteps, updateFilterEnvelopes)
+BR_ENVELOPE_TIME(PitchAttackDurationSeconds, pitchEnvelopeParameters, attackSteps, updatePitchEnvelopes)
+BR_ENVELOPE_TIME(PitchDecayDurationSeconds, pitchEnvelopeParameters, decaySteps, updatePitchEnvelopes)
+BR_ENVELOPE_FRACTION(PitchSustainFraction, pitchEnvelopeParameters, updatePitchEnvelopes)
+BR_ENVELOPE_TIME(PitchReleaseDurationSeconds, pitchEnvelopeParameters, releaseSteps, updatePitchEnvelopes)
+
+#undef BR_ENVELOPE_TIME
+#undef BR_ENVELOPE_FRACTION

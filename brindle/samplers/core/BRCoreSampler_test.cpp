@@ -1,0 +1,291 @@
+#include "brindle/samplers/core/BRCoreSampler.hpp"
+
+#include "brindle/samplers/core/MappedSample.hpp"
+#include "platform/testing/AllocationCounter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kRate = 44100.0;
+
+struct SampleFixture {
+    int root = 60, lowKey = 0, highKey = 127, lowVelocity = -1, highVelocity = -1;
+    std::vector<float> data = std::vector<float>(100000, 1.0f);
+    bool looping = false;
+    float loopStart = 0, loopEnd = 0;
+};
+
+void load(BRCoreSampler& s, SampleFixture fx) {
+    BRSampleDataDescriptor d{};
+    d.sampleDescriptor.noteNumber = fx.root;
+    d.sampleDescriptor.noteFrequency = 440.0f * std::pow(2.0f, (fx.root - 69) / 12.0f);
+    d.sampleDescriptor.minimumNoteNumber = fx.lowKey;
+    d.sampleDescriptor.maximumNoteNumber = fx.highKey;
+    d.sampleDescriptor.minimumVelocity = fx.lowVelocity;
+    d.sampleDescriptor.maximumVelocity = fx.highVelocity;
+    d.sampleDescriptor.isLooping = fx.looping;
+    d.sampleDescriptor.loopStartPoint = fx.loopStart;
+    d.sampleDescriptor.loopEndPoint = fx.loopEnd;
+    d.sampleRate = static_cast<float>(kRate);
+    d.channelCount = 1;
+    d.sampleCount = static_cast<int32_t>(fx.data.size());
+    d.data = fx.data.data();
+    s.loadSampleData(d);
+}
+
+struct Output {
+    std::vector<float> left, right;
+};
+
+Output render(BRCoreSampler& s, unsigned frames) {
+    Output o{std::vector<float>(frames), std::vector<float>(frames)};
+    float* bufs[2] = {o.left.data(), o.right.data()};
+    s.render(2, frames, bufs);
+    return o;
+}
+
+int busyVoices(const BRCoreSampler& s) {
+    int n = 0;
+    for (int v = 0; v < BRCoreSampler::voiceCount; ++v) n += s.voiceNoteNumber(v) >= 0;
+    return n;
+}
+
+struct Sampler : ::testing::Test {
+    BRCoreSampler s;
+    void SetUp() override {
+        s.init(kRate);
+        s.setADSRReleaseDurationSeconds(0.01f);
+    }
+};
+
+int zeroCrossings(const std::vector<float>& v) {
+    int n = 0;
+    for (std::size_t i = 1; i < v.size(); ++i) n += (v[i - 1] < 0) != (v[i] < 0);
+    return n;
+}
+
+}  // namespace
+
+TEST_F(Sampler, LevelFollowsVelocityAndMasterVolume) {
+    load(s, {});
+    s.buildKeyMap();
+    s.masterVolume = 0.5f;
+    s.playNote(60, 100);
+    Output o = render(s, 256);
+    EXPECT_NEAR(o.left[200], 100.0f / 127 * 0.5f, 1e-6);
+    EXPECT_EQ(o.left, o.right);
+}
+
+TEST_F(Sampler, PitchFollowsTheKeyFromTheSampleRoot) {
+    SampleFixture fx;
+    fx.root = 69;
+    fx.data.resize(88200);
+    for (std::size_t i = 0; i < fx.data.size(); ++i) fx.data[i] = std::sin(2 * M_PI * 440 * i / kRate);
+    load(s, fx);
+    s.buildKeyMap();
+    s.playNote(81, 127);
+    Output o = render(s, 44100);
+    EXPECT_NEAR(zeroCrossings(o.left) / 2.0, 880.0, 2.0);
+    // The key-A tuning moves new notes...
+    s.stopNote(81, true);
+    s.keyATuning = 220;
+    s.playNote(81, 127);
+    o = render(s, 44100);
+    EXPECT_NEAR(zeroCrossings(o.left) / 2.0, 440.0, 2.0);
+    // ...but not the key maps, which follow the key frequencies.
+    s.buildKeyMap();
+    EXPECT_NE(s.lookupSample(81, 100), nullptr);
+}
+
+TEST_F(Sampler, KeyMapsByKeyAndVelocity) {
+    load(s, {.root = 48, .lowKey = 40, .highKey = 55, .lowVelocity = 0, .highVelocity = 63});
+    load(s, {.root = 48, .lowKey = 40, .highKey = 55, .lowVelocity = 64, .highVelocity = 127});
+    load(s, {.root = 72, .lowKey = 56, .highKey = 90});
+    s.buildKeyMap();
+    MappedSample* soft = s.lookupSample(48, 10);
+    MappedSample* loud = s.lookupSample(48, 100);
+    ASSERT_NE(soft, nullptr);
+    ASSERT_NE(loud, nullptr);
+    EXPECT_NE(soft, loud);
+    EXPECT_EQ(s.lookupSample(55, 64), loud);  // range bounds are inclusive
+    EXPECT_EQ(s.lookupSample(39, 64), nullptr);
+    MappedSample* high = s.lookupSample(70, 1);
+    ASSERT_NE(high, nullptr);
+    EXPECT_EQ(s.lookupSample(70, 127), high);  // a key map of one sample plays at every velocity
+    EXPECT_EQ(high->noteNumber, 72);
+
+    // Nearest root in hertz: key 59 (246.9 Hz) is nearer 48 (130.8) than 72 (523.3).
+    s.buildSimpleKeyMap();
+    EXPECT_EQ(s.lookupSample(59, 100)->noteNumber, 48);
+    EXPECT_EQ(s.lookupSample(66, 100)->noteNumber, 72);
+    EXPECT_EQ(s.lookupSample(20, 10), soft);  // both roots at 48 land there; velocity decides
+    EXPECT_EQ(s.lookupSample(20, 100), loud);
+    EXPECT_EQ(s.lookupSample(128, 100), nullptr);
+
+    // Two or more samples and no matching velocity: the note is dropped.
+    s.unloadAllSamples();
+    load(s, {.lowVelocity = 0, .highVelocity = 10});
+    load(s, {.lowVelocity = 20, .highVelocity = 30});
+    s.buildKeyMap();
+    s.playNote(60, 15);
+    EXPECT_EQ(busyVoices(s), 0);
+}
+
+TEST_F(Sampler, SixtyFifthNoteIsDroppedWithoutStealing) {
+    load(s, {});
+    s.buildKeyMap();
+    for (unsigned n = 0; n < 64; ++n) s.playNote(n, 100);
+    EXPECT_EQ(busyVoices(s), 64);
+    s.playNote(100, 100);
+    EXPECT_EQ(busyVoices(s), 64);
+    for (int v = 0; v < 64; ++v) EXPECT_EQ(s.voiceNoteNumber(v), v);
+    render(s, 64);
+    s.stopNote(100, false);  // nobody holds it
+    EXPECT_EQ(busyVoices(s), 64);
+}
+
+TEST_F(Sampler, VelocityZeroEndsTheNote) {
+    load(s, {});
+    s.buildKeyMap();
+    s.playNote(60, 100);
+    render(s, 64);
+    s.playNote(60, 0);
+    render(s, 4096);
+    EXPECT_EQ(busyVoices(s), 0);
+    s.playNote(61, 0);  // never a silent voice
+    EXPECT_EQ(busyVoices(s), 0);
+}
+
+TEST_F(Sampler, RestrikingASoundingNoteRestartsItsVoice) {
+    load(s, {.lowVelocity = 0, .highVelocity = 63});
+    load(s, {.lowVelocity = 64, .highVelocity = 127, .data = std::vector<float>(100000, -1.0f)});
+    s.buildKeyMap();
+    s.playNote(60, 40);
+    Output a = render(s, 256);
+    s.playNote(60, 127);
+    EXPECT_EQ(busyVoices(s), 1);
+    Output b = render(s, 2048);
+    EXPECT_NEAR(b.left.back(), -1.0f, 1e-6);  // the loud sample at the new velocity
+    std::vector<float> all = a.left;
+    all.insert(all.end(), b.left.begin(), b.left.end());
+    double jump = 0;
+    for (std::size_t i = 1; i < all.size(); ++i) jump = std::max(jump, std::fabs(double(all[i]) - all[i - 1]));
+    EXPECT_LE(jump, 1.0 / 16 + 1e-6);
+}
+
+TEST_F(Sampler, MonophonicReturnsToTheLowestHeldKey) {
+    load(s, {});
+    s.buildKeyMap();
+    s.isMonophonic = true;
+    s.playNote(60, 127);
+    s.playNote(64, 127);
+    s.playNote(67, 127);  // pressed last
+    EXPECT_EQ(s.voiceNoteNumber(0), 67);
+    EXPECT_EQ(busyVoices(s), 1);
+    render(s, 256);
+    s.stopNote(67, false);
+    EXPECT_EQ(s.voiceNoteNumber(0), 60);
+    Output o = render(s, 4096);
+    EXPECT_NEAR(o.left.back(), 100.0f / 127, 1e-5);
+}
+
+TEST_F(Sampler, MonophonicLegatoKeepsTheRunningSample) {
+    SampleFixture ramp;
+    ramp.data.resize(100000);
+    for (std::size_t i = 0; i < ramp.data.size(); ++i) ramp.data[i] = static_cast<float>(i) / 100000;
+    load(s, ramp);
+    s.buildKeyMap();
+    s.isMonophonic = s.isLegato = true;
+    s.playNote(60, 127);
+    Output a = render(s, 1024);
+    s.playNote(72, 127);  // an octave up: twice the speed, same position and envelope
+    Output b = render(s, 16);
+    EXPECT_NEAR(b.left[15] - b.left[14], 2 * (a.left[1023] - a.left[1022]), 1e-6);
+    EXPECT_NEAR(b.left[0], a.left[1023] + 1.0f / 100000, 1e-7);  // no jump in position
+}
+
+TEST_F(Sampler, PedalHoldsReleasedKeys) {
+    load(s, {});
+    s.buildKeyMap();
+    s.sustainPedal(true);
+    s.playNote(60, 100);
+    s.playNote(62, 100);
+    s.stopNote(60, false);
+    render(s, 4096);
+    EXPECT_EQ(busyVoices(s), 2);
+    s.stopNote(62, true);  // an immediate stop ignores the pedal
+    EXPECT_EQ(busyVoices(s), 1);
+    s.sustainPedal(false);
+    render(s, 4096);
+    EXPECT_EQ(busyVoices(s), 0);
+}
+
+TEST_F(Sampler, MutingSilencesAtTheNextRenderAndRefusesNotes) {
+    load(s, {});
+    s.buildKeyMap();
+    s.playNote(60, 100);
+    render(s, 64);
+    s.stopAllVoices();
+    Output o = render(s, 64);
+    EXPECT_EQ(*std::max_element(o.left.begin(), o.left.end()), 0.0f);
+    s.playNote(62, 100);
+    EXPECT_EQ(busyVoices(s), 0);
+    s.restartVoices();
+    s.playNote(62, 100);
+    EXPECT_EQ(busyVoices(s), 1);
+}
+
+TEST_F(Sampler, WithoutAKeyMapNotesAreSilentButKeysAreHeld) {
+    load(s, {});
+    s.isMonophonic = true;
+    s.playNote(60, 100);  // no key map yet
+    EXPECT_EQ(busyVoices(s), 0);
+    s.buildKeyMap();
+    s.playNote(64, 100);
+    s.stopNote(64, false);
+    EXPECT_EQ(s.voiceNoteNumber(0), 60);  // returns to the key held before the map existed
+}
+
+TEST_F(Sampler, LoopsAndRunsOnAfterRelease) {
+    SampleFixture fx;
+    fx.data.assign(2000, 0.5f);
+    fx.looping = true;
+    fx.loopStart = 0.25f;
+    fx.loopEnd = 0.5f;
+    load(s, fx);
+    s.buildKeyMap();
+    s.setADSRReleaseDurationSeconds(1.0f);
+    s.playNote(60, 127);
+    render(s, 8000);
+    EXPECT_EQ(busyVoices(s), 1);  // still looping
+    s.stopNote(60, false);
+    render(s, 2000);
+    EXPECT_EQ(busyVoices(s), 0);  // ran on to its end within the long release
+}
+
+TEST_F(Sampler, RenderSplitsIntoChunksAndNothingAllocates) {
+    load(s, {});
+    s.buildKeyMap();
+    s.filterEnable = true;
+    std::vector<float> l(4096), r(4096);
+    float* bufs[2] = {l.data(), r.data()};
+    AllocationCounter counter;
+    for (unsigned n = 30; n < 100; ++n) s.playNote(n, 100);
+    s.render(2, 40, bufs);  // 16 + 16 + 8
+    s.sustainPedal(true);
+    for (unsigned n = 30; n < 60; ++n) s.stopNote(n, false);
+    s.playNote(40, 90);
+    s.render(2, 4096, bufs);
+    s.sustainPedal(false);
+    s.isMonophonic = true;
+    s.playNote(20, 90);
+    s.stopNote(20, false);
+    s.render(2, 4096, bufs);
+    s.render(2, 16, nullptr);
+    EXPECT_EQ(counter.count(), 0u);
+}
