@@ -1,37 +1,24 @@
 #pragma once
-// Small building blocks shared by the kit's modules: denormal flushing, a power-of-two delay
-// line, one-pole coefficients and a biquad section. Everything allocates only in `alloc`.
+// Building blocks of the kit's delay, reverb and modulation modules, on top of the filter
+// blocks: a float denormal flush, a power-of-two delay line, a reverb loop and one-pole
+// coefficients. Everything allocates only in `alloc`.
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
 #include "platform/soundpipe/sp_base.hpp"
+#include "platform/soundpipe/sp_filter_util.hpp"
 
-constexpr double SP_PI = 3.14159265358979323846;
 constexpr double SP_TWOPI = 2.0 * SP_PI;
 
-// Recursive states that decay toward zero are flushed well above the denormal range, so a module
-// that falls silent never drops into slow subnormal arithmetic (tests run without FTZ/DAZ).
+// The float twin of sp_flush: recursive float states that decay toward zero are flushed well
+// above the denormal range, so a module that falls silent never drops into slow subnormal
+// arithmetic (tests run without FTZ/DAZ).
 inline SPFLOAT sp_flush(SPFLOAT x) { return std::fabs(x) < 1e-20f ? 0.0f : x; }
-inline double sp_flush(double x) { return std::fabs(x) < 1e-30 ? 0.0 : x; }
 
 template <typename T>
 inline T sp_clamp(T x, T lo, T hi) {
     return x < lo ? lo : (x > hi ? hi : x);
-}
-
-// The create and destroy steps every module shares.
-template <typename M>
-int sp_module_create(M** m) {
-    *m = new M;
-    return SP_OK;
-}
-template <typename M>
-int sp_module_destroy(M** m) {
-    if (!m || !*m) return SP_NOT_OK;
-    delete *m;
-    *m = nullptr;
-    return SP_OK;
 }
 
 // Delay length in samples for `seconds` at `sr`: at least one sample, and at most a minute (far
@@ -114,32 +101,3 @@ inline double sp_onepole_coef(double freq, double sr) {
     double b = 2.0 - std::cos(SP_TWOPI * freq / sr);
     return b - std::sqrt(b * b - 1.0);
 }
-
-// Transposed direct form II biquad, normalised so a0 = 1.
-struct sp_biquad {
-    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-    double z1 = 0, z2 = 0;
-
-    SPFLOAT tick(SPFLOAT xin) {
-        double x = xin;
-        double y = b0 * x + z1;
-        z1 = sp_flush(b1 * x - a1 * y + z2);
-        z2 = sp_flush(b2 * x - a2 * y);
-        return static_cast<SPFLOAT>(y);
-    }
-    void clear() { z1 = z2 = 0; }
-    // Peaking equaliser (bilinear design with the bandwidth given as Q).
-    void set_peaking(double freq, double gainDb, double q, double sr) {
-        double f = sp_clamp(freq, 1.0, 0.49 * sr);
-        double A = std::pow(10.0, gainDb / 40.0);
-        double w = SP_TWOPI * f / sr;
-        double alpha = std::sin(w) / (2.0 * q);
-        double c = std::cos(w);
-        double a0 = 1.0 + alpha / A;
-        b0 = (1.0 + alpha * A) / a0;
-        b1 = -2.0 * c / a0;
-        b2 = (1.0 - alpha * A) / a0;
-        a1 = -2.0 * c / a0;
-        a2 = (1.0 - alpha / A) / a0;
-    }
-};
