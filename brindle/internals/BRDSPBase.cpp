@@ -38,17 +38,4 @@ void BRDSPBase::processWithEvents(const AudioTimeStamp* timestamp, AUAudioFrameC
         [this](const AURenderEvent& event, std::int64_t) { handleOneEvent(&event); });
 }
 
-void BRDSPBase::handleOneEvent(const AURenderEvent* event) {
-    switch (event->head.eventType) {
-        case AURenderEventType::Parameter:
-        case AURenderEventType::ParameterRamp:
-            startRamp(event->parameter.parameterAddress, event->parameter.value,
-                      event->parameter.rampDurationSampleFrames);
-            break;
-        case AURenderEventType::MIDI:
-            handleMIDIEvent(event->MIDI);
-            break;
-        default:
-            break;
-    }
-}
+void BRDSPBase::handleOneEvent(const AURenderEvent* event) { BRDispatchRenderEvent(*this, *event); }

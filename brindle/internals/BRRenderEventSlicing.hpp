@@ -40,3 +40,21 @@ inline void BRSliceRenderCycle(std::int64_t now, AUAudioFrameCount frameCount, c
 inline std::int64_t BRSampleTimeOf(const AudioTimeStamp* timestamp) {
     return timestamp ? static_cast<std::int64_t>(timestamp->mSampleTime) : 0;
 }
+
+// Parameter and ramped parameter events start a ramp on the kernel, MIDI events go to its
+// `handleMIDIEvent`; other types are skipped.
+template <class Kernel>
+inline void BRDispatchRenderEvent(Kernel& kernel, const AURenderEvent& event) {
+    switch (event.head.eventType) {
+        case AURenderEventType::Parameter:
+        case AURenderEventType::ParameterRamp:
+            kernel.startRamp(event.parameter.parameterAddress, event.parameter.value,
+                             event.parameter.rampDurationSampleFrames);
+            break;
+        case AURenderEventType::MIDI:
+            kernel.handleMIDIEvent(event.MIDI);
+            break;
+        default:
+            break;
+    }
+}
