@@ -65,13 +65,14 @@ inline double amplitudeAt(const Signal& s, double freq, double sr, std::size_t f
     return 2.0 * std::sqrt(re * re + im * im) / double(to - from);
 }
 
-// Magnitude spectrum of a Hann-windowed span, zero-padded to a power of two.
-inline std::vector<double> spectrum(const Signal& s, std::size_t from, std::size_t len, std::size_t& nfft) {
+// Magnitude spectrum of a span (Hann-windowed unless `rectangular`), zero-padded to a power of two.
+inline std::vector<double> spectrum(const Signal& s, std::size_t from, std::size_t len, std::size_t& nfft,
+                                    bool rectangular = false) {
     nfft = 1;
     while (nfft < len * 4) nfft <<= 1;
     std::vector<float> in(nfft, 0.0f);
     for (std::size_t i = 0; i < len && from + i < s.size(); ++i) {
-        double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(len - 1));
+        double w = rectangular ? 1.0 : 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / double(len - 1));
         in[i] = static_cast<float>(s[from + i] * w);
     }
     std::vector<fftwf_complex> out(nfft / 2 + 1);
