@@ -24,3 +24,24 @@ std::string BRParameterValueText(const AUParameter* parameter, const AUValue* va
     std::snprintf(text, sizeof text, format, static_cast<double>(v));
     return text;
 }
+
+std::shared_ptr<AUParameter> AUParameterExt::parameterWithIdentifier(std::string identifier, std::string name,
+                                                                     AUParameterAddress address,
+                                                                     ClosedRange<double> range,
+                                                                     AudioUnitParameterUnit unit,
+                                                                     AudioUnitParameterOptions flags) {
+    return parameterWithIdentifier(std::move(identifier), std::move(name), address,
+                                   static_cast<AUValue>(range.lowerBound), static_cast<AUValue>(range.upperBound),
+                                   unit, flags);
+}
+
+std::shared_ptr<AUParameter> AUParameterTreeExt::createParameter(std::string identifier, std::string name,
+                                                                 AUParameterAddress address, ClosedRange<double> range,
+                                                                 AudioUnitParameterUnit unit,
+                                                                 AudioUnitParameterOptions flags) {
+    return AUParameterExt::parameterWithIdentifier(std::move(identifier), std::move(name), address, range, unit, flags);
+}
+
+std::shared_ptr<AUParameter> AUParameterTreeExt::parameterForKey(const AUParameterTree& tree, const std::string& key) {
+    return std::dynamic_pointer_cast<AUParameter>(tree.valueForKey(key));
+}
