@@ -122,3 +122,5 @@ float ParameterRamper::getAndStep() {
     --d_->samplesRemaining;
     return value;
 }
+
+bool ParameterRamper::isRamping() const { return d_->samplesRemaining > 0; }

@@ -40,6 +40,8 @@ public:
     // The current value without stepping; the value, then one sample forward.
     float get() const;
     float getAndStep();
+    // Whether a ramp is in progress (render thread), so idle callers can use one constant value.
+    bool isRamping() const;
 
 private:
     struct State;
