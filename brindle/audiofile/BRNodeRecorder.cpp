@@ -8,7 +8,7 @@
 #include "platform/foundation/NSError.hpp"
 #include "platform/foundation/NSException.hpp"
 
-std::shared_ptr<BRNodeRecorder> BRNodeRecorder::create(std::shared_ptr<AVAudioNode> node,
+std::shared_ptr<BRNodeRecorder> BRNodeRecorder::create(std::shared_ptr<BRNode> node,
                                                        std::shared_ptr<BRAudioFile> file, std::int64_t bus) {
     std::shared_ptr<BRNodeRecorder> recorder(new BRNodeRecorder());
     recorder->recordBufferDuration_ = 16384 / BRSettings::sampleRate();
@@ -64,7 +64,8 @@ void BRNodeRecorder::record() {
         BRLog("Warning: already recording");
         return;
     }
-    auto target = node();
+    auto framework = node();
+    auto target = framework ? framework->avAudioUnitOrNode() : nullptr;
     if (!target) {
         BRLog("Error: input node is nil");
         return;
@@ -107,7 +108,9 @@ void BRNodeRecorder::stop() {
         // Lets the last buffer on its way reach the file before the tap goes.
         usleep(static_cast<useconds_t>(recordBufferDuration_.load() * 1e6));
     }
-    if (auto target = node()) target->removeTap(static_cast<AVAudioNodeBus>(bus_));
+    auto framework = node();
+    if (auto target = framework ? framework->avAudioUnitOrNode() : nullptr)
+        target->removeTap(static_cast<AVAudioNodeBus>(bus_));
 }
 
 void BRNodeRecorder::reset() {

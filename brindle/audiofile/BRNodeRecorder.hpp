@@ -5,25 +5,25 @@
 // one buffer longer). Without a file the recorder writes a new UUID-named CAF in the temporary
 // directory. While the tap is installed it holds the recorder, so a recording recorder lives until
 // it stops. State shared with the tap thread is atomic; the file is swapped under a lock.
-// The node is the platform node the framework node wraps (its `avAudioUnitOrNode`).
+// The tap goes on the framework node's `avAudioUnitOrNode`.
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 
 #include "brindle/audiofile/BRAudioFile.hpp"
-#include "platform/avfoundation/AVAudioNode.hpp"
+#include "brindle/internals/BRNode.hpp"
 
 class BRNodeRecorder : public std::enable_shared_from_this<BRNodeRecorder> {
 public:
     // Throws what opening or creating the file throws.
-    static std::shared_ptr<BRNodeRecorder> create(std::shared_ptr<AVAudioNode> node = nullptr,
+    static std::shared_ptr<BRNodeRecorder> create(std::shared_ptr<BRNode> node = nullptr,
                                                   std::shared_ptr<BRAudioFile> file = nullptr, std::int64_t bus = 0);
     virtual ~BRNodeRecorder() = default;
     BRNodeRecorder(const BRNodeRecorder&) = delete;
     BRNodeRecorder& operator=(const BRNodeRecorder&) = delete;
 
-    virtual std::shared_ptr<AVAudioNode> node() const { return node_; }
+    virtual std::shared_ptr<BRNode> node() const { return node_; }
     // Every change, the recorder's own included, goes through these.
     virtual bool isRecording() const { return recording_.load(); }
     virtual void setIsRecording(bool recording) { recording_.store(recording); }
@@ -53,7 +53,7 @@ protected:
 private:
     std::shared_ptr<BRAudioFile> file() const;
 
-    std::shared_ptr<AVAudioNode> node_;
+    std::shared_ptr<BRNode> node_;
     std::atomic<bool> recording_{false};
     std::atomic<double> durationToRecord_{0};
     std::shared_ptr<AVAudioFormat> recordFormat_;

@@ -7,7 +7,7 @@
 #include "platform/avfoundation/AVAudioEngine.hpp"
 
 namespace {
-// An offline engine whose main mixer (silent, 44.1 kHz stereo) is the recorded node.
+// An offline engine whose main mixer (silent, 44.1 kHz stereo), in a framework node, is recorded.
 class BRNodeRecorderTest : public BRAudioFileTestBase {
 protected:
     void SetUp() override {
@@ -15,7 +15,7 @@ protected:
         engine_ = std::make_shared<AVAudioEngine>();
         engine_->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, AVAudioFormat::standard(44100, 2),
                                            4096);
-        mixer_ = engine_->mainMixerNode();
+        mixer_ = std::make_shared<BRNode>(engine_->mainMixerNode(), false);
         engine_->start();
     }
     void TearDown() override {
@@ -33,7 +33,7 @@ protected:
         }
     }
     std::shared_ptr<AVAudioEngine> engine_;
-    std::shared_ptr<AVAudioMixerNode> mixer_;
+    std::shared_ptr<BRNode> mixer_;
 };
 }  // namespace
 
