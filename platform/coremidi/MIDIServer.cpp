@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/audiotoolbox/CoreAudioTypes.hpp"
 #include "platform/coremidi/MIDIPacketListBuffer.hpp"
 #include "platform/coremidi/MIDISystemBridge.hpp"
 
 namespace {
-constexpr OSStatus noErr = 0;
 enum class Kind { client, inputPort, outputPort, source, destination };
 
 struct Object {
