@@ -116,6 +116,7 @@ TEST(BRMIDIFile, DamagedOrCutShortFilesThrowAndAreLogged) {
         {"event cut off", joined({header, midiTrack({0x00, 0x90, 0x3C})})},
         {"delta time without event", joined({header, midiTrack({0x00, 0x90, 0x3C, 0x64, 0x81})})},
         {"data byte without status", joined({header, midiTrack({0x00, 0x3C, 0x64})})},
+        {"status byte among data bytes", joined({header, midiTrack({0x00, 0x90, 0x3C, 0xFF, 0x2F, 0x00})})},
         {"data byte after a meta event",
          joined({header, midiTrack({0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x01, 0x01, 'x', 0x00, 0x3C, 0x00})})},
         {"meta event past its chunk", joined({header, midiTrack({0x00, 0xFF, 0x03, 0x10, 'a'})})},
@@ -142,6 +143,28 @@ TEST(BRMIDIFile, DamagedOrCutShortFilesThrowAndAreLogged) {
     EXPECT_THROW(BRMIDIFile{std::string("/nonexistent/none.mid")}, NSError);
     ASSERT_EQ(loggedLines(capture).size(), 1u);
     EXPECT_EQ(loggedLines(capture)[0].rfind("Could not read MIDI file /nonexistent/none.mid", 0), 0u);
+}
+
+TEST(BRMIDIFile, EveryCutAndEveryFlippedByteReadsOrThrows) {
+    const Bytes song = songFile();
+    std::vector<Bytes> variants;
+    for (std::size_t n = 0; n < song.size(); ++n) variants.emplace_back(song.begin(), song.begin() + static_cast<std::ptrdiff_t>(n));
+    for (std::size_t i = 0; i < song.size(); ++i) {
+        variants.push_back(song);
+        variants.back()[i] ^= 0xFF;
+    }
+    OSLogCapture quiet;
+    for (const auto& bytes : variants) {
+        try {
+            BRMIDIFile file(writeMIDIFile("variant.mid", bytes));
+            for (const auto& track : file.tracks()) {
+                (void)track.events(), (void)track.metaEvents(), (void)track.length(), (void)track.name();
+            }
+            if (auto tempo = file.tempoTrack()) (void)tempo->tempo();
+        } catch (const NSError& error) {
+            EXPECT_EQ(error.code(), NSFileReadCorruptFileError);
+        }
+    }
 }
 
 TEST(MIDIFileTrackChunk, ViewsOfAChunkStopAtDamageAndLogIt) {

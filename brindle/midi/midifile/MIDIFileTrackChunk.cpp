@@ -1,9 +1,16 @@
 #include "brindle/midi/midifile/MIDIFileTrackChunk.hpp"
 
+#include <algorithm>
+
 #include "brindle/internals/BRLog.hpp"
 #include "brindle/midi/MIDIVariableLengthQuantity.hpp"
 
 namespace {
+std::string notAnEvent(std::uint8_t byte, std::size_t at, std::size_t end) {
+    return "error parsing midi file - byte is " + std::to_string(byte) + ", processed " + std::to_string(at) +
+           " of " + std::to_string(end);
+}
+
 // A variable-length number whose last byte read still has its top bit set ran off the end.
 bool isWhole(std::span<const std::uint8_t> bytes, std::pair<int, std::uint32_t> quantity) {
     return quantity.first > 0 && !(bytes[static_cast<std::size_t>(quantity.first) - 1] & 0x80);
@@ -63,12 +70,21 @@ std::vector<BRMIDIFileChunkEvent> MIDIFileTrackChunk::chunkEvents(std::string& p
             length = static_cast<std::size_t>(running->length()) - 1;
             eventRunningStatus = running;
         } else {
-            problem = "error parsing midi file - byte is " + std::to_string(byte) + ", processed " +
-                      std::to_string(p) + " of " + std::to_string(end);
+            problem = notAnEvent(byte, p, end);
             break;
         }
         const bool whole = length && *length <= end - p;
         const std::size_t stop = whole ? p + *length : end;
+        if (byte < 0xF0) {
+            // A status byte among a channel message's data bytes means the message is damaged.
+            auto bad = std::find_if(body.begin() + static_cast<std::ptrdiff_t>(byte < 0x80 ? p : p + 1),
+                                    body.begin() + static_cast<std::ptrdiff_t>(stop),
+                                    [](std::uint8_t b) { return b >= 0x80; });
+            if (bad != body.begin() + static_cast<std::ptrdiff_t>(stop)) {
+                problem = notAnEvent(*bad, static_cast<std::size_t>(bad - body.begin()), end);
+                break;
+            }
+        }
         events.push_back({{body.begin() + static_cast<std::ptrdiff_t>(start), body.begin() + static_cast<std::ptrdiff_t>(stop)},
                           timeFormat_, timeDivision_, eventRunningStatus, ticks});
         if (!whole) {

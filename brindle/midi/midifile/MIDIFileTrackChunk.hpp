@@ -4,7 +4,8 @@
 // Events are read with every read checked against the body's end. Meta events (0xFF type length)
 // and system-exclusive events (0xF0 or 0xF7, then a length) are taken whole by their declared
 // length, known types or not, and end running status. A byte that starts no event while no
-// running status is in force stops the parse.
+// running status is in force, or a status byte among a channel message's data bytes, stops the
+// parse.
 #include <optional>
 #include <string>
 

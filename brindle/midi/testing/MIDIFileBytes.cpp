@@ -28,11 +28,14 @@ MIDIFileBytes midiHeader(std::uint16_t format, std::uint16_t tracks, std::uint16
 MIDIFileBytes midiTrack(const MIDIFileBytes& body) { return midiChunk("MTrk", body); }
 
 std::string writeMIDIFile(const std::string& name, const MIDIFileBytes& bytes) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/midifile.XXXXXX";
-    if (!mkdtemp(folder.data())) throw std::runtime_error("mkdtemp failed");
+    static const std::string folder = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/midifile.XXXXXX";
+        if (!mkdtemp(path.data())) throw std::runtime_error("mkdtemp failed");
+        return path;
+    }();
     std::string path = folder + "/" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
 }

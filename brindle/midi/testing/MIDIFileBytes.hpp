@@ -12,5 +12,6 @@ MIDIFileBytes joined(std::initializer_list<MIDIFileBytes> parts);
 MIDIFileBytes midiChunk(const std::string& type, const MIDIFileBytes& body);
 MIDIFileBytes midiHeader(std::uint16_t format, std::uint16_t tracks, std::uint16_t division);
 MIDIFileBytes midiTrack(const MIDIFileBytes& body);
-// Writes the bytes to a new file of that name in a folder of its own, and gives its path.
+// Writes the bytes to a file of that name (replacing one written before) in a temporary folder
+// of the process, and gives its path.
 std::string writeMIDIFile(const std::string& name, const MIDIFileBytes& bytes);
