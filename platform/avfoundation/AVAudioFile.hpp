@@ -17,6 +17,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/audiotoolbox/CoreAudioTypes.hpp"
 #include "platform/avfoundation/AVAudioFormat.hpp"
 #include "platform/avfoundation/AVAudioPCMBuffer.hpp"
 #include "platform/foundation/URL.hpp"
@@ -29,7 +30,6 @@ inline constexpr std::int64_t kAudioFilePermissionsError = 0x70726D3F;        //
 inline constexpr std::int64_t kAudioFileInvalidFileError = 0x6474613F;        // 'dta?'
 inline constexpr std::int64_t kAudioFileNotOpenError = -38;
 inline constexpr std::int64_t kAudioFileFileNotFoundError = -43;
-inline constexpr std::int64_t kAudio_ParamError = -50;
 
 // Data formats that only appear in `fileFormat` of files read.
 inline constexpr AudioFormatID kAudioFormatVorbis = 0x766F7262;  // 'vorb'
