@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "brindle/samplers/sampler/BRWavPackDecoder.hpp"
-#include "brindle/testing/BRWavPackTestFile.hpp"
+#include "brindle/testing/BRSampleTestFiles.hpp"
 #include "platform/foundation/NSPathUtilities.hpp"
 #include "platform/foundation/OSLog.hpp"
 #include "platform/testing/AllocationCounter.hpp"
