@@ -1,0 +1,258 @@
+#include "platform/audiotoolbox/AUAudioUnit.hpp"
+
+#include <cstring>
+
+#include "platform/audiotoolbox/AudioUnit.hpp"
+#include "platform/foundation/NSException.hpp"
+
+AUAudioUnit::AUAudioUnit(const AudioComponentDescription& desc, AudioComponentInstantiationOptions)
+    : description_(desc),
+      component_(AudioComponentFindNext(nullptr, &desc)),
+      record_(std::make_shared<ComponentInstanceRecord>(ComponentInstanceRecord{this})),
+      scheduler_(std::make_shared<AURenderEventScheduler>()) {
+    emptyInputs_ = std::make_shared<AUAudioUnitBusArray>(this, AUAudioUnitBusType::Input);
+    emptyOutputs_ = std::make_shared<AUAudioUnitBusArray>(this, AUAudioUnitBusType::Output);
+    // The blocks hold the scheduler, not the unit, so a block kept longer than the unit stays safe.
+    scheduleParameter_ = [s = scheduler_](AUEventSampleTime t, AUAudioFrameCount ramp, AUParameterAddress a, AUValue v) {
+        s->scheduleParameter(t, ramp, a, v);
+    };
+    scheduleMIDI_ = [s = scheduler_](AUEventSampleTime t, std::uint8_t cable, NSInteger n, const std::uint8_t* b) {
+        s->scheduleMIDI(t, cable, n, b);
+    };
+    renderBlock_ = [this](AudioUnitRenderActionFlags* f, const AudioTimeStamp* ts, AUAudioFrameCount n, NSInteger bus,
+                          AudioBufferList* out, const AURenderPullInputBlock& pull) {
+        return render(f, ts, n, bus, out, pull);
+    };
+}
+
+AUAudioUnit::~AUAudioUnit() { record_->unit = nullptr; }
+
+void AUAudioUnit::registerSubclass(AudioComponentFactory factory, const AudioComponentDescription& desc,
+                                   const std::string& name, std::uint32_t version) {
+    AudioComponentRegister(desc, name, version, std::move(factory));
+}
+
+void AUAudioUnit::instantiateWithComponentDescription(
+    const AudioComponentDescription& desc, AudioComponentInstantiationOptions options,
+    const std::function<void(std::shared_ptr<AUAudioUnit>, std::optional<NSError>)>& completion) {
+    std::shared_ptr<AUAudioUnit> unit;
+    std::optional<NSError> error;
+    AudioComponent c = AudioComponentFindNext(nullptr, &desc);
+    AudioComponentFactory factory = AudioComponentGetFactory(c);
+    if (!factory) {
+        error = NSError(NSOSStatusErrorDomain, kAudioComponentErr_UnsupportedType);
+    } else {
+        AudioComponentDescription found;
+        AudioComponentGetDescription(c, &found);
+        try {
+            unit = factory(found, options);
+            if (!unit) error = NSError(NSOSStatusErrorDomain, kAudioUnitErr_FailedInitialization);
+        } catch (const NSError& e) {
+            error = e;
+        } catch (const std::exception& e) {
+            error = NSError(NSOSStatusErrorDomain, kAudioUnitErr_FailedInitialization,
+                            {{NSLocalizedDescriptionKey, std::string(e.what())}});
+        }
+    }
+    if (completion) completion(unit, error);
+}
+
+std::shared_ptr<AUAudioUnit> AUAudioUnit::instantiate(const AudioComponentDescription& desc,
+                                                      AudioComponentInstantiationOptions options) {
+    std::shared_ptr<AUAudioUnit> result;
+    std::optional<NSError> failure;
+    instantiateWithComponentDescription(desc, options, [&](std::shared_ptr<AUAudioUnit> u, std::optional<NSError> e) {
+        result = std::move(u);
+        failure = std::move(e);
+    });
+    if (failure) throw *failure;
+    return result;
+}
+
+std::string AUAudioUnit::componentName() const {
+    std::string name;
+    AudioComponentCopyName(component_, &name);
+    return name;
+}
+
+std::string AUAudioUnit::audioUnitName() const {
+    std::string name = componentName();
+    auto colon = name.find(": ");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+std::string AUAudioUnit::manufacturerName() const {
+    std::string name = componentName();
+    auto colon = name.find(": ");
+    return colon == std::string::npos ? std::string() : name.substr(0, colon);
+}
+
+std::uint32_t AUAudioUnit::componentVersion() const {
+    std::uint32_t v = 0;
+    AudioComponentGetVersion(component_, &v);
+    return v;
+}
+
+std::shared_ptr<AUAudioUnitBusArray> AUAudioUnit::inputBusses() { return emptyInputs_; }
+std::shared_ptr<AUAudioUnitBusArray> AUAudioUnit::outputBusses() { return emptyOutputs_; }
+std::shared_ptr<AUParameterTree> AUAudioUnit::parameterTree() { return tree_; }
+void AUAudioUnit::setParameterTree(std::shared_ptr<AUParameterTree> tree) { tree_ = std::move(tree); }
+
+void AUAudioUnit::allocateRenderResources() {
+    internal_ = internalRenderBlock();
+    setRenderResourcesAllocated(true);
+}
+
+bool AUAudioUnit::allocateRenderResourcesAndReturnError(std::optional<NSError>* error) {
+    try {
+        allocateRenderResources();
+        return true;
+    } catch (const NSError& e) {
+        setRenderResourcesAllocated(false);
+        if (error) *error = e;
+        return false;
+    }
+}
+
+void AUAudioUnit::deallocateRenderResources() { setRenderResourcesAllocated(false); }
+
+void AUAudioUnit::setMaximumFramesToRender(AUAudioFrameCount frames) {
+    if (frames == maximumFramesToRender_) return;
+    if (renderResourcesAllocated())
+        NSException::raise(NSInternalInconsistencyException,
+                           "maximumFramesToRender cannot change while render resources are allocated");
+    maximumFramesToRender_ = frames;
+    propertyChanged(kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0);
+}
+
+void AUAudioUnit::reset() {}
+
+AUInternalRenderBlock AUAudioUnit::internalRenderBlock() { return {}; }
+
+void AUAudioUnit::setShouldBypassEffect(bool bypass) {
+    if (bypass_.exchange(bypass) != bypass) propertyChanged(kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global, 0);
+}
+
+bool AUAudioUnit::shouldChangeToFormat(const std::shared_ptr<AVAudioFormat>&, AUAudioUnitBus*) { return true; }
+
+AUAudioUnitStatus AUAudioUnit::render(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* ts,
+                                      AUAudioFrameCount frames, NSInteger bus, AudioBufferList* out,
+                                      const AURenderPullInputBlock& pull) {
+    if (!renderResourcesAllocated()) return kAudioUnitErr_Uninitialized;
+    if (frames > maximumFramesToRender_) return kAudioUnitErr_TooManyFramesToProcess;
+    if (!ts || !out) return kAudio_ParamError;
+    const AURenderEvent* events = scheduler_->collect(*ts, frames);
+    AudioUnitRenderActionFlags local = flags ? *flags : 0;
+    const bool notify = !renderNotify_.empty();
+    if (notify)
+        renderNotify_.forEach([&](std::uint64_t, const RenderNotify& n) {
+            n.fn(local | kAudioUnitRenderAction_PreRender, ts, frames, bus, out);
+        });
+    AUAudioUnitStatus status = noErr;
+    if (internal_) {
+        status = internal_(&local, ts, frames, bus, out, events, pull);
+    } else {
+        for (UInt32 i = 0; i < out->mNumberBuffers; ++i)
+            if (out->mBuffers[i].mData) std::memset(out->mBuffers[i].mData, 0, out->mBuffers[i].mDataByteSize);
+    }
+    if (notify) {
+        AudioUnitRenderActionFlags post = local | kAudioUnitRenderAction_PostRender;
+        if (status != noErr) post |= kAudioUnitRenderAction_PostRenderError;
+        renderNotify_.forEach([&](std::uint64_t, const RenderNotify& n) { n.fn(post, ts, frames, bus, out); });
+    }
+    if (flags) *flags = local;
+    return status;
+}
+
+NSInteger AUAudioUnit::tokenByAddingRenderObserver(AURenderObserver observer) {
+    RenderNotify n;
+    n.fn = [o = std::move(observer)](AudioUnitRenderActionFlags f, const AudioTimeStamp* ts, AUAudioFrameCount frames,
+                                     NSInteger bus, AudioBufferList*) { o(f, ts, frames, bus); };
+    return static_cast<NSInteger>(renderNotify_.add(std::move(n)));
+}
+
+void AUAudioUnit::removeRenderObserver(NSInteger token) { renderNotify_.remove(static_cast<std::uint64_t>(token)); }
+
+OSStatus AUAudioUnit::addRenderNotify(RenderNotifyProc proc, void* refCon) {
+    if (!proc) return kAudio_ParamError;
+    RenderNotify n;
+    n.proc = proc;
+    n.refCon = refCon;
+    n.fn = [proc, refCon](AudioUnitRenderActionFlags f, const AudioTimeStamp* ts, AUAudioFrameCount frames,
+                          NSInteger bus, AudioBufferList* data) {
+        AudioUnitRenderActionFlags flags = f;
+        proc(refCon, &flags, ts, static_cast<UInt32>(bus), frames, data);
+    };
+    renderNotify_.add(std::move(n));
+    return noErr;
+}
+
+OSStatus AUAudioUnit::removeRenderNotify(RenderNotifyProc proc, void* refCon) {
+    auto n = renderNotify_.removeIf(
+        [&](std::uint64_t, const RenderNotify& r) { return r.proc == proc && r.refCon == refCon; });
+    return n ? noErr : kAudio_ParamError;
+}
+
+void AUAudioUnit::addPropertyListener(AudioUnitPropertyID id, PropertyListenerProc proc, void* refCon) {
+    std::lock_guard<std::mutex> lock(listenersMutex_);
+    listeners_.push_back({id, proc, refCon});
+}
+
+bool AUAudioUnit::removePropertyListener(AudioUnitPropertyID id, PropertyListenerProc proc, void* refCon) {
+    std::lock_guard<std::mutex> lock(listenersMutex_);
+    for (auto it = listeners_.begin(); it != listeners_.end(); ++it) {
+        if (it->id == id && it->proc == proc && it->refCon == refCon) {
+            listeners_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void AUAudioUnit::propertyChanged(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element) {
+    std::vector<PropertyListener> matching;
+    {
+        std::lock_guard<std::mutex> lock(listenersMutex_);
+        for (const auto& l : listeners_)
+            if (l.id == id) matching.push_back(l);
+    }
+    for (const auto& l : matching) l.proc(l.refCon, audioUnit(), id, scope, element);
+}
+
+std::optional<AUAudioUnitState> AUAudioUnit::fullState() {
+    AUAudioUnitState state = AUAudioUnitState::object();
+    state["type"] = description_.componentType;
+    state["subtype"] = description_.componentSubType;
+    state["manufacturer"] = description_.componentManufacturer;
+    state["version"] = componentVersion();
+    AUAudioUnitState data = AUAudioUnitState::object();
+    if (auto tree = parameterTree())
+        for (const auto& p : tree->allParameters()) data[std::to_string(p->address())] = p->value();
+    state["data"] = data;
+    return state;
+}
+
+void AUAudioUnit::setFullState(const std::optional<AUAudioUnitState>& state) {
+    auto tree = parameterTree();
+    if (!state || !tree || !state->is_object()) return;
+    auto it = state->find("data");
+    if (it == state->end() || !it->is_object()) return;
+    for (auto& [key, value] : it->items()) {
+        if (!value.is_number()) continue;
+        char* end = nullptr;
+        unsigned long long address = std::strtoull(key.c_str(), &end, 10);
+        if (end == key.c_str() || *end != '\0') continue;
+        if (auto p = tree->parameterWithAddress(address)) p->setValue(value.get<AUValue>());
+    }
+}
+
+std::vector<std::shared_ptr<AUAudioUnitPreset>> AUAudioUnit::factoryPresets() { return {}; }
+std::shared_ptr<AUAudioUnitPreset> AUAudioUnit::currentPreset() { return currentPreset_; }
+void AUAudioUnit::setCurrentPreset(std::shared_ptr<AUAudioUnitPreset> preset) { currentPreset_ = std::move(preset); }
+std::vector<AUParameterAddress> AUAudioUnit::parametersForOverview(NSInteger) { return {}; }
+
+std::set<NSUInteger> AUAudioUnit::supportedViewConfigurations(const std::vector<AUAudioUnitViewConfiguration>& available) {
+    std::set<NSUInteger> all;
+    for (NSUInteger i = 0; i < available.size(); ++i) all.insert(i);
+    return all;
+}

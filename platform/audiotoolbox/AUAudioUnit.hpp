@@ -1,0 +1,190 @@
+#pragma once
+// The version-3 audio unit, for subclassing. Decided here where the Parts leave it open:
+// - In-process instantiation (the only kind) completes before it returns, on the caller's thread.
+// - `renderBlock` checks that render resources are allocated (-10867) and that the frame count is
+//   within `maximumFramesToRender` (-10874), builds the cycle's event list (AURenderEventScheduler),
+//   calls the render observers before and after the internal block, and returns its status. The
+//   internal render block is taken once, when render resources are allocated; a unit without one
+//   renders silence.
+// - `shouldBypassEffect` is only stored by the base: a unit that bypasses does so in its own
+//   render block.
+// - The base's full state holds "type", "subtype", "manufacturer", "version" and, under "data",
+//   every parameter's value keyed by its address; restoring sets the values found there.
+// - `maximumFramesToRender` (512 by default) can only change while resources are not allocated.
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/audiotoolbox/AUAudioUnitBusArray.hpp"
+#include "platform/audiotoolbox/AUAudioUnitPreset.hpp"
+#include "platform/audiotoolbox/AUAudioUnitViewConfiguration.hpp"
+#include "platform/audiotoolbox/AUParameterTree.hpp"
+#include "platform/audiotoolbox/AURenderEvent.hpp"
+#include "platform/audiotoolbox/AURenderEventScheduler.hpp"
+#include "platform/audiotoolbox/AudioComponent.hpp"
+#include "platform/audiotoolbox/ObserverList.hpp"
+#include "platform/foundation/NSError.hpp"
+
+struct ComponentInstanceRecord;
+using AudioComponentInstance = ComponentInstanceRecord*;
+using AudioUnit = AudioComponentInstance;
+
+using AUAudioUnitState = nlohmann::json;
+
+class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
+public:
+    // Throws NSError when the unit cannot be made.
+    explicit AUAudioUnit(const AudioComponentDescription& componentDescription,
+                         AudioComponentInstantiationOptions options = 0);
+    virtual ~AUAudioUnit();
+    AUAudioUnit(const AUAudioUnit&) = delete;
+    AUAudioUnit& operator=(const AUAudioUnit&) = delete;
+
+    // Registration in this process; T is made with (description, options).
+    template <class T>
+    static void registerSubclass(const AudioComponentDescription& desc, const std::string& name, std::uint32_t version) {
+        registerSubclass(
+            [](const AudioComponentDescription& d, AudioComponentInstantiationOptions o) -> std::shared_ptr<AUAudioUnit> {
+                return std::make_shared<T>(d, o);
+            },
+            desc, name, version);
+    }
+    static void registerSubclass(AudioComponentFactory factory, const AudioComponentDescription& desc,
+                                 const std::string& name, std::uint32_t version);
+    // The completion runs before this returns, with the unit or with the error.
+    static void instantiateWithComponentDescription(
+        const AudioComponentDescription& desc, AudioComponentInstantiationOptions options,
+        const std::function<void(std::shared_ptr<AUAudioUnit>, std::optional<NSError>)>& completionHandler);
+    // The same, throwing the error.
+    static std::shared_ptr<AUAudioUnit> instantiate(const AudioComponentDescription& desc,
+                                                    AudioComponentInstantiationOptions options = 0);
+
+    const AudioComponentDescription& componentDescription() const { return description_; }
+    AudioComponent component() const { return component_; }
+    // The registered name, "Manufacturer: Name" or just "Name".
+    std::string componentName() const;
+    std::string audioUnitName() const;
+    std::string manufacturerName() const;
+    std::uint32_t componentVersion() const;
+
+    virtual std::shared_ptr<AUAudioUnitBusArray> inputBusses();
+    virtual std::shared_ptr<AUAudioUnitBusArray> outputBusses();
+    virtual std::shared_ptr<AUParameterTree> parameterTree();
+    virtual void setParameterTree(std::shared_ptr<AUParameterTree> tree);
+
+    // Render resources. allocateRenderResources throws NSError; overrides call the base first.
+    virtual void allocateRenderResources();
+    bool allocateRenderResourcesAndReturnError(std::optional<NSError>* error);
+    virtual void deallocateRenderResources();
+    bool renderResourcesAllocated() const { return allocated_.load(std::memory_order_acquire); }
+    AUAudioFrameCount maximumFramesToRender() const { return maximumFramesToRender_; }
+    void setMaximumFramesToRender(AUAudioFrameCount frames);  // raises while allocated
+    virtual void reset();
+
+    virtual AUInternalRenderBlock internalRenderBlock();
+    // Valid while the unit lives; may be called on any one render thread at a time.
+    const AURenderBlock& renderBlock() const { return renderBlock_; }
+
+    virtual bool canProcessInPlace() const { return false; }
+    virtual bool shouldBypassEffect() const { return bypass_.load(std::memory_order_relaxed); }
+    virtual void setShouldBypassEffect(bool bypass);
+    bool isRenderingOffline() const { return renderingOffline_.load(std::memory_order_relaxed); }
+    void setRenderingOffline(bool offline) { renderingOffline_.store(offline, std::memory_order_relaxed); }
+    virtual double latency() const { return 0; }
+    virtual double tailTime() const { return 0; }
+    // Asked before a bus takes a new format.
+    virtual bool shouldChangeToFormat(const std::shared_ptr<AVAudioFormat>& format, AUAudioUnitBus* bus);
+
+    // State and presets.
+    virtual std::optional<AUAudioUnitState> fullState();
+    virtual void setFullState(const std::optional<AUAudioUnitState>& state);
+    virtual std::vector<std::shared_ptr<AUAudioUnitPreset>> factoryPresets();
+    virtual std::shared_ptr<AUAudioUnitPreset> currentPreset();
+    virtual void setCurrentPreset(std::shared_ptr<AUAudioUnitPreset> preset);
+    virtual bool supportsUserPresets() const { return false; }
+    virtual std::vector<AUParameterAddress> parametersForOverview(NSInteger count);
+    // Indices of the configurations the unit can show; the base accepts all.
+    virtual std::set<NSUInteger> supportedViewConfigurations(const std::vector<AUAudioUnitViewConfiguration>& available);
+    virtual void selectViewConfiguration(const AUAudioUnitViewConfiguration&) {}
+
+    // Blocks the host gives; set them before rendering starts.
+    const AUHostMusicalContextBlock& musicalContextBlock() const { return musicalContext_; }
+    void setMusicalContextBlock(AUHostMusicalContextBlock b) { musicalContext_ = std::move(b); }
+    const AUHostTransportStateBlock& transportStateBlock() const { return transportState_; }
+    void setTransportStateBlock(AUHostTransportStateBlock b) { transportState_ = std::move(b); }
+    const AUMIDIOutputEventBlock& MIDIOutputEventBlock() const { return midiOutput_; }
+    void setMIDIOutputEventBlock(AUMIDIOutputEventBlock b) { midiOutput_ = std::move(b); }
+
+    // Callable from any thread, the render thread included; they stay usable after the unit is gone.
+    const AUScheduleParameterBlock& scheduleParameterBlock() const { return scheduleParameter_; }
+    const AUScheduleMIDIEventBlock& scheduleMIDIEventBlock() const { return scheduleMIDI_; }
+    // Events lost to full queues.
+    std::uint64_t droppedEventCount() const { return scheduler_->droppedCount(); }
+
+    NSInteger tokenByAddingRenderObserver(AURenderObserver observer);
+    void removeRenderObserver(NSInteger token);
+
+    // The C handle of this unit (AudioUnit* functions), valid while the unit lives.
+    AudioUnit audioUnit() const { return record_.get(); }
+    const std::shared_ptr<ComponentInstanceRecord>& instanceRecord() const { return record_; }
+    // Tells the unit's property listeners; called by buses and by units that change a property.
+    void propertyChanged(AudioUnitPropertyID property, AudioUnitScope scope, AudioUnitElement element);
+
+    // Render notifications of the C interface, kept with the render observers.
+    using RenderNotifyProc = OSStatus (*)(void* refCon, AudioUnitRenderActionFlags* flags, const AudioTimeStamp* ts,
+                                          UInt32 bus, UInt32 frames, AudioBufferList* data);
+    OSStatus addRenderNotify(RenderNotifyProc proc, void* refCon);
+    OSStatus removeRenderNotify(RenderNotifyProc proc, void* refCon);
+
+    using PropertyListenerProc = void (*)(void* refCon, AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
+                                          AudioUnitElement element);
+    void addPropertyListener(AudioUnitPropertyID id, PropertyListenerProc proc, void* refCon);
+    bool removePropertyListener(AudioUnitPropertyID id, PropertyListenerProc proc, void* refCon);
+
+protected:
+    void setRenderResourcesAllocated(bool allocated) { allocated_.store(allocated, std::memory_order_release); }
+
+private:
+    AUAudioUnitStatus render(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* ts, AUAudioFrameCount frames,
+                             NSInteger bus, AudioBufferList* out, const AURenderPullInputBlock& pull);
+
+    struct RenderNotify {
+        std::function<void(AudioUnitRenderActionFlags, const AudioTimeStamp*, AUAudioFrameCount, NSInteger,
+                           AudioBufferList*)> fn;
+        RenderNotifyProc proc = nullptr;
+        void* refCon = nullptr;
+    };
+    struct PropertyListener {
+        AudioUnitPropertyID id;
+        PropertyListenerProc proc;
+        void* refCon;
+    };
+
+    AudioComponentDescription description_;
+    AudioComponent component_ = nullptr;
+    std::shared_ptr<ComponentInstanceRecord> record_;
+    std::shared_ptr<AUAudioUnitBusArray> emptyInputs_, emptyOutputs_;
+    std::shared_ptr<AUParameterTree> tree_;
+    std::atomic<bool> allocated_{false};
+    AUAudioFrameCount maximumFramesToRender_ = 512;
+    std::atomic<bool> bypass_{false};
+    std::atomic<bool> renderingOffline_{false};
+    std::shared_ptr<AUAudioUnitPreset> currentPreset_;
+    AUHostMusicalContextBlock musicalContext_;
+    AUHostTransportStateBlock transportState_;
+    AUMIDIOutputEventBlock midiOutput_;
+    std::shared_ptr<AURenderEventScheduler> scheduler_;
+    AUScheduleParameterBlock scheduleParameter_;
+    AUScheduleMIDIEventBlock scheduleMIDI_;
+    AUInternalRenderBlock internal_;
+    AURenderBlock renderBlock_;
+    ObserverList<RenderNotify> renderNotify_;
+    std::mutex listenersMutex_;
+    std::vector<PropertyListener> listeners_;
+};

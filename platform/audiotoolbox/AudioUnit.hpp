@@ -1,0 +1,63 @@
+#pragma once
+// The audio-unit C interface over a unit handle (`AUAudioUnit::audioUnit()`), and music-device
+// events. Properties served: ClassInfo (an AUAudioUnitState: get copies the full state into the
+// caller's object, set restores from the caller's object), SampleRate, StreamFormat (per bus, as
+// an AudioStreamBasicDescription), ElementCount, Latency, TailTime, MaximumFramesPerSlice,
+// BypassEffect, OfflineRender and ParameterList. Parameters use the global scope, element 0.
+// `MusicDeviceMIDIEvent` queues the message for the unit's next render, the offset frames into it.
+#include <cstdint>
+
+#include "platform/audiotoolbox/AUAudioUnit.hpp"
+#include "platform/audiotoolbox/CoreAudioTypes.hpp"
+
+struct ComponentInstanceRecord {
+    AUAudioUnit* unit = nullptr;  // cleared when the unit goes
+};
+
+using MusicDeviceComponent = AudioUnit;
+using Boolean = bool;
+
+constexpr AudioUnitScope kAudioUnitScope_Global = 0;
+constexpr AudioUnitScope kAudioUnitScope_Input = 1;
+constexpr AudioUnitScope kAudioUnitScope_Output = 2;
+
+constexpr AudioUnitPropertyID kAudioUnitProperty_ClassInfo = 0;
+constexpr AudioUnitPropertyID kAudioUnitProperty_SampleRate = 2;
+constexpr AudioUnitPropertyID kAudioUnitProperty_ParameterList = 3;
+constexpr AudioUnitPropertyID kAudioUnitProperty_StreamFormat = 8;
+constexpr AudioUnitPropertyID kAudioUnitProperty_ElementCount = 11;
+constexpr AudioUnitPropertyID kAudioUnitProperty_Latency = 12;
+constexpr AudioUnitPropertyID kAudioUnitProperty_MaximumFramesPerSlice = 14;
+constexpr AudioUnitPropertyID kAudioUnitProperty_TailTime = 20;
+constexpr AudioUnitPropertyID kAudioUnitProperty_BypassEffect = 21;
+constexpr AudioUnitPropertyID kAudioUnitProperty_OfflineRender = 37;
+
+using AudioUnitPropertyListenerProc = AUAudioUnit::PropertyListenerProc;
+using AURenderCallback = AUAudioUnit::RenderNotifyProc;
+
+OSStatus AudioUnitGetPropertyInfo(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
+                                  AudioUnitElement element, UInt32* outDataSize, Boolean* outWritable);
+OSStatus AudioUnitGetProperty(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
+                              AudioUnitElement element, void* outData, UInt32* ioDataSize);
+OSStatus AudioUnitSetProperty(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
+                              AudioUnitElement element, const void* inData, UInt32 inDataSize);
+OSStatus AudioUnitAddPropertyListener(AudioUnit unit, AudioUnitPropertyID id, AudioUnitPropertyListenerProc proc,
+                                      void* userData);
+OSStatus AudioUnitRemovePropertyListenerWithUserData(AudioUnit unit, AudioUnitPropertyID id,
+                                                     AudioUnitPropertyListenerProc proc, void* userData);
+OSStatus AudioUnitGetParameter(AudioUnit unit, AudioUnitParameterID id, AudioUnitScope scope,
+                               AudioUnitElement element, AudioUnitParameterValue* outValue);
+OSStatus AudioUnitSetParameter(AudioUnit unit, AudioUnitParameterID id, AudioUnitScope scope,
+                               AudioUnitElement element, AudioUnitParameterValue value, UInt32 bufferOffsetInFrames);
+OSStatus AudioUnitAddRenderNotify(AudioUnit unit, AURenderCallback proc, void* refCon);
+OSStatus AudioUnitRemoveRenderNotify(AudioUnit unit, AURenderCallback proc, void* refCon);
+OSStatus AudioUnitInitialize(AudioUnit unit);
+OSStatus AudioUnitUninitialize(AudioUnit unit);
+OSStatus AudioUnitReset(AudioUnit unit, AudioUnitScope scope, AudioUnitElement element);
+// Renders without a pull-input block (units that pull get -10876).
+OSStatus AudioUnitRender(AudioUnit unit, AudioUnitRenderActionFlags* ioActionFlags, const AudioTimeStamp* inTimeStamp,
+                         UInt32 inOutputBusNumber, UInt32 inNumberFrames, AudioBufferList* ioData);
+
+OSStatus MusicDeviceMIDIEvent(MusicDeviceComponent unit, UInt32 status, UInt32 data1, UInt32 data2,
+                              UInt32 offsetSampleFrame);
+OSStatus MusicDeviceSysEx(MusicDeviceComponent unit, const std::uint8_t* data, UInt32 length);

@@ -1,0 +1,195 @@
+#include "platform/avfoundation/AVAudioRenderPlan.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "platform/audiotoolbox/ScopedFlushToZero.hpp"
+#include "platform/avfoundation/AVAudioChannelMapping.hpp"
+#include "platform/avfoundation/AVAudioNode.hpp"
+#include "platform/avfoundation/AVAudioNodeTap.hpp"
+
+namespace {
+thread_local AVAudioRenderContext* tContext = nullptr;
+
+void pointAt(AudioBufferList* list, const AudioBufferList* memory, AUAudioFrameCount frames) {
+    list->mNumberBuffers = memory->mNumberBuffers;
+    for (UInt32 c = 0; c < memory->mNumberBuffers; ++c)
+        list->mBuffers[c] = {1, frames * 4u, memory->mBuffers[c].mData};
+}
+
+const AudioBufferList* renderOutput(AVAudioRenderContext& ctx, std::int32_t index, std::uint32_t busIndex) {
+    AVAudioPlanNode& n = ctx.plan->nodes[index];
+    if (busIndex >= n.outputs.size()) return nullptr;
+    AVAudioPlanBus& bus = n.outputs[busIndex];
+    if (bus.stamp == ctx.cycle) {
+        if (!bus.busy) return bus.result.get();
+        pointAt(bus.result.get(), bus.storage.get(), ctx.frames);  // a loop: silence
+        AVAudioSilence(bus.storage.get(), ctx.frames);
+        return bus.storage.get();
+    }
+    bus.stamp = ctx.cycle;
+    bus.busy = true;
+    pointAt(bus.result.get(), bus.storage.get(), ctx.frames);
+    OSStatus status = kAudioUnitErr_Uninitialized;
+    if (n.renderable) {
+        AVAudioRenderPull pull(ctx, index);
+        status = n.node->renderBus(pull, busIndex, ctx.timestamp, ctx.frames, bus.result.get());
+    }
+    bool valid = status == noErr;
+    for (UInt32 c = 0; valid && c < bus.result->mNumberBuffers; ++c) valid = bus.result->mBuffers[c].mData != nullptr;
+    if (!valid) {
+        pointAt(bus.result.get(), bus.storage.get(), ctx.frames);
+        AVAudioSilence(bus.storage.get(), ctx.frames);
+    }
+    bus.busy = false;
+    if (bus.tap) bus.tap->push(bus.result.get(), ctx.frames, ctx.timestamp);
+    n.node->noteRendered(ctx.timestamp);
+    return bus.result.get();
+}
+
+OSStatus pullInto(AVAudioRenderContext& ctx, std::int32_t index, std::uint64_t inputBus, AudioBufferList* into) {
+    AVAudioPlanNode& n = ctx.plan->nodes[index];
+    if (!into || into->mNumberBuffers == 0) return kAudio_ParamError;
+    if (inputBus >= n.inputs.size() || n.inputs[inputBus].source < 0) return kAudioUnitErr_NoConnection;
+    AVAudioPlanInput& in = n.inputs[inputBus];
+    const AudioBufferList* src = renderOutput(ctx, in.source, in.sourceBus);
+    if (into->mBuffers[0].mData == nullptr) {
+        for (UInt32 c = 0; c < into->mNumberBuffers; ++c) {
+            void* memory = c < in.scratch->mNumberBuffers ? in.scratch->mBuffers[c].mData
+                                                          : ctx.plan->spare->mBuffers[c % ctx.plan->spare->mNumberBuffers].mData;
+            into->mBuffers[c].mData = memory;
+        }
+    }
+    for (UInt32 c = 0; c < into->mNumberBuffers; ++c) {
+        into->mBuffers[c].mNumberChannels = 1;
+        into->mBuffers[c].mDataByteSize = ctx.frames * 4u;
+    }
+    if (src) AVAudioChannelMap(src, into, ctx.frames, false);
+    else AVAudioSilence(into, ctx.frames);
+    return noErr;
+}
+}  // namespace
+
+std::int32_t AVAudioRenderPlan::indexOf(const AVAudioNode* node) const {
+    auto it = std::lower_bound(byNode.begin(), byNode.end(), node,
+                               [](const auto& e, const AVAudioNode* n) { return e.first < n; });
+    return it != byNode.end() && it->first == node ? it->second : -1;
+}
+
+const AudioBufferList* AVAudioRenderPull::source(std::uint64_t inputBus) const {
+    AVAudioPlanNode& n = ctx_.plan->nodes[node_];
+    if (inputBus >= n.inputs.size() || n.inputs[inputBus].source < 0) return nullptr;
+    return renderOutput(ctx_, n.inputs[inputBus].source, n.inputs[inputBus].sourceBus);
+}
+
+OSStatus AVAudioRenderPull::pullInput(std::uint64_t inputBus, AudioBufferList* into) const {
+    return pullInto(ctx_, node_, inputBus, into);
+}
+
+const AURenderPullInputBlock& AVAudioRenderPull::pullBlock() const { return ctx_.plan->nodes[node_].pullBlock; }
+
+struct AVAudioEngineRenderer::Reader {
+    explicit Reader(std::atomic<int>& c) : count(c) { count.fetch_add(1, std::memory_order_seq_cst); }
+    ~Reader() { count.fetch_sub(1, std::memory_order_seq_cst); }
+    std::atomic<int>& count;
+};
+
+AVAudioEngineRenderer::~AVAudioEngineRenderer() { waitIdle(5.0); }
+
+void AVAudioEngineRenderer::publish(std::unique_ptr<AVAudioRenderPlan> plan) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    current_.store(plan.get(), std::memory_order_seq_cst);
+    if (owned_) retired_.push_back(std::move(owned_));
+    owned_ = std::move(plan);
+    if (inFlight_.load(std::memory_order_seq_cst) == 0) retired_.clear();
+}
+
+void AVAudioEngineRenderer::collect() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (inFlight_.load(std::memory_order_seq_cst) == 0) retired_.clear();
+}
+
+bool AVAudioEngineRenderer::waitIdle(double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (inFlight_.load(std::memory_order_seq_cst) != 0) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    collect();
+    return true;
+}
+
+OSStatus AVAudioEngineRenderer::renderCycle(AUAudioFrameCount frames, AudioBufferList* out, const AudioTimeStamp& ts,
+                                            bool* insufficientInput) {
+    ScopedFlushToZero ftz;
+    Reader reader(inFlight_);
+    AVAudioRenderPlan* plan = current_.load(std::memory_order_seq_cst);
+    if (!plan || plan->output < 0 || frames > plan->maxFrames) {
+        if (out && out->mBuffers[0].mData) AVAudioSilence(out, frames);
+        return plan && frames > plan->maxFrames ? kAudioUnitErr_TooManyFramesToProcess : noErr;
+    }
+    AVAudioRenderContext ctx;
+    ctx.plan = plan;
+    ctx.cycle = cycle_.fetch_add(1, std::memory_order_relaxed) + 1;
+    ctx.timestamp = ts;
+    ctx.frames = frames;
+    AVAudioRenderContext* outer = tContext;
+    tContext = &ctx;
+    const AudioBufferList* result = renderOutput(ctx, plan->output, 0);
+    tContext = outer;
+    if (plan->hasTaps) {
+        tapSignal.fetch_add(1, std::memory_order_release);
+        tapSignal.notify_one();
+    }
+    if (insufficientInput) *insufficientInput = ctx.insufficientInput;
+    if (!out) return noErr;
+    if (out->mNumberBuffers && out->mBuffers[0].mData == nullptr && result) {
+        UInt32 n = std::min(out->mNumberBuffers, result->mNumberBuffers);
+        for (UInt32 c = 0; c < n; ++c) out->mBuffers[c] = {1, frames * 4u, result->mBuffers[c].mData};
+        return noErr;
+    }
+    for (UInt32 c = 0; c < out->mNumberBuffers; ++c) out->mBuffers[c].mDataByteSize = frames * 4u;
+    if (result) AVAudioChannelMap(result, out, frames, false);
+    else AVAudioSilence(out, frames);
+    return noErr;
+}
+
+OSStatus AVAudioEngineRenderer::pullFromBlock(AVAudioNode* node, NSInteger inputBus, const AudioTimeStamp* ts,
+                                              AUAudioFrameCount frames, AudioBufferList* into) {
+    if (inputBus < 0) return kAudioUnitErr_InvalidElement;
+    if (AVAudioRenderContext* ctx = tContext) {
+        std::int32_t index = ctx->plan->indexOf(node);
+        if (index < 0) return kAudioUnitErr_NoConnection;
+        if (frames != ctx->frames) {
+            // A unit pulling another length than its own render's: pull it as a cycle of its own.
+            AVAudioRenderContext sub = *ctx;
+            sub.cycle = node->renderer()->cycle_.fetch_add(1, std::memory_order_relaxed) + 1;
+            sub.frames = frames;
+            if (ts) sub.timestamp = *ts;
+            if (frames > sub.plan->maxFrames) return kAudioUnitErr_TooManyFramesToProcess;
+            return pullInto(sub, index, static_cast<std::uint64_t>(inputBus), into);
+        }
+        return pullInto(*ctx, index, static_cast<std::uint64_t>(inputBus), into);
+    }
+    // A block kept from an earlier cycle, called on another thread: a cycle of its own.
+    AVAudioEngineRenderer* r = node->renderer();
+    if (!r) return kAudioUnitErr_NoConnection;
+    ScopedFlushToZero ftz;
+    Reader reader(r->inFlight_);
+    AVAudioRenderPlan* plan = r->current_.load(std::memory_order_seq_cst);
+    if (!plan) return kAudioUnitErr_NoConnection;
+    std::int32_t index = plan->indexOf(node);
+    if (index < 0) return kAudioUnitErr_NoConnection;
+    if (frames > plan->maxFrames) return kAudioUnitErr_TooManyFramesToProcess;
+    AVAudioRenderContext ctx;
+    ctx.plan = plan;
+    ctx.cycle = r->cycle_.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (ts) ctx.timestamp = *ts;
+    ctx.frames = frames;
+    tContext = &ctx;
+    OSStatus s = pullInto(ctx, index, static_cast<std::uint64_t>(inputBus), into);
+    tContext = nullptr;
+    return s;
+}

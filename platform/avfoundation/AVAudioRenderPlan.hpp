@@ -1,0 +1,109 @@
+#pragma once
+// The engine's render side. A graph change compiles an immutable plan (every attached node with
+// its input sources, one buffer per output bus sized for the maximum frame count, the taps) and
+// publishes it with one atomic pointer swap. A cycle takes the newest plan at its start and pulls
+// the output node; each bus renders at most once per cycle (fan-out reads the same buffer) and a
+// bus pulled again while it renders (a feedback loop) reads silence. Retired plans are freed on the
+// control thread once no cycle uses them. Nothing here allocates or waits while rendering.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/audiotoolbox/AURenderEvent.hpp"
+#include "platform/audiotoolbox/AudioBufferList.hpp"
+#include "platform/avfoundation/AVAudioFormat.hpp"
+
+class AVAudioNode;
+class AVAudioNodeTap;
+
+struct AVAudioPlanBus {
+    std::uint32_t channels = 0;
+    AudioBufferListPtr storage;  // the bus's own memory
+    AudioBufferListPtr result;   // what the last render produced (may point into another node's memory)
+    std::uint64_t stamp = 0;
+    bool busy = false;
+    std::shared_ptr<AVAudioNodeTap> tap;
+};
+
+struct AVAudioPlanInput {
+    std::int32_t source = -1;
+    std::uint32_t sourceBus = 0;
+    std::uint32_t channels = 0;
+    AudioBufferListPtr scratch;  // for pulls that bring no memory
+};
+
+struct AVAudioPlanNode {
+    AVAudioNode* node = nullptr;
+    std::shared_ptr<AVAudioNode> hold;
+    std::vector<AVAudioPlanInput> inputs;
+    std::vector<AVAudioPlanBus> outputs;
+    AURenderPullInputBlock pullBlock;
+    bool renderable = true;
+};
+
+struct AVAudioRenderPlan {
+    std::vector<AVAudioPlanNode> nodes;
+    std::vector<std::pair<const AVAudioNode*, std::int32_t>> byNode;  // sorted, for lookups
+    std::int32_t output = -1;
+    AUAudioFrameCount maxFrames = 0;
+    AudioBufferListPtr spare;  // write-only memory for pulls with more buffers than the connection
+    bool hasTaps = false;
+    std::int32_t indexOf(const AVAudioNode* node) const;
+};
+
+struct AVAudioRenderContext {
+    AVAudioRenderPlan* plan = nullptr;
+    std::uint64_t cycle = 0;
+    AudioTimeStamp timestamp;
+    AUAudioFrameCount frames = 0;
+    bool insufficientInput = false;
+};
+
+// What a node's render sees of the graph.
+class AVAudioRenderPull {
+public:
+    AVAudioRenderPull(AVAudioRenderContext& c, std::int32_t n) : ctx_(c), node_(n) {}
+    // The source's rendered output on that input bus (its channel count is the list's), or null
+    // when nothing is connected there.
+    const AudioBufferList* source(std::uint64_t inputBus) const;
+    // Renders the input and maps it into `into` (data pointers null: into memory of the plan).
+    OSStatus pullInput(std::uint64_t inputBus, AudioBufferList* into) const;
+    const AURenderPullInputBlock& pullBlock() const;
+    AVAudioRenderContext& context() const { return ctx_; }
+
+private:
+    AVAudioRenderContext& ctx_;
+    std::int32_t node_;
+};
+
+class AVAudioEngineRenderer {
+public:
+    ~AVAudioEngineRenderer();
+    // Control thread.
+    void publish(std::unique_ptr<AVAudioRenderPlan> plan);
+    void collect();
+    // Waits (control thread only) until no cycle is running; false after the timeout.
+    bool waitIdle(double seconds);
+    const AVAudioRenderPlan* currentPlan() const { return current_.load(std::memory_order_acquire); }
+    // Bumped and notified after each cycle of a plan with taps (the engine's tap thread waits on it).
+    std::atomic<std::uint32_t> tapSignal{0};
+
+    // Render thread: one cycle into out (data pointers null: pointed at the plan's output memory).
+    OSStatus renderCycle(AUAudioFrameCount frames, AudioBufferList* out, const AudioTimeStamp& ts,
+                         bool* insufficientInput);
+    // The pull block of a unit node, from inside a cycle or (a kept block) from outside one.
+    static OSStatus pullFromBlock(AVAudioNode* node, NSInteger inputBus, const AudioTimeStamp* ts,
+                                  AUAudioFrameCount frames, AudioBufferList* into);
+
+private:
+    struct Reader;
+    std::atomic<AVAudioRenderPlan*> current_{nullptr};
+    std::atomic<int> inFlight_{0};
+    std::atomic<std::uint64_t> cycle_{0};
+    std::mutex mutex_;
+    std::unique_ptr<AVAudioRenderPlan> owned_;
+    std::vector<std::unique_ptr<AVAudioRenderPlan>> retired_;
+};
