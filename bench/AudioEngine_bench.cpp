@@ -1,0 +1,116 @@
+// The engine's own cost: 64 pass-through units into one mixer, rendered in 256-frame cycles.
+// Reports the time per unit per cycle (the engine's share of every later graph).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+#include "platform/avfoundation/AVAudioEngine.hpp"
+#include "platform/avfoundation/AVAudioUnit.hpp"
+
+namespace {
+constexpr AudioComponentDescription kThru{kAudioUnitType_Effect, 0x74687275 /*thru*/, 0x42656E63 /*Benc*/, 0, 0};
+constexpr AudioComponentDescription kTone{kAudioUnitType_Generator, 0x746F6E65 /*tone*/, 0x42656E63, 0, 0};
+
+std::shared_ptr<AUAudioUnitBusArray> stereoBusses(AUAudioUnit* u, AUAudioUnitBusType type) {
+    return std::make_shared<AUAudioUnitBusArray>(u, type,
+                                                 std::vector{AUAudioUnitBus::create(AVAudioFormat::standard(44100, 2))});
+}
+
+// Pulls its input into its own memory and hands that on unchanged.
+class PassThrough : public AUAudioUnit {
+public:
+    PassThrough(const AudioComponentDescription& d, AudioComponentInstantiationOptions o)
+        : AUAudioUnit(d, o), in_(stereoBusses(this, AUAudioUnitBusType::Input)),
+          out_(stereoBusses(this, AUAudioUnitBusType::Output)) {}
+    std::shared_ptr<AUAudioUnitBusArray> inputBusses() override { return in_; }
+    std::shared_ptr<AUAudioUnitBusArray> outputBusses() override { return out_; }
+    void allocateRenderResources() override {
+        AUAudioUnit::allocateRenderResources();
+        memory_ = AudioBufferListCreate(2, maximumFramesToRender() * 4);
+        list_ = AudioBufferListCreate(2);
+    }
+    AUInternalRenderBlock internalRenderBlock() override {
+        return [this](AudioUnitRenderActionFlags* f, const AudioTimeStamp* ts, AUAudioFrameCount n, NSInteger,
+                      AudioBufferList* out, const AURenderEvent*, const AURenderPullInputBlock& pull) {
+            for (UInt32 c = 0; c < 2; ++c) list_->mBuffers[c] = {1, n * 4, memory_->mBuffers[c].mData};
+            if (OSStatus s = pull(f, ts, n, 0, list_.get()); s != noErr) return s;
+            for (UInt32 c = 0; c < out->mNumberBuffers; ++c) {
+                if (!out->mBuffers[c].mData) out->mBuffers[c].mData = list_->mBuffers[c].mData;
+                else std::memcpy(out->mBuffers[c].mData, list_->mBuffers[c].mData, n * 4);
+            }
+            return noErr;
+        };
+    }
+
+private:
+    std::shared_ptr<AUAudioUnitBusArray> in_, out_;
+    AudioBufferListPtr memory_, list_;
+};
+
+// A constant signal for every chain.
+class Tone : public AUAudioUnit {
+public:
+    Tone(const AudioComponentDescription& d, AudioComponentInstantiationOptions o)
+        : AUAudioUnit(d, o), out_(stereoBusses(this, AUAudioUnitBusType::Output)) {}
+    std::shared_ptr<AUAudioUnitBusArray> outputBusses() override { return out_; }
+    void allocateRenderResources() override {
+        AUAudioUnit::allocateRenderResources();
+        memory_ = AudioBufferListCreate(2, maximumFramesToRender() * 4);
+    }
+    AUInternalRenderBlock internalRenderBlock() override {
+        return [this](AudioUnitRenderActionFlags*, const AudioTimeStamp*, AUAudioFrameCount n, NSInteger,
+                      AudioBufferList* out, const AURenderEvent*, const AURenderPullInputBlock&) {
+            for (UInt32 c = 0; c < out->mNumberBuffers; ++c) {
+                if (!out->mBuffers[c].mData) out->mBuffers[c].mData = memory_->mBuffers[c].mData;
+                float* o = static_cast<float*>(out->mBuffers[c].mData);
+                for (UInt32 i = 0; i < n; ++i) o[i] = 0.01f;
+            }
+            return noErr;
+        };
+    }
+
+private:
+    std::shared_ptr<AUAudioUnitBusArray> out_;
+    AudioBufferListPtr memory_;
+};
+
+std::shared_ptr<AVAudioUnit> instantiate(const AudioComponentDescription& d) {
+    std::shared_ptr<AVAudioUnit> node;
+    AVAudioUnit::instantiate(d, 0, [&](std::shared_ptr<AVAudioUnit> n, std::optional<NSError>) { node = n; });
+    return node;
+}
+}  // namespace
+
+static void BM_PassThroughUnitsIntoMixer(benchmark::State& state) {
+    constexpr int kUnits = 64;
+    constexpr AVAudioFrameCount kFrames = 256;
+    AUAudioUnit::registerSubclass<PassThrough>(kThru, "Bench: PassThrough", 1);
+    AUAudioUnit::registerSubclass<Tone>(kTone, "Bench: Tone", 1);
+    auto engine = std::make_shared<AVAudioEngine>();
+    engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::realtime, AVAudioFormat::standard(44100, 2),
+                                      kFrames);
+    auto tone = instantiate(kTone);
+    engine->attach(tone);
+    std::vector<std::shared_ptr<AVAudioConnectionPoint>> fanOut;
+    auto mixer = engine->mainMixerNode();
+    for (int i = 0; i < kUnits; ++i) {
+        auto unit = instantiate(kThru);
+        engine->attach(unit);
+        fanOut.push_back(AVAudioConnectionPoint::create(unit, 0));
+        engine->connect(unit, mixer, 0, static_cast<AVAudioNodeBus>(i), nullptr);
+    }
+    engine->connect(tone, fanOut, 0, nullptr);
+    engine->start();
+    const auto& block = engine->manualRenderingBlock();
+    auto out = AudioBufferListCreate(2, kFrames * 4);
+    OSStatus err = noErr;
+    for (auto _ : state) {
+        block(kFrames, out.get(), &err);
+        benchmark::DoNotOptimize(out->mBuffers[0].mData);
+    }
+    state.counters["per_unit_per_cycle"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kUnits, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["cpu_per_audio_second"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kFrames / 44100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PassThroughUnitsIntoMixer)->Unit(benchmark::kMicrosecond);
