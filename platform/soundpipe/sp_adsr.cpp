@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/soundpipe/sp_dsp_util.hpp"
+
 namespace {
 // Per-sample factor of an exponential that falls by 60 dB in `seconds`.
 double fallFactor(double seconds, int sr) {
@@ -10,17 +12,9 @@ double fallFactor(double seconds, int sr) {
 }
 }  // namespace
 
-int sp_adsr_create(sp_adsr** a) {
-    *a = new sp_adsr;
-    return SP_OK;
-}
+int sp_adsr_create(sp_adsr** a) { return sp_module_create(a); }
 
-int sp_adsr_destroy(sp_adsr** a) {
-    if (!a || !*a) return SP_NOT_OK;
-    delete *a;
-    *a = nullptr;
-    return SP_OK;
-}
+int sp_adsr_destroy(sp_adsr** a) { return sp_module_destroy(a); }
 
 int sp_adsr_init(sp_data* sp, sp_adsr* a) {
     *a = sp_adsr{};

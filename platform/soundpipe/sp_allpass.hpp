@@ -8,12 +8,7 @@
 struct sp_allpass {
     SPFLOAT revtime = 0.5f;
     SPFLOAT looptime = 0.1f;
-    // Internal state.
-    sp_delay_line line;
-    std::size_t loop = 1;
-    double loopSeconds = 0.1;  // what the loop really is, whatever `looptime` is set to later
-    SPFLOAT revSeen = -1.0f;
-    SPFLOAT coef = 0.0f;
+    sp_reverb_loop state;
 };
 
 int sp_allpass_create(sp_allpass** ap);

@@ -10,17 +10,9 @@ constexpr double kHighHz = 2200.0;
 constexpr double kQ = 4.0;
 }  // namespace
 
-int sp_autowah_create(sp_autowah** a) {
-    *a = new sp_autowah;
-    return SP_OK;
-}
+int sp_autowah_create(sp_autowah** a) { return sp_module_create(a); }
 
-int sp_autowah_destroy(sp_autowah** a) {
-    if (!a || !*a) return SP_NOT_OK;
-    delete *a;
-    *a = nullptr;
-    return SP_OK;
-}
+int sp_autowah_destroy(sp_autowah** a) { return sp_module_destroy(a); }
 
 int sp_autowah_init(sp_data* sp, sp_autowah* a) {
     *a = sp_autowah{};

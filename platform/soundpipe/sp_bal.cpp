@@ -4,17 +4,9 @@
 
 #include "platform/soundpipe/sp_dsp_util.hpp"
 
-int sp_bal_create(sp_bal** b) {
-    *b = new sp_bal;
-    return SP_OK;
-}
+int sp_bal_create(sp_bal** b) { return sp_module_create(b); }
 
-int sp_bal_destroy(sp_bal** b) {
-    if (!b || !*b) return SP_NOT_OK;
-    delete *b;
-    *b = nullptr;
-    return SP_OK;
-}
+int sp_bal_destroy(sp_bal** b) { return sp_module_destroy(b); }
 
 int sp_bal_init(sp_data* sp, sp_bal* b) {
     SPFLOAT ihp = b->ihp;

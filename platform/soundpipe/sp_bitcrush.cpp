@@ -4,17 +4,9 @@
 
 #include "platform/soundpipe/sp_dsp_util.hpp"
 
-int sp_bitcrush_create(sp_bitcrush** b) {
-    *b = new sp_bitcrush;
-    return SP_OK;
-}
+int sp_bitcrush_create(sp_bitcrush** b) { return sp_module_create(b); }
 
-int sp_bitcrush_destroy(sp_bitcrush** b) {
-    if (!b || !*b) return SP_NOT_OK;
-    delete *b;
-    *b = nullptr;
-    return SP_OK;
-}
+int sp_bitcrush_destroy(sp_bitcrush** b) { return sp_module_destroy(b); }
 
 int sp_bitcrush_init(sp_data* sp, sp_bitcrush* b) {
     *b = sp_bitcrush{};

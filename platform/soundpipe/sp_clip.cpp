@@ -2,17 +2,11 @@
 
 #include <cmath>
 
-int sp_clip_create(sp_clip** c) {
-    *c = new sp_clip;
-    return SP_OK;
-}
+#include "platform/soundpipe/sp_dsp_util.hpp"
 
-int sp_clip_destroy(sp_clip** c) {
-    if (!c || !*c) return SP_NOT_OK;
-    delete *c;
-    *c = nullptr;
-    return SP_OK;
-}
+int sp_clip_create(sp_clip** c) { return sp_module_create(c); }
+
+int sp_clip_destroy(sp_clip** c) { return sp_module_destroy(c); }
 
 int sp_clip_init(sp_data*, sp_clip* c) {
     c->lim = 1.0f;

@@ -10,17 +10,9 @@ constexpr double kMaxBoostDb = 24.0;
 double pole(double seconds, int sr) { return seconds > 0.0 ? std::exp(-1.0 / (seconds * sr)) : 0.0; }
 }  // namespace
 
-int sp_compressor_create(sp_compressor** c) {
-    *c = new sp_compressor;
-    return SP_OK;
-}
+int sp_compressor_create(sp_compressor** c) { return sp_module_create(c); }
 
-int sp_compressor_destroy(sp_compressor** c) {
-    if (!c || !*c) return SP_NOT_OK;
-    delete *c;
-    *c = nullptr;
-    return SP_OK;
-}
+int sp_compressor_destroy(sp_compressor** c) { return sp_module_destroy(c); }
 
 int sp_compressor_init(sp_data* sp, sp_compressor* c) {
     *c = sp_compressor{};

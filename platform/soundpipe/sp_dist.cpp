@@ -4,17 +4,9 @@
 
 #include "platform/soundpipe/sp_dsp_util.hpp"
 
-int sp_dist_create(sp_dist** d) {
-    *d = new sp_dist;
-    return SP_OK;
-}
+int sp_dist_create(sp_dist** d) { return sp_module_create(d); }
 
-int sp_dist_destroy(sp_dist** d) {
-    if (!d || !*d) return SP_NOT_OK;
-    delete *d;
-    *d = nullptr;
-    return SP_OK;
-}
+int sp_dist_destroy(sp_dist** d) { return sp_module_destroy(d); }
 
 int sp_dist_init(sp_data*, sp_dist* d) {
     *d = sp_dist{};

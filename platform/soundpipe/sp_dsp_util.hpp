@@ -1,23 +1,31 @@
 #pragma once
-// Small building blocks shared by the kit's modules: denormal flushing, a power-of-two delay
-// line, one-pole coefficients and a biquad section. Everything allocates only in `alloc`.
+// Building blocks of the kit's delay, reverb and modulation modules, on top of the filter
+// blocks: a float denormal flush, a power-of-two delay line, a reverb loop and one-pole
+// coefficients. Everything allocates only in `alloc`.
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
 #include "platform/soundpipe/sp_base.hpp"
+#include "platform/soundpipe/sp_filter_util.hpp"
 
-constexpr double SP_PI = 3.14159265358979323846;
 constexpr double SP_TWOPI = 2.0 * SP_PI;
 
-// Recursive states that decay toward zero are flushed well above the denormal range, so a module
-// that falls silent never drops into slow subnormal arithmetic (tests run without FTZ/DAZ).
+// The float twin of sp_flush: recursive float states that decay toward zero are flushed well
+// above the denormal range, so a module that falls silent never drops into slow subnormal
+// arithmetic (tests run without FTZ/DAZ).
 inline SPFLOAT sp_flush(SPFLOAT x) { return std::fabs(x) < 1e-20f ? 0.0f : x; }
-inline double sp_flush(double x) { return std::fabs(x) < 1e-30 ? 0.0 : x; }
 
 template <typename T>
 inline T sp_clamp(T x, T lo, T hi) {
     return x < lo ? lo : (x > hi ? hi : x);
+}
+
+// Delay length in samples for `seconds` at `sr`: at least one sample, and at most a minute (far
+// beyond any loop the kernels ask for; it keeps a wild value from exhausting memory).
+inline std::size_t sp_delay_samples(double seconds, int sr) {
+    double n = std::isfinite(seconds) ? std::round(seconds * sr) : 1.0;
+    return static_cast<std::size_t>(sp_clamp(n, 1.0, 60.0 * sr));
 }
 
 // Circular delay memory. `read(d)` returns the sample written d writes ago (d = 1 is the latest),
@@ -48,13 +56,42 @@ struct sp_delay_line {
     SPFLOAT read(std::size_t d) const { return buf[(w - d) & mask]; }
     // Fractional delay (linear interpolation, which never gains: safe inside feedback loops).
     // d is clamped to [1, max_delay()].
-    SPFLOAT read_linear(double d) const {
-        d = sp_clamp(d, 1.0, max_delay());
-        auto i = static_cast<std::size_t>(d);
-        auto f = static_cast<SPFLOAT>(d - static_cast<double>(i));
+    SPFLOAT read_linear(double d) const { return read_linear_in_range(static_cast<SPFLOAT>(sp_clamp(d, 1.0, max_delay()))); }
+    // The same for a delay the caller keeps within [1, max_delay()] (hot loops).
+    SPFLOAT read_linear_in_range(SPFLOAT d) const {
+        auto i = static_cast<std::size_t>(static_cast<int>(d));  // via int: one instruction
+        SPFLOAT f = d - static_cast<SPFLOAT>(i);
         SPFLOAT a = read(i);
         SPFLOAT b = read(i + 1);
         return a + f * (b - a);
+    }
+};
+
+// A recirculating loop of fixed length whose gain gives a 60 dB fall in a reverb time (comb and
+// all-pass). The gain is kept below 1 and is 0 for a time of 0 or less, so no time can make the
+// loop grow.
+struct sp_reverb_loop {
+    sp_delay_line line;
+    std::size_t loop = 1;  // samples
+    double seconds = 0.1;  // the loop's real length
+    SPFLOAT revSeen = -1.0f;
+    SPFLOAT gain = 0.0f;
+
+    // Returns the loop's length in seconds.
+    SPFLOAT alloc(double looptime, int sr) {
+        loop = sp_delay_samples(looptime, sr);
+        seconds = static_cast<double>(loop) / sr;
+        revSeen = -1.0f;
+        line.alloc(loop);
+        return static_cast<SPFLOAT>(seconds);
+    }
+    SPFLOAT gain_for(SPFLOAT revtime) {
+        if (revtime != revSeen) {
+            revSeen = revtime;
+            gain = revtime > 0.0f ? static_cast<SPFLOAT>(std::fmin(std::exp(std::log(0.001) * seconds / revtime), 0.99995))
+                                  : 0.0f;
+        }
+        return gain;
     }
 };
 
@@ -64,32 +101,3 @@ inline double sp_onepole_coef(double freq, double sr) {
     double b = 2.0 - std::cos(SP_TWOPI * freq / sr);
     return b - std::sqrt(b * b - 1.0);
 }
-
-// Transposed direct form II biquad, normalised so a0 = 1.
-struct sp_biquad {
-    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-    double z1 = 0, z2 = 0;
-
-    SPFLOAT tick(SPFLOAT xin) {
-        double x = xin;
-        double y = b0 * x + z1;
-        z1 = sp_flush(b1 * x - a1 * y + z2);
-        z2 = sp_flush(b2 * x - a2 * y);
-        return static_cast<SPFLOAT>(y);
-    }
-    void clear() { z1 = z2 = 0; }
-    // Peaking equaliser (bilinear design with the bandwidth given as Q).
-    void set_peaking(double freq, double gainDb, double q, double sr) {
-        double f = sp_clamp(freq, 1.0, 0.49 * sr);
-        double A = std::pow(10.0, gainDb / 40.0);
-        double w = SP_TWOPI * f / sr;
-        double alpha = std::sin(w) / (2.0 * q);
-        double c = std::cos(w);
-        double a0 = 1.0 + alpha / A;
-        b0 = (1.0 + alpha * A) / a0;
-        b1 = -2.0 * c / a0;
-        b2 = (1.0 - alpha * A) / a0;
-        a1 = -2.0 * c / a0;
-        a2 = (1.0 - alpha / A) / a0;
-    }
-};

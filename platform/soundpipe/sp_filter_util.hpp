@@ -97,7 +97,6 @@ struct sp_biquad {
         if (std::fabs(ic1) + std::fabs(ic2) < 1e-20) ic1 = ic2 = 0.0;
         return sp_flush(m0 * v0 + m1 * v1 + m2 * v2);
     }
-    void clear() { ic1 = ic2 = 0.0; }
 };
 
 // First-order section y = b0 x + b1 x1 + c y1. Its one state is the output itself, so it takes
@@ -118,7 +117,6 @@ struct sp_first_order {
         b0 = 0.5 * (1.0 + c);
         b1 = -b0;
     }
-    void clear() { x1 = y1 = 0.0; }
 };
 
 // Trapezoidal one-pole low-pass (zero-delay-feedback form); g is the prewarped cut-off.
@@ -135,7 +133,6 @@ struct sp_tpt_onepole {
         return y;
     }
     double hp(double x) { return x - lp(x); }
-    void clear() { s = 0; }
 };
 
 // N trapezoidal one-poles with global feedback, as in a transistor ladder. The loop is solved
@@ -160,9 +157,6 @@ struct sp_ladder {
         double u = in(x - k * fb(y));
         for (auto& s : st) u = s.lp(u);
         return u;
-    }
-    void clear() {
-        for (auto& s : st) s.clear();
     }
 };
 

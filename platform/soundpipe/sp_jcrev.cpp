@@ -10,19 +10,12 @@ constexpr double kCombGain[4] = {0.802, 0.773, 0.753, 0.733};
 constexpr SPFLOAT kAllpassGain = 0.7f;
 }  // namespace
 
-int sp_jcrev_create(sp_jcrev** j) {
-    *j = new sp_jcrev;
-    return SP_OK;
-}
+int sp_jcrev_create(sp_jcrev** j) { return sp_module_create(j); }
 
-int sp_jcrev_destroy(sp_jcrev** j) {
-    if (!j || !*j) return SP_NOT_OK;
-    delete *j;
-    *j = nullptr;
-    return SP_OK;
-}
+int sp_jcrev_destroy(sp_jcrev** j) { return sp_module_destroy(j); }
 
 int sp_jcrev_init(sp_data* sp, sp_jcrev* j) {
+    *j = sp_jcrev{};
     const double scale = (sp->sr > 0 ? sp->sr : 44100) / kDesignRate;
     for (int i = 0; i < 3; ++i) {
         j->apLen[i] = static_cast<std::size_t>(std::fmax(1.0, std::round(kAllpassLen[i] * scale)));

@@ -2,17 +2,11 @@
 
 #include <cmath>
 
-int sp_osc_create(sp_osc** osc) {
-    *osc = new sp_osc;
-    return SP_OK;
-}
+#include "platform/soundpipe/sp_dsp_util.hpp"
 
-int sp_osc_destroy(sp_osc** osc) {
-    if (!osc || !*osc) return SP_NOT_OK;
-    delete *osc;
-    *osc = nullptr;
-    return SP_OK;
-}
+int sp_osc_create(sp_osc** osc) { return sp_module_create(osc); }
+
+int sp_osc_destroy(sp_osc** osc) { return sp_module_destroy(osc); }
 
 int sp_osc_init(sp_data*, sp_osc* osc, sp_ftbl* ft, SPFLOAT iphs) {
     osc->freq = 440.0f;

@@ -5,12 +5,22 @@
 #include "platform/soundpipe/sp_dsp_util.hpp"
 
 namespace {
-constexpr int kRefresh = 8;
+constexpr int kRefresh = 16;
 
 SPFLOAT finiteOr(SPFLOAT v, SPFLOAT fallback) { return std::isfinite(v) ? v : fallback; }
 
+// Takes up the inputs and moves the notches; runs every kRefresh samples.
 void refresh(sp_phaser* p) {
     const double sr = p->sr;
+    if (p->level != p->levelSeen) {
+        p->levelSeen = p->level;
+        p->gain = std::pow(10.0, sp_clamp<double>(finiteOr(p->level, 0), -120, 40) / 20.0);
+    }
+    const double d = p->VibratoMode >= 0.5f ? 2.0 : sp_clamp<double>(finiteOr(p->depth, 1), 0.0, 1.0);
+    p->dry = p->gain * (1.0 - 0.5 * d);
+    p->wet = p->gain * (p->invert >= 0.5f ? -0.5 : 0.5) * d;
+    p->fb = 0.9 * sp_clamp<double>(finiteOr(p->feedback_gain, 0), 0.0, 1.0);
+
     const double lo = sp_clamp<double>(finiteOr(p->MinNotch1Freq, 100), 1.0, 0.45 * sr);
     const double hi = sp_clamp<double>(finiteOr(p->MaxNotch1Freq, 800), 1.0, 0.45 * sr);
     const double ratio = sp_clamp<double>(finiteOr(p->NotchFreq, 1.5), 1.0, 16.0);
@@ -18,41 +28,29 @@ void refresh(sp_phaser* p) {
     const double r = std::exp(-SP_PI * width / sr);
     const double span = std::log(hi / lo);
     for (int c = 0; c < 2; ++c) {
-        double lfo = std::sin(SP_TWOPI * (p->lfoPhase + 0.25 * c));
+        // Flushing here, every few samples, keeps decaying states clear of the subnormal range
+        // while the per-sample loop stays short.
+        p->fbState[c] = sp_flush(p->fbState[c]);
+        double lfo = std::sin(static_cast<float>(SP_TWOPI * (p->lfoPhase + 0.25 * c)));
         double f = lo * std::exp(span * 0.5 * (1.0 + lfo));
-        for (auto& s : p->stages[c]) {
+        for (int k = 0; k < 4; ++k) {
+            p->z1[k][c] = sp_flush(p->z1[k][c]);
+            p->z2[k][c] = sp_flush(p->z2[k][c]);
             double fc = std::fmin(f, 0.45 * sr);
-            s.a1 = -2.0 * r * std::cos(SP_TWOPI * fc / sr);
-            s.a2 = r * r;
+            p->a1[k][c] = -2.0 * r * std::cos(static_cast<float>(SP_TWOPI * fc / sr));
+            p->a2[k][c] = r * r;
             f *= ratio;
         }
     }
-}
-
-SPFLOAT chain(sp_phaser::Stage* st, SPFLOAT in) {
-    double x = in;
-    for (int k = 0; k < 4; ++k) {
-        auto& s = st[k];
-        double y = s.a2 * x + s.z1;
-        s.z1 = sp_flush(s.a1 * x - s.a1 * y + s.z2);
-        s.z2 = sp_flush(x - s.a2 * y);
-        x = y;
-    }
-    return static_cast<SPFLOAT>(x);
+    const double bpm = sp_clamp<double>(finiteOr(p->lfobpm, 30), 0.0, 60.0 * sr);
+    p->lfoPhase += kRefresh * bpm / 60.0 / sr;
+    p->lfoPhase -= std::floor(p->lfoPhase);
 }
 }  // namespace
 
-int sp_phaser_create(sp_phaser** p) {
-    *p = new sp_phaser;
-    return SP_OK;
-}
+int sp_phaser_create(sp_phaser** p) { return sp_module_create(p); }
 
-int sp_phaser_destroy(sp_phaser** p) {
-    if (!p || !*p) return SP_NOT_OK;
-    delete *p;
-    *p = nullptr;
-    return SP_OK;
-}
+int sp_phaser_destroy(sp_phaser** p) { return sp_module_destroy(p); }
 
 int sp_phaser_init(sp_data* sp, sp_phaser* p) {
     *p = sp_phaser{};
@@ -66,25 +64,20 @@ int sp_phaser_compute(sp_data*, sp_phaser* p, SPFLOAT* inL, SPFLOAT* inR, SPFLOA
         p->countdown = kRefresh;
     }
     --p->countdown;
-    double bpm = sp_clamp<double>(finiteOr(p->lfobpm, 30), 0.0, 60.0 * p->sr);
-    p->lfoPhase += bpm / 60.0 / p->sr;
-    if (p->lfoPhase >= 1.0) p->lfoPhase -= std::floor(p->lfoPhase);
-    if (p->level != p->levelSeen) {
-        p->levelSeen = p->level;
-        p->gain = static_cast<SPFLOAT>(std::pow(10.0, sp_clamp<double>(finiteOr(p->level, 0), -120, 40) / 20.0));
+    const double x[2] = {std::isfinite(*inL) ? *inL : 0.0f, std::isfinite(*inR) ? *inR : 0.0f};
+    double v[2];
+    for (int c = 0; c < 2; ++c) v[c] = x[c] + p->fb * p->fbState[c];
+    for (int k = 0; k < 4; ++k) {
+        for (int c = 0; c < 2; ++c) {
+            double y = p->a2[k][c] * v[c] + p->z1[k][c];
+            p->z1[k][c] = p->a1[k][c] * (v[c] - y) + p->z2[k][c];
+            p->z2[k][c] = v[c] - p->a2[k][c] * y;
+            v[c] = y;
+        }
     }
-
-    const SPFLOAT fb = 0.9f * sp_clamp(finiteOr(p->feedback_gain, 0), 0.0f, 1.0f);
-    const SPFLOAT d = p->VibratoMode >= 0.5f ? 2.0f : sp_clamp(finiteOr(p->depth, 1), 0.0f, 1.0f);
-    const SPFLOAT dry = 1.0f - 0.5f * d;
-    const SPFLOAT wet = (p->invert >= 0.5f ? -0.5f : 0.5f) * d;
-    SPFLOAT* in[2] = {inL, inR};
-    SPFLOAT* out[2] = {outL, outR};
-    for (int c = 0; c < 2; ++c) {
-        SPFLOAT x = std::isfinite(*in[c]) ? *in[c] : 0.0f;
-        SPFLOAT phased = chain(p->stages[c], x + fb * p->fbState[c]);
-        p->fbState[c] = sp_flush(phased);
-        *out[c] = p->gain * (dry * x + wet * phased);
-    }
+    p->fbState[0] = v[0];
+    p->fbState[1] = v[1];
+    *outL = static_cast<SPFLOAT>(p->dry * x[0] + p->wet * v[0]);
+    *outR = static_cast<SPFLOAT>(p->dry * x[1] + p->wet * v[1]);
     return SP_OK;
 }

@@ -7,7 +7,7 @@
 // the loop stays stable at full feedback). The output is dry * (1 - depth/2) + phased * depth/2,
 // with the phased part negated when `invert` >= 0.5; `VibratoMode` >= 0.5 outputs only the
 // phased signal (pitch wobble instead of notches). `level` is the output gain in dB (0 after
-// init). Notch frequencies are refreshed every 8 samples.
+// init). Inputs are taken up, and the notches moved, every 16 samples.
 #include "platform/soundpipe/sp_base.hpp"
 
 struct sp_phaser {
@@ -22,17 +22,16 @@ struct sp_phaser {
     SPFLOAT level = 0.0f;
     SPFLOAT lfobpm = 30.0f;
     // Internal state.
-    struct Stage {
-        double a1 = 0, a2 = 0;  // all-pass (a2 + a1 z^-1 + z^-2) / (1 + a1 z^-1 + a2 z^-2)
-        double z1 = 0, z2 = 0;
-    };
-    Stage stages[2][4];
-    SPFLOAT fbState[2] = {0, 0};
+    // Per stage and channel: all-pass (a2 + a1 z^-1 + z^-2) / (1 + a1 z^-1 + a2 z^-2) and its
+    // two states. Channels sit side by side so both run through a stage together.
+    double a1[4][2] = {}, a2[4][2] = {};
+    double z1[4][2] = {}, z2[4][2] = {};
+    double fbState[2] = {0, 0};
     int sr = 44100;
     double lfoPhase = 0.0;  // cycles, 0..1
     int countdown = 0;      // samples until the next notch refresh
     SPFLOAT levelSeen = 0.0f;
-    SPFLOAT gain = 1.0f;
+    double gain = 1.0, dry = 0.0, wet = 1.0, fb = 0.0;  // taken up at each refresh
 };
 
 int sp_phaser_create(sp_phaser** p);

@@ -6,25 +6,12 @@ namespace {
 constexpr double kMaxWindow = 10000.0;
 }
 
-int sp_pshift_create(sp_pshift** p) {
-    *p = new sp_pshift;
-    return SP_OK;
-}
+int sp_pshift_create(sp_pshift** p) { return sp_module_create(p); }
 
-int sp_pshift_destroy(sp_pshift** p) {
-    if (!p || !*p) return SP_NOT_OK;
-    delete *p;
-    *p = nullptr;
-    return SP_OK;
-}
+int sp_pshift_destroy(sp_pshift** p) { return sp_module_destroy(p); }
 
 int sp_pshift_init(sp_data*, sp_pshift* p) {
-    p->shift = 0.0f;
-    p->window = 1024.0f;
-    p->xfade = 512.0f;
-    p->pos = 0.0;
-    p->shiftSeen = 0.0f;
-    p->step = 0.0;
+    *p = sp_pshift{};
     p->line.alloc(static_cast<std::size_t>(2 * kMaxWindow) + 2);
     return SP_OK;
 }

@@ -6,25 +6,28 @@
 // gain per pass, so the decay time grows with it, very long near 1 (held below 0.999 so the tail
 // always ends); a one-pole low-pass at `lpfreq` Hz in every line damps the highs. The left input
 // feeds the even lines and the right input the odd ones; each output is the sum of its four lines.
+#include <cstdint>
+#include <vector>
+
 #include "platform/soundpipe/sp_base.hpp"
-#include "platform/soundpipe/sp_dsp_util.hpp"
 
 struct sp_revsc {
     SPFLOAT feedback = 0.97f;
     SPFLOAT lpfreq = 10000.0f;
-    // Internal state.
-    struct Line {
-        sp_delay_line mem;
-        double base = 1;       // samples
-        double depth = 0;      // samples of wander around the base
-        int segment = 1;       // samples per random segment
-        int left = 0;          // samples until the next segment
-        double offset = 0;     // current wander
-        double step = 0;       // wander change per sample
-        std::uint32_t seed = 1;
-        SPFLOAT state = 0;     // filtered line output
-    };
-    Line lines[8];
+    // Internal state, one slot per line. The lines are blocks of one memory, all of the same
+    // power-of-two length, so one write index serves them all; each line is read sequentially.
+    std::vector<SPFLOAT> mem;
+    std::size_t len = 0;       // samples per line
+    std::size_t mask = 0;      // len - 1
+    std::size_t w = 0;         // next index to write
+    SPFLOAT delay[8] = {};     // current length, samples
+    SPFLOAT step[8] = {};      // length change per sample along the current segment
+    SPFLOAT state[8] = {};     // filtered line outputs
+    double base[8] = {};       // mean length, samples
+    double depth[8] = {};      // wander around it, samples
+    int segment[8] = {};       // samples per random segment
+    int left[8] = {};          // samples until the next segment
+    std::uint32_t seed[8] = {};
     int sr = 44100;
     SPFLOAT lpSeen = -1.0f;
     SPFLOAT damp = 0.0f;  // one-pole pole

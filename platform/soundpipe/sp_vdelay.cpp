@@ -2,26 +2,16 @@
 
 #include <cmath>
 
-#include "platform/soundpipe/sp_comb.hpp"
 
-int sp_vdelay_create(sp_vdelay** vd) {
-    *vd = new sp_vdelay;
-    return SP_OK;
-}
+int sp_vdelay_create(sp_vdelay** vd) { return sp_module_create(vd); }
 
-int sp_vdelay_destroy(sp_vdelay** vd) {
-    if (!vd || !*vd) return SP_NOT_OK;
-    delete *vd;
-    *vd = nullptr;
-    return SP_OK;
-}
+int sp_vdelay_destroy(sp_vdelay** vd) { return sp_module_destroy(vd); }
 
 int sp_vdelay_init(sp_data* sp, sp_vdelay* vd, SPFLOAT maxdel) {
+    *vd = sp_vdelay{};
     vd->sr = sp->sr > 0 ? sp->sr : 44100;
-    std::size_t n = sp_reverb_loop_samples(maxdel, vd->sr);
+    std::size_t n = sp_delay_samples(maxdel, vd->sr);
     vd->maxdel = static_cast<SPFLOAT>(static_cast<double>(n) / vd->sr);
-    vd->del = 0.0f;
-    vd->feedback = 0.0f;
     vd->line.alloc(n + 1);
     return SP_OK;
 }

@@ -39,10 +39,14 @@ void applyDecay(sp_zitarev* z) {
     }
 }
 
+SPFLOAT dbToGain(SPFLOAT db) { return static_cast<SPFLOAT>(std::pow(10.0, sp_clamp<double>(safe(db, 0), -120, 40) / 20.0)); }
+
 void applyEq(sp_zitarev* z) {
     for (int c = 0; c < 2; ++c) {
-        z->eq1[c].set_peaking(safe(z->eq1_freq, 315), sp_clamp<double>(safe(z->eq1_level, 0), -120, 40), kEqQ, z->sr);
-        z->eq2[c].set_peaking(safe(z->eq2_freq, 1500), sp_clamp<double>(safe(z->eq2_level, 0), -120, 40), kEqQ, z->sr);
+        z->eq1[c].fc = safe(z->eq1_freq, 315);
+        z->eq1[c].v = dbToGain(z->eq1_level);
+        z->eq2[c].fc = safe(z->eq2_freq, 1500);
+        z->eq2[c].v = dbToGain(z->eq2_level);
     }
 }
 
@@ -60,32 +64,13 @@ void hadamard8(SPFLOAT* v) {
 }
 }  // namespace
 
-int sp_zitarev_create(sp_zitarev** z) {
-    *z = new sp_zitarev;
-    return SP_OK;
-}
+int sp_zitarev_create(sp_zitarev** z) { return sp_module_create(z); }
 
-int sp_zitarev_destroy(sp_zitarev** z) {
-    if (!z || !*z) return SP_NOT_OK;
-    delete *z;
-    *z = nullptr;
-    return SP_OK;
-}
+int sp_zitarev_destroy(sp_zitarev** z) { return sp_module_destroy(z); }
 
 int sp_zitarev_init(sp_data* sp, sp_zitarev* z) {
     const int sr = sp->sr > 0 ? sp->sr : 44100;
-    // Defaults first, then the lines sized for this rate.
-    z->in_delay = 60.0f;
-    z->lf_x = 200.0f;
-    z->rt60_low = 3.0f;
-    z->rt60_mid = 2.0f;
-    z->hf_damping = 6000.0f;
-    z->eq1_freq = 315.0f;
-    z->eq1_level = 0.0f;
-    z->eq2_freq = 1500.0f;
-    z->eq2_level = 0.0f;
-    z->mix = 1.0f;
-    z->level = 0.0f;
+    *z = sp_zitarev{};
     z->sr = sr;
     for (int i = 0; i < 8; ++i) {
         auto& l = z->lines[i];
@@ -95,20 +80,17 @@ int sp_zitarev_init(sp_data* sp, sp_zitarev* z) {
         l.len = static_cast<std::size_t>(std::fmax(1.0, std::round(kDelay[i] * 0.001 * sr)));
         l.mem.alloc(l.len);
         l.loopSeconds = static_cast<double>(l.len + l.diffLen) / sr;
-        l.xoverState = l.dampState = l.out = 0;
     }
     for (auto& p : z->predelay) p.alloc(static_cast<std::size_t>(kMaxPredelayMs * 0.001 * sr) + 1);
-    for (int c = 0; c < 2; ++c) {
-        z->eq1[c].clear();
-        z->eq2[c].clear();
-    }
-    for (auto& s : z->seen) s = -1e30f;
-    z->gain = 1.0f;
-    z->levelSeen = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (sp_pareq* eq : {&z->eq1[c], &z->eq2[c]}) {
+            sp_pareq_init(sp, eq);
+            eq->q = static_cast<SPFLOAT>(kEqQ);
+        }
     return SP_OK;
 }
 
-int sp_zitarev_compute(sp_data*, sp_zitarev* z, SPFLOAT* inL, SPFLOAT* inR, SPFLOAT* outL, SPFLOAT* outR) {
+int sp_zitarev_compute(sp_data* sp, sp_zitarev* z, SPFLOAT* inL, SPFLOAT* inR, SPFLOAT* outL, SPFLOAT* outR) {
     const SPFLOAT decayIn[4] = {z->lf_x, z->rt60_low, z->rt60_mid, z->hf_damping};
     if (decayIn[0] != z->seen[0] || decayIn[1] != z->seen[1] || decayIn[2] != z->seen[2] ||
         decayIn[3] != z->seen[3]) {
@@ -122,7 +104,7 @@ int sp_zitarev_compute(sp_data*, sp_zitarev* z, SPFLOAT* inL, SPFLOAT* inR, SPFL
     }
     if (z->level != z->levelSeen) {
         z->levelSeen = z->level;
-        z->gain = static_cast<SPFLOAT>(std::pow(10.0, sp_clamp<double>(safe(z->level, 0), -120, 40) / 20.0));
+        z->gain = dbToGain(z->level);
     }
 
     const SPFLOAT dryL = std::isfinite(*inL) ? *inL : 0.0f;
@@ -153,12 +135,14 @@ int sp_zitarev_compute(sp_data*, sp_zitarev* z, SPFLOAT* inL, SPFLOAT* inR, SPFL
         l.out = l.dampState;
     }
     const auto& L = z->lines;
-    SPFLOAT wetL = kWetScale * (L[0].out + L[2].out - L[4].out + L[6].out);
-    SPFLOAT wetR = kWetScale * (L[1].out - L[3].out + L[5].out + L[7].out);
-    wetL = z->eq2[0].tick(z->eq1[0].tick(wetL));
-    wetR = z->eq2[1].tick(z->eq1[1].tick(wetR));
+    SPFLOAT wet[2] = {kWetScale * (L[0].out + L[2].out - L[4].out + L[6].out),
+                      kWetScale * (L[1].out - L[3].out + L[5].out + L[7].out)};
+    for (int c = 0; c < 2; ++c) {
+        sp_pareq_compute(sp, &z->eq1[c], &wet[c], &wet[c]);
+        sp_pareq_compute(sp, &z->eq2[c], &wet[c], &wet[c]);
+    }
     const SPFLOAT mix = sp_clamp(safe(z->mix, 1.0f), 0.0f, 1.0f);
-    *outL = z->gain * (dryL + mix * (wetL - dryL));
-    *outR = z->gain * (dryR + mix * (wetR - dryR));
+    *outL = z->gain * (dryL + mix * (wet[0] - dryL));
+    *outR = z->gain * (dryR + mix * (wet[1] - dryR));
     return SP_OK;
 }

@@ -9,6 +9,7 @@
 // with the dry input by `mix` (0 dry .. 1 wet); `level` is the output gain in dB (0 after init).
 #include "platform/soundpipe/sp_base.hpp"
 #include "platform/soundpipe/sp_dsp_util.hpp"
+#include "platform/soundpipe/sp_pareq.hpp"
 
 struct sp_zitarev {
     SPFLOAT in_delay = 60.0f;
@@ -36,9 +37,9 @@ struct sp_zitarev {
     };
     Line lines[8];
     sp_delay_line predelay[2];
-    sp_biquad eq1[2], eq2[2];
+    sp_pareq eq1[2], eq2[2];  // peaking sections, per channel
     int sr = 44100;
-    SPFLOAT seen[8] = {-1, -1, -1, -1, -1, -1, -1, -1};  // decay and EQ inputs last applied
+    SPFLOAT seen[8] = {-1e30f, -1e30f, -1e30f, -1e30f, -1e30f, -1e30f, -1e30f, -1e30f};  // inputs last applied
     SPFLOAT gain = 1.0f;
     SPFLOAT levelSeen = 0.0f;
 };
