@@ -6,7 +6,7 @@
 #include "brindle/kernels/BRKernelChannels.hpp"
 #include "brindle/kernels/BRKernelFactory.hpp"
 
-double BRBoosterRamp::curve(std::int32_t type, bool rising, double x) {
+double BRBoosterRamp::shape(std::int32_t type, bool rising, double x) {
     const double sine = std::sin(x * std::numbers::pi / 2.0);
     const double power = std::pow(0.1, 2.0 * (1.0 - x));
     switch (type) {
@@ -22,7 +22,7 @@ void BRBoosterRamp::updateValue(std::int64_t sampleTime) {
     const double start = startValue.load(relaxed), goal = activeTarget.load(relaxed);
     const double x = static_cast<double>(sampleTime - startSample) /
                      static_cast<double>(durationInSamples.load(relaxed));
-    value.store(static_cast<float>(start + (goal - start) * curve(curve.load(relaxed), goal > start, x)), relaxed);
+    value.store(static_cast<float>(start + (goal - start) * shape(curve.load(relaxed), goal > start, x)), relaxed);
 }
 
 void BRBoosterDSP::setParameter(AUParameterAddress address, float value, bool immediate) {

@@ -11,7 +11,7 @@ class BRBoosterRamp : public BRParameterRampBase {
 public:
     void updateValue(std::int64_t sampleTime) override;
     // The share of the change at fraction x of the ramp (0 … 1).
-    static double curve(std::int32_t type, bool rising, double x);
+    static double shape(std::int32_t type, bool rising, double x);
 };
 
 class BRBoosterDSP : public BRDSPBase {

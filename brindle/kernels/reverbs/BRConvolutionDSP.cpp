@@ -19,11 +19,7 @@ void BRConvolutionDSP::setUpTable(float* samples, std::uint32_t size) {
 
 void BRConvolutionDSP::initConvolutionEngine() {
     if (!sp) sp_create(&sp);
-    destroyModules();
-    for (sp_conv*& m : modules) {
-        sp_conv_create(&m);
-        sp_conv_init(sp, m, impulseResponse, static_cast<SPFLOAT>(partitionLength));
-    }
+    createModules();
 }
 
 BRDSPBase* createConvolutionDSP(int channelCount, double sampleRate) {

@@ -17,6 +17,7 @@ public:
     void setUpTable(float* samples, std::uint32_t size) override;
     void setPartitionLength(std::int32_t length) override { partitionLength = length; }
     void initConvolutionEngine() override;
+    void initModule(sp_conv* m) { sp_conv_init(sp, m, impulseResponse, static_cast<SPFLOAT>(partitionLength)); }
     void finishSample(float, float& out) { out = static_cast<float>(out * kOutputGain); }
 
     std::uint32_t impulseResponseSize = 4096;
