@@ -1,6 +1,6 @@
 // The instrument's effect chain, kernel by kernel and as a whole: tremolo → phaser → auto-pan →
 // stereo delay → Costello reverb → booster → DC block, rendered in place in 256-frame cycles.
-// `ns_per_frame` is the time per stereo frame (aim for the whole chain: under 150 ns).
+// `frame_time` is the time per stereo frame (aim for the whole chain: under 150 ns).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -90,7 +90,7 @@ void runChain(benchmark::State& state, int first, int last) {
         ts.mSampleTime += kFrames;
         benchmark::DoNotOptimize(AudioBufferListChannel(buffers.get(), 1)[kFrames - 1]);
     }
-    state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames * 1e-9,
+    state.counters["frame_time"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 

@@ -50,27 +50,31 @@ public:
         }
         if (channels == 0) return;
         float values[BRRampedParameters<>::kCapacity];
-        for (std::uint32_t i = 0; i < frames; ++i) {
-            const std::uint32_t p = offset + i;
-            if ((p & 7u) == 0) parameters.advance(now + p);
+        parameters.renderInSteps(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
             parameters.values(values);
             for (Module* m : modules) Derived::apply(*m, values);
             if constexpr (Layout == BRModuleLayout::mono) {
-                for (std::uint32_t c = 0; c < channels; ++c) {
-                    float x = BRInputChannel(*this, c)[p], y = 0.0f;
-                    BRModuleOps<Module>::compute(sp, modules[c == 0 ? 0 : 1], &x, &y);
-                    static_cast<Derived&>(*this).finishSample(x, y);
-                    BROutputChannel(*this, c)[p] = y;
+                if (channels <= 2) {
+                    // One instance per channel: each channel's run can go as a block.
+                    for (std::uint32_t c = 0; c < channels; ++c) computeRun(modules[c], c, begin, end);
+                } else {
+                    // Channels past the first share the second instance: keep frame order.
+                    for (std::uint32_t i = begin; i < end; ++i)
+                        for (std::uint32_t c = 0; c < channels; ++c) computeRun(modules[c == 0 ? 0 : 1], c, i, i + 1);
                 }
             } else {
-                float l = BRInputChannel(*this, 0)[p];
-                float r = channels > 1 ? BRInputChannel(*this, 1)[p] : l;
-                float outL = 0.0f, outR = 0.0f;
-                BRModuleOps<Module>::compute(sp, modules[0], &l, &r, &outL, &outR);
-                BROutputChannel(*this, 0)[p] = outL;
-                if (channels > 1) BROutputChannel(*this, 1)[p] = outR;
+                const float* inL = BRInputChannel(*this, 0);
+                const float* inR = channels > 1 ? BRInputChannel(*this, 1) : inL;
+                float* outL = BROutputChannel(*this, 0);
+                float* outR = channels > 1 ? BROutputChannel(*this, 1) : nullptr;
+                for (std::uint32_t i = begin; i < end; ++i) {
+                    float l = inL[i], r = inR[i], yl = 0.0f, yr = 0.0f;
+                    BRModuleOps<Module>::compute(sp, modules[0], &l, &r, &yl, &yr);
+                    outL[i] = yl;
+                    if (outR) outR[i] = yr;
+                }
             }
-        }
+        });
         if constexpr (Layout == BRModuleLayout::stereo) BRCopyThrough(*this, frames, offset, channels, 2);
     }
 
@@ -87,6 +91,16 @@ protected:
             BRModuleOps<Module>::create(&m);
             static_cast<Derived&>(*this).initModule(m);
             Derived::apply(*m, defaults);
+        }
+    }
+    void computeRun(Module* m, std::uint32_t c, std::uint32_t begin, std::uint32_t end) {
+        const float* in = BRInputChannel(*this, c);
+        float* out = BROutputChannel(*this, c);
+        for (std::uint32_t i = begin; i < end; ++i) {
+            float x = in[i], y = 0.0f;
+            BRModuleOps<Module>::compute(sp, m, &x, &y);
+            static_cast<Derived&>(*this).finishSample(x, y);
+            out[i] = y;
         }
     }
     void destroyModules() {

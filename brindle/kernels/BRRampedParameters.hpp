@@ -103,6 +103,20 @@ public:
         for (std::uint32_t p = (offset + 7u) & ~7u; p < offset + frames; p += 8) advance(now + p);
     }
 
+    // Walks buffer positions [offset, offset + frames) in runs that end at the 8-frame steps of
+    // the buffer, advancing the ramps at each step and calling run(begin, end) for every run:
+    // between steps the values stand still, so a run can be rendered as a block.
+    template <class Run>
+    void renderInSteps(std::int64_t now, std::uint32_t frames, std::uint32_t offset, Run&& run) {
+        const std::uint32_t end = offset + frames;
+        for (std::uint32_t p = offset; p < end;) {
+            if ((p & 7u) == 0) advance(now + p);
+            const std::uint32_t runEnd = std::min(end, (p + 8u) & ~7u);
+            run(p, runEnd);
+            p = runEnd;
+        }
+    }
+
     float value(std::size_t i) const { return ramps_[i].value.load(std::memory_order_relaxed); }
     // Every current value, in address order.
     void values(float* out) const {

@@ -46,19 +46,14 @@ void BRBoosterDSP::process(std::uint32_t frames, std::uint32_t offset) {
         BRCopyThrough(*this, frames, offset, channels);
         return;
     }
-    // Gains change only at 8-frame steps of the buffer: each run between steps is a plain loop.
-    const std::uint32_t end = offset + frames;
-    for (std::uint32_t p = offset; p < end;) {
-        if ((p & 7u) == 0) parameters.advance(now + p);
-        const std::uint32_t runEnd = std::min(end, (p + 8u) & ~7u);
+    parameters.renderInSteps(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
         for (std::uint32_t c = 0; c < channels; ++c) {
             const float gain = parameters.value(c == 0 ? 0 : 1);
             const float* in = BRInputChannel(*this, c);
             float* out = BROutputChannel(*this, c);
-            for (std::uint32_t k = p; k < runEnd; ++k) out[k] = in[k] * gain;
+            for (std::uint32_t k = begin; k < end; ++k) out[k] = in[k] * gain;
         }
-        p = runEnd;
-    }
+    });
 }
 
 BRDSPBase* createBoosterDSP(int channelCount, double sampleRate) {

@@ -13,14 +13,14 @@ void BRStereoFieldLimiterDSP::process(std::uint32_t frames, std::uint32_t offset
     const float* inR = BRInputChannel(*this, 1);
     float* outL = BROutputChannel(*this, 0);
     float* outR = BROutputChannel(*this, 1);
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        const std::uint32_t p = offset + i;
-        if ((p & 7u) == 0) parameters.advance(now + p);
+    parameters.renderInSteps(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
         const double a = parameters.value(0);
-        const double l = inL[p], r = inR[p];
-        outL[p] = static_cast<float>(l * (1.0 - a / 2.0) + a * r / 2.0);
-        outR[p] = static_cast<float>(r * (1.0 - a / 2.0) + a * l / 2.0);
-    }
+        for (std::uint32_t i = begin; i < end; ++i) {
+            const double l = inL[i], r = inR[i];
+            outL[i] = static_cast<float>(l * (1.0 - a / 2.0) + a * r / 2.0);
+            outR[i] = static_cast<float>(r * (1.0 - a / 2.0) + a * l / 2.0);
+        }
+    });
     BRCopyThrough(*this, frames, offset, channels, 2);
 }
 

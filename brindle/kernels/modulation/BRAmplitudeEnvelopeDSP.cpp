@@ -40,18 +40,18 @@ void BRAmplitudeEnvelopeDSP::process(std::uint32_t frames, std::uint32_t offset)
         return;
     }
     float g = gate.load(std::memory_order_relaxed);
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        const std::uint32_t p = offset + i;
-        if ((p & 7u) == 0) parameters.advance(now + p);
+    parameters.renderInSteps(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
         envelope->atk = parameters.value(0);
         envelope->dec = parameters.value(1);
         envelope->sus = parameters.value(2);
         envelope->rel = parameters.value(3);
-        float e = 0.0f;
-        sp_adsr_compute(sp, envelope, &g, &e);
-        output = e;
-        for (std::uint32_t c = 0; c < channels; ++c) BROutputChannel(*this, c)[p] = BRInputChannel(*this, c)[p] * e;
-    }
+        for (std::uint32_t i = begin; i < end; ++i) {
+            float e = 0.0f;
+            sp_adsr_compute(sp, envelope, &g, &e);
+            output = e;
+            for (std::uint32_t c = 0; c < channels; ++c) BROutputChannel(*this, c)[i] = BRInputChannel(*this, c)[i] * e;
+        }
+    });
 }
 
 BRDSPBase* createAmplitudeEnvelopeDSP(int channelCount, double sampleRate) {

@@ -28,19 +28,20 @@ void BRAutoPannerDSP::process(std::uint32_t frames, std::uint32_t offset) {
     float* inR = channels > 1 ? BRInputChannel(*this, 1) : inL;
     float* outL = BROutputChannel(*this, 0);
     float* outR = channels > 1 ? BROutputChannel(*this, 1) : nullptr;
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        const std::uint32_t p = offset + i;
-        if ((p & 7u) == 0) parameters.advance(now + p);
+    parameters.renderInSteps(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
         oscillator->freq = parameters.value(0);
         oscillator->amp = 1.0f;
-        float v = 0.0f;
-        sp_osc_compute(sp, oscillator, nullptr, &v);
-        panner->pan = static_cast<float>((2.0 * v - 1.0) * parameters.value(1));
-        float l = inL[p], r = inR[p], left = 0.0f, right = 0.0f;
-        sp_panst_compute(sp, panner, &l, &r, &left, &right);
-        outL[p] = left;
-        if (outR) outR[p] = right;
-    }
+        const double depth = parameters.value(1);
+        for (std::uint32_t i = begin; i < end; ++i) {
+            float v = 0.0f;
+            sp_osc_compute(sp, oscillator, nullptr, &v);
+            panner->pan = static_cast<float>((2.0 * v - 1.0) * depth);
+            float l = inL[i], r = inR[i], left = 0.0f, right = 0.0f;
+            sp_panst_compute(sp, panner, &l, &r, &left, &right);
+            outL[i] = left;
+            if (outR) outR[i] = right;
+        }
+    });
     BRCopyThrough(*this, frames, offset, channels, 2);
 }
 
