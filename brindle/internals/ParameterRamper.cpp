@@ -109,6 +109,8 @@ float ParameterRamper::get() const {
     const float x = static_cast<float>(s.duration - s.samplesRemaining) / static_cast<float>(s.duration);
     const float d = s.goal - s.startValue;
     const float p = std::fabs(s.taper.load(relaxed));
+    // Both curves are the straight line at taper 1, whatever the skew: no powers needed.
+    if (p == 1.0f) return s.startValue + d * x;
     const float skew = s.skew.load(relaxed);
     const float plain = s.startValue + d * std::pow(x, p);
     const float mirrored = static_cast<float>(

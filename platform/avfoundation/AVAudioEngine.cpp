@@ -436,7 +436,7 @@ void AVAudioEngine::disableManualRenderingMode() {
     renderer_->waitIdle(1.0);
     releaseUnits(nodes_);
     manual_.store(false, std::memory_order_release);
-    if (input_) input_->setManualRenderingInputPCMFormat(nullptr, nullptr);
+    if (input_) input_->clearManualInput();
     compile();
 }
 

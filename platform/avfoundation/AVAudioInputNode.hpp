@@ -21,6 +21,11 @@ public:
                        AudioBufferList* out) override;
     // The device's captured input for the cycle being rendered (set by the engine, render thread).
     void setDeviceInput(const AudioBufferList* input) { deviceInput_ = input; }
+    // Leaving manual rendering forgets the caller's input (engine, while not rendering).
+    void clearManualInput() {
+        manualFormat_.reset();
+        block_ = nullptr;
+    }
 
 private:
     std::shared_ptr<AVAudioFormat> manualFormat_;

@@ -2,21 +2,16 @@
 
 #include <fftw3.h>
 
+#include "platform/accelerate/FFTWPlanner.hpp"
+
 #include <cmath>
 #include <cstring>
 #include <mutex>
 
 namespace {
-// FFTW's planner is not thread-safe; plans are made and destroyed only under this lock
-// (executing a plan is safe without it).
-std::mutex& plannerLock() {
-    static std::mutex m;
-    return m;
-}
-
 void release(sp_conv* c) {
     {
-        std::lock_guard<std::mutex> lock(plannerLock());
+        std::lock_guard<std::mutex> lock(FFTWPlannerLock());
         if (c->forward) fftwf_destroy_plan(static_cast<fftwf_plan>(c->forward));
         if (c->inverse) fftwf_destroy_plan(static_cast<fftwf_plan>(c->inverse));
     }
@@ -92,7 +87,7 @@ int sp_conv_init(sp_data*, sp_conv* c, sp_ftbl* ft, SPFLOAT iPartLen) {
     std::memset(c->outBlock, 0, P * sizeof(float));
     std::memset(c->fdl, 0, slots * c->stride * sizeof(fftwf_complex));
     {
-        std::lock_guard<std::mutex> lock(plannerLock());
+        std::lock_guard<std::mutex> lock(FFTWPlannerLock());
         c->forward = fftwf_plan_dft_r2c_1d(static_cast<int>(2 * P), c->spectrumIn, cplx(c->fdl), FFTW_ESTIMATE);
         c->inverse = fftwf_plan_dft_c2r_1d(static_cast<int>(2 * P), cplx(c->acc), c->spectrumIn, FFTW_ESTIMATE);
     }

@@ -1,0 +1,91 @@
+#pragma once
+// An audio file on disk, on libsndfile.
+//   Reading: WAV, AIFF/AIFF-C, CAF, FLAC, Ogg (Vorbis, Opus) and MP3, and whatever else the
+//   library opens. Writing: WAV, AIFF/AIFF-C and CAF with linear PCM, the container chosen by
+//   the URL's extension ("wav", "aif"/"aiff"/"aifc", "caf"); an existing file is replaced.
+// `fileFormat` is the format on disk (always interleaved; compressed data has its format id and
+// no common format). `processingFormat` is what `read` delivers and `write` takes: by default
+// deinterleaved float32 at the file's own rate and channel count. Integer data read as float lies
+// in -1..1; float written to integer data is clipped, not wrapped.
+// Every failure (missing, unreadable, damaged or undecodable file, unsupported settings, a buffer
+// of another format) is a thrown NSError in NSOSStatusErrorDomain with the platform's audio-file
+// code. A writing file keeps its header current after every write, so it can be opened for reading
+// while it is still being written; it is closed when the object is released.
+// One object may be used from two threads (a tap thread writing, another reading `length`).
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/audiotoolbox/CoreAudioTypes.hpp"
+#include "platform/avfoundation/AVAudioFormat.hpp"
+#include "platform/avfoundation/AVAudioPCMBuffer.hpp"
+#include "platform/foundation/URL.hpp"
+
+// Status codes of the platform's audio-file services.
+inline constexpr OSStatus kAudioFileUnspecifiedError = 0x7768743F;          // 'wht?'
+inline constexpr OSStatus kAudioFileUnsupportedFileTypeError = 0x7479703F;  // 'typ?'
+inline constexpr OSStatus kAudioFileUnsupportedDataFormatError = 0x666D743F;  // 'fmt?'
+inline constexpr OSStatus kAudioFilePermissionsError = 0x70726D3F;          // 'prm?'
+inline constexpr OSStatus kAudioFileInvalidFileError = 0x6474613F;          // 'dta?'
+inline constexpr OSStatus kAudioFileNotOpenError = -38;
+inline constexpr OSStatus kAudioFileFileNotFoundError = -43;
+
+// Data formats that only appear in `fileFormat` of files read.
+inline constexpr AudioFormatID kAudioFormatVorbis = 0x766F7262;  // 'vorb'
+inline constexpr AudioFormatID kAudioFormatOpus = 0x6F707573;    // 'opus'
+
+struct sf_private_tag;
+
+class AVAudioFile {
+public:
+    // For reading, processing in the default format / in the given one.
+    explicit AVAudioFile(const URL& fileURL);
+    AVAudioFile(const URL& fileURL, AVAudioCommonFormat commonFormat, bool interleaved);
+    // For writing with the given settings, processing in the default format / in the given one.
+    AVAudioFile(const URL& fileURL, const AVAudioSettings& settings);
+    AVAudioFile(const URL& fileURL, const AVAudioSettings& settings, AVAudioCommonFormat commonFormat,
+                bool interleaved);
+    virtual ~AVAudioFile();
+    AVAudioFile(const AVAudioFile&) = delete;
+    AVAudioFile& operator=(const AVAudioFile&) = delete;
+
+    static std::shared_ptr<AVAudioFile> forReading(const URL& fileURL);
+    static std::shared_ptr<AVAudioFile> forReading(const URL& fileURL, AVAudioCommonFormat commonFormat,
+                                                   bool interleaved);
+    static std::shared_ptr<AVAudioFile> forWriting(const URL& fileURL, const AVAudioSettings& settings);
+    static std::shared_ptr<AVAudioFile> forWriting(const URL& fileURL, const AVAudioSettings& settings,
+                                                   AVAudioCommonFormat commonFormat, bool interleaved);
+
+    const URL& url() const { return url_; }
+    // Frames in the file (for a writing file, the frames written so far).
+    AVAudioFramePosition length() const;
+    const std::shared_ptr<AVAudioFormat>& fileFormat() const { return fileFormat_; }
+    const std::shared_ptr<AVAudioFormat>& processingFormat() const { return processingFormat_; }
+    // Where the next read starts; setting it seeks (clamped to 0..length).
+    AVAudioFramePosition framePosition() const;
+    void setFramePosition(AVAudioFramePosition position);
+    bool isOpenForWriting() const { return writing_; }
+
+    // Reads up to the buffer's capacity (or `frames`, at most the capacity) from the read position
+    // and sets the buffer's frame length to what was read; 0 at the end of the file.
+    void read(AVAudioPCMBuffer& buffer);
+    void read(AVAudioPCMBuffer& buffer, AVAudioFrameCount frames);
+    // Appends the buffer's frame length of frames, converted to the file's format.
+    void write(const AVAudioPCMBuffer& buffer);
+
+private:
+    void openForReading(AVAudioCommonFormat commonFormat, bool interleaved);
+    void openForWriting(const AVAudioSettings& settings, AVAudioCommonFormat commonFormat, bool interleaved);
+    void checkProcessingBuffer(const AVAudioPCMBuffer& buffer) const;
+
+    URL url_;
+    bool writing_ = false;
+    sf_private_tag* file_ = nullptr;
+    std::shared_ptr<AVAudioFormat> fileFormat_;
+    std::shared_ptr<AVAudioFormat> processingFormat_;
+    AVAudioFramePosition length_ = 0;
+    AVAudioFramePosition position_ = 0;
+    mutable std::mutex mutex_;
+    std::vector<unsigned char> scratch_;  // interleaved frames on their way to or from the library
+};

@@ -1,0 +1,257 @@
+#include "platform/avfoundation/AVAudioFile.hpp"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/foundation/NSError.hpp"
+#include "platform/foundation/NSPathUtilities.hpp"
+#include "platform/foundation/UUID.hpp"
+
+namespace {
+class AVAudioFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = NSTemporaryDirectory() + "avfile-" + UUID().uuidString();
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    URL at(const std::string& name) const { return URL::fileURLWithPath(dir_ + "/" + name); }
+
+    static std::shared_ptr<AVAudioPCMBuffer> stereo(double rate, std::initializer_list<float> left,
+                                                    std::initializer_list<float> right) {
+        auto b = AVAudioPCMBuffer::create(AVAudioFormat::standard(rate, 2), static_cast<AVAudioFrameCount>(left.size()));
+        std::copy(left.begin(), left.end(), b->floatChannelData()[0]);
+        std::copy(right.begin(), right.end(), b->floatChannelData()[1]);
+        b->setFrameLength(b->frameCapacity());
+        return b;
+    }
+    static AVAudioSettings pcm(double rate, int channels, int bits, bool isFloat, bool bigEndian = false) {
+        return {{AVFormatIDKey, std::int64_t{kAudioFormatLinearPCM}},
+                {AVSampleRateKey, rate},
+                {AVNumberOfChannelsKey, std::int64_t{channels}},
+                {AVLinearPCMBitDepthKey, std::int64_t{bits}},
+                {AVLinearPCMIsFloatKey, isFloat},
+                {AVLinearPCMIsBigEndianKey, bigEndian},
+                {AVLinearPCMIsNonInterleaved, false}};
+    }
+    // A file written straight through the library, for the encodings this layer only reads.
+    void writeWithLibrary(const URL& url, int format, int rate, const std::vector<float>& mono) {
+        SF_INFO info{};
+        info.samplerate = rate;
+        info.channels = 1;
+        info.format = format;
+        SNDFILE* f = sf_open(url.path().c_str(), SFM_WRITE, &info);
+        ASSERT_TRUE(f) << sf_strerror(nullptr);
+        sf_writef_float(f, mono.data(), static_cast<sf_count_t>(mono.size()));
+        sf_close(f);
+    }
+
+    std::string dir_;
+};
+
+std::int64_t errorCode(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const NSError& e) {
+        EXPECT_EQ(e.domain(), NSOSStatusErrorDomain);
+        return e.code();
+    }
+    ADD_FAILURE() << "no error";
+    return 0;
+}
+}  // namespace
+
+TEST_F(AVAudioFileTest, WrittenFilesReadBackInEveryContainerAndDepth) {
+    struct Case {
+        const char* name;
+        int bits;
+        bool isFloat, bigEndian;
+        float tolerance;
+    };
+    const Case cases[] = {
+        {"a.wav", 16, false, false, 1.0f / 32768},  {"b.wav", 24, false, false, 1e-6f},
+        {"c.wav", 32, true, false, 0},              {"d.aif", 16, false, true, 1.0f / 32768},
+        {"e.aifc", 32, true, true, 0},              {"f.caf", 32, true, false, 0},
+        {"g.caf", 16, false, true, 1.0f / 32768},   {"h.wav", 8, false, false, 1.0f / 128},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto source = stereo(48000, {0.5f, -0.25f, 0.0f}, {-1.0f, 0.125f, 0.75f});
+        {
+            auto w = AVAudioFile::forWriting(at(c.name), pcm(48000, 2, c.bits, c.isFloat, c.bigEndian));
+            EXPECT_TRUE(w->processingFormat()->isStandard());
+            w->write(*source);
+            EXPECT_EQ(w->length(), 3);
+        }
+        auto r = AVAudioFile::forReading(at(c.name));
+        EXPECT_EQ(r->length(), 3);
+        const auto& ff = *r->fileFormat();
+        EXPECT_EQ(ff.sampleRate(), 48000);
+        EXPECT_EQ(ff.channelCount(), 2u);
+        EXPECT_TRUE(ff.isInterleaved());
+        EXPECT_EQ(ff.streamDescription().mBitsPerChannel, static_cast<std::uint32_t>(c.bits));
+        EXPECT_EQ((ff.streamDescription().mFormatFlags & kAudioFormatFlagIsFloat) != 0, c.isFloat);
+        EXPECT_EQ((ff.streamDescription().mFormatFlags & kAudioFormatFlagIsBigEndian) != 0, c.bigEndian);
+        EXPECT_TRUE(r->processingFormat()->isStandard());
+        EXPECT_EQ(r->processingFormat()->sampleRate(), 48000);
+        auto back = AVAudioPCMBuffer::create(r->processingFormat(), 10);
+        r->read(*back);
+        ASSERT_EQ(back->frameLength(), 3u);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(back->floatChannelData()[ch][i], source->floatChannelData()[ch][i], c.tolerance);
+    }
+}
+
+TEST_F(AVAudioFileTest, ReadingInOtherProcessingFormatsWithCountAndPosition) {
+    {
+        auto w = AVAudioFile::forWriting(at("x.caf"), pcm(44100, 2, 16, false));
+        w->write(*stereo(44100, {0.5f, -0.5f, 0.25f, 1.0f}, {0.0f, 0.25f, -1.0f, 0.5f}));
+    }
+    auto r = AVAudioFile::forReading(at("x.caf"), AVAudioCommonFormat::pcmFormatInt16, true);
+    EXPECT_EQ(r->processingFormat()->commonFormat(), AVAudioCommonFormat::pcmFormatInt16);
+    auto b = AVAudioPCMBuffer::create(r->processingFormat(), 4);
+    r->read(*b, 2);
+    ASSERT_EQ(b->frameLength(), 2u);
+    const std::int16_t* s = b->int16ChannelData()[0];
+    EXPECT_EQ(s[0], 16384);
+    EXPECT_EQ(s[1], 0);
+    EXPECT_EQ(s[2], -16384);
+    EXPECT_EQ(s[3], 8192);
+    EXPECT_EQ(r->framePosition(), 2);
+    r->read(*b);
+    EXPECT_EQ(b->frameLength(), 2u);
+    EXPECT_EQ(b->int16ChannelData()[0][0], 8192);
+    r->read(*b);
+    EXPECT_EQ(b->frameLength(), 0u);  // the end
+    r->setFramePosition(3);
+    r->read(*b);
+    EXPECT_EQ(b->frameLength(), 1u);
+
+    auto d = AVAudioFile::forReading(at("x.caf"), AVAudioCommonFormat::pcmFormatFloat64, false);
+    auto db = AVAudioPCMBuffer::create(d->processingFormat(), 4);
+    d->read(*db);
+    auto* right = static_cast<double*>(db->audioBufferList()->mBuffers[1].mData);
+    EXPECT_DOUBLE_EQ(right[2], -1.0);
+}
+
+TEST_F(AVAudioFileTest, WritingConvertsFromInterleavedIntegerProcessingAndClipsIntoIntegers) {
+    {
+        auto w = AVAudioFile::forWriting(at("i.wav"), pcm(22050, 1, 16, false), AVAudioCommonFormat::pcmFormatInt32, true);
+        auto b = AVAudioPCMBuffer::create(w->processingFormat(), 2);
+        b->int32ChannelData()[0][0] = 1 << 30;
+        b->int32ChannelData()[0][1] = -(1 << 29);
+        b->setFrameLength(2);
+        w->write(*b);
+        auto f = AVAudioFile::forWriting(at("clip.wav"), pcm(22050, 1, 16, false));
+        auto big = AVAudioPCMBuffer::create(f->processingFormat(), 2);
+        big->floatChannelData()[0][0] = 1.5f;
+        big->floatChannelData()[0][1] = -3.0f;
+        big->setFrameLength(2);
+        f->write(*big);
+    }
+    auto r = AVAudioFile::forReading(at("i.wav"));
+    auto b = AVAudioPCMBuffer::create(r->processingFormat(), 2);
+    r->read(*b);
+    EXPECT_FLOAT_EQ(b->floatChannelData()[0][0], 0.5f);
+    EXPECT_FLOAT_EQ(b->floatChannelData()[0][1], -0.25f);
+    auto c = AVAudioFile::forReading(at("clip.wav"));
+    c->read(*b);
+    EXPECT_NEAR(b->floatChannelData()[0][0], 1.0f, 1e-4);
+    EXPECT_FLOAT_EQ(b->floatChannelData()[0][1], -1.0f);
+}
+
+TEST_F(AVAudioFileTest, AWritingFileCanBeReadWhileOpen) {
+    auto w = AVAudioFile::forWriting(at("live.caf"), pcm(44100, 2, 32, true));
+    w->write(*stereo(44100, {0.1f, 0.2f}, {0.3f, 0.4f}));
+    w->write(*stereo(44100, {0.5f}, {0.6f}));
+    auto r = AVAudioFile::forReading(at("live.caf"));
+    EXPECT_EQ(r->length(), 3);
+    EXPECT_EQ(w->framePosition(), 3);
+}
+
+TEST_F(AVAudioFileTest, CompressedFilesAreRead) {
+    std::vector<float> tone(4800);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * static_cast<float>(std::sin(i * 0.05));
+    struct Case {
+        const char* name;
+        int format;
+        AudioFormatID id;
+        float tolerance;
+    };
+    const Case cases[] = {
+        {"t.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, kAudioFormatFLAC, 1e-4f},
+        {"t.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, kAudioFormatVorbis, 0.1f},
+        {"t.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, kAudioFormatMPEGLayer3, 0.2f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeWithLibrary(at(c.name), c.format, 48000, tone);
+        auto r = AVAudioFile::forReading(at(c.name));
+        EXPECT_EQ(r->fileFormat()->streamDescription().mFormatID, c.id);
+        EXPECT_EQ(r->fileFormat()->commonFormat(), AVAudioCommonFormat::otherFormat);
+        EXPECT_EQ(r->processingFormat()->sampleRate(), 48000);
+        EXPECT_TRUE(r->processingFormat()->isStandard());
+        // Lossy coders may pad the stream; the music must all be there.
+        EXPECT_GE(r->length(), 4800);
+        EXPECT_LT(r->length(), 4800 + 4096);
+        auto b = AVAudioPCMBuffer::create(r->processingFormat(), static_cast<AVAudioFrameCount>(r->length()));
+        r->read(*b);
+        EXPECT_EQ(b->frameLength(), r->length());
+        float peak = 0;
+        for (AVAudioFrameCount i = 0; i < b->frameLength(); ++i) peak = std::max(peak, std::fabs(b->floatChannelData()[0][i]));
+        EXPECT_NEAR(peak, 0.5f, c.tolerance);
+    }
+}
+
+TEST_F(AVAudioFileTest, FailuresAreErrorsNotCrashes) {
+    std::ofstream(dir_ + "/junk.wav") << "RIFF\x10\0\0\0WAVEfmt garbage that is no header";
+    std::ofstream(dir_ + "/empty.caf");
+    {
+        auto w = AVAudioFile::forWriting(at("ok.wav"), pcm(44100, 2, 16, false));
+        w->write(*stereo(44100, {0.1f, 0.2f, 0.3f}, {0.1f, 0.2f, 0.3f}));
+    }
+    // A truncated copy keeps its header and loses its data.
+    std::filesystem::copy_file(dir_ + "/ok.wav", dir_ + "/cut.wav");
+    std::filesystem::resize_file(dir_ + "/cut.wav", 30);
+
+    EXPECT_EQ(errorCode([&] { AVAudioFile::forReading(at("missing.wav")); }), kAudioFileFileNotFoundError);
+    EXPECT_NE(errorCode([&] { AVAudioFile::forReading(at("junk.wav")); }), 0);
+    EXPECT_NE(errorCode([&] { AVAudioFile::forReading(at("empty.caf")); }), 0);
+    EXPECT_NE(errorCode([&] { AVAudioFile::forReading(at("cut.wav")); }), 0);
+    EXPECT_EQ(errorCode([&] { AVAudioFile::forReading(URL::fileURLWithPath(dir_)); }), kAudioFileInvalidFileError);
+
+    EXPECT_EQ(errorCode([&] { AVAudioFile::forWriting(at("x.flac"), pcm(44100, 2, 16, false)); }),
+              kAudioFileUnsupportedFileTypeError);
+    EXPECT_EQ(errorCode([&] { AVAudioFile::forWriting(at("x.wav"), pcm(44100, 2, 12, false)); }),
+              kAudioFileUnsupportedDataFormatError);
+    EXPECT_EQ(errorCode([&] { AVAudioFile::forWriting(at("x.wav"), pcm(44100, 0, 16, false)); }),
+              kAudioFileUnsupportedDataFormatError);
+    auto aac = pcm(44100, 2, 16, false);
+    aac[AVFormatIDKey] = std::int64_t{kAudioFormatMPEG4AAC};
+    EXPECT_EQ(errorCode([&] { AVAudioFile::forWriting(at("x.caf"), aac); }), kAudioFileUnsupportedDataFormatError);
+    EXPECT_NE(errorCode([&] { AVAudioFile::forWriting(at("no/such/folder.caf"), pcm(44100, 2, 16, false)); }), 0);
+
+    auto w = AVAudioFile::forWriting(at("y.caf"), pcm(44100, 2, 16, false));
+    EXPECT_EQ(errorCode([&] { w->write(*stereo(48000, {0.1f}, {0.1f})); }), kAudio_ParamError);
+    auto b = AVAudioPCMBuffer::create(w->processingFormat(), 4);
+    EXPECT_EQ(errorCode([&] { w->read(*b); }), kAudioFileNotOpenError);
+    auto r = AVAudioFile::forReading(at("ok.wav"));
+    EXPECT_EQ(errorCode([&] { r->write(*b); }), kAudioFileNotOpenError);
+}
+
+TEST_F(AVAudioFileTest, WritingReplacesAnExistingFile) {
+    for (float v : {0.25f, 0.75f}) {
+        auto w = AVAudioFile::forWriting(at("r.caf"), pcm(44100, 2, 32, true));
+        w->write(*stereo(44100, {v}, {v}));
+    }
+    auto r = AVAudioFile::forReading(at("r.caf"));
+    auto b = AVAudioPCMBuffer::create(r->processingFormat(), 4);
+    r->read(*b);
+    ASSERT_EQ(b->frameLength(), 1u);
+    EXPECT_EQ(b->floatChannelData()[0][0], 0.75f);
+}
