@@ -1,7 +1,7 @@
 #pragma once
 // Reverberating comb filter. The loop duration is fixed at creation and reaches the kernel
-// before the input is connected (so the first allocation already uses it). The kernel keeps the
-// reverb duration within its bounds so the comb stays stable.
+// before the input is connected, so the first render-resource allocation already uses it. The
+// reverb duration is not held within its range: callers keep it in 0 … 10 seconds.
 #include "brindle/effects/BRKernelNode.hpp"
 
 class BRCombFilterReverb : public BRKernelEffect<BRCombFilterReverb> {

@@ -15,8 +15,14 @@ std::shared_ptr<BRConvolution> BRConvolution::create(const std::shared_ptr<BRNod
 }
 
 void BRConvolution::fail(const std::string& message, OSStatus status) {
-    BRLog(message + std::to_string(status));
+    report(message + std::to_string(status));
     loadError_ = NSError(NSOSStatusErrorDomain, status, {{NSLocalizedDescriptionKey, message + std::to_string(status)}});
+}
+
+// Messages of the reading name the function that reads.
+void BRConvolution::report(const std::string& message) const {
+    if (BRLogIsEnabled())
+        BRLogWrite(BRLogHandle::general(), OSLogType::info, "BRConvolution.cpp", "readAudioFile()", 0, message);
 }
 
 void BRConvolution::unitAdoptedBeforeConnecting() {
@@ -48,7 +54,7 @@ std::optional<std::vector<float>> BRConvolution::readAudioFile() {
     const AVAudioChannelCount channels = format->channelCount();
     if (channels >= 3) {
         const std::string message = "Unsupported Format, channel count is greater than stereo";
-        BRLog(message);
+        report(message);
         loadError_ = NSError(NSOSStatusErrorDomain, kAudioFileUnsupportedDataFormatError,
                              {{NSLocalizedDescriptionKey, message}});
         return std::nullopt;

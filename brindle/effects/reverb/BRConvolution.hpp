@@ -41,6 +41,7 @@ private:
     // The response as mono floats at the framework's rate, or nothing (logged, in loadError_).
     std::optional<std::vector<float>> readAudioFile();
     void fail(const std::string& message, OSStatus status);
+    void report(const std::string& message) const;
 
     URL url_;
     std::int64_t partitionLength_;
