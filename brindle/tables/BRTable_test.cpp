@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "brindle/audiofile/BRAudioFile.hpp"
+
 namespace {
 
 TEST(BRTableTest, KindsFillTheirShapes) {
@@ -144,6 +146,18 @@ TEST(BRTableTest, FromAFileTakesTheFirstChannel) {
     BRTable partial(shortChannel);
     EXPECT_EQ(partial[0], 0.5f);
     EXPECT_NEAR(partial[1], 1.0f, 1e-6) << "points past a short channel keep the sine";
+}
+
+TEST(BRTableTest, FromAWrittenAudioFile) {
+    ASSERT_TRUE(BRAudioFile::createFileFromFloats({{0.25f, -0.5f, 0.75f}}, BRAudioFile::BaseDirectory::temp,
+                                                  "brtable-from-file"));
+    const auto file = BRAudioFile::readFileName("brtable-from-file.caf", BRAudioFile::BaseDirectory::temp);
+    ASSERT_TRUE(file);
+    BRTable t(*file);
+    ASSERT_EQ(t.count(), 3);
+    EXPECT_FLOAT_EQ(t[0], 0.25f);
+    EXPECT_FLOAT_EQ(t[1], -0.5f);
+    EXPECT_FLOAT_EQ(t[2], 0.75f);
 }
 
 }  // namespace
