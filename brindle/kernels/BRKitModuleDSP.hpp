@@ -17,22 +17,17 @@
 #include "brindle/internals/BRSoundpipeDSPBase.hpp"
 #include "brindle/kernels/BRKernelChannels.hpp"
 #include "brindle/kernels/BRModuleOps.hpp"
-#include "brindle/kernels/BRRampedParameters.hpp"
+#include "brindle/kernels/BRRampedDSP.hpp"
 
 enum class BRModuleLayout { mono, stereo };
 
 template <class Derived, class Module, BRModuleLayout Layout>
-class BRKitModuleDSP : public BRSoundpipeDSPBase {
+class BRKitModuleDSP : public BRRampedDSP<BRSoundpipeDSPBase> {
 public:
     static constexpr std::size_t kInstances = Layout == BRModuleLayout::mono ? 2 : 1;
 
-    explicit BRKitModuleDSP(std::span<const BRKernelParameter> table) : parameters(table) {}
+    explicit BRKitModuleDSP(std::span<const BRKernelParameter> table) : BRRampedDSP(table) {}
     ~BRKitModuleDSP() override { destroyModules(); }
-
-    void setParameter(AUParameterAddress address, float value, bool immediate) override {
-        parameters.set(address, value, immediate, sampleRate);
-    }
-    float getParameter(AUParameterAddress address) override { return parameters.get(address, sampleRate); }
 
     // A repeated init replaces the modules of the earlier one.
     void init(std::int32_t channels, double rate) override {
@@ -108,6 +103,5 @@ protected:
             if (m) BRModuleOps<Module>::destroy(&m);
     }
 
-    BRRampedParameters<> parameters;
     std::array<Module*, kInstances> modules{};
 };

@@ -65,7 +65,7 @@ void BRTable::fillByIndex(F&& value) {
 }
 
 void BRTable::fill() {
-    switch (type_) {
+    switch (type_.value()) {
         case BRTableType::sine: fillSine(); break;
         case BRTableType::triangle: fillTriangle(); break;
         case BRTableType::square: fillSquare(); break;
@@ -165,14 +165,14 @@ nlohmann::json BRTable::encode() const {
     nlohmann::json json = nlohmann::json::object();
     json["content"] = content_;
     json["phase"] = phase_;
-    json["type"] = static_cast<int>(type_);
+    json["type"] = type_.rawValue();
     return json;
 }
 
 BRTable BRTable::decode(const nlohmann::json& json) {
     auto content = json.at("content").get<std::vector<float>>();
     const auto phase = json.at("phase").get<float>();
-    const auto type = BRTableTypeFromRaw(json.at("type").get<int>());
+    const auto type = BRTableType::fromRaw(json.at("type").get<int>());
     if (!type) throw nlohmann::json::out_of_range::create(401, "table type out of range", &json);
     BRTable table(std::move(content), phase);
     table.type_ = *type;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "brindle/audiofile/BRAudioFile.hpp"
+
 namespace {
 
 TEST(BRTableTest, KindsFillTheirShapes) {
@@ -30,7 +32,7 @@ TEST(BRTableTest, KindsFillTheirShapes) {
         {BRTableType::square, 1.75f, 4, {1, -1, -1, 1}},  // unclamped: shifted by 7 points, wrapping
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.type));
+        SCOPED_TRACE(c.type.rawValue());
         BRTable t(c.type, c.phase, c.count);
         ASSERT_EQ(t.count(), c.count);
         for (std::int64_t i = 0; i < c.count; ++i) EXPECT_NEAR(t[i], c.expected[i], 2e-7) << i;
@@ -50,11 +52,11 @@ TEST(BRTableTest, LargeTablesHitTheirLandmarksAndShiftByThePhase) {
     EXPECT_EQ(triangle[3072], 0.0f);
     BRTable saw(BRTableType::sawtooth, 0, 4096);
     EXPECT_FLOAT_EQ(saw[4095], 2047.0f / 2048.0f);
-    for (BRTableType type : BRTableTypeAllCases) {
+    for (BRTableType type : BRTableType::allCases()) {
         if (type == BRTableType::random) continue;
         BRTable plain(type, 0, 4096), shifted(type, 0.25f, 4096);
         EXPECT_EQ(shifted.phaseOffset(), 1024);
-        EXPECT_NEAR(shifted[0], plain[1024], 1e-6) << static_cast<int>(type);
+        EXPECT_NEAR(shifted[0], plain[1024], 1e-6) << type.rawValue();
     }
 }
 
@@ -116,6 +118,9 @@ TEST(BRTableTest, CodingRoundTripsAndRefusesBadInput) {
     EXPECT_EQ(back.phase(), 0.25f);
     EXPECT_EQ(back.type(), BRTableType::triangle);
 
+    EXPECT_EQ(BRTableType::fromRaw(12), BRTableType::random);
+    EXPECT_FALSE(BRTableType::fromRaw(13));
+    EXPECT_FALSE(BRTableType::fromRaw(-1));
     for (const char* bad : {R"({"content":[1],"phase":0,"type":13})", R"({"content":[1],"phase":0})",
                             R"({"content":"x","phase":0,"type":1})", R"({"content":[1],"phase":"0","type":1})"}) {
         SCOPED_TRACE(bad);
@@ -144,6 +149,18 @@ TEST(BRTableTest, FromAFileTakesTheFirstChannel) {
     BRTable partial(shortChannel);
     EXPECT_EQ(partial[0], 0.5f);
     EXPECT_NEAR(partial[1], 1.0f, 1e-6) << "points past a short channel keep the sine";
+}
+
+TEST(BRTableTest, FromAWrittenAudioFile) {
+    ASSERT_TRUE(BRAudioFile::createFileFromFloats({{0.25f, -0.5f, 0.75f}}, BRAudioFile::BaseDirectory::temp,
+                                                  "brtable-from-file"));
+    const auto file = BRAudioFile::readFileName("brtable-from-file.caf", BRAudioFile::BaseDirectory::temp);
+    ASSERT_TRUE(file);
+    BRTable t(*file);
+    ASSERT_EQ(t.count(), 3);
+    EXPECT_FLOAT_EQ(t[0], 0.25f);
+    EXPECT_FLOAT_EQ(t[1], -0.5f);
+    EXPECT_FLOAT_EQ(t[2], 0.75f);
 }
 
 }  // namespace

@@ -13,10 +13,10 @@ constexpr double kRightPhaseOffset = 0.2;  // samples, in chorus modes 1 to 3
 }  // namespace
 
 BRModulatedDelayDSP::BRModulatedDelayDSP(BRModulatedDelayType type)
-    : BRModulatedDelay(type),
-      parameters(type == BRModulatedDelayType::flanger ? std::span<const BRKernelParameter>(kFlangerParameters)
-                                                       : std::span<const BRKernelParameter>(kChorusParameters),
-                 kRampDurationAddress) {
+    : BRRampedDSP(type == BRModulatedDelayType::flanger ? std::span<const BRKernelParameter>(kFlangerParameters)
+                                                        : std::span<const BRKernelParameter>(kChorusParameters),
+                  kRampDurationAddress),
+      BRModulatedDelay(type) {
     dryWetMix = parameters.value(3);
 }
 
@@ -30,12 +30,12 @@ void BRModulatedDelayDSP::setParameter(AUParameterAddress address, float value, 
         if (!std::isnan(value)) chorusMode.store(saturatingInt32(value), std::memory_order_relaxed);
         return;
     }
-    parameters.set(address, value, immediate, sampleRate);
+    BRRampedDSP::setParameter(address, value, immediate);
 }
 
 float BRModulatedDelayDSP::getParameter(AUParameterAddress address) {
     if (address == kChorusModeAddress) return static_cast<float>(chorusMode.load(std::memory_order_relaxed));
-    return parameters.get(address, sampleRate);
+    return BRRampedDSP::getParameter(address);
 }
 
 void BRModulatedDelayDSP::process(std::uint32_t frames, std::uint32_t offset) {

@@ -8,7 +8,7 @@
 #include <atomic>
 
 #include "brindle/internals/BRDSPBase.hpp"
-#include "brindle/kernels/BRRampedParameters.hpp"
+#include "brindle/kernels/BRRampedDSP.hpp"
 #include "brindle/kernels/delays/BRModulatedDelay.hpp"
 
 // The ranges the chorus and flanger nodes apply.
@@ -25,7 +25,7 @@ constexpr float kBRFlanger_MinDryWetMix = 0.0f, kBRFlanger_MaxDryWetMix = 1.0f;
 constexpr float kBRFlanger_DefaultFrequency = 1.0f, kBRFlanger_DefaultDepth = 0.25f;
 constexpr float kBRFlanger_DefaultFeedback = 0.0f, kBRFlanger_DefaultDryWetMix = 0.5f;
 
-class BRModulatedDelayDSP : public BRDSPBase, public BRModulatedDelay {
+class BRModulatedDelayDSP : public BRRampedDSP<BRDSPBase>, public BRModulatedDelay {
 public:
     static constexpr AUParameterAddress kRampDurationAddress = 4;
     static constexpr AUParameterAddress kChorusModeAddress = 5;
@@ -50,7 +50,6 @@ public:
     void process(std::uint32_t frames, std::uint32_t offset) override;
 
 private:
-    BRRampedParameters<> parameters;
     std::atomic<std::int32_t> chorusMode{0};
 };
 

@@ -20,12 +20,12 @@ void BRStereoDelayDSP::setParameter(AUParameterAddress address, float value, boo
         pingPong.store(value > 0.5f, std::memory_order_relaxed);
         return;
     }
-    parameters.set(address, value, immediate, sampleRate);
+    BRRampedDSP::setParameter(address, value, immediate);
 }
 
 float BRStereoDelayDSP::getParameter(AUParameterAddress address) {
     if (address == kPingPongAddress) return pingPong.load(std::memory_order_relaxed) ? 1.0f : 0.0f;
-    return parameters.get(address, sampleRate);
+    return BRRampedDSP::getParameter(address);
 }
 
 void BRStereoDelayDSP::process(std::uint32_t frames, std::uint32_t offset) {

@@ -7,10 +7,10 @@
 #include <atomic>
 
 #include "brindle/internals/BRDSPBase.hpp"
-#include "brindle/kernels/BRRampedParameters.hpp"
+#include "brindle/kernels/BRRampedDSP.hpp"
 #include "brindle/samplers/core/StereoDelay.hpp"
 
-class BRStereoDelayDSP : public BRDSPBase {
+class BRStereoDelayDSP : public BRRampedDSP<BRDSPBase> {
 public:
     static constexpr AUParameterAddress kPingPongAddress = 3;
     static constexpr AUParameterAddress kRampDurationAddress = 4;
@@ -21,7 +21,7 @@ public:
         {0.0f, 1.0f, 0.5f},          // dryWetMix
     };
 
-    BRStereoDelayDSP() : parameters(kParameters, kRampDurationAddress) {}
+    BRStereoDelayDSP() : BRRampedDSP(kParameters, kRampDurationAddress) {}
     void init(std::int32_t channels, double rate) override;
     void deinit() override { delay.deinit(); }
     void clear() override { delay.clear(); }
@@ -30,7 +30,6 @@ public:
     void process(std::uint32_t frames, std::uint32_t offset) override;
 
 private:
-    BRRampedParameters<> parameters;
     BrindleCore::StereoDelay delay;
     std::atomic<bool> pingPong{false};
 };

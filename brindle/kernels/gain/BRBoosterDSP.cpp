@@ -32,12 +32,12 @@ void BRBoosterDSP::setParameter(AUParameterAddress address, float value, bool im
         for (std::size_t i = 0; i < parameters.count(); ++i) parameters.ramp(i).curve.store(type, std::memory_order_relaxed);
         return;
     }
-    parameters.set(address, value, immediate, sampleRate);
+    BRRampedDSP::setParameter(address, value, immediate);
 }
 
 float BRBoosterDSP::getParameter(AUParameterAddress address) {
     if (address == kRampTypeAddress) return static_cast<float>(parameters.ramp(0).curve.load(std::memory_order_relaxed));
-    return parameters.get(address, sampleRate);
+    return BRRampedDSP::getParameter(address);
 }
 
 void BRBoosterDSP::process(std::uint32_t frames, std::uint32_t offset) {

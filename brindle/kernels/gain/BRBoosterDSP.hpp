@@ -4,7 +4,7 @@
 // of both ramps (0 linear, 1 power rising / sine falling, 2 sine rising / power falling,
 // 3 raised cosine). While stopped the input passes and the ramps stand still.
 #include "brindle/internals/BRDSPBase.hpp"
-#include "brindle/kernels/BRRampedParameters.hpp"
+#include "brindle/kernels/BRRampedDSP.hpp"
 
 // The booster's ramp: the share of the change at a point of the ramp follows the ramp type.
 class BRBoosterRamp : public BRParameterRampBase {
@@ -14,7 +14,7 @@ public:
     static double shape(std::int32_t type, bool rising, double x);
 };
 
-class BRBoosterDSP : public BRDSPBase {
+class BRBoosterDSP : public BRRampedDSP<BRDSPBase, BRBoosterRamp> {
 public:
     static constexpr AUParameterAddress kRampTypeAddress = 3;
     static constexpr BRKernelParameter kParameters[] = {
@@ -22,13 +22,10 @@ public:
         BRUnboundedParameter(1.0f),  // rightGain
     };
 
-    BRBoosterDSP() : parameters(kParameters) {}
+    BRBoosterDSP() : BRRampedDSP(kParameters) {}
     void setParameter(AUParameterAddress address, float value, bool immediate) override;
     float getParameter(AUParameterAddress address) override;
     void process(std::uint32_t frames, std::uint32_t offset) override;
-
-private:
-    BRRampedParameters<BRBoosterRamp> parameters;
 };
 
 extern "C" BRDSPBase* createBoosterDSP(int channelCount, double sampleRate);

@@ -7,10 +7,10 @@
 #include <atomic>
 
 #include "brindle/internals/BRSoundpipeDSPBase.hpp"
-#include "brindle/kernels/BRRampedParameters.hpp"
+#include "brindle/kernels/BRRampedDSP.hpp"
 #include "platform/soundpipe/sp_adsr.hpp"
 
-class BRAmplitudeEnvelopeDSP : public BRSoundpipeDSPBase {
+class BRAmplitudeEnvelopeDSP : public BRRampedDSP<BRSoundpipeDSPBase> {
 public:
     static constexpr BRKernelParameter kParameters[] = {
         BRUnboundedParameter(0.1f),  // attackDuration
@@ -19,13 +19,9 @@ public:
         BRUnboundedParameter(0.1f),  // releaseDuration
     };
 
-    BRAmplitudeEnvelopeDSP() : parameters(kParameters) {}
+    BRAmplitudeEnvelopeDSP() : BRRampedDSP(kParameters) {}
     ~BRAmplitudeEnvelopeDSP() override;
 
-    void setParameter(AUParameterAddress address, float value, bool immediate) override {
-        parameters.set(address, value, immediate, sampleRate);
-    }
-    float getParameter(AUParameterAddress address) override { return parameters.get(address, sampleRate); }
     void init(std::int32_t channels, double rate) override;
     void deinit() override;
     void reset() override;
@@ -36,7 +32,6 @@ public:
     float lastOutput() const { return output; }
 
 private:
-    BRRampedParameters<> parameters;
     sp_adsr* envelope = nullptr;
     std::atomic<float> gate{0.0f};
     float output = 0.0f;

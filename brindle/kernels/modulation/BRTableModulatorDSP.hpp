@@ -6,10 +6,10 @@
 // one sent later. Without a table the oscillator reads 0.
 #include "brindle/internals/BRSoundpipeDSPBase.hpp"
 #include "brindle/kernels/BRKernelChannels.hpp"
-#include "brindle/kernels/BRRampedParameters.hpp"
+#include "brindle/kernels/BRRampedDSP.hpp"
 #include "platform/soundpipe/sp_osc.hpp"
 
-class BRTableModulatorDSP : public BRSoundpipeDSPBase {
+class BRTableModulatorDSP : public BRRampedDSP<BRSoundpipeDSPBase> {
 public:
     static constexpr BRKernelParameter kParameters[] = {
         BRUnboundedParameter(10.0f),  // frequency
@@ -17,13 +17,9 @@ public:
     };
     static constexpr std::uint32_t kDefaultWaveformSize = 4096;
 
-    BRTableModulatorDSP() : parameters(kParameters) {}
+    BRTableModulatorDSP() : BRRampedDSP(kParameters) {}
     ~BRTableModulatorDSP() override;
 
-    void setParameter(AUParameterAddress address, float value, bool immediate) override {
-        parameters.set(address, value, immediate, sampleRate);
-    }
-    float getParameter(AUParameterAddress address) override { return parameters.get(address, sampleRate); }
     void init(std::int32_t channels, double rate) override;
     void deinit() override;
     void setupWaveform(std::uint32_t size) override;
@@ -33,7 +29,6 @@ public:
     std::uint32_t waveformSize = kDefaultWaveformSize;
 
 protected:
-    BRRampedParameters<> parameters;
     sp_ftbl* waveform = nullptr;
     sp_osc* oscillator = nullptr;
 };
