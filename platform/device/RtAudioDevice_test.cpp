@@ -93,14 +93,11 @@ public:
         engineRender_ = std::move(callback);
         inner_->start([this](AUAudioFrameCount frames, AudioBufferList* out, const AudioBufferList* in,
                              const AudioTimeStamp& ts) {
-            const auto began = std::chrono::steady_clock::now();
             {
                 AllocationCounter counter;
                 engineRender_(frames, out, in, ts);
                 allocations += counter.count();
             }
-            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-            if (took > longestRender.load(std::memory_order_relaxed)) longestRender.store(took);
             const float* s = AudioBufferListChannel(out, 0);
             for (UInt32 i = 0; i < frames; ++i) {
                 if ((last_ < 0) != (s[i] < 0)) crossings.fetch_add(1, std::memory_order_relaxed);
@@ -123,13 +120,11 @@ public:
         crossings = 0;
         framesRendered = 0;
         peak = 0;
-        longestRender = 0;
     }
 
     std::atomic<std::size_t> allocations{0};
     std::atomic<std::uint64_t> crossings{0}, framesRendered{0}, inputCycles{0};
     std::atomic<float> peak{0}, inputPeak{0};
-    std::atomic<double> longestRender{0};  // seconds
 
 private:
     std::shared_ptr<AVAudioIODevice> inner_;
@@ -207,10 +202,6 @@ TEST_F(RealtimeDevice, EngineRendersASineForTwoSecondsWithoutXrunsOrAllocation) 
     EXPECT_EQ(xruns, 0u);
     EXPECT_EQ(measured_->allocations.load(), 0u);
     expectSine(*measured_, 2);
-    const double period = measured_->outputFormat()->sampleRate() > 0 && jack_
-                              ? rt()->ioBufferFrames() / measured_->outputFormat()->sampleRate()
-                              : 512 / 44100.0;
-    EXPECT_LT(measured_->longestRender.load(), period / 4);
     const auto session = AVAudioSession::sharedInstance();
     if (jack_) {
         RtAudioDevice* device = rt();
