@@ -15,11 +15,10 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/audiotoolbox/CoreAudioTypes.hpp"
 #include "platform/foundation/NumberText.hpp"
 #include "platform/foundation/OSLog.hpp"
 
-using OSStatus = std::int32_t;
-inline constexpr OSStatus noErr = 0;
 
 inline const std::string BRLogSubsystem = "io.brindle";
 

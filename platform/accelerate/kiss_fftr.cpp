@@ -1,4 +1,5 @@
 #include "platform/accelerate/kiss_fftr.hpp"
+#include "platform/accelerate/FFTWPlanner.hpp"
 
 #include <fftw3.h>
 
@@ -13,13 +14,6 @@ struct kiss_fftr_state {
     fftwf_plan plan = nullptr;
 };
 
-namespace {
-// FFTW's planner is not thread-safe; executing a plan is.
-std::mutex& plannerMutex() {
-    static std::mutex m;
-    return m;
-}
-}  // namespace
 
 kiss_fftr_cfg kiss_fftr_alloc(int nfft, int inverse_fft, void* mem, std::size_t* lenmem) {
     if (lenmem) *lenmem = 0;
@@ -27,7 +21,7 @@ kiss_fftr_cfg kiss_fftr_alloc(int nfft, int inverse_fft, void* mem, std::size_t*
     auto* s = new kiss_fftr_state;
     s->nfft = nfft;
     s->inverse = inverse_fft != 0;
-    std::lock_guard<std::mutex> lock(plannerMutex());
+    std::lock_guard<std::mutex> lock(FFTWPlannerLock());
     s->real = fftwf_alloc_real(static_cast<std::size_t>(nfft));
     s->bins = fftwf_alloc_complex(static_cast<std::size_t>(nfft / 2 + 1));
     if (s->real && s->bins) {
@@ -46,7 +40,7 @@ kiss_fftr_cfg kiss_fftr_alloc(int nfft, int inverse_fft, void* mem, std::size_t*
 void kiss_fftr_free(kiss_fftr_cfg cfg) {
     if (!cfg) return;
     {
-        std::lock_guard<std::mutex> lock(plannerMutex());
+        std::lock_guard<std::mutex> lock(FFTWPlannerLock());
         fftwf_destroy_plan(cfg->plan);
         fftwf_free(cfg->real);
         fftwf_free(cfg->bins);

@@ -17,19 +17,19 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/audiotoolbox/CoreAudioTypes.hpp"
 #include "platform/avfoundation/AVAudioFormat.hpp"
 #include "platform/avfoundation/AVAudioPCMBuffer.hpp"
 #include "platform/foundation/URL.hpp"
 
 // Status codes of the platform's audio-file services.
-inline constexpr std::int64_t kAudioFileUnspecifiedError = 0x7768743F;        // 'wht?'
-inline constexpr std::int64_t kAudioFileUnsupportedFileTypeError = 0x7479703F;  // 'typ?'
-inline constexpr std::int64_t kAudioFileUnsupportedDataFormatError = 0x666D743F;  // 'fmt?'
-inline constexpr std::int64_t kAudioFilePermissionsError = 0x70726D3F;        // 'prm?'
-inline constexpr std::int64_t kAudioFileInvalidFileError = 0x6474613F;        // 'dta?'
-inline constexpr std::int64_t kAudioFileNotOpenError = -38;
-inline constexpr std::int64_t kAudioFileFileNotFoundError = -43;
-inline constexpr std::int64_t kAudio_ParamError = -50;
+inline constexpr OSStatus kAudioFileUnspecifiedError = 0x7768743F;          // 'wht?'
+inline constexpr OSStatus kAudioFileUnsupportedFileTypeError = 0x7479703F;  // 'typ?'
+inline constexpr OSStatus kAudioFileUnsupportedDataFormatError = 0x666D743F;  // 'fmt?'
+inline constexpr OSStatus kAudioFilePermissionsError = 0x70726D3F;          // 'prm?'
+inline constexpr OSStatus kAudioFileInvalidFileError = 0x6474613F;          // 'dta?'
+inline constexpr OSStatus kAudioFileNotOpenError = -38;
+inline constexpr OSStatus kAudioFileFileNotFoundError = -43;
 
 // Data formats that only appear in `fileFormat` of files read.
 inline constexpr AudioFormatID kAudioFormatVorbis = 0x766F7262;  // 'vorb'

@@ -1,0 +1,472 @@
+#include "brindle/internals/BRManager.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <set>
+
+#include "brindle/internals/BRMixer.hpp"
+#include "brindle/internals/BRNode.hpp"
+#include "brindle/internals/BRSettings.hpp"
+#include "brindle/internals/BRTry.hpp"
+#include "brindle/midi/BRMIDI.hpp"
+#include "brindle/operations/BRPeriodicFunction.hpp"
+#include "platform/avfoundation/AVAudioInputNode.hpp"
+#include "platform/avfoundation/AVAudioMixerNode.hpp"
+#include "platform/avfoundation/AVAudioOutputNode.hpp"
+#include "platform/avfoundation/AVAudioPCMBuffer.hpp"
+#include "platform/avfoundation/AVAudioSession.hpp"
+#include "platform/avfoundation/AVAudioUnitSampler.hpp"
+#include "platform/foundation/DispatchQueue.hpp"
+#include "platform/uikit/UIApplication.hpp"
+
+namespace {
+struct State {
+    std::shared_ptr<AVAudioEngine> engine;
+    bool shouldBeRunning = false;
+    std::shared_ptr<BRNode> output;
+    std::shared_ptr<BRMixer> finalMixer;
+    bool ownsFinalMixer = false;  // made here for an output, not given by the program
+    std::vector<std::shared_ptr<BRNode>> internalConnections;
+    NSNotificationToken routeObserver;
+    NSNotificationToken configurationObserver;
+};
+
+State& state() {
+    static State s = [] {
+        State initial;
+        initial.engine = std::make_shared<AVAudioEngine>();
+        return initial;
+    }();
+    return s;
+}
+
+// Attempts of a render that the engine cannot do right now before the render counts as failed.
+constexpr int kMaxRenderRetries = 100;
+
+NSError engineExtensionError(const std::string& description) {
+    return NSError(BREngineExtensionErrorDomain, 1, {{NSLocalizedDescriptionKey, description}});
+}
+
+template <class F>
+bool catchingInto(std::optional<NSError>* error, F&& f) {
+    try {
+        f();
+        return true;
+    } catch (const NSError& e) {
+        if (error) *error = e;
+    } catch (const NSException& e) {
+        if (error) *error = BRErrorFromException(e);
+    }
+    return false;
+}
+
+void attachUnattachedNodes(const std::vector<std::shared_ptr<AVAudioNode>>& nodes) {
+    for (const auto& n : nodes) {
+        if (n && !n->engine()) BRManager::engine()->attach(n);
+    }
+}
+
+// The temporary nodes made for one connection leave the engine again once it is made.
+void releaseTemporaryNodes(const std::vector<std::shared_ptr<AVAudioNode>>& nodes) {
+    auto engine = BRManager::engine();
+    for (const auto& n : nodes) {
+        if (!n || n->engine() != engine) continue;
+        engine->disconnectNodeOutput(n);
+        engine->detach(n);
+    }
+}
+
+std::vector<std::shared_ptr<AVAudioNode>> ensureMixerInputBuses(const BRConnectionPoints& points) {
+    std::vector<std::shared_ptr<AVAudioNode>> made;
+    auto engine = BRManager::engine();
+    if (!engine->isRunning()) return made;
+    for (const auto& p : points) {
+        auto mixer = std::dynamic_pointer_cast<AVAudioMixerNode>(p->node());
+        if (!mixer) continue;
+        while (p->bus() >= mixer->numberOfInputs() && mixer->numberOfInputs() < AVAudioMixerNode::kMaximumInputs) {
+            auto sampler = std::make_shared<AVAudioUnitSampler>();
+            BRManager::connect(sampler, mixer, 0, mixer->nextAvailableInputBus(), BRSettings::audioFormat());
+            made.push_back(sampler);
+        }
+    }
+    return made;
+}
+
+bool appMayRestart() {
+    return UIApplication::shared().applicationState() == UIApplicationState::active ||
+           BRSettings::appSupportsBackgroundAudio();
+}
+
+void onMainQueue(std::function<void()> body) {
+    if (DispatchQueue::isMainThread()) body();
+    else DispatchQueue::main().async(std::move(body));
+}
+
+void removeObservers() {
+    auto& center = NSNotificationCenter::defaultCenter();
+    center.removeObserver(state().routeObserver);
+    center.removeObserver(state().configurationObserver);
+    state().routeObserver.reset();
+    state().configurationObserver.reset();
+}
+
+void setSessionFromSettings() {
+    BRSettings::setSession(BRSettings::computedSessionCategory(), BRSettings::computedSessionOptions());
+}
+}  // namespace
+
+std::shared_ptr<AVAudioEngine> BRManager::engine() {
+    auto engine = state().engine;
+    if (BRSettings::audioInputEnabled()) engine->inputNode();
+    deviceSampleRate();
+    return engine;
+}
+
+void BRManager::setEngine(std::shared_ptr<AVAudioEngine> engine) { state().engine = std::move(engine); }
+bool BRManager::shouldBeRunning() { return state().shouldBeRunning; }
+void BRManager::setShouldBeRunning(bool value) { state().shouldBeRunning = value; }
+
+double BRManager::deviceSampleRate() {
+    static const double rate = AVAudioSession::sharedInstance()->sampleRate();
+    return rate;
+}
+
+const std::shared_ptr<BRMIDI>& BRManager::midi() {
+    static const std::shared_ptr<BRMIDI> client = BRMIDI::create();
+    return client;
+}
+
+std::shared_ptr<AVAudioFormat> BRManager::format() { return BRSettings::audioFormat(); }
+
+std::shared_ptr<BRNode> BRManager::output() { return state().output; }
+
+void BRManager::setOutput(std::shared_ptr<BRNode> node) {
+    auto& s = state();
+    s.output = node;
+    if (!BRSettings::disableAVAudioSessionCategoryManagement()) {
+        try {
+            setSessionFromSettings();
+        } catch (const NSError& e) {
+            BRLog("Could not set session category: " + e.description());
+        }
+    }
+    auto previous = s.ownsFinalMixer ? s.finalMixer : nullptr;
+    std::shared_ptr<BRMixer> mixer = std::dynamic_pointer_cast<BRMixer>(node);
+    bool made = !mixer;
+    if (made) {
+        mixer = BRMixer::create();
+        if (node) node->BROutput::connect(mixer, mixer->nextInput().bus);
+    }
+    setFinalMixer(mixer);
+    s.ownsFinalMixer = made;
+    auto engine = BRManager::engine();
+    engine->connect(mixer->avAudioNode(), engine->outputNode(), BRSettings::audioFormat());
+    // A mixer this holder made for an earlier output would otherwise stay in the engine for good.
+    if (previous && previous != mixer) previous->detach();
+}
+
+std::shared_ptr<BRMixer> BRManager::finalMixer() { return state().finalMixer; }
+
+void BRManager::setFinalMixer(std::shared_ptr<BRMixer> mixer) {
+    auto& s = state();
+    s.finalMixer = mixer;
+    s.ownsFinalMixer = false;
+    if (!mixer) return;
+    auto waiting = std::move(s.internalConnections);
+    s.internalConnections.clear();
+    for (const auto& node : waiting) {
+        if (node) node->BROutput::connect(mixer, mixer->nextInput().bus);
+    }
+}
+
+const std::vector<std::shared_ptr<BRNode>>& BRManager::internalConnections() { return state().internalConnections; }
+
+void BRManager::setInternalConnections(std::vector<std::shared_ptr<BRNode>> nodes) {
+    state().internalConnections = std::move(nodes);
+}
+
+void BRManager::disconnectAllInputs() {
+    auto mixer = state().finalMixer;
+    if (!mixer) return;
+    auto node = mixer->avAudioNode();
+    if (node->engine()) engine()->disconnectNodeInput(node);
+}
+
+void BRManager::start() {
+    auto& s = state();
+    if (!s.output) BRLog("No output node has been set yet, no processing will happen.");
+    BRTry([] { engine()->prepare(); });
+    if (!BRSettings::disableAVAudioSessionCategoryManagement()) {
+        setSessionFromSettings();
+        BRTry([] { AVAudioSession::sharedInstance()->setActive(true); });
+    }
+    removeObservers();
+    auto& center = NSNotificationCenter::defaultCenter();
+    s.routeObserver = center.addObserver(AVAudioSessionRouteChangeNotification, nullptr,
+                                         [](const NSNotification& n) { restartEngineAfterRouteChange(n); });
+    s.configurationObserver = center.addObserver(AVAudioEngineConfigurationChangeNotification, nullptr,
+                                                 [](const NSNotification& n) { restartEngineAfterConfigurationChange(n); });
+    BRTry([] {
+        engine()->start();
+        if (BRSettings::notificationsEnabled()) NSNotificationCenter::defaultCenter().post(BREngineStarted);
+    });
+    s.shouldBeRunning = true;
+}
+
+bool BRManager::start(std::optional<NSError>* error) {
+    return catchingInto(error, [] { start(); });
+}
+
+void BRManager::startWithPeriodicFunctions(const std::vector<std::shared_ptr<BRPeriodicFunction>>& functions) {
+    auto mixer = state().finalMixer;
+    if (!mixer) {
+        BRLog("No output has been assigned yet.");
+        return;
+    }
+    for (const auto& f : functions) {
+        if (f) f->BROutput::connect(mixer, mixer->nextInput().bus);
+    }
+    start();
+}
+
+void BRManager::stop() {
+    BRTry([] { engine()->stop(); });
+    state().shouldBeRunning = false;
+    removeObservers();
+    if (BRSettings::disableAudioSessionDeactivationOnStop()) return;
+    try {
+        BRTry([] { AVAudioSession::sharedInstance()->setActive(false); });
+    } catch (const NSError& e) {
+        BRLog("couldn't stop session " + e.description());
+        throw;
+    }
+}
+
+bool BRManager::stop(std::optional<NSError>* error) {
+    return catchingInto(error, [] { stop(); });
+}
+
+void BRManager::shutdown() {
+    auto& s = state();
+    // The old engine would otherwise keep rendering on its own with nothing holding it.
+    if (s.engine && s.engine->isRunning()) s.engine->stop();
+    s.engine = std::make_shared<AVAudioEngine>();
+    s.finalMixer.reset();
+    s.ownsFinalMixer = false;
+    setOutput(nullptr);
+    s.shouldBeRunning = false;
+}
+
+bool BRManager::shutdown(std::optional<NSError>* error) {
+    return catchingInto(error, [] { shutdown(); });
+}
+
+void BRManager::updateSessionCategoryAndOptions() {
+    if (BRSettings::disableAVAudioSessionCategoryManagement()) return;
+    setSessionFromSettings();
+}
+
+bool BRManager::updateSessionCategoryAndOptions(std::optional<NSError>* error) {
+    return catchingInto(error, [] { updateSessionCategoryAndOptions(); });
+}
+
+void BRManager::restartEngineAfterRouteChange(const NSNotification& notification) {
+    onMainQueue([userInfo = notification.userInfo] {
+        if (!BRSettings::enableRouteChangeHandling() || !shouldBeRunning() || engine()->isRunning()) return;
+        if (!appMayRestart()) {
+            BRLog("engine not restarted after route change since app was not active and does not support background audio");
+            return;
+        }
+        std::optional<NSError> error;
+        if (!catchingInto(&error, [] { engine()->start(); })) {
+            BRLog("error restarting engine after route change");
+            return;
+        }
+        if (BRSettings::notificationsEnabled()) {
+            NSNotificationCenter::defaultCenter().post(BREngineRestartedAfterRouteChange, nullptr, userInfo);
+        }
+    });
+}
+
+void BRManager::restartEngineAfterConfigurationChange(const NSNotification& notification) {
+    onMainQueue([object = notification.object, userInfo = notification.userInfo] {
+        if (object != state().engine.get()) return;
+        if (!BRSettings::enableCategoryChangeHandling() || engine()->isRunning() || !shouldBeRunning()) return;
+        if (!appMayRestart()) {
+            BRLog("engine not restarted after configuration change since app was not active and does not support "
+                  "background audio");
+            return;
+        }
+        std::optional<NSError> error;
+        if (!catchingInto(&error, [] { engine()->start(); })) {
+            BRLog("error restarting engine after configuration change");
+            return;
+        }
+        if (BRSettings::notificationsEnabled()) {
+            NSNotificationCenter::defaultCenter().post(BREngineRestartedAfterConfigurationChange, nullptr, userInfo);
+        }
+    });
+}
+
+std::shared_ptr<AVAudioNode> BRManager::addTemporaryInput(const std::shared_ptr<AVAudioNode>& node) {
+    auto mixer = std::dynamic_pointer_cast<AVAudioMixerNode>(node);
+    auto engine = BRManager::engine();
+    if (!mixer || !engine->isRunning()) return nullptr;
+    for (NSUInteger bus = 0; bus < mixer->numberOfInputs(); ++bus) {
+        if (engine->inputConnectionPoint(mixer, bus)) return nullptr;
+    }
+    auto sampler = std::make_shared<AVAudioUnitSampler>();
+    engine->attach(sampler);
+    engine->connect(sampler, mixer, BRSettings::audioFormat());
+    return sampler;
+}
+
+void BRManager::connect(const std::shared_ptr<AVAudioNode>& source, const std::shared_ptr<AVAudioNode>& destination,
+                        const std::shared_ptr<AVAudioFormat>& format) {
+    connect(source, destination, 0, 0, format);
+}
+
+void BRManager::connect(const std::shared_ptr<AVAudioNode>& source, const std::shared_ptr<AVAudioNode>& destination,
+                        AVAudioNodeBus fromBus, AVAudioNodeBus toBus, const std::shared_ptr<AVAudioFormat>& format) {
+    attachUnattachedNodes({source, destination});
+    auto temporary = addTemporaryInput(source);
+    engine()->connect(source, destination, fromBus, toBus, format);
+    releaseTemporaryNodes({temporary});
+}
+
+void BRManager::connect(const std::shared_ptr<AVAudioNode>& source, const BRConnectionPoints& points,
+                        AVAudioNodeBus fromBus, const std::shared_ptr<AVAudioFormat>& format) {
+    BRConnectionPoints kept;
+    std::vector<std::shared_ptr<AVAudioNode>> nodes{source};
+    for (const auto& p : points) {
+        if (p && p->node()) {
+            kept.push_back(p);
+            nodes.push_back(p->node());
+        }
+    }
+    attachUnattachedNodes(nodes);
+    auto temporary = addTemporaryInput(source);
+    auto grown = ensureMixerInputBuses(kept);
+    engine()->connect(source, kept, fromBus, format);
+    grown.push_back(temporary);
+    releaseTemporaryNodes(grown);
+}
+
+void BRManager::detach(const std::vector<std::shared_ptr<AVAudioNode>>& nodes) {
+    for (const auto& n : nodes) {
+        if (n && n->engine()) engine()->detach(n);
+    }
+}
+
+void BRManager::printConnections() {
+    auto engine = BRManager::engine();
+    std::vector<std::shared_ptr<AVAudioNode>> nodes;
+    std::set<const AVAudioNode*> seen;
+    std::vector<std::shared_ptr<AVAudioNode>> pending{engine->outputNode()};
+    while (!pending.empty()) {
+        auto node = pending.back();
+        pending.pop_back();
+        if (!seen.insert(node.get()).second) continue;
+        nodes.push_back(node);
+        auto own = node->engine();
+        if (!own) continue;
+        for (NSUInteger bus = 0; bus < node->numberOfInputs(); ++bus) {
+            auto point = own->inputConnectionPoint(node, bus);
+            if (point && point->node()) pending.push_back(point->node());
+        }
+    }
+    auto nameOf = [](const std::shared_ptr<AVAudioNode>& n) {
+        auto unit = n->auAudioUnit();
+        return unit ? unit->audioUnitName() : n->description();
+    };
+    std::vector<std::string> labels;
+    std::size_t width = 0;
+    const std::string count = std::to_string(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        std::string name = nameOf(nodes[i]);
+        labels.push_back("(" + std::to_string(i) + "]" + name);
+        width = std::max(width, ("(" + count + "]" + name).size());
+    }
+    auto indexOf = [&](const std::shared_ptr<AVAudioNode>& n) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (nodes[i] == n) return i;
+        }
+        return std::nullopt;
+    };
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        std::string padded = labels[i];
+        if (padded.size() < width) padded.append(width - padded.size(), ' ');
+        auto format = nodes[i]->outputFormat(0);
+        std::string description = format ? format->description() : "nil";
+        auto split = description.find(":  ");
+        std::string formatText = split == std::string::npos ? description : "<" + description.substr(split + 3);
+        auto own = nodes[i]->engine();
+        if (!own) continue;
+        for (const auto& point : own->outputConnectionPoints(nodes[i], 0)) {
+            auto target = point->node();
+            auto index = target ? indexOf(target) : std::nullopt;
+            if (!index) continue;
+            BRLog(padded + " " + formatText + " -> " + labels[*index] + ") bus: " + std::to_string(point->bus()));
+        }
+    }
+}
+
+void BRManager::renderToFile(AVAudioFile& file, AVAudioFrameCount maximumFrameCount, double duration,
+                             const std::function<void()>& prerender, const std::function<void(double)>& progress) {
+    BRRenderToFile(*engine(), file, maximumFrameCount, duration, prerender, progress);
+}
+
+void BRConnect(AVAudioEngine& engine, const std::shared_ptr<AVAudioNode>& source,
+               const std::shared_ptr<AVAudioNode>& destination) {
+    engine.connect(source, destination, BRSettings::audioFormat());
+}
+
+void BRRenderToFile(AVAudioEngine& engine, AVAudioFile& file, AVAudioFrameCount maximumFrameCount, double duration,
+                    const std::function<void()>& prerender, const std::function<void(double)>& progress) {
+    if (!(duration >= 0)) throw engineExtensionError("Seconds needs to be a positive value");
+    BRTry([&] {
+        if (engine.isRunning()) engine.stop();
+        engine.enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, file.processingFormat(),
+                                         maximumFrameCount);
+        engine.reset();
+        engine.start();
+    });
+    // Leave manual rendering on every path, also when rendering or writing fails.
+    struct LeaveManualRendering {
+        AVAudioEngine& engine;
+        ~LeaveManualRendering() {
+            try {
+                BRTry([this] {
+                    engine.stop();
+                    engine.disableManualRenderingMode();
+                });
+            } catch (...) {
+            }
+        }
+    } leave{engine};
+
+    auto buffer = AVAudioPCMBuffer::create(engine.manualRenderingFormat(), engine.manualRenderingMaximumFrameCount());
+    if (!buffer) throw engineExtensionError("Couldn't create buffer in renderToFile");
+    if (prerender) prerender();
+    auto target = static_cast<AVAudioFramePosition>(std::floor(engine.manualRenderingFormat()->sampleRate() * duration));
+    int retries = 0;
+    while (file.framePosition() < target) {
+        auto missing = static_cast<AVAudioFrameCount>(
+            std::min<AVAudioFramePosition>(buffer->frameCapacity(), target - file.framePosition()));
+        auto status = engine.renderOffline(missing, *buffer);
+        switch (status) {
+            case AVAudioEngineManualRenderingStatus::success:
+                retries = 0;
+                file.write(*buffer);
+                if (progress) progress(std::min(1.0, double(file.framePosition()) / double(target)));
+                break;
+            case AVAudioEngineManualRenderingStatus::cannotDoInCurrentContext:
+                BRLog("renderToFile cannotDoInCurrentContext");
+                if (++retries > kMaxRenderRetries) throw engineExtensionError("renderToFile render error");
+                break;
+            default:
+                throw engineExtensionError("renderToFile render error");
+        }
+    }
+}

@@ -1,0 +1,6 @@
+#include "platform/accelerate/FFTWPlanner.hpp"
+
+std::mutex& FFTWPlannerLock() {
+    static std::mutex m;
+    return m;
+}

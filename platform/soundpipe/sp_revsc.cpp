@@ -1,0 +1,114 @@
+#include "platform/soundpipe/sp_revsc.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/soundpipe/sp_dsp_util.hpp"
+
+// The per-line loops are short and fixed; unrolled they run the lines side by side.
+#if defined(__GNUC__) && !defined(__clang__)
+#define SP_UNROLL8 _Pragma("GCC unroll 8")
+#else
+#define SP_UNROLL8
+#endif
+
+namespace {
+// Per line: length (ms), wander depth (ms), wander rate (segments per second).
+constexpr double kLines[8][3] = {
+    {42.7, 0.60, 3.10}, {51.3, 1.10, 2.35}, {59.9, 1.70, 1.11}, {67.1, 0.65, 3.97},
+    {73.7, 1.00, 2.34}, {79.3, 1.15, 1.90}, {86.9, 1.60, 0.89}, {93.1, 0.70, 3.22},
+};
+
+double nextRandom(std::uint32_t& seed) {  // uniform in -1..1
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+}
+
+void startSegment(sp_revsc* r, int i) {
+    double target = r->base[i] + r->depth[i] * nextRandom(r->seed[i]);
+    r->step[i] = static_cast<SPFLOAT>((target - r->delay[i]) / r->segment[i]);
+    r->left[i] = r->segment[i];
+}
+}  // namespace
+
+int sp_revsc_create(sp_revsc** r) { return sp_module_create(r); }
+
+int sp_revsc_destroy(sp_revsc** r) { return sp_module_destroy(r); }
+
+int sp_revsc_init(sp_data* sp, sp_revsc* r) {
+    *r = sp_revsc{};
+    r->sr = sp->sr > 0 ? sp->sr : 44100;
+    std::size_t longest = 0;
+    for (int i = 0; i < 8; ++i) {
+        r->depth[i] = kLines[i][1] * 0.001 * r->sr;
+        r->base[i] = std::fmax(kLines[i][0] * 0.001 * r->sr, r->depth[i] + 1.0);  // floor only matters at absurd rates
+        r->segment[i] = static_cast<int>(std::fmax(1.0, r->sr / kLines[i][2]));
+        r->delay[i] = static_cast<SPFLOAT>(r->base[i]);
+        r->seed[i] = 0x9e3779b9u * static_cast<std::uint32_t>(i + 1);
+        longest = std::max(longest, static_cast<std::size_t>(r->base[i] + r->depth[i]) + 2);
+        startSegment(r, i);
+    }
+    std::size_t frames = 4;
+    while (frames < longest + 4) frames <<= 1;
+    r->mem.assign(frames * 8, 0.0f);
+    r->len = frames;
+    r->mask = frames - 1;
+    return SP_OK;
+}
+
+int sp_revsc_compute(sp_data*, sp_revsc* r, SPFLOAT* inL, SPFLOAT* inR, SPFLOAT* outL, SPFLOAT* outR) {
+    if (r->lpfreq != r->lpSeen) {
+        r->lpSeen = r->lpfreq;
+        double f = std::isfinite(r->lpfreq) && r->lpfreq > 0 ? r->lpfreq : 10000.0;
+        r->damp = static_cast<SPFLOAT>(sp_onepole_coef(f, r->sr));
+    }
+    const SPFLOAT fb = std::isfinite(r->feedback) ? sp_clamp(r->feedback, 0.0f, 0.999f) : 0.0f;
+    const SPFLOAT damp = r->damp;
+    const SPFLOAT in[2] = {std::isfinite(*inL) ? *inL : 0.0f, std::isfinite(*inR) ? *inR : 0.0f};
+    SPFLOAT* mem = r->mem.data();
+    const std::size_t mask = r->mask, len = r->len, w = r->w;
+
+    // Work on local copies so the compiler sees no aliasing and can run the lines side by side.
+    SPFLOAT delay[8], step[8], state[8], y[8];
+    SP_UNROLL8
+    for (int i = 0; i < 8; ++i) delay[i] = r->delay[i], step[i] = r->step[i], state[i] = r->state[i];
+
+    // Read every line at its wandering length (the written samples are 1 .. len back; the
+    // length always lies within base +- depth, inside the memory).
+    SP_UNROLL8
+    for (int i = 0; i < 8; ++i) {
+        const int d = static_cast<int>(delay[i]);
+        const SPFLOAT f = delay[i] - static_cast<SPFLOAT>(d);
+        const SPFLOAT* line = mem + i * len;
+        const SPFLOAT a = line[(w - d) & mask];
+        const SPFLOAT b = line[(w - d - 1) & mask];
+        y[i] = a + f * (b - a);
+    }
+
+    SPFLOAT junction = 0.0f;
+    SP_UNROLL8
+    for (int i = 0; i < 8; ++i) junction += state[i];
+    junction *= 0.25f;
+    SP_UNROLL8
+    for (int i = 0; i < 8; ++i) mem[i * len + w] = junction + in[i & 1] - state[i];
+    r->w = (w + 1) & mask;
+
+    SPFLOAT sum[2] = {0.0f, 0.0f};
+    SP_UNROLL8
+    for (int i = 0; i < 8; ++i) {
+        const SPFLOAT v = fb * y[i];
+        const SPFLOAT s = v + damp * (state[i] - v);
+        state[i] = std::fabs(s) < 1e-20f ? 0.0f : s;
+        delay[i] += step[i];
+    }
+    SP_UNROLL8
+    for (int i = 0; i < 8; ++i) sum[i & 1] += state[i];
+    SP_UNROLL8
+    for (int i = 0; i < 8; ++i) r->delay[i] = delay[i], r->state[i] = state[i];
+    SP_UNROLL8
+    for (int i = 0; i < 8; ++i)
+        if (--r->left[i] <= 0) startSegment(r, i);
+    *outL = 0.35f * sum[0];
+    *outR = 0.35f * sum[1];
+    return SP_OK;
+}
