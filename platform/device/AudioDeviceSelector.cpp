@@ -66,18 +66,17 @@ std::shared_ptr<AVAudioIODevice> AudioDeviceSelector::makeDevice() {
         order = candidates(nullptr);
     }
     const bool forced = order.size() == 1;
-    std::string reasons;
+    std::string reasons;  // why each one did not open
     for (auto backend : order) {
         std::string why;
         if (auto device = RtAudioDevice::open(backend, &why)) return device;
         reasons += (reasons.empty() ? "" : "; ") + name(backend) + ": " + why;
     }
+    // A machine without sound hardware is normal (servers, CI); only a forced backend is reported.
     if (forced)
         os_log_with_type(deviceLog(), OSLogType::error,
                          "the " + name(order.front()) + " audio backend did not open (" + reasons +
                              "); rendering on the null device");
-    else if (!order.empty())
-        os_log_with_type(deviceLog(), OSLogType::info, "no audio device found (" + reasons + "); rendering on the null device");
     return makeNullDevice();
 }
 

@@ -3,7 +3,7 @@
 // PulseAudio server, an ALSA card; the first that opens wins, and without any the null device
 // renders on its timer thread. The environment variable BRINDLE_AUDIO_BACKEND ("jack", "alsa",
 // "pulse", "null"; "auto" or unset for the automatic choice) forces one; a forced backend that
-// does not open also falls back to the null device. Each fallback is logged once per choice.
+// does not open also falls back to the null device, and that is logged as an error.
 // The null device runs at the session's preferred sample rate and IO buffer duration (44100 Hz
 // and 512 frames when none is preferred).
 #include <memory>

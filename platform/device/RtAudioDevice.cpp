@@ -1,6 +1,7 @@
 #include "platform/device/RtAudioDevice.hpp"
 
 #include <RtAudio.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +33,10 @@ thread_local std::string tLastError;
 void onRtAudioError(RtAudioError::Type type, const std::string& text) {
     if (type != RtAudioError::WARNING && type != RtAudioError::DEBUG_WARNING) tLastError = text;
 }
+
+// alsa-lib prints every card it cannot find while devices are probed; on a machine without sound
+// hardware that is only noise.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 bool records(const AVAudioSessionCategory& category) {
     return category == AVAudioSessionCategoryPlayAndRecord || category == AVAudioSessionCategoryRecord ||
@@ -92,6 +97,10 @@ std::shared_ptr<RtAudioDevice> RtAudioDevice::open(AudioDeviceBackend backend, s
     if (backend == AudioDeviceBackend::null) {
         if (why) *why = "the null backend has no device";
         return nullptr;
+    }
+    if (backend == AudioDeviceBackend::alsa) {
+        static const bool quiet = (snd_lib_error_set_handler(&quietAlsa), true);
+        (void)quiet;
     }
     std::shared_ptr<RtAudioDevice> device(new RtAudioDevice(backend));
     std::string reason;
