@@ -1,7 +1,7 @@
 #include "platform/audiotoolbox/ExtAudioFile.hpp"
 
 #include <algorithm>
-#include <atomic>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -15,7 +15,9 @@
 #include "platform/foundation/NSError.hpp"
 
 struct OpaqueExtAudioFile {
+    URL url;
     std::unique_ptr<ExtAudioFileDecoder> decoder;  // reading
+    double delivered = 0;  // file frames handed to the client so far (reading)
     std::unique_ptr<ExtAudioFileEncoder> encoder;  // writing
     AudioStreamBasicDescription fileFormat;
     AudioStreamBasicDescription client;
@@ -97,6 +99,7 @@ OSStatus ExtAudioFileOpenURL(const URL& inURL, ExtAudioFileRef* outExtAudioFile)
     *outExtAudioFile = nullptr;
     try {
         auto f = std::make_unique<OpaqueExtAudioFile>();
+        f->url = inURL;
         f->decoder = ExtAudioFileDecoder::open(inURL);
         f->fileFormat = f->decoder->fileFormat();
         *outExtAudioFile = f.release();
@@ -159,6 +162,14 @@ OSStatus ExtAudioFileSetProperty(ExtAudioFileRef file, ExtAudioFilePropertyID id
             file->resampler->flush(rest);
             file->encoder->write(rest.data(), rest.size() / file->fileFormat.mChannelsPerFrame);
         }
+        // A reading file goes on from the frame the client has reached: what was decoded for the
+        // old format is decoded again for the new one.
+        if (file->decoder && (!file->held.empty() || file->inputEnded)) {
+            auto decoder = ExtAudioFileDecoder::open(file->url);
+            decoder->skip(static_cast<std::int64_t>(std::llround(file->delivered)));
+            file->decoder = std::move(decoder);
+            file->inputEnded = false;
+        }
         file->resampler = from != to ? std::make_unique<ExtAudioFileResampler>(from, to, channels) : nullptr;
     } catch (const NSError& e) {
         return statusOf(e);
@@ -188,6 +199,7 @@ OSStatus ExtAudioFileRead(ExtAudioFileRef file, UInt32* ioNumberFrames, AudioBuf
     const std::size_t n = std::min(wanted, file->held.size() / channels);
     ExtAudioFilePack(*client, file->held.data(), n, *ioData, 0);
     file->heldAt = n;
+    file->delivered += static_cast<double>(n) * file->fileFormat.mSampleRate / client->mSampleRate;
     const std::uint32_t buffers = ExtAudioFileIsInterleaved(*client) ? 1 : channels;
     for (std::uint32_t b = 0; b < buffers; ++b)
         ioData->mBuffers[b].mDataByteSize = static_cast<std::uint32_t>(n * client->mBytesPerFrame);
