@@ -1,24 +1,30 @@
 // The framework's demonstration program: shows what of the framework is built so far.
+// Usage: brindle-demo [output folder]   (default: ./demo-output)
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "brindle/internals/BRLog.hpp"
+#include "brindle/internals/BRManager.hpp"
+#include "brindle/internals/BRMixer.hpp"
+#include "brindle/internals/BRNode.hpp"
 #include "brindle/internals/BRSettings.hpp"
+#include "brindle/samplers/sampler/BRSampler.hpp"
+#include "platform/avfoundation/AVAudioEngine.hpp"
+#include "platform/avfoundation/AVAudioFile.hpp"
+#include "platform/foundation/FileManager.hpp"
+#include "platform/foundation/NSPathUtilities.hpp"
 #include "platform/foundation/NumberText.hpp"
+#include "platform/foundation/URL.hpp"
 
 namespace {
 void show(const std::string& name, const std::string& value) {
     std::printf("  %-42s %s\n", name.c_str(), value.c_str());
 }
-}  // namespace
 
-int main() {
-    std::puts("Brindle audio framework");
-    std::puts("Built: the platform foundation (errors, notifications, unified log, number text),");
-    std::puts("audio formats, a scriptable audio session without a device behind it,");
-    std::puts("and the framework's settings, logging, exception trap and value helpers.");
-    std::puts("No audio engine, nodes or device output exist yet.");
-    std::puts("");
+void showSettings() {
     std::puts("Settings defaults:");
     auto format = BRSettings::audioFormat();
     show("audioFormat", format->description());
@@ -29,15 +35,127 @@ int main() {
                                                      swiftDescription(length.samplesCount()) + ", " +
                                                      swiftDescription(length.duration()));
     show("rampDuration", swiftDescription(BRSettings::rampDuration()));
-    show("enableLogging", swiftDescription(BRSettings::enableLogging()));
-    show("audioInputEnabled", swiftDescription(BRSettings::audioInputEnabled()));
-    show("mixWithOthers", swiftDescription(BRSettings::mixWithOthers()));
     show("computedSessionCategory", BRSettings::computedSessionCategory().description());
     show("computedSessionOptions", BRSettings::computedSessionOptions().description());
-    show("appSupportsBackgroundAudio", swiftDescription(BRSettings::appSupportsBackgroundAudio()));
     std::puts("");
-    std::puts("A framework log record (written to stderr):");
-    std::fflush(stdout);
-    BRLog("Brindle demo running at", BRSettings::sampleRate(), "Hz");
+}
+
+// A sine source for the demo graph (the framework's own oscillators come later).
+class DemoSine : public AVAudioNode {
+public:
+    DemoSine(double frequency, float amplitude) : step_(2 * M_PI * frequency / 44100.0), amplitude_(amplitude) {}
+    NSUInteger numberOfInputs() const override { return 0; }
+    OSStatus renderBus(const AVAudioRenderPull&, NSUInteger, const AudioTimeStamp&, AUAudioFrameCount frames,
+                       AudioBufferList* out) override {
+        for (AUAudioFrameCount i = 0; i < frames; ++i) {
+            float v = amplitude_ * static_cast<float>(std::sin(phase_));
+            phase_ += step_;
+            for (UInt32 b = 0; b < out->mNumberBuffers; ++b) static_cast<float*>(out->mBuffers[b].mData)[i] = v;
+        }
+        return noErr;
+    }
+
+private:
+    double phase_ = 0, step_;
+    float amplitude_;
+};
+
+// Two sines into a mixer, through the final mixer, rendered offline into a WAV file.
+void renderGraph(const std::string& folder) {
+    std::puts("Node graph: two sines (220 Hz, 330 Hz) >> mixer, assigned as output, rendered offline:");
+    auto low = std::make_shared<BRNode>(std::make_shared<DemoSine>(220.0, 0.3f), true);
+    auto high = std::make_shared<BRNode>(std::make_shared<DemoSine>(330.0, 0.2f), true);
+    auto mixer = BRMixer::create();
+    low >> mixer;
+    high >> mixer;
+    mixer->setPan(-0.25);
+    BRSettings::setDisableAVAudioSessionCategoryManagement(true);
+    BRManager::setOutput(mixer);
+    BRManager::printConnections();
+    std::string path = folder + "/graph.wav";
+    AVAudioSettings wav{{AVFormatIDKey, std::int64_t(kAudioFormatLinearPCM)}, {AVSampleRateKey, 44100.0},
+                        {AVNumberOfChannelsKey, std::int64_t(2)}, {AVLinearPCMBitDepthKey, std::int64_t(16)},
+                        {AVLinearPCMIsFloatKey, false}, {AVLinearPCMIsBigEndianKey, false},
+                        {AVLinearPCMIsNonInterleaved, false}};
+    auto file = AVAudioFile::forWriting(URL::fileURLWithPath(path), wav);
+    BRManager::renderToFile(*file, 4096, 2.0);
+    std::printf("  wrote %s (%lld frames)\n\n", path.c_str(), static_cast<long long>(file->framePosition()));
+    BRManager::shutdown();
+}
+
+// A short phrase on a two-sample SFZ instrument made in a temporary folder, rendered offline
+// through the sampler node into "sampler-phrase.wav" in the output folder.
+void playSamplerPhrase(const std::string& outputFolder) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(NSTemporaryDirectory()) / "brindle-demo-instrument";
+    fs::create_directories(folder);
+    auto mono = AVAudioFormat::standard(44100, 1);
+    auto writeTone = [&](const std::string& name, double frequency) {
+        auto buffer = AVAudioPCMBuffer::create(mono, 88200);
+        buffer->setFrameLength(88200);
+        for (AVAudioFrameCount i = 0; i < 88200; ++i) {
+            const double t = i / 44100.0;
+            // A plucked tone: fundamental and two partials under a slow decay.
+            buffer->floatChannelData()[0][i] = static_cast<float>(
+                std::exp(-1.5 * t) * (0.5 * std::sin(2 * M_PI * frequency * t) +
+                                      0.2 * std::sin(4 * M_PI * frequency * t) + 0.1 * std::sin(6 * M_PI * frequency * t)));
+        }
+        AVAudioFile file(URL::fileURLWithPath((folder / name).string()), mono->settings());
+        file.write(*buffer);
+    };
+    writeTone("low.wav", 220.0);
+    writeTone("high.wav", 440.0);
+    std::ofstream(folder / "demo.sfz") << "<group> lokey=0 hikey=63 pitch_keycenter=57\n<region> sample=low.wav\n"
+                                          "<group> lokey=64 hikey=127 pitch_keycenter=69\n<region> sample=high.wav\n";
+
+    BRManager::shutdown();
+    auto engine = BRManager::engine();
+    auto sampler = BRPolyphonicNode::make<BRSampler>();
+    sampler->setReleaseDuration(0.3);
+    if (!sampler->loadSFZ(URL::fileURLWithPath((folder / "demo.sfz").string()))) return;
+    BRManager::setOutput(sampler);
+    engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, BRSettings::audioFormat(), 4410);
+    engine->start();
+    auto buffer = AVAudioPCMBuffer::create(engine->manualRenderingFormat(), 4410);
+    const std::string out = (fs::path(outputFolder) / "sampler-phrase.wav").string();
+    AVAudioFile file(URL::fileURLWithPath(out), engine->manualRenderingFormat()->settings());
+    auto render = [&](int tenths) {
+        for (int i = 0; i < tenths; ++i) {
+            engine->renderOffline(4410, *buffer);
+            file.write(*buffer);
+        }
+    };
+    const std::uint8_t phrase[] = {57, 60, 64, 69, 72, 69, 64, 60};
+    for (std::uint8_t note : phrase) {
+        sampler->play(note, 100, 0, 0.0);
+        render(2);
+        sampler->stop(note);
+        render(1);
+    }
+    render(6);
+    BRManager::shutdown();
+    std::printf("  %-42s %s (%s s)\n", "sampler phrase written to", out.c_str(),
+                swiftDescription(static_cast<double>(file.length()) / 44100.0).c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string folder = argc > 1 ? argv[1] : "demo-output";
+    std::puts("Brindle audio framework");
+    std::puts("Built: the platform layer (foundation, audio session stand-in, audio units, engine graph with");
+    std::puts("offline rendering, audio files, MIDI server), the framework's settings, logging, node graph,");
+    std::puts("kernel and audio-unit base, audio files, MIDI, the voice engine and the signal-module kit.");
+    std::puts("");
+    showSettings();
+    try {
+        FileManager::defaultManager().createDirectory(folder, true);
+        renderGraph(folder);
+        std::puts("Sampler:");
+        playSamplerPhrase(folder);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "demo failed: %s\n", e.what());
+        return 1;
+    }
     return 0;
 }

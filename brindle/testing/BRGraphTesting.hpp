@@ -33,7 +33,10 @@ private:
 // Every test starts from a shut-down holder with a fresh session and default switches.
 class BRGraphTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetAll(); }
+    void SetUp() override {
+        RunLoop::main();  // the test's thread is the main thread
+        resetAll();
+    }
     void TearDown() override {
         RunLoop::main().runUntilIdle();
         resetAll();

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-// The framework's status header has `noErr` (0); this one only names the MIDI codes.
+// `noErr` (0) is in platform/audiotoolbox/CoreAudioTypes.hpp; this header only names the MIDI codes.
 using OSStatus = std::int32_t;
 using MIDIObjectRef = std::uint32_t;
 using MIDIClientRef = MIDIObjectRef;

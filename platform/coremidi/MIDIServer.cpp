@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/audiotoolbox/CoreAudioTypes.hpp"
 #include "platform/coremidi/MIDIPacketListBuffer.hpp"
 #include "platform/coremidi/MIDISystemBridge.hpp"
 
 namespace {
-constexpr OSStatus noErr = 0;
 enum class Kind { client, inputPort, outputPort, source, destination };
 
 struct Object {
@@ -36,6 +36,7 @@ struct MIDIServer::Impl {
     std::mutex mutex;
     std::map<MIDIObjectRef, Object> objects;
     MIDIObjectRef nextRef = 0x1000;
+    std::vector<MIDIClientRef> keptThroughReset;
     std::mt19937 random{std::random_device{}()};
 
     // The receive thread.
@@ -315,6 +316,11 @@ void MIDIServer::setSystemBridgeEnabled(bool enabled) {
     }
 }
 
+void MIDIServer::keepThroughReset(MIDIClientRef client) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->keptThroughReset.push_back(client);
+}
+
 void MIDIServer::reset() {
     std::unique_ptr<MIDISystemBridge> stopped;
     {
@@ -327,6 +333,9 @@ void MIDIServer::reset() {
     {
         std::lock_guard lock(impl_->mutex);
         removed.swap(impl_->objects);
+        for (MIDIClientRef client : impl_->keptThroughReset) {
+            if (auto node = removed.extract(client)) impl_->objects.insert(std::move(node));
+        }
     }
     removed.clear();
     impl_->flush();

@@ -36,6 +36,9 @@ public:
     void setSystemBridgeEnabled(bool enabled);
     // Disposes every object and waits for the receive thread; for tests.
     void reset();
+    // Keeps a client (not its ports or endpoints) through `reset()`: for a client that lives as
+    // long as the process, such as the shared hub's.
+    void keepThroughReset(MIDIClientRef client);
 
     MIDIServer(const MIDIServer&) = delete;
     MIDIServer& operator=(const MIDIServer&) = delete;

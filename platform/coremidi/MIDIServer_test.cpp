@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/audiotoolbox/CoreAudioTypes.hpp"
 #include "platform/coremidi/MIDIPacketListBuffer.hpp"
 #include "platform/coremidi/MIDISystemBridge.hpp"
 
 namespace {
-constexpr OSStatus noErr = 0;
 struct Received {
     std::mutex mutex;
     std::vector<std::vector<std::uint8_t>> packets;

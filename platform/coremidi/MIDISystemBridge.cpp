@@ -3,12 +3,12 @@
 #include <RtMidi.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/audiotoolbox/HostTime.hpp"
 #include "platform/coremidi/MIDIPacketListBuffer.hpp"
 #include "platform/coremidi/MIDIServer.hpp"
 #include "platform/foundation/OSLog.hpp"
@@ -26,11 +26,6 @@ void reportError(RtMidiError::Type type, const std::string& text, void*) {
     os_log_with_type(bridgeLog(), OSLogType::error, "MIDI bridge: " + text);
 }
 
-// Host time: nanoseconds of the monotonic clock, the clock of the platform's host time.
-MIDITimeStamp hostTimeNow() {
-    auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<MIDITimeStamp>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
-}
 
 bool jackServerRunning() {
     // Probing JACK without a server prints warnings, so look for the server's files first.
@@ -91,7 +86,7 @@ struct MIDISystemBridge::Impl {
         // A long system-exclusive message goes out as consecutive packets of at most 256 bytes.
         const std::size_t count = message->size();
         MIDIPacketListBuffer buffer(kMIDIPacketListHeaderSize + (count / 256 + 1) * (kMIDIPacketHeaderSize + 259));
-        MIDITimeStamp now = hostTimeNow();
+        MIDITimeStamp now = mach_absolute_time();
         for (std::size_t at = 0; at < count; at += 256) {
             buffer.add(now, message->data() + at, std::min<std::size_t>(256, count - at));
         }

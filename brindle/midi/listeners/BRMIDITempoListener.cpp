@@ -92,8 +92,7 @@ BRMIDITempoListener::~BRMIDITempoListener() {
 }
 
 void BRMIDITempoListener::readTimebase() {
-    // Host time stamps count nanoseconds of the monotonic clock.
-    if (timebaseInfo.denom == 0) timebaseInfo = {1, 1};
+    if (timebaseInfo.denom == 0) mach_timebase_info(&timebaseInfo);
 }
 
 void BRMIDITempoListener::receivedMIDISystemCommand(const std::vector<std::uint8_t>& data, MIDIPortID,

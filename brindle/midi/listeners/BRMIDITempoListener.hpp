@@ -20,6 +20,7 @@
 #include "brindle/midi/listeners/BRMIDISystemRealTimeListener.hpp"
 #include "brindle/midi/listeners/BRMIDITempoObserver.hpp"
 #include "brindle/midi/listeners/BRMIDITimeout.hpp"
+#include "platform/audiotoolbox/HostTime.hpp"
 
 struct BPMHistoryStatistics {
     struct Stat {
@@ -56,12 +57,6 @@ struct BPMHistoryAveraging {
     void record(double bpm);
 };
 
-// Host time ticks to nanoseconds: ticks * numer / denom.
-struct BRMIDIHostTimebase {
-    std::uint32_t numer = 0;
-    std::uint32_t denom = 0;
-};
-
 class BRMIDITempoListener : public BRMIDIListener, public std::enable_shared_from_this<BRMIDITempoListener> {
 public:
     // `smoothing` has no effect; the averaging keeps `bpmHistoryLimit` + 1 values.
@@ -73,7 +68,7 @@ public:
     std::string tempoString;
     double tempo = 0;
     // The host clock's timebase; read again while its denominator is 0.
-    BRMIDIHostTimebase timebaseInfo;
+    mach_timebase_info_data_t timebaseInfo{0, 0};
     std::atomic<bool> incomingClockActive{false};
 
     void addObserver(const std::shared_ptr<BRMIDITempoObserver>& observer) { tempoObservers_.add(observer); }

@@ -1,5 +1,8 @@
 #include "brindle/midi/testing/RecordingMIDIListener.hpp"
 
+#include "brindle/internals/BRManager.hpp"
+#include "brindle/midi/BRMIDI.hpp"
+
 namespace {
 std::string tail(std::uint8_t channel, MIDIPortID port, MIDITimeStamp offset) {
     return " ch" + std::to_string(channel) + " port" + (port ? std::to_string(*port) : "nil") + " @" +
@@ -80,6 +83,12 @@ void RecordingMIDIListener::clear() {
 
 void MIDIServerFixture::SetUp() {
     MIDIServer::shared().setSystemBridgeEnabled(false);
+    // The shared hub lives as long as the process: its client outlasts each test's reset.
+    static const bool kept = [] {
+        MIDIServer::shared().keepThroughReset(BRManager::midi()->client());
+        return true;
+    }();
+    (void)kept;
     MIDIServer::shared().reset();
 }
 
