@@ -5,19 +5,46 @@
 // so the next use reads again.
 // Besides the file itself: the names and parts of its URL, its MIME type, the base directories
 // names are resolved against, the conveniences that make files there, and the processing
-// operations that derive new files (all written as CAF, at the source's own sample rate).
+// operations that derive new files (all written as CAF, at the source's own sample rate), run
+// now or on the shared processing queue, and exports of a range of frames through the platform.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "brindle/internals/BRBufferHelpers.hpp"
+#include "platform/avfoundation/AVAsset.hpp"
 #include "platform/avfoundation/AVAudioFile.hpp"
+#include "platform/foundation/NSError.hpp"
 
-class BRAudioFile : public AVAudioFile {
+class AVAssetExportSession;
+class AVURLAsset;
+
+class BRAudioFile : public AVAudioFile, public std::enable_shared_from_this<BRAudioFile> {
 public:
     using FloatChannelData = std::vector<std::vector<float>>;
+    // (new file or none, error or none)
+    using AsyncProcessCallback = std::function<void(std::shared_ptr<BRAudioFile>, std::optional<NSError>)>;
+    using ExportCallback = AsyncProcessCallback;
+
+    // The formats a range of the file can be exported to.
+    class ExportFormat {
+    public:
+        enum Value : int { wav = 0, aif = 1, mp4 = 2, m4a = 3, caf = 4 };
+        constexpr ExportFormat(Value value) : value_(value) {}
+        constexpr Value value() const { return value_; }
+        friend constexpr bool operator==(ExportFormat, ExportFormat) = default;
+        // The case name: "wav", "aif", "mp4", "m4a", "caf".
+        std::string text() const;
+        // mp4 is written as Apple M4A, like m4a.
+        const AVFileType& avFileType() const;
+
+    private:
+        Value value_;
+    };
 
     // Where file names are resolved.
     class BaseDirectory {
@@ -107,6 +134,34 @@ public:
     std::shared_ptr<BRAudioFile> extracted(std::int64_t fromSample, std::int64_t toSample, BaseDirectory baseDir,
                                            const std::string& name);
 
+    // --- Asynchronous processing, one process at a time on "BRAudioFileProcessQueue" ---
+    // The closure runs on that queue. The file must be held by a shared_ptr.
+    void normalizeAsynchronously(BaseDirectory baseDir, const std::string& name, float newMaxLevel,
+                                 AsyncProcessCallback completionHandler);
+    void reverseAsynchronously(BaseDirectory baseDir, const std::string& name, AsyncProcessCallback completionHandler);
+    void appendAsynchronously(std::shared_ptr<BRAudioFile> file, BaseDirectory baseDir, const std::string& name,
+                              AsyncProcessCallback completionHandler);
+    void extractAsynchronously(std::int64_t fromSample, std::int64_t toSample, BaseDirectory baseDir,
+                               const std::string& name, AsyncProcessCallback completionHandler);
+    // Processes scheduled and not finished / ever scheduled / finished (failed ones included).
+    static std::int64_t queuedAsyncProcessCount();
+    static std::int64_t scheduledAsyncProcessesCount();
+    static std::int64_t completedAsyncProcessesCount();
+
+    // --- Export ---
+    // Frames [fromSample, toSample) (toSample 0: to the end) as a new file `name` (+ "." + the
+    // format's text unless it already ends so). Refusals call the callback at once, on this thread;
+    // accepted exports run one at a time in the order accepted and call back on the platform's
+    // export thread with the new file opened for reading.
+    void exportAsynchronously(const std::string& name, BaseDirectory baseDir, ExportFormat exportFormat,
+                              std::int64_t fromSample, std::int64_t toSample, ExportCallback callback);
+
+    // The asset over this file, made on first use; `urlAsset` is the same object.
+    virtual std::shared_ptr<AVURLAsset> internalAVAsset();
+    virtual std::shared_ptr<AVURLAsset> urlAsset();
+    virtual std::shared_ptr<AVAssetExportSession> currentExportSession() const;
+    virtual void setCurrentExportSession(std::shared_ptr<AVAssetExportSession> session);
+
 private:
     // This file's samples, or one empty channel when it has no float data.
     FloatChannelData channelsOrEmpty();
@@ -117,4 +172,7 @@ private:
     bool floatChannelDataReady_ = false;
     std::optional<FloatChannelData> floatChannelData_;
     std::optional<float> maxLevel_;
+    std::shared_ptr<AVURLAsset> internalAVAsset_;
+    std::shared_ptr<AVAssetExportSession> currentExportSession_;
+    mutable std::mutex assetMutex_;
 };
