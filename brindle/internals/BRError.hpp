@@ -16,7 +16,21 @@ enum class BRError : std::int64_t {
 
 inline const std::string BRErrorDomain = "Brindle.BRError";
 
-inline NSError asNSError(BRError error) { return NSError(BRErrorDomain, static_cast<std::int64_t>(error)); }
+// The fixed description of each case; no failure reason or recovery suggestion.
+inline std::string BRErrorDescription(BRError error) {
+    switch (error) {
+        case BRError::BrindleNotRunning: return "Brindle is not currently running";
+        case BRError::CouldNotOpenFile: return "Can't open file";
+        case BRError::DeviceNotFound: return "Could not find the requested device";
+        case BRError::Unexplained: break;
+    }
+    return "Sorry, something went wrong that we cannot explain";
+}
+
+inline NSError asNSError(BRError error) {
+    return NSError(BRErrorDomain, static_cast<std::int64_t>(error),
+                   {{NSLocalizedDescriptionKey, BRErrorDescription(error)}});
+}
 
 [[noreturn]] inline void throwBRError(BRError error) { throw asNSError(error); }
 
