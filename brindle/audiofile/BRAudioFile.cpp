@@ -7,6 +7,9 @@
 #include <map>
 
 #include "brindle/internals/BRLog.hpp"
+#include "brindle/midi/BRMIDISampler.hpp"
+#include "brindle/playback/BRPlayer.hpp"
+#include "brindle/samplers/BRAppleSampler.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/NSBundle.hpp"
 #include "platform/foundation/NSError.hpp"
@@ -203,3 +206,24 @@ void BRAudioFile::cleanTempDirectory() {
     }
     BRLog(std::to_string(deleted) + " files deleted", BRLogHandle::fileHandling(), OSLogType::error);
 }
+
+namespace {
+// The sampler is handed back whether or not the file loads.
+template <class Sampler>
+std::shared_ptr<Sampler> loaded(std::shared_ptr<Sampler> sampler, const std::shared_ptr<BRAudioFile>& file) {
+    try {
+        sampler->loadAudioFile(file);
+    } catch (const NSError& error) {
+        BRLog("Cannot create sampler: " + error.localizedDescription(), BRLogHandle::fileHandling(), OSLogType::error);
+    }
+    return sampler;
+}
+}  // namespace
+
+std::shared_ptr<BRAppleSampler> BRAudioFile::sampler() {
+    return loaded(std::make_shared<BRAppleSampler>(), shared_from_this());
+}
+
+std::shared_ptr<BRMIDISampler> BRAudioFile::midiSampler() { return loaded(BRMIDISampler::create(), shared_from_this()); }
+
+std::shared_ptr<BRPlayer> BRAudioFile::player() { return std::make_shared<BRPlayer>(shared_from_this(), true); }

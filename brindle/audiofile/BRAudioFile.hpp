@@ -22,6 +22,9 @@
 
 class AVAssetExportSession;
 class AVURLAsset;
+class BRAppleSampler;
+class BRMIDISampler;
+class BRPlayer;
 
 class BRAudioFile : public AVAudioFile, public std::enable_shared_from_this<BRAudioFile> {
 public:
@@ -126,6 +129,14 @@ public:
     // Stereo zeros at the framework's rate, opened for reading.
     static std::shared_ptr<BRAudioFile> silent(std::int64_t samples, BaseDirectory baseDir, const std::string& name);
     static double findPeak(const AVAudioPCMBuffer& buffer);
+
+    // --- Playable nodes, a new one on every call, attached to the shared engine ---
+    // The file must be held by a shared_ptr. A file the sampler cannot load is logged; the
+    // sampler comes back all the same.
+    std::shared_ptr<BRAppleSampler> sampler();
+    std::shared_ptr<BRMIDISampler> midiSampler();
+    // Plays the file reopened for reading.
+    std::shared_ptr<BRPlayer> player();
 
     // --- Processing (results opened for reading, at this file's sample rate) ---
     std::shared_ptr<BRAudioFile> normalized(BaseDirectory baseDir, const std::string& name, float newMaxLevel);

@@ -3,6 +3,11 @@
 #include <fstream>
 
 #include "brindle/audiofile/testing/BRAudioFileTestSupport.hpp"
+#include "brindle/internals/BRManager.hpp"
+#include "brindle/internals/BRSettings.hpp"
+#include "brindle/playback/BRPlayer.hpp"
+#include "brindle/samplers/BRAppleSampler.hpp"
+#include "platform/avfoundation/AVAudioEngine.hpp"
 #include "platform/foundation/NSBundle.hpp"
 
 namespace {
@@ -116,4 +121,56 @@ TEST_F(BRAudioFileTest, CleaningTheTemporaryDirectoryDeletesAudioFilesOnly) {
     ASSERT_FALSE(records.empty());
     EXPECT_NE(records.back().message.find(":2 files deleted ("), std::string::npos) << records.back().message;
     EXPECT_EQ(records.back().category, "fileHandling");
+}
+
+TEST_F(BRAudioFileTest, SamplerAndPlayerAccessorsMakeANewAttachedNodeHoldingTheFileEachTime) {
+    auto file = BRAudioFile::forReading(write("tone.wav", {{0.5f, 0.5f}, {0.5f, 0.5f}}));
+    auto a = file->sampler();
+    auto b = file->sampler();
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    for (const auto& s : {a, b}) {
+        EXPECT_EQ(s->samplerUnit()->engine(), BRManager::engine());
+        EXPECT_EQ(s->audioFiles(), std::vector<std::shared_ptr<BRAudioFile>>{file});
+        s->detach();
+    }
+
+    auto gone = BRAudioFile::forReading(write("gone.wav", {{0.5f}}));
+    std::filesystem::remove(gone->url().path());
+    OSLogCapture capture;
+    auto sampler = gone->sampler();
+    ASSERT_TRUE(sampler);
+    EXPECT_EQ(sampler->audioFiles()[0], gone);
+    auto records = capture.records();
+    auto it = std::find_if(records.begin(), records.end(),
+                           [](const OSLogRecord& r) { return r.message.find("Cannot create sampler: ") != std::string::npos; });
+    ASSERT_NE(it, records.end());
+    EXPECT_EQ(it->category, "fileHandling");
+    EXPECT_EQ(it->type, OSLogType::error);
+    sampler->detach();
+
+    // The player plays its own reading of the file; only another format puts a mixer in line.
+    capture.clear();
+    auto player = file->player();
+    EXPECT_NE(player->audioFile().get(), static_cast<AVAudioFile*>(file.get()));
+    EXPECT_EQ(player->audioFile()->url(), file->url());
+    EXPECT_FALSE(player->mixerNode());
+    EXPECT_EQ(player->avAudioNode(), player->playerNode());
+    EXPECT_EQ(player->playerNode()->engine(), BRManager::engine());
+    EXPECT_TRUE(capture.messages().empty());
+    player->detach();
+
+    auto wide = BRAudioFile::forReading(write("wide.wav", {{0.5f}, {0.5f}}, 48000));
+    auto converted = wide->player();
+    ASSERT_TRUE(converted->mixerNode());
+    EXPECT_EQ(converted->avAudioNode(), converted->mixerNode());
+    EXPECT_EQ(converted->mixerNode()->engine(), BRManager::engine());
+    auto into = BRManager::engine()->inputConnectionPoint(converted->mixerNode(), 0);
+    ASSERT_TRUE(into);
+    EXPECT_EQ(into->node(), converted->playerNode());
+    EXPECT_EQ(positions(capture, {"⚠️ Warning: This file is a different format than BRSettings. A mixer is being "
+                                  "placed in line.",
+                                  "processingFormat:"}),
+              (std::vector<int>{0, 1}));
+    converted->detach();
 }
