@@ -2,6 +2,8 @@
 // Usage: brindle-demo [output folder]   (default: ./demo-output)
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "brindle/internals/BRLog.hpp"
@@ -9,8 +11,11 @@
 #include "brindle/internals/BRMixer.hpp"
 #include "brindle/internals/BRNode.hpp"
 #include "brindle/internals/BRSettings.hpp"
+#include "brindle/samplers/sampler/BRSampler.hpp"
+#include "platform/avfoundation/AVAudioEngine.hpp"
 #include "platform/avfoundation/AVAudioFile.hpp"
 #include "platform/foundation/FileManager.hpp"
+#include "platform/foundation/NSPathUtilities.hpp"
 #include "platform/foundation/NumberText.hpp"
 #include "platform/foundation/URL.hpp"
 
@@ -77,6 +82,62 @@ void renderGraph(const std::string& folder) {
     std::printf("  wrote %s (%lld frames)\n\n", path.c_str(), static_cast<long long>(file->framePosition()));
     BRManager::shutdown();
 }
+
+// A short phrase on a two-sample SFZ instrument made in a temporary folder, rendered offline
+// through the sampler node into "sampler-phrase.wav" in the output folder.
+void playSamplerPhrase(const std::string& outputFolder) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(NSTemporaryDirectory()) / "brindle-demo-instrument";
+    fs::create_directories(folder);
+    auto mono = AVAudioFormat::standard(44100, 1);
+    auto writeTone = [&](const std::string& name, double frequency) {
+        auto buffer = AVAudioPCMBuffer::create(mono, 88200);
+        buffer->setFrameLength(88200);
+        for (AVAudioFrameCount i = 0; i < 88200; ++i) {
+            const double t = i / 44100.0;
+            // A plucked tone: fundamental and two partials under a slow decay.
+            buffer->floatChannelData()[0][i] = static_cast<float>(
+                std::exp(-1.5 * t) * (0.5 * std::sin(2 * M_PI * frequency * t) +
+                                      0.2 * std::sin(4 * M_PI * frequency * t) + 0.1 * std::sin(6 * M_PI * frequency * t)));
+        }
+        AVAudioFile file(URL::fileURLWithPath((folder / name).string()), mono->settings());
+        file.write(*buffer);
+    };
+    writeTone("low.wav", 220.0);
+    writeTone("high.wav", 440.0);
+    std::ofstream(folder / "demo.sfz") << "<group> lokey=0 hikey=63 pitch_keycenter=57\n<region> sample=low.wav\n"
+                                          "<group> lokey=64 hikey=127 pitch_keycenter=69\n<region> sample=high.wav\n";
+
+    BRManager::shutdown();
+    auto engine = BRManager::engine();
+    auto sampler = BRPolyphonicNode::make<BRSampler>();
+    sampler->setReleaseDuration(0.3);
+    if (!sampler->loadSFZ(URL::fileURLWithPath((folder / "demo.sfz").string()))) return;
+    BRManager::setOutput(sampler);
+    engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, BRSettings::audioFormat(), 4410);
+    engine->start();
+    auto buffer = AVAudioPCMBuffer::create(engine->manualRenderingFormat(), 4410);
+    const std::string out = (fs::path(outputFolder) / "sampler-phrase.wav").string();
+    AVAudioFile file(URL::fileURLWithPath(out), engine->manualRenderingFormat()->settings());
+    auto render = [&](int tenths) {
+        for (int i = 0; i < tenths; ++i) {
+            engine->renderOffline(4410, *buffer);
+            file.write(*buffer);
+        }
+    };
+    const std::uint8_t phrase[] = {57, 60, 64, 69, 72, 69, 64, 60};
+    for (std::uint8_t note : phrase) {
+        sampler->play(note, 100, 0, 0.0);
+        render(2);
+        sampler->stop(note);
+        render(1);
+    }
+    render(6);
+    BRManager::shutdown();
+    std::printf("  %-42s %s (%s s)\n", "sampler phrase written to", out.c_str(),
+                swiftDescription(static_cast<double>(file.length()) / 44100.0).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,6 +151,8 @@ int main(int argc, char** argv) {
     try {
         FileManager::defaultManager().createDirectory(folder, true);
         renderGraph(folder);
+        std::puts("Sampler:");
+        playSamplerPhrase(folder);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "demo failed: %s\n", e.what());
         return 1;

@@ -78,7 +78,7 @@ std::optional<URL> NSBundle::urlForResource(const std::string& name, const std::
 
 std::vector<std::string> NSBundle::pathsForResourcesOfType(const std::string& type, const std::string& subdirectory) const {
     std::string folder = joined(bundlePath(), subdirectory);
-    std::string suffix = type.empty() ? "" : "." + withoutLeadingDot(type);
+    std::string suffix = type.empty() ? "" : std::string(".").append(withoutLeadingDot(type));
     std::vector<std::string> out;
     try {
         for (const auto& name : FileManager::defaultManager().contentsOfDirectory(folder))

@@ -92,6 +92,6 @@ std::vector<std::string> NSSearchPathForDirectoriesInDomains(NSSearchPathDirecto
         return {};
     std::string path = documentsDirectory();
     std::string home = NSHomeDirectory();
-    if (!expandTilde && home != "/" && path.starts_with(home + "/")) path = "~" + path.substr(home.size());
+    if (!expandTilde && home != "/" && path.starts_with(home + "/")) path = std::string("~").append(path, home.size());
     return {path};
 }

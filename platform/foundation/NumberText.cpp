@@ -33,7 +33,7 @@ std::string describe(F value, F exponentAbove) {
     shortestDigits(magnitude, digits, exponent);
     if (exponent < -4 || magnitude > exponentAbove) {
         std::string out = sign + digits.substr(0, 1);
-        if (digits.size() > 1) out += "." + digits.substr(1);
+        if (digits.size() > 1) out.append(1, '.').append(digits, 1);
         out += exponent < 0 ? "e-" : "e+";
         int e = std::abs(exponent);
         if (e < 10) out += "0";

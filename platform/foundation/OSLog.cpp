@@ -36,9 +36,10 @@ void os_log_with_type(const os_log_t& log, OSLogType type, const std::string& me
             return;
         }
     }
-    std::string line = "[" + std::string(typeName(type)) + "]";
-    if (!record.subsystem.empty()) line += " [" + record.subsystem + ":" + record.category + "]";
-    line += " " + record.message + "\n";
+    std::string line;
+    line.append("[").append(typeName(type)).append("]");
+    if (!record.subsystem.empty()) line.append(" [").append(record.subsystem).append(":").append(record.category).append("]");
+    line.append(" ").append(record.message).append("\n");
     std::fputs(line.c_str(), stderr);
 }
 

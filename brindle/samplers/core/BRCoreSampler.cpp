@@ -2,6 +2,7 @@
 
 #include "brindle/samplers/core/FunctionTable.hpp"
 #include "brindle/samplers/core/MappedSample.hpp"
+#include "brindle/samplers/core/MappedSampleSet.hpp"
 #include "brindle/samplers/core/SamplerVoice.hpp"
 #include "brindle/samplers/core/SustainPedalLogic.hpp"
 
@@ -14,8 +15,7 @@
 using namespace BrindleCore;
 
 struct CoreSamplerData {
-    std::vector<std::unique_ptr<MappedSample>> samples;  // in load order
-    std::array<std::vector<MappedSample*>, 128> keyMaps;
+    std::unique_ptr<MappedSampleSet> set = std::make_unique<MappedSampleSet>();
     AHDSHREnvelopeParameters ampEnvelopeParameters;
     ADSREnvelopeParameters filterEnvelopeParameters;
     ADSREnvelopeParameters pitchEnvelopeParameters;
@@ -38,17 +38,10 @@ struct CoreSamplerData {
 
 namespace {
 
-// Sample roots always use the 440 Hz reference.
-float rootFrequency(int noteNumber) {
-    return 440.0f * std::pow(2.0f, (static_cast<float>(noteNumber) - 69.0f) / 12.0f);
-}
-
-int velocityForLookup(unsigned v) { return v > INT_MAX ? INT_MAX : static_cast<int>(v); }
-
 }  // namespace
 
 BRCoreSampler::BRCoreSampler() : data_(std::make_unique<CoreSamplerData>()) {
-    for (int n = 0; n < 128; ++n) data_->keyFrequencies[n] = rootFrequency(n);
+    for (int n = 0; n < 128; ++n) data_->keyFrequencies[n] = MappedSampleSet::rootFrequency(n);
     for (auto& v : data_->voice) {
         v.ampEnv.pParameters = &data_->ampEnvelopeParameters;
         v.filterEnv.pParameters = &data_->filterEnvelopeParameters;
@@ -73,54 +66,46 @@ void BRCoreSampler::init(double rate) {
 }
 
 void BRCoreSampler::loadSampleData(BRSampleDataDescriptor& d) {
-    data_->samples.push_back(MappedSample::fromDescriptor(d));
+    data_->set->samples.push_back(MappedSample::fromDescriptor(d));
 }
 
 void BRCoreSampler::unloadAllSamples() {
     keyMapReady = false;
-    for (auto& map : data_->keyMaps) map.clear();
-    data_->samples.clear();
+    data_->set->clear();
 }
 
 void BRCoreSampler::setNoteFrequency(int noteNumber, float frequency) {
     if (noteNumber >= 0 && noteNumber < 128) data_->keyFrequencies[noteNumber] = frequency;
 }
 
+const std::array<float, 128>& BRCoreSampler::keyFrequencies() const { return data_->keyFrequencies; }
+
 void BRCoreSampler::buildSimpleKeyMap() {
     keyMapReady = false;
-    for (int n = 0; n < 128; ++n) {
-        auto& map = data_->keyMaps[n];
-        map.clear();
-        if (data_->samples.empty()) continue;
-        const float key = data_->keyFrequencies[n];
-        float nearest = 1000000.0f;
-        for (auto& s : data_->samples) nearest = std::min(nearest, std::fabs(rootFrequency(s->noteNumber) - key));
-        for (auto& s : data_->samples)
-            if (std::fabs(rootFrequency(s->noteNumber) - key) == nearest) map.push_back(s.get());
-    }
+    data_->set->buildSimpleKeyMap(data_->keyFrequencies);
     keyMapReady = true;
 }
 
 void BRCoreSampler::buildKeyMap() {
     keyMapReady = false;
-    for (int n = 0; n < 128; ++n) {
-        auto& map = data_->keyMaps[n];
-        map.clear();
-        const float key = data_->keyFrequencies[n];
-        for (auto& s : data_->samples)
-            if (rootFrequency(s->minimumNoteNumber) <= key && key <= rootFrequency(s->maximumNoteNumber))
-                map.push_back(s.get());
-    }
+    data_->set->buildKeyMap(data_->keyFrequencies);
     keyMapReady = true;
 }
 
+std::unique_ptr<MappedSampleSet> BRCoreSampler::exchangeSampleSet(std::unique_ptr<MappedSampleSet> next) {
+    if (!next) return nullptr;
+    // A voice must not read a sample the outgoing set takes with it.
+    for (auto& v : data_->voice)
+        if (v.noteNumber >= 0 && ((v.currentBuffer && !next->holds(v.currentBuffer)) ||
+                                  (v.pendingBuffer && !next->holds(v.pendingBuffer))))
+            v.stop();
+    keyMapReady = next->keyMapReady;
+    std::swap(next, data_->set);
+    return next;
+}
+
 MappedSample* BRCoreSampler::lookupSample(unsigned noteNumber, unsigned velocity) {
-    if (noteNumber > 127) return nullptr;
-    const auto& map = data_->keyMaps[noteNumber];
-    if (map.size() == 1) return map.front();
-    for (MappedSample* s : map)
-        if (s->answersVelocity(velocityForLookup(velocity))) return s;
-    return nullptr;
+    return data_->set->lookup(noteNumber, velocity);
 }
 
 void BRCoreSampler::playNote(unsigned noteNumber, unsigned velocity, double semitoneAdjustment) {
@@ -140,7 +125,7 @@ void BRCoreSampler::play(unsigned n, unsigned velocity, bool anotherKeyWasDown, 
     const float frequency = static_cast<float>(
         std::exp2(semitoneAdjustment / 12.0) *
         (std::pow(2.0f, (static_cast<float>(n) - 69.0f) / 12.0f) * static_cast<float>(keyATuning)));
-    if (!keyMapReady || data_->samples.empty()) return;
+    if (!keyMapReady || data_->set->samples.empty()) return;
     const float volume = static_cast<float>(velocity) / 127.0f;
     const unsigned choice = isOSC ? oscWidth : velocity;
 
@@ -201,6 +186,12 @@ void BRCoreSampler::stop(unsigned n, bool immediate) {
         }
     }
     v->release(loopThruRelease);
+}
+
+void BRCoreSampler::allNotesOff() {
+    data_->pedalLogic.reset();
+    for (auto& v : data_->voice)
+        if (v.noteNumber >= 0) v.release(loopThruRelease);
 }
 
 void BRCoreSampler::sustainPedal(bool down) {

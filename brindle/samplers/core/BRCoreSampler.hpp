@@ -1,11 +1,13 @@
 #pragma once
 #include "brindle/samplers/core/BRSampleDescriptor.hpp"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
 struct MappedSample;
+struct MappedSampleSet;
 struct CoreSamplerData;
 
 // The sampler's polyphonic engine: loaded samples, 128 key maps, 64 voices without stealing,
@@ -34,11 +36,19 @@ public:
     // Each key gets the samples whose key range holds it.
     void buildKeyMap();
     MappedSample* lookupSample(unsigned noteNumber, unsigned velocity);
+    const std::array<float, 128>& keyFrequencies() const;
+    // Render thread: puts a set built elsewhere in place of the one playing, stops the voices
+    // that read samples the new set lacks, and hands the old set back for the caller to free
+    // away from the render thread. Nothing is allocated or freed here.
+    std::unique_ptr<MappedSampleSet> exchangeSampleSet(std::unique_ptr<MappedSampleSet> next);
 
     // A velocity of 0 is a note-off.
     void playNote(unsigned noteNumber, unsigned velocity, double semitoneAdjustment = 0.0);
     void stopNote(unsigned noteNumber, bool immediate);
     void sustainPedal(bool down);
+    // Releases every sounding note, pedal-held ones included, and forgets the held keys; the
+    // sampler stays ready for new notes.
+    void allNotesOff();
     void stopAllVoices() { voicesMuted = true; }
     void restartVoices() { voicesMuted = false; }
 

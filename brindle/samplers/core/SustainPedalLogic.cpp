@@ -27,4 +27,8 @@ int SustainPedalLogic::firstKeyDown() const {
     return -1;
 }
 
+void SustainPedalLogic::reset() {
+    for (int n = 0; n < 128; ++n) keyHeld_[n] = noteActive_[n] = false;
+}
+
 }  // namespace BrindleCore

@@ -12,6 +12,8 @@ public:
     bool keyUpAction(unsigned noteNumber);
     void pedalDown() { pedalHeld_ = true; }
     void pedalUp() { pedalHeld_ = false; }
+    // Forgets every held key and sustained note; the pedal's own position is kept.
+    void reset();
     bool isNoteSustaining(unsigned noteNumber) const;
     bool isAnyKeyDown() const;
     // The lowest held key, or -1.

@@ -1,0 +1,267 @@
+#include "brindle/samplers/sampler/BRSamplerDSP.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "brindle/samplers/sampler/BRWavPackDecoder.hpp"
+#include "brindle/testing/BRSampleTestFiles.hpp"
+#include "platform/foundation/NSPathUtilities.hpp"
+#include "platform/foundation/OSLog.hpp"
+#include "platform/testing/AllocationCounter.hpp"
+
+namespace {
+
+// A kernel at 44100 Hz with a stereo output of `frames` frames exactly.
+struct KernelRig {
+    BRSamplerDSP dsp;
+    std::uint32_t frames;
+    AudioBufferListPtr out;
+    std::int64_t time = 0;
+
+    explicit KernelRig(std::uint32_t n = 64) : frames(n), out(AudioBufferListCreate(2, n * sizeof(float))) {
+        dsp.init(2, 44100);
+    }
+    // One cycle with an optional MIDI event; returns the left channel.
+    const float* render(const AURenderEvent* events = nullptr) {
+        for (std::uint32_t c = 0; c < 2; ++c) std::fill_n(AudioBufferListChannel(out.get(), c), frames, 0.0f);
+        AudioTimeStamp ts{};
+        ts.mSampleTime = static_cast<double>(time);
+        ts.mFlags = kAudioTimeStampSampleTimeValid;
+        dsp.setBuffers(nullptr, out.get());
+        dsp.processWithEvents(&ts, frames, events);
+        time += frames;
+        return AudioBufferListChannel(out.get(), 0);
+    }
+    float peak() const {
+        float p = 0;
+        for (std::uint32_t c = 0; c < 2; ++c)
+            for (std::uint32_t i = 0; i < frames; ++i) p = std::max(p, std::fabs(AudioBufferListChannel(out.get(), c)[i]));
+        return p;
+    }
+};
+
+// A looping mono sample of constant level for keys lo…hi, root 60.
+void loadConstant(BRSamplerDSP& dsp, float level, int lo = 0, int hi = 127, int frames = 1000) {
+    std::vector<float> data(static_cast<std::size_t>(frames), level);
+    BRSampleDataDescriptor d{};
+    d.sampleDescriptor = {60, 261.6256f, lo, hi, 0, 127, true, 0, 0, 0, 0};
+    d.sampleRate = 44100;
+    d.channelCount = 1;
+    d.sampleCount = frames;
+    d.data = data.data();
+    doBRSamplerLoadData(&dsp, &d);
+}
+
+AURenderEvent midiEvent(std::int64_t time, std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
+    AURenderEvent e{};
+    e.MIDI.eventSampleTime = time;
+    e.MIDI.eventType = AURenderEventType::MIDI;
+    e.MIDI.length = 3;
+    e.MIDI.data[0] = status;
+    e.MIDI.data[1] = d1;
+    e.MIDI.data[2] = d2;
+    return e;
+}
+
+int soundingVoices(const BRSamplerDSP& dsp) {
+    int n = 0;
+    for (int v = 0; v < BRCoreSampler::voiceCount; ++v) n += dsp.sampler.voiceNoteNumber(v) >= 0;
+    return n;
+}
+
+}  // namespace
+
+TEST(BRSamplerDSP, PlaysAtVelocityTimesMasterVolumeAndStopsNotes) {
+    KernelRig rig;
+    loadConstant(rig.dsp, 1.0f);
+    doBRSamplerBuildKeyMap(&rig.dsp);
+    rig.dsp.setParameter(0, 0.5f, true);
+    doBRSamplerPlayNote(&rig.dsp, 60, 127, 0);
+    rig.render();
+    EXPECT_NEAR(AudioBufferListChannel(rig.out.get(), 0)[rig.frames - 1], 0.5f, 1e-3f);
+    EXPECT_NEAR(AudioBufferListChannel(rig.out.get(), 1)[rig.frames - 1], 0.5f, 1e-3f);
+    doBRSamplerStopNote(&rig.dsp, 60, true);
+    rig.render();
+    EXPECT_EQ(rig.peak(), 0.0f);
+}
+
+TEST(BRSamplerDSP, ParametersReadBackAsSetAndReachTheCore) {
+    KernelRig rig;
+    struct Case {
+        AUParameterAddress address;
+        float value, readBack;
+    } cases[] = {
+        {8, 6.0f, 6.0f},      {36, 442.9f, 442.0f}, {31, -3.0f, 0.0f},   {28, 0.6f, 1.0f},
+        {20, 0.5f, 0.0f},     {39, 0.02f, 0.02f},   {10, 1.5f, 1.5f},    {40, 3.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        rig.dsp.setParameter(c.address, c.value, false);
+        EXPECT_NEAR(rig.dsp.getParameter(c.address), c.readBack, 1e-4f) << c.address;
+    }
+    rig.dsp.setParameter(39, 0, false);
+    rig.render();
+    EXPECT_NEAR(rig.dsp.sampler.filterResonance, 0.501f, 1e-3f);
+    EXPECT_EQ(rig.dsp.sampler.keyATuning, 442u);
+    EXPECT_TRUE(rig.dsp.sampler.isMonophonic);
+    EXPECT_NEAR(rig.dsp.sampler.getADSRAttackDurationSeconds(), 1.5f, 1e-3f);
+}
+
+TEST(BRSamplerDSP, RampDurationSpreadsAChangeOverItsSamples) {
+    KernelRig rig(882);
+    loadConstant(rig.dsp, 1.0f);
+    doBRSamplerBuildKeyMap(&rig.dsp);
+    rig.dsp.setParameter(39, 0.02f, false);  // 882 samples at 44100 Hz
+    rig.dsp.setParameter(0, 0.0f, true);
+    doBRSamplerPlayNote(&rig.dsp, 60, 127, 0);
+    rig.dsp.setParameter(0, 1.0f, false);
+    const float* left = rig.render();
+    // Read once per 16-frame chunk: halfway through, about half the gain.
+    EXPECT_NEAR(left[441], 0.5f, 0.03f);
+    rig.render();
+    EXPECT_NEAR(left[10], 1.0f, 1e-4f);
+}
+
+TEST(BRSamplerDSP, MidiNotesVelocityZeroAndAllNotesOff) {
+    KernelRig rig;
+    loadConstant(rig.dsp, 1.0f);
+    doBRSamplerBuildKeyMap(&rig.dsp);
+    rig.dsp.setParameter(15, 0.01f, false);  // short release
+    AURenderEvent on = midiEvent(0, 0x91, 60, 100);
+    rig.render(&on);
+    EXPECT_EQ(soundingVoices(rig.dsp), 1);
+    AURenderEvent off = midiEvent(rig.time, 0x91, 60, 0);  // note-on of velocity 0 ends the note
+    rig.render(&off);
+    for (int i = 0; i < 40; ++i) rig.render();
+    EXPECT_EQ(soundingVoices(rig.dsp), 0);
+
+    // All Notes Off lets the notes release and leaves the sampler playable.
+    AURenderEvent chord[2] = {midiEvent(rig.time, 0x90, 60, 100), midiEvent(rig.time, 0x90, 64, 100)};
+    chord[0].head.next = &chord[1];
+    rig.render(chord);
+    EXPECT_EQ(soundingVoices(rig.dsp), 2);
+    AURenderEvent allOff = midiEvent(rig.time, 0xB0, 123, 0);
+    rig.render(&allOff);
+    for (int i = 0; i < 40; ++i) rig.render();
+    EXPECT_EQ(soundingVoices(rig.dsp), 0);
+    EXPECT_EQ(rig.peak(), 0.0f);
+    AURenderEvent again = midiEvent(rig.time, 0x90, 67, 100);
+    rig.render(&again);
+    EXPECT_GT(rig.peak(), 0.5f);
+}
+
+TEST(BRSamplerDSP, EventStampedPastTheBufferIsAppliedAtItsEnd) {
+    KernelRig rig(40);  // 16 + 16 + 8 frames
+    loadConstant(rig.dsp, 1.0f);
+    doBRSamplerBuildKeyMap(&rig.dsp);
+    AURenderEvent late = midiEvent(1000, 0x90, 60, 127);
+    rig.render(&late);
+    EXPECT_EQ(rig.peak(), 0.0f);  // nothing written in this cycle (ASan guards the buffer end)
+    EXPECT_EQ(soundingVoices(rig.dsp), 1);
+    AURenderEvent middle = midiEvent(rig.time + 20, 0x80, 60, 0);
+    const float* left = rig.render(&middle);
+    EXPECT_NEAR(left[19], 1.0f, 1e-3f);
+}
+
+TEST(BRSamplerDSP, MonoOutputGetsTheLeftSideOnly) {
+    BRSamplerDSP dsp;
+    dsp.init(1, 44100);
+    loadConstant(dsp, 1.0f);
+    doBRSamplerBuildKeyMap(&dsp);
+    doBRSamplerPlayNote(&dsp, 60, 127, 0);
+    auto out = AudioBufferListCreate(1, 64 * sizeof(float));
+    AudioTimeStamp ts{};
+    dsp.setBuffers(nullptr, out.get());
+    dsp.processWithEvents(&ts, 64, nullptr);
+    EXPECT_NEAR(AudioBufferListChannel(out.get(), 0)[63], 1.0f, 1e-3f);
+}
+
+// Loading, key maps and notes from a control thread while the render thread renders: no sample
+// is read after it was freed (ASan), and a cycle allocates nothing even while sets are swapped.
+TEST(BRSamplerDSP, LoadingWhileRenderingIsSafeAndCyclesDoNotAllocate) {
+    KernelRig rig(256);
+    loadConstant(rig.dsp, 0.25f);
+    doBRSamplerBuildKeyMap(&rig.dsp);
+    std::atomic<bool> done{false};
+    std::atomic<std::size_t> allocations{0};
+    std::thread render([&] {
+        while (!done) {
+            AllocationCounter counter;
+            rig.render();
+            allocations += counter.count();
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        doBRSamplerPlayNote(&rig.dsp, static_cast<std::uint32_t>(40 + round % 40), 100, 0);
+        doBRSamplerStopAllVoices(&rig.dsp);
+        doBRSamplerUnloadAllSamples(&rig.dsp);
+        loadConstant(rig.dsp, 0.25f, 0, 63, 500 + round);
+        loadConstant(rig.dsp, 0.5f, 64, 127, 700 + round);
+        round % 2 ? doBRSamplerBuildKeyMap(&rig.dsp) : doBRSamplerBuildSimpleKeyMap(&rig.dsp);
+        doBRSamplerRestartVoices(&rig.dsp);
+        doBRSamplerPlayNote(&rig.dsp, static_cast<std::uint32_t>(50 + round % 40), 100, 0);
+        rig.dsp.setParameter(static_cast<AUParameterAddress>(14 + round % 4), 0.01f, false);
+    }
+    done = true;
+    render.join();
+    EXPECT_EQ(allocations.load(), 0u);
+    EXPECT_EQ(rig.dsp.droppedCommandCount(), 0u);
+    // The last set plays.
+    doBRSamplerStopAllVoices(&rig.dsp);
+    rig.render();
+    doBRSamplerRestartVoices(&rig.dsp);
+    doBRSamplerPlayNote(&rig.dsp, 100, 127, 0);
+    rig.render();
+    EXPECT_NEAR(AudioBufferListChannel(rig.out.get(), 0)[255], 0.5f, 1e-3f);
+}
+
+TEST(BRSamplerDSP, CompressedFilesDecodeAndBadOnesAreReported) {
+    const std::string dir = NSTemporaryDirectory();
+    const std::string good = dir + "/kernel-good.wv";
+    std::vector<float> stereo;
+    for (int i = 0; i < 300; ++i) {
+        stereo.push_back(0.5f);
+        stereo.push_back(-0.25f);
+    }
+    ASSERT_TRUE(BRWriteWavPackTestFile(good, stereo, 2, 44100));
+    BRWavPackSamples decoded;
+    std::string error;
+    ASSERT_TRUE(BRDecodeWavPackFile(good.c_str(), decoded, error)) << error;
+    EXPECT_EQ(decoded.channelCount, 2);
+    EXPECT_EQ(decoded.sampleCount, 300);
+    EXPECT_FLOAT_EQ(decoded.sampleRate, 44100);
+    EXPECT_NEAR(decoded.data[0], 0.5f, 1e-4f);
+    EXPECT_NEAR(decoded.data[1], -0.25f, 1e-4f);
+
+    // A cut-off copy and a missing file: an error each, nothing loaded.
+    const std::string cut = dir + "/kernel-cut.wv";
+    {
+        std::FILE* in = std::fopen(good.c_str(), "rb");
+        std::vector<char> bytes(4096);
+        const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), in);
+        std::fclose(in);
+        std::FILE* out = std::fopen(cut.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, n / 2, out);
+        std::fclose(out);
+    }
+    EXPECT_FALSE(BRDecodeWavPackFile(cut.c_str(), decoded, error));
+    EXPECT_FALSE(BRDecodeWavPackFile((dir + "/none.wv").c_str(), decoded, error));
+
+    KernelRig rig;
+    OSLogCapture capture;
+    BRSampleFileDescriptor missing{{60, 261.6f, 0, 127, 0, 127, false, 0, 0, 0, 0}, "/nowhere/x.wv"};
+    doBRSamplerLoadCompressedFile(&rig.dsp, &missing);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_NE(capture.messages()[0].find("Wavpack error loading /nowhere/x.wv: "), std::string::npos);
+
+    BRSampleFileDescriptor file{{60, 261.6f, 0, 127, 0, 127, true, 0, 0, 0, 0}, good.c_str()};
+    doBRSamplerLoadCompressedFile(&rig.dsp, &file);
+    doBRSamplerBuildKeyMap(&rig.dsp);
+    doBRSamplerPlayNote(&rig.dsp, 60, 127, 0);
+    const float* left = rig.render();
+    EXPECT_NEAR(left[rig.frames - 1], 0.5f, 1e-3f);
+    EXPECT_NEAR(AudioBufferListChannel(rig.out.get(), 1)[rig.frames - 1], -0.25f, 1e-3f);
+}
