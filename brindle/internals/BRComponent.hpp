@@ -1,11 +1,15 @@
 #pragma once
 // Component descriptions of the framework's audio units (manufacturer "Brnd", sandbox-safe flag
 // 2, mask 0) and their registration in the process.
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "brindle/internals/BRHelpers.hpp"
 #include "platform/audiotoolbox/AUAudioUnit.hpp"
+#include "platform/avfoundation/AVAudioUnit.hpp"
 
 inline constexpr OSType BRComponentManufacturer = fourCC("Brnd");
 inline constexpr std::uint32_t BRComponentVersion = 0xFFFFFFFF;
@@ -31,3 +35,9 @@ struct BRComponent {
             Node::ComponentDescription(), "Local " + std::string(Node::typeName), BRComponentVersion);
     }
 };
+
+// Creates a unit for the description with no options. A unit is attached to the shared engine and
+// then handed to the callback; a failure is logged and handed to the callback with a null unit.
+// In-process units arrive before this returns.
+using BRInstantiationCallback = std::function<void(std::shared_ptr<AVAudioUnit>, std::optional<NSError>)>;
+void BRInstantiate(const AudioComponentDescription& description, const BRInstantiationCallback& callback);

@@ -4,6 +4,8 @@
 
 #include "brindle/internals/AUParameterExt.hpp"
 #include "brindle/internals/AudioUnitPropertyListener.hpp"
+#include "brindle/internals/BRManager.hpp"
+#include "platform/avfoundation/AVAudioEngine.hpp"
 #include "platform/foundation/OSLog.hpp"
 
 namespace {
@@ -85,6 +87,34 @@ TEST(BRComponentTest, ParameterBuildersAndKeyLookup) {
     EXPECT_EQ(AUParameterTreeExt::parameterForKey(*tree, "gain"), p);
     EXPECT_EQ(AUParameterTreeExt::parameterForKey(*tree, "env"), nullptr);
     EXPECT_EQ(AUParameterTreeExt::parameterForKey(*tree, "none"), nullptr);
+}
+
+TEST(BRComponentTest, InstantiationAttachesTheUnitOrHandsOutTheError) {
+    BRComponent<BRBoosterProbe>::registerComponent();
+    std::shared_ptr<AVAudioUnit> made;
+    int calls = 0;
+    BRInstantiate(BRBoosterProbe::ComponentDescription(), [&](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError> e) {
+        ++calls;
+        made = unit;
+        EXPECT_FALSE(e);
+    });
+    ASSERT_EQ(calls, 1);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->engine(), BRManager::engine());
+    BRManager::engine()->detach(made);
+
+    OSLogCapture capture;
+    std::optional<NSError> error;
+    BRInstantiate(BRComponentDescription::effect("none"), [&](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError> e) {
+        ++calls;
+        EXPECT_FALSE(unit);
+        error = e;
+    });
+    EXPECT_EQ(calls, 2);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain(), NSOSStatusErrorDomain);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_NE(capture.messages()[0].find("Error instantiating audio unit:"), std::string::npos);
 }
 
 }  // namespace

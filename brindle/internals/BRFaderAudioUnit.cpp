@@ -2,32 +2,17 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 #include "brindle/internals/AUParameterExt.hpp"
+#include "brindle/internals/BRFader.hpp"
 #include "brindle/kernels/BRFaderDSP.hpp"
-
-namespace {
-std::mutex gainRangeMutex;
-ClosedRange<double> currentGainRange{0, 4};
-}  // namespace
-
-ClosedRange<double> BRFaderAudioUnit::gainRange() {
-    std::lock_guard<std::mutex> lock(gainRangeMutex);
-    return currentGainRange;
-}
-
-void BRFaderAudioUnit::setGainRange(ClosedRange<double> range) {
-    std::lock_guard<std::mutex> lock(gainRangeMutex);
-    currentGainRange = range;
-}
 
 BRFaderAudioUnit::BRFaderAudioUnit(const AudioComponentDescription& desc, AudioComponentInstantiationOptions options)
     : BRAudioUnitBase(desc, options) {
     createKernel();
     using U = AudioUnitParameterUnit;
     const auto flags = AudioUnitParameterOptionsDefault;
-    const auto gains = gainRange();
+    const auto gains = BRFader::gainRange();
     std::vector<std::shared_ptr<AUParameterNode>> parameters = {
         AUParameterExt::parameterWithIdentifier("leftGain", "Left Gain", 0, gains, U::LinearGain, flags),
         AUParameterExt::parameterWithIdentifier("rightGain", "Right Gain", 1, gains, U::LinearGain, flags),

@@ -1,7 +1,7 @@
 #pragma once
-// The fader's in-place unit: seven parameters over the fader kernel (left and right gain in the
-// gain range, taper 0.1…10, skew 0…1, offset 0…1e9 samples, flip stereo and mix to mono as
-// Booleans), all readable, writable and rampable.
+// The fader's in-place unit: seven parameters over the fader kernel (left and right gain in
+// BRFader::gainRange(), taper 0.1…10, skew 0…1, offset 0…1e9 samples, flip stereo and mix to mono
+// as Booleans), all readable, writable and rampable.
 #include "brindle/internals/BRAudioUnitBase.hpp"
 #include "brindle/internals/BRHelpers.hpp"
 
@@ -13,10 +13,6 @@ public:
     // Stops the program for a negative channel count or a missing kernel.
     BRDSPBase* initDSPWithSampleRate(double sampleRate, AVAudioChannelCount channelCount) override;
     bool canProcessInPlace() const override { return true; }
-
-    // The range of both gain parameters for units made from now on (0…4 by default).
-    static ClosedRange<double> gainRange();
-    static void setGainRange(ClosedRange<double> range);
 
     double taper = 1;
     double skew = 0;

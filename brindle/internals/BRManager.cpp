@@ -1,13 +1,19 @@
 #include "brindle/internals/BRManager.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <set>
+#include <thread>
 
+#include "brindle/internals/BRDevice.hpp"
+#include "brindle/internals/BRError.hpp"
 #include "brindle/internals/BRMixer.hpp"
 #include "brindle/internals/BRNode.hpp"
 #include "brindle/internals/BRSettings.hpp"
+#include "brindle/internals/BRTester.hpp"
 #include "brindle/internals/BRTry.hpp"
 #include "brindle/midi/BRMIDI.hpp"
 #include "brindle/operations/BRPeriodicFunction.hpp"
@@ -470,3 +476,121 @@ void BRRenderToFile(AVAudioEngine& engine, AVAudioFile& file, AVAudioFrameCount 
         }
     }
 }
+
+namespace {
+std::shared_ptr<BRTester>& testerSlot() {
+    static std::shared_ptr<BRTester> tester;
+    return tester;
+}
+}  // namespace
+
+std::shared_ptr<BRTester> BRManager::tester() { return testerSlot(); }
+void BRManager::setTester(std::shared_ptr<BRTester> tester) { testerSlot() = std::move(tester); }
+
+void BRManager::test(const std::shared_ptr<BRNode>& node, double duration, const std::function<void()>& afterStart) {
+    const double count = std::floor(BRSettings::audioFormat()->sampleRate() * duration);
+    if (!(count >= 0) || count > std::numeric_limits<std::int32_t>::max()) {
+        throw NSError(NSOSStatusErrorDomain, kAudio_ParamError,
+                      {{NSLocalizedDescriptionKey, "The test duration gives no valid sample count"}});
+    }
+    const auto samples = static_cast<std::int32_t>(count);
+    auto tester = BRTester::create(node, samples);
+    setTester(tester);
+    setOutput(tester);
+    auto engine = BRManager::engine();
+    BRTry([&] {
+        // The mode cannot change while the engine runs (also after an earlier test).
+        if (engine->isRunning()) engine->stop();
+        engine->reset();
+        engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, BRSettings::audioFormat(), 4096);
+        engine->start();
+    });
+    if (afterStart) afterStart();
+    tester->start();
+    auto buffer = AVAudioPCMBuffer::create(engine->manualRenderingFormat(), engine->manualRenderingMaximumFrameCount());
+    if (!buffer) throw engineExtensionError("Couldn't create buffer in test");
+    int retries = 0;
+    while (engine->manualRenderingSampleTime() < samples) {
+        auto status = AVAudioEngineManualRenderingStatus::error;
+        BRTry([&] { status = engine->renderOffline(buffer->frameCapacity(), *buffer); });
+        switch (status) {
+            case AVAudioEngineManualRenderingStatus::success:
+            case AVAudioEngineManualRenderingStatus::insufficientDataFromInputNode:
+                retries = 0;
+                break;
+            case AVAudioEngineManualRenderingStatus::cannotDoInCurrentContext:
+                if (++retries > kMaxRenderRetries) throw engineExtensionError("test render error");
+                break;
+            default:
+                throw engineExtensionError("test render error");
+        }
+    }
+    tester->stop();
+}
+
+void BRManager::auditionTest(const std::shared_ptr<BRNode>& node, double duration) {
+    const double micros = std::floor(duration * 1e6);
+    if (!(micros >= 0) || micros >= 4294967296.0) {
+        throw NSError(NSOSStatusErrorDomain, kAudio_ParamError,
+                      {{NSLocalizedDescriptionKey, "The audition duration is out of range"}});
+    }
+    setOutput(node);
+    start();
+    if (auto toggleable = std::dynamic_pointer_cast<BRToggleable>(node)) toggleable->play();
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<std::int64_t>(micros)));
+    stop();
+    start();
+}
+
+std::optional<std::vector<std::shared_ptr<BRDevice>>> BRManager::inputDevices() {
+    auto inputs = AVAudioSession::sharedInstance()->availableInputs();
+    if (!inputs) return std::nullopt;
+    std::vector<std::shared_ptr<BRDevice>> devices;
+    for (const auto& port : *inputs) {
+        if (!port) continue;
+        if (port->dataSources().empty()) {
+            devices.push_back(std::make_shared<BRDevice>(*port));
+            continue;
+        }
+        for (const auto& source : port->dataSources()) {
+            if (source) devices.push_back(std::make_shared<BRDevice>(port->portName(), BRDeviceID(*port, *source)));
+        }
+    }
+    return devices;
+}
+
+std::optional<std::vector<std::shared_ptr<BRDevice>>> BRManager::outputDevices() {
+    const auto& outputs = AVAudioSession::sharedInstance()->currentRoute()->outputs();
+    if (outputs.empty()) return std::nullopt;
+    std::vector<std::shared_ptr<BRDevice>> devices;
+    for (const auto& port : outputs) {
+        if (port) devices.push_back(std::make_shared<BRDevice>(port->portName(), port->UID()));
+    }
+    return devices;
+}
+
+std::shared_ptr<BRDevice> BRManager::inputDevice() {
+    auto session = AVAudioSession::sharedInstance();
+    auto port = session->preferredInput();
+    if (!port) {
+        const auto& inputs = session->currentRoute()->inputs();
+        if (!inputs.empty()) port = inputs.front();
+    }
+    return port ? std::make_shared<BRDevice>(*port) : nullptr;
+}
+
+std::shared_ptr<BRDevice> BRManager::outputDevice() {
+    const auto& outputs = AVAudioSession::sharedInstance()->currentRoute()->outputs();
+    if (outputs.empty() || !outputs.front()) return nullptr;
+    return std::make_shared<BRDevice>(outputs.front()->portName(), outputs.front()->UID());
+}
+
+void BRManager::setInputDevice(const BRDevice& device) {
+    auto port = device.matchingPort();
+    if (!port) throwBRError(BRError::DeviceNotFound);
+    auto session = AVAudioSession::sharedInstance();
+    session->setPreferredInput(port);
+    if (auto source = device.matchingDataSource()) session->setInputDataSource(source);
+}
+
+void BRManager::setOutputDevice(const BRDevice&) {}

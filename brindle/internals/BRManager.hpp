@@ -19,10 +19,12 @@
 #include "platform/avfoundation/AVAudioFormat.hpp"
 #include "platform/foundation/NSNotificationCenter.hpp"
 
+class BRDevice;
 class BRMIDI;
 class BRMixer;
 class BRNode;
 class BRPeriodicFunction;
+class BRTester;
 
 inline const std::string BREngineStarted = BRLogSubsystem + ".engineStarted";
 inline const std::string BREngineRestartedAfterRouteChange = BRLogSubsystem + ".enginerestartedafterroutechange";
@@ -87,6 +89,31 @@ public:
 
     // A temporary silent input for a running source mixer that has none; null otherwise.
     static std::shared_ptr<AVAudioNode> addTemporaryInput(const std::shared_ptr<AVAudioNode>& node);
+
+    // Node tests. `tester` holds the tester of the last `test`.
+    static std::shared_ptr<BRTester> tester();
+    static void setTester(std::shared_ptr<BRTester> tester);
+    // Makes a tester of the node the output and renders it offline in whole 4096-frame calls
+    // until the duration is covered; `afterStart` runs once the engine runs. The engine stays in
+    // offline manual rendering. Throws for a duration that gives no valid sample count, for the
+    // set-up's errors, and for a render that fails or cannot be done.
+    static void test(const std::shared_ptr<BRNode>& node, double duration,
+                     const std::function<void()>& afterStart = nullptr);
+    // Plays the node through the device for the duration (blocking), then restarts the engine.
+    static void auditionTest(const std::shared_ptr<BRNode>& node, double duration);
+
+    // Devices, read from the session on every call. No list from the session gives none.
+    static std::optional<std::vector<std::shared_ptr<BRDevice>>> inputDevices();
+    // None when the route has no output.
+    static std::optional<std::vector<std::shared_ptr<BRDevice>>> outputDevices();
+    // The preferred input, else the route's first input.
+    static std::shared_ptr<BRDevice> inputDevice();
+    static std::shared_ptr<BRDevice> outputDevice();
+    // Makes the device's port the preferred input and selects its data source when it stands for
+    // one; BRError::DeviceNotFound when no available input has its name.
+    static void setInputDevice(const BRDevice& device);
+    // Outputs cannot be chosen here.
+    static void setOutputDevice(const BRDevice& device);
 };
 
 // Engine extensions usable on any engine.

@@ -141,13 +141,14 @@ AUAudioUnitStatus AUAudioUnit::render(AudioUnitRenderActionFlags* flags, const A
     if (!renderResourcesAllocated()) return kAudioUnitErr_Uninitialized;
     if (frames > maximumFramesToRender_) return kAudioUnitErr_TooManyFramesToProcess;
     if (!ts || !out) return kAudio_ParamError;
-    const AURenderEvent* events = scheduler_->collect(*ts, frames);
     AudioUnitRenderActionFlags local = flags ? *flags : 0;
     const bool notify = !renderNotify_.empty();
     if (notify)
         renderNotify_.forEach([&](std::uint64_t, const RenderNotify& n) {
             n.fn(local | kAudioUnitRenderAction_PreRender, ts, frames, bus, out);
         });
+    // After the pre-render observers, so events they schedule for this cycle are in its list.
+    const AURenderEvent* events = scheduler_->collect(*ts, frames);
     AUAudioUnitStatus status = noErr;
     if (internal_) {
         status = internal_(&local, ts, frames, bus, out, events, pull);

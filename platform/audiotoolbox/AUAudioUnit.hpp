@@ -2,8 +2,9 @@
 // The version-3 audio unit, for subclassing. Decided here where the Parts leave it open:
 // - In-process instantiation (the only kind) completes before it returns, on the caller's thread.
 // - `renderBlock` checks that render resources are allocated (-10867) and that the frame count is
-//   within `maximumFramesToRender` (-10874), builds the cycle's event list (AURenderEventScheduler),
-//   calls the render observers before and after the internal block, and returns its status. The
+//   within `maximumFramesToRender` (-10874), calls the pre-render observers, builds the cycle's
+//   event list (AURenderEventScheduler; events a pre-render observer schedules are in it), runs the
+//   internal block, calls the post-render observers and returns the block's status. The
 //   internal render block is taken once, when render resources are allocated; a unit without one
 //   renders silence.
 // - `shouldBypassEffect` is only stored by the base: a unit that bypasses does so in its own

@@ -155,6 +155,18 @@ TEST(AUAudioUnit, ScheduledEventsReachTheirCycleAtTheirOffsets) {
     EXPECT_EQ(u->seen[0].payload, 5u);
 }
 
+TEST(AUAudioUnit, EventsAPreRenderObserverSchedulesLandInThatCycle) {
+    auto u = makeUnit();
+    u->allocateRenderResources();
+    const auto schedule = u->scheduleParameterBlock();
+    u->tokenByAddingRenderObserver([&](AudioUnitRenderActionFlags f, const AudioTimeStamp*, AUAudioFrameCount, NSInteger) {
+        if (f & kAudioUnitRenderAction_PreRender) schedule(AUEventSampleTimeImmediate + 20, 0, 9, 1.0f);
+    });
+    renderOnce(*u, 0, 64);
+    ASSERT_EQ(u->seen.size(), 1u);
+    EXPECT_EQ(u->seen[0].time, 20);
+}
+
 TEST(AUAudioUnit, EventsFromManyThreadsAreAllDeliveredOrCountedAsDropped) {
     auto u = makeUnit();
     u->setMaximumFramesToRender(4096);
