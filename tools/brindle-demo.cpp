@@ -1,10 +1,12 @@
 // The framework's demonstration program: shows what of the framework is built so far.
 // Usage: brindle-demo [output folder]   (default: ./demo-output)
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "brindle/internals/BRLog.hpp"
 #include "brindle/internals/BRManager.hpp"
@@ -14,6 +16,9 @@
 #include "brindle/samplers/sampler/BRSampler.hpp"
 #include "platform/avfoundation/AVAudioEngine.hpp"
 #include "platform/avfoundation/AVAudioFile.hpp"
+#include "platform/avfoundation/AVAudioSession.hpp"
+#include "platform/device/AudioDeviceSelector.hpp"
+#include "platform/device/RtAudioDevice.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/NSPathUtilities.hpp"
 #include "platform/foundation/NumberText.hpp"
@@ -60,9 +65,34 @@ private:
     float amplitude_;
 };
 
-// Two sines into a mixer, through the final mixer, rendered offline into a WAV file.
-void renderGraph(const std::string& folder) {
-    std::puts("Node graph: two sines (220 Hz, 330 Hz) >> mixer, assigned as output, rendered offline:");
+// Chooses the audio device once, before any engine asks for one; true when it is a real one.
+bool chooseDevice() {
+    AVAudioSession::sharedInstance()->setPreferredSampleRate(44100);  // the demo's sines are made at 44.1 kHz
+    auto device = AVAudioIODevice::factory()();
+    AVAudioIODevice::factory() = [device] { return device; };
+    auto* rt = dynamic_cast<RtAudioDevice*>(device.get());
+    if (rt)
+        std::printf("Audio device: %s \"%s\" at %s Hz\n\n", AudioDeviceSelector::name(rt->backend()).c_str(),
+                    rt->outputDeviceName().c_str(), swiftDescription(device->outputFormat()->sampleRate()).c_str());
+    else
+        std::puts("Audio device: none found (set BRINDLE_AUDIO_BACKEND=jack|alsa|pulse to force one)\n");
+    return rt != nullptr;
+}
+
+// Plays the assigned output through the device for that long.
+void playThroughDevice(double seconds) {
+    std::printf("  playing %s s through the audio device...\n", swiftDescription(seconds).c_str());
+    std::fflush(stdout);
+    BRManager::start();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    BRManager::stop();
+    std::puts("");
+}
+
+// Two sines into a mixer, through the final mixer: played through the audio device when there is
+// one, else rendered offline into a WAV file.
+void renderGraph(const std::string& folder, bool device) {
+    std::puts("Node graph: two sines (220 Hz, 330 Hz) >> mixer, assigned as output:");
     auto low = std::make_shared<BRNode>(std::make_shared<DemoSine>(220.0, 0.3f), true);
     auto high = std::make_shared<BRNode>(std::make_shared<DemoSine>(330.0, 0.2f), true);
     auto mixer = BRMixer::create();
@@ -72,6 +102,12 @@ void renderGraph(const std::string& folder) {
     BRSettings::setDisableAVAudioSessionCategoryManagement(true);
     BRManager::setOutput(mixer);
     BRManager::printConnections();
+    if (device) {
+        playThroughDevice(2.0);
+        BRManager::shutdown();
+        return;
+    }
+    std::puts("  no audio device: writing the same audio to a file instead");
     std::string path = folder + "/graph.wav";
     AVAudioSettings wav{{AVFormatIDKey, std::int64_t(kAudioFormatLinearPCM)}, {AVSampleRateKey, 44100.0},
                         {AVNumberOfChannelsKey, std::int64_t(2)}, {AVLinearPCMBitDepthKey, std::int64_t(16)},
@@ -149,8 +185,9 @@ int main(int argc, char** argv) {
     std::puts("");
     showSettings();
     try {
+        const bool device = chooseDevice();
         FileManager::defaultManager().createDirectory(folder, true);
-        renderGraph(folder);
+        renderGraph(folder, device);
         std::puts("Sampler:");
         playSamplerPhrase(folder);
     } catch (const std::exception& e) {

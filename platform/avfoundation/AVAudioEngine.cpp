@@ -31,6 +31,7 @@ AVAudioEngine::AVAudioEngine() : renderer_(std::make_shared<AVAudioEngineRendere
 }
 
 AVAudioEngine::~AVAudioEngine() {
+    if (device_) device_->setConfigurationChangeHandler(nullptr);
     stop();
     if (tapThread_.joinable()) {
         tapStop_.store(true);
@@ -46,7 +47,11 @@ AVAudioEngine::~AVAudioEngine() {
 }
 
 AVAudioIODevice& AVAudioEngine::device() const {
-    if (!device_) device_ = AVAudioIODevice::factory()();
+    if (!device_) {
+        device_ = AVAudioIODevice::factory()();
+        auto* self = const_cast<AVAudioEngine*>(this);
+        device_->setConfigurationChangeHandler([self] { self->deviceConfigurationChanged(); });
+    }
     return *device_;
 }
 

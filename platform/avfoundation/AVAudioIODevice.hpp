@@ -2,10 +2,15 @@
 // The device behind an engine's input and output nodes. A backend renders by calling the callback
 // given to `start` on its own real-time thread, once per cycle, with the output to fill and the
 // captured input (null when it has none). `stop` returns after the last callback has finished.
-// Engines take their device from `AVAudioIODevice::factory()`, the null device unless a real
-// backend has been installed there.
+// `framesPerCycle` is the most frames one callback is ever given (a backend splits longer device
+// periods), so render buffers sized for it always suffice.
+// Engines take their device from `AVAudioIODevice::factory()`: by default the backend chosen by
+// platform/device (AudioDeviceSelector.hpp), the null device when there is none.
+// A backend whose device stops delivering, disappears or changes its configuration calls the
+// change handler, on a thread of its own, with the device already stopped.
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "platform/audiotoolbox/AudioBufferList.hpp"
 #include "platform/audiotoolbox/AudioTimeStamp.hpp"
@@ -27,4 +32,21 @@ public:
     virtual bool isRunning() const = 0;
 
     static Factory& factory();
+
+    // The owner's handler (an engine); cleared by the owner before it goes away. Once this returns
+    // no earlier handler is running or will run.
+    void setConfigurationChangeHandler(std::function<void()> handler) {
+        std::lock_guard<std::mutex> lock(handlerMutex_);
+        handler_ = std::move(handler);
+    }
+
+protected:
+    void configurationChanged() {
+        std::lock_guard<std::mutex> lock(handlerMutex_);
+        if (handler_) handler_();
+    }
+
+private:
+    std::mutex handlerMutex_;
+    std::function<void()> handler_;
 };

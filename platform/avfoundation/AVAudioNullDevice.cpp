@@ -5,11 +5,6 @@
 #include "platform/audiotoolbox/HostTime.hpp"
 #include "platform/audiotoolbox/ScopedFlushToZero.hpp"
 
-AVAudioIODevice::Factory& AVAudioIODevice::factory() {
-    static Factory f = [] { return std::make_shared<AVAudioNullDevice>(); };
-    return f;
-}
-
 AVAudioNullDevice::AVAudioNullDevice(double sampleRate, AVAudioChannelCount channels, AUAudioFrameCount frames)
     : format_(AVAudioFormat::standard(sampleRate, channels)), frames_(frames) {}
 

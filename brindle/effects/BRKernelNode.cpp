@@ -1,0 +1,83 @@
+#include "brindle/effects/BRKernelNode.hpp"
+
+#include "brindle/internals/AUParameterExt.hpp"
+#include "brindle/internals/BRLog.hpp"
+#include "brindle/internals/BRManager.hpp"
+#include "brindle/internals/BRSettings.hpp"
+#include "platform/avfoundation/AVAudioEngine.hpp"
+
+BRKernelNode::BRKernelNode(const BRKernelNodeSpec& spec, std::vector<double> values)
+    : values_(std::move(values)), spec_(spec), parameters_(spec.parameters.size()),
+      rampDuration_(BRSettings::rampDuration()) {
+    for (std::size_t i = values_.size(); i < spec_.parameters.size(); ++i)
+        values_.push_back(spec_.parameters[i].defaultValue);
+    values_.resize(spec_.parameters.size());
+}
+
+void BRKernelNode::logFailure(const std::string& message) const {
+    if (!BRLogIsEnabled()) return;
+    BRLogWrite(BRLogHandle::general(), OSLogType::info, spec_.className() + ".cpp", spec_.initializerName, 0, message);
+}
+
+void BRKernelNode::setUp(const std::shared_ptr<BRNode>& input) {
+    registerUnitClass();
+    std::weak_ptr<BRKernelNode> weakSelf = std::static_pointer_cast<BRKernelNode>(shared_from_this());
+    AVAudioUnit::instantiate(spec_.componentDescription(), 0,
+                             [&](std::shared_ptr<AVAudioUnit> avUnit, std::optional<NSError>) {
+                                 if (!avUnit) return;
+                                 BRManager::engine()->attach(avUnit);
+                                 auto self = weakSelf.lock();
+                                 if (!self) {
+                                     logFailure("Error: self is nil");
+                                     return;
+                                 }
+                                 setAvAudioUnit(avUnit);
+                                 setAvAudioNode(avUnit);
+                                 unit_ = adopt(avUnit->auAudioUnit());
+                                 if (unit_) unitAdoptedBeforeConnecting();
+                                 if (input) input->BROutput::connect(std::static_pointer_cast<BRInput>(self));
+                                 if (unit_) unitAdopted();
+                             });
+    if (!looksUpParameters()) return;
+    auto tree = unit_ ? unit_->parameterTree() : nullptr;
+    if (!tree) {
+        logFailure("Parameter Tree Failed");
+        return;
+    }
+    for (std::size_t i = 0; i < spec_.parameters.size(); ++i)
+        parameters_[i] = AUParameterTreeExt::parameterForKey(*tree, spec_.parameters[i].identifier);
+    pushInitialValues();
+}
+
+void BRKernelNode::sendImmediately(std::size_t index, double value) {
+    if (unit_)
+        unit_->setParameterImmediatelyWithAddress(spec_.parameters[index].address, static_cast<AUValue>(value));
+}
+
+void BRKernelNode::pushInitialValues() {
+    for (std::size_t i = 0; i < values_.size(); ++i) sendImmediately(i, values_[i]);
+}
+
+void BRKernelNode::setValue(std::size_t index, double v) {
+    if (v != values_.at(index) && unit_) {
+        if (unit_->isSetUp()) {
+            if (parameters_[index]) parameters_[index]->setValue(static_cast<AUValue>(v));
+        } else {
+            sendImmediately(index, v);
+        }
+    }
+    values_[index] = v;
+}
+
+void BRKernelNode::setRampDuration(double seconds) {
+    if (auto unit = std::dynamic_pointer_cast<BRKernelEffectAudioUnit>(unit_)) unit->setRampDuration(seconds);
+    rampDuration_ = seconds;
+}
+
+void BRKernelNode::start() {
+    if (unit_) unit_->start();
+}
+
+void BRKernelNode::stop() {
+    if (unit_) unit_->stop();
+}

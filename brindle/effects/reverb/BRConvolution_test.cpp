@@ -1,0 +1,78 @@
+#include "brindle/effects/reverb/BRConvolution.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "brindle/effects/testing/BREffectTesting.hpp"
+#include "platform/avfoundation/AVAudioFile.hpp"
+#include "platform/foundation/NSPathUtilities.hpp"
+#include "platform/foundation/OSLog.hpp"
+#include "platform/foundation/UUID.hpp"
+
+namespace {
+class BRConvolutionTest : public BREffectTest {
+protected:
+    void SetUp() override {
+        BREffectTest::SetUp();
+        dir_ = NSTemporaryDirectory() + "convolution-" + UUID().uuidString();
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(dir_);
+        BREffectTest::TearDown();
+    }
+    // A response of `frames` frames: an impulse on every channel at frame 0.
+    URL response(const std::string& name, int channels, AVAudioFrameCount frames, double rate = 44100) {
+        URL url = URL::fileURLWithPath(dir_ + "/" + name);
+        AVAudioSettings settings{{AVFormatIDKey, std::int64_t{kAudioFormatLinearPCM}},
+                                 {AVSampleRateKey, rate},
+                                 {AVNumberOfChannelsKey, std::int64_t{channels}},
+                                 {AVLinearPCMBitDepthKey, std::int64_t{32}},
+                                 {AVLinearPCMIsFloatKey, true}};
+        auto file = AVAudioFile::forWriting(url, settings);
+        auto b = AVAudioPCMBuffer::create(file->processingFormat(), frames);
+        for (int c = 0; c < channels; ++c) b->floatChannelData()[c][0] = 1.0f;
+        b->setFrameLength(frames);
+        file->write(*b);
+        return url;
+    }
+    static bool logged(const OSLogCapture& capture, const std::string& text) {
+        for (const auto& m : capture.messages())
+            if (m.find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::string dir_;
+};
+}  // namespace
+
+TEST_F(BRConvolutionTest, ConvolvesWithAReadableResponse) {
+    auto node = BRConvolution::create(source(0.5f), response("mono.wav", 1, 256), 256);
+    EXPECT_FALSE(node->loadError());
+    EXPECT_EQ(node->impulseResponseFrames(), 256u);
+    EXPECT_TRUE(node->isStarted());
+    EXPECT_TRUE(node->unit()->parameterTree()->allParameters().empty());
+    play(node);
+    auto out = render(8 * kCycle);
+    // An impulse response: the input times the kernel's 0.05, after the engine's latency.
+    EXPECT_NEAR(out[0].back(), 0.025f, 1e-4f);
+    // A stereo file is read as one channel; one at another rate is converted over its length.
+    EXPECT_EQ(BRConvolution::create(nullptr, response("stereo.wav", 2, 300))->impulseResponseFrames(), 300u);
+    EXPECT_EQ(BRConvolution::create(nullptr, response("slow.wav", 1, 22050, 22050))->impulseResponseFrames(), 44100u);
+}
+
+TEST_F(BRConvolutionTest, AResponseItCannotReadIsReportedAndTheInputPassesDry) {
+    OSLogCapture capture;
+    auto missing = BRConvolution::create(source(0.5f), URL::fileURLWithPath(dir_ + "/none.wav"));
+    EXPECT_TRUE(logged(capture, "ExtAudioFileOpenURL FAILED, Error = "));
+    ASSERT_TRUE(missing->loadError());
+    auto four = BRConvolution::create(nullptr, response("four.wav", 4, 64));
+    EXPECT_TRUE(logged(capture, "Unsupported Format, channel count is greater than stereo"));
+    EXPECT_TRUE(four->loadError());
+    EXPECT_EQ(four->impulseResponseFrames(), 0u);
+    auto odd = BRConvolution::create(nullptr, response("odd.wav", 1, 64), 100);
+    EXPECT_TRUE(logged(capture, "Partition length 100 refused"));
+    play(missing);
+    auto out = render(2 * kCycle);
+    EXPECT_EQ(out[0][700], 0.5f);
+}

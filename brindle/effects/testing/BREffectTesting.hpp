@@ -1,0 +1,84 @@
+#pragma once
+// Graph tests of effect nodes: the shared engine in offline manual rendering (44.1 kHz stereo,
+// 512-frame cycles), sources that play a constant or a sine, and level measurements.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "brindle/testing/BRGraphTesting.hpp"
+#include "platform/avfoundation/AVAudioPCMBuffer.hpp"
+
+// A source without inputs: a sine of the frequency and amplitude on every channel, plus `offset`.
+class BRSineSource : public AVAudioNode {
+public:
+    BRSineSource(double frequency, float amplitude, float offset = 0)
+        : frequency_(frequency), amplitude_(amplitude), offset_(offset) {}
+    NSUInteger numberOfInputs() const override { return 0; }
+    OSStatus renderBus(const AVAudioRenderPull&, NSUInteger, const AudioTimeStamp&, AUAudioFrameCount frames,
+                       AudioBufferList* out) override {
+        for (AUAudioFrameCount i = 0; i < frames; ++i) {
+            const float v = offset_ + amplitude_ * static_cast<float>(std::sin(phase_));
+            phase_ = std::fmod(phase_ + 2 * std::numbers::pi * frequency_ / 44100.0, 2 * std::numbers::pi);
+            for (UInt32 b = 0; b < out->mNumberBuffers; ++b) static_cast<float*>(out->mBuffers[b].mData)[i] = v;
+        }
+        return noErr;
+    }
+
+private:
+    double frequency_;
+    float amplitude_, offset_;
+    double phase_ = 0;
+};
+
+class BREffectTest : public BRGraphTest {
+protected:
+    static constexpr AVAudioFrameCount kCycle = 512;
+
+    void SetUp() override {
+        BRGraphTest::SetUp();
+        engine()->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, BRSettings::audioFormat(),
+                                            kCycle);
+    }
+    void TearDown() override {
+        engine()->stop();
+        BRGraphTest::TearDown();
+    }
+    static std::shared_ptr<AVAudioEngine> engine() { return BRManager::engine(); }
+    static std::shared_ptr<BRNode> sine(double frequency, float amplitude, float offset = 0) {
+        return std::make_shared<BRNode>(std::make_shared<BRSineSource>(frequency, amplitude, offset), true);
+    }
+    // Sends the node to the main mixer and starts the engine.
+    void play(const std::shared_ptr<BRNode>& node) {
+        engine()->connect(node->avAudioUnitOrNode(), engine()->mainMixerNode(), BRSettings::audioFormat());
+        engine()->start();
+    }
+    // Renders `frames` (whole cycles) and keeps them, channel by channel.
+    std::vector<std::vector<float>> render(AVAudioFrameCount frames) {
+        auto buffer = AVAudioPCMBuffer::create(engine()->manualRenderingFormat(), kCycle);
+        std::vector<std::vector<float>> out(2);
+        for (AVAudioFrameCount done = 0; done < frames; done += kCycle) {
+            engine()->renderOffline(kCycle, *buffer);
+            for (int c = 0; c < 2; ++c)
+                out[c].insert(out[c].end(), buffer->floatChannelData()[c], buffer->floatChannelData()[c] + kCycle);
+        }
+        return out;
+    }
+    static float peak(const std::vector<float>& v, std::size_t from = 0) {
+        float p = 0;
+        for (std::size_t i = from; i < v.size(); ++i) p = std::max(p, std::fabs(v[i]));
+        return p;
+    }
+    static double rms(const std::vector<float>& v, std::size_t from = 0) {
+        double s = 0;
+        for (std::size_t i = from; i < v.size(); ++i) s += double(v[i]) * v[i];
+        return v.size() > from ? std::sqrt(s / double(v.size() - from)) : 0.0;
+    }
+    static bool allFinite(const std::vector<std::vector<float>>& out) {
+        for (const auto& c : out)
+            for (float v : c)
+                if (!std::isfinite(v)) return false;
+        return true;
+    }
+};

@@ -1,0 +1,22 @@
+#include "brindle/filters/BRLowPassFilter.hpp"
+
+#include "brindle/internals/BRHelpers.hpp"
+
+namespace {
+const std::vector<BRWrappedParameter>& table() {
+    static const std::vector<BRWrappedParameter> t = {{0, 10, 22050, 6900}, {1, -20, 40, 0}};
+    return t;
+}
+}  // namespace
+
+const AudioComponentDescription& BRLowPassFilter::ComponentDescription() {
+    static const AudioComponentDescription desc = {kAudioUnitType_Effect, fourCC("lpas"), kAudioUnitManufacturer_Apple, 0, 0};
+    return desc;
+}
+
+std::shared_ptr<BRLowPassFilter> BRLowPassFilter::create(const std::shared_ptr<BRNode>& input, double cutoffFrequency, double resonance) {
+    return std::make_shared<BRLowPassFilter>(std::vector<double>{cutoffFrequency, resonance}, input);
+}
+
+BRLowPassFilter::BRLowPassFilter(std::vector<double> values, const std::shared_ptr<BRNode>& input)
+    : BRMixerShapedEffect(ComponentDescription(), table(), std::move(values), input) {}

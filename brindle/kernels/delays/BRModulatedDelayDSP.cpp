@@ -1,0 +1,75 @@
+#include "brindle/kernels/delays/BRModulatedDelayDSP.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "brindle/kernels/BRKernelChannels.hpp"
+
+namespace {
+constexpr std::uint32_t kChunk = 8;
+constexpr double kFeedbackWobble = 0.05;
+constexpr double kRightPhaseOffset = 0.2;  // samples, in chorus modes 1 to 3
+}  // namespace
+
+BRModulatedDelayDSP::BRModulatedDelayDSP(BRModulatedDelayType type)
+    : BRRampedDSP(type == BRModulatedDelayType::flanger ? std::span<const BRKernelParameter>(kFlangerParameters)
+                                                        : std::span<const BRKernelParameter>(kChorusParameters),
+                  kRampDurationAddress),
+      BRModulatedDelay(type) {
+    dryWetMix = parameters.value(3);
+}
+
+void BRModulatedDelayDSP::init(std::int32_t channels, double rate) {
+    BRDSPBase::init(channels, rate);
+    BRModulatedDelay::init(channels, rate);
+}
+
+void BRModulatedDelayDSP::setParameter(AUParameterAddress address, float value, bool immediate) {
+    if (address == kChorusModeAddress) {
+        if (!std::isnan(value)) chorusMode.store(saturatingInt32(value), std::memory_order_relaxed);
+        return;
+    }
+    BRRampedDSP::setParameter(address, value, immediate);
+}
+
+float BRModulatedDelayDSP::getParameter(AUParameterAddress address) {
+    if (address == kChorusModeAddress) return static_cast<float>(chorusMode.load(std::memory_order_relaxed));
+    return BRRampedDSP::getParameter(address);
+}
+
+void BRModulatedDelayDSP::process(std::uint32_t frames, std::uint32_t offset) {
+    const std::uint32_t channels = BRRenderChannels(*this);
+    if (!isStarted.load(std::memory_order_relaxed) || channels == 0 || sampleRate <= 0) {
+        BRCopyThrough(*this, frames, offset, channels);
+        return;
+    }
+    const std::int32_t mode = chorusMode.load(std::memory_order_relaxed);
+    const double e = (mode >= 1 && mode <= 3) ? kRightPhaseOffset : 0.0;
+    for (std::uint32_t k = 0; k < frames; k += kChunk) {
+        const std::uint32_t n = std::min(kChunk, frames - k);
+        const std::int64_t t = now + offset + k;
+        parameters.advance(t);
+        const float frequency = parameters.value(0);
+        setModFrequencyHz(frequency);
+        modDepthFraction = parameters.value(1);
+        dryWetMix = parameters.value(3);
+        // The wobble's phase is reduced in double precision before the single-precision sine.
+        const double f = parameters.value(2), omega = 2.0 * std::numbers::pi * frequency;
+        const auto wobble = [&](double time) {
+            const double phase = std::fmod(omega * time / sampleRate, 2.0 * std::numbers::pi);
+            return static_cast<float>(f * (1.0 + kFeedbackWobble * std::sin(static_cast<float>(phase))));
+        };
+        setLeftFeedback(wobble(static_cast<double>(t)));
+        setRightFeedback(wobble(static_cast<double>(t) + e));
+        const float* in[2] = {BRInputChannel(*this, 0) + offset + k,
+                              channels > 1 ? BRInputChannel(*this, 1) + offset + k : nullptr};
+        float* out[2] = {BROutputChannel(*this, 0) + offset + k,
+                         channels > 1 ? BROutputChannel(*this, 1) + offset + k : nullptr};
+        Render(std::min(channels, 2u), n, in, out);
+    }
+    BRCopyThrough(*this, frames, offset, channels, 2);
+}
+
+BRDSPBase* createChorusDSP(int, double) { return new BRModulatedDelayDSP(BRModulatedDelayType::chorus); }
+BRDSPBase* createFlangerDSP(int, double) { return new BRModulatedDelayDSP(BRModulatedDelayType::flanger); }

@@ -1,0 +1,56 @@
+#include "brindle/kernels/delays/BRStereoDelayDSP.hpp"
+
+#include <algorithm>
+
+#include "brindle/kernels/BRKernelChannels.hpp"
+#include "brindle/kernels/BRKernelFactory.hpp"
+
+namespace {
+constexpr std::uint32_t kChunk = 8;
+}
+
+void BRStereoDelayDSP::init(std::int32_t channels, double rate) {
+    BRDSPBase::init(channels, rate);
+    delay.init(rate, kMaximumTime * 1000.0);
+}
+
+void BRStereoDelayDSP::setParameter(AUParameterAddress address, float value, bool immediate) {
+    // The mode reaches the delay at the next chunk the render thread takes.
+    if (address == kPingPongAddress) {
+        pingPong.store(value > 0.5f, std::memory_order_relaxed);
+        return;
+    }
+    BRRampedDSP::setParameter(address, value, immediate);
+}
+
+float BRStereoDelayDSP::getParameter(AUParameterAddress address) {
+    if (address == kPingPongAddress) return pingPong.load(std::memory_order_relaxed) ? 1.0f : 0.0f;
+    return BRRampedDSP::getParameter(address);
+}
+
+void BRStereoDelayDSP::process(std::uint32_t frames, std::uint32_t offset) {
+    const std::uint32_t channels = BRRenderChannels(*this);
+    if (!isStarted.load(std::memory_order_relaxed) || channels == 0) {
+        BRCopyThrough(*this, frames, offset, channels);
+        return;
+    }
+    float scratch[kChunk];
+    for (std::uint32_t k = 0; k < frames; k += kChunk) {
+        const std::uint32_t n = std::min(kChunk, frames - k);
+        const std::uint32_t p = offset + k;
+        parameters.advance(now + p);
+        delay.setPingPongMode(pingPong.load(std::memory_order_relaxed));
+        delay.setDelayMs(static_cast<double>(parameters.value(0)) * 1000.0);
+        delay.setFeedback(parameters.value(1));
+        delay.setDryWetMix(parameters.value(2));
+        const float* left = BRInputChannel(*this, 0) + p;
+        const float* in[2] = {left, channels > 1 ? BRInputChannel(*this, 1) + p : left};
+        float* out[2] = {BROutputChannel(*this, 0) + p, channels > 1 ? BROutputChannel(*this, 1) + p : scratch};
+        delay.render(static_cast<int>(n), in, out);
+    }
+    BRCopyThrough(*this, frames, offset, channels, 2);
+}
+
+BRDSPBase* createStereoDelayDSP(int channelCount, double sampleRate) {
+    return BRCreateKernel<BRStereoDelayDSP>(channelCount, sampleRate);
+}

@@ -1,0 +1,50 @@
+#include "brindle/kernels/modulation/BRAutoPannerDSP.hpp"
+
+#include "brindle/kernels/BRKernelFactory.hpp"
+
+BRAutoPannerDSP::~BRAutoPannerDSP() { sp_panst_destroy(&panner); }
+
+void BRAutoPannerDSP::init(std::int32_t channels, double rate) {
+    BRTableModulatorDSP::init(channels, rate);
+    sp_panst_destroy(&panner);
+    sp_panst_create(&panner);
+    sp_panst_init(sp, panner);
+    panner->pan = 0.0f;
+}
+
+void BRAutoPannerDSP::deinit() {
+    BRTableModulatorDSP::deinit();
+    sp_panst_destroy(&panner);
+}
+
+void BRAutoPannerDSP::process(std::uint32_t frames, std::uint32_t offset) {
+    const std::uint32_t channels = BRRenderChannels(*this);
+    if (!isStarted.load(std::memory_order_relaxed) || !oscillator || !panner || channels == 0) {
+        parameters.advanceAcross(now, frames, offset);
+        BRCopyThrough(*this, frames, offset, channels);
+        return;
+    }
+    float* inL = BRInputChannel(*this, 0);
+    float* inR = channels > 1 ? BRInputChannel(*this, 1) : inL;
+    float* outL = BROutputChannel(*this, 0);
+    float* outR = channels > 1 ? BROutputChannel(*this, 1) : nullptr;
+    parameters.renderInSteps(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
+        oscillator->freq = parameters.value(0);
+        oscillator->amp = 1.0f;
+        const double depth = parameters.value(1);
+        for (std::uint32_t i = begin; i < end; ++i) {
+            float v = 0.0f;
+            sp_osc_compute(sp, oscillator, nullptr, &v);
+            panner->pan = static_cast<float>((2.0 * v - 1.0) * depth);
+            float l = inL[i], r = inR[i], left = 0.0f, right = 0.0f;
+            sp_panst_compute(sp, panner, &l, &r, &left, &right);
+            outL[i] = left;
+            if (outR) outR[i] = right;
+        }
+    });
+    BRCopyThrough(*this, frames, offset, channels, 2);
+}
+
+BRDSPBase* createAutoPannerDSP(int channelCount, double sampleRate) {
+    return BRCreateKernel<BRAutoPannerDSP>(channelCount, sampleRate);
+}

@@ -1,0 +1,7 @@
+#include "brindle/kernels/modulation/BRPhaserDSP.hpp"
+
+#include "brindle/kernels/BRKernelFactory.hpp"
+
+BRDSPBase* createPhaserDSP(int channelCount, double sampleRate) {
+    return BRCreateKernel<BRPhaserDSP>(channelCount, sampleRate);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Base of the kernels that modulate by a wave table read as a low-frequency oscillator (the
+// tremolo and the auto-panner). Parameters: 0 frequency (10 Hz), 1 depth (1), both taken as they
+// come; 2 rampDuration. The node sends the table (`setupWaveform`, then one `setWaveformValue`
+// per point) before rendering; the oscillator reads the table held at the latest `init`, or a new
+// one sent later. Without a table the oscillator reads 0.
+#include "brindle/internals/BRSoundpipeDSPBase.hpp"
+#include "brindle/kernels/BRKernelChannels.hpp"
+#include "brindle/kernels/BRRampedDSP.hpp"
+#include "platform/soundpipe/sp_osc.hpp"
+
+class BRTableModulatorDSP : public BRRampedDSP<BRSoundpipeDSPBase> {
+public:
+    static constexpr BRKernelParameter kParameters[] = {
+        BRUnboundedParameter(10.0f),  // frequency
+        BRUnboundedParameter(1.0f),   // depth
+    };
+    static constexpr std::uint32_t kDefaultWaveformSize = 4096;
+
+    BRTableModulatorDSP() : BRRampedDSP(kParameters) {}
+    ~BRTableModulatorDSP() override;
+
+    void init(std::int32_t channels, double rate) override;
+    void deinit() override;
+    void setupWaveform(std::uint32_t size) override;
+    // Points at or past the table's size are ignored.
+    void setWaveformValue(std::uint32_t index, float value) override;
+
+    std::uint32_t waveformSize = kDefaultWaveformSize;
+
+protected:
+    sp_ftbl* waveform = nullptr;
+    sp_osc* oscillator = nullptr;
+};

@@ -1,0 +1,99 @@
+#include "brindle/kernels/modulation/BRTremoloDSP.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "brindle/kernels/modulation/BRAutoPannerDSP.hpp"
+#include "brindle/kernels/testing/BRKernelHarness.hpp"
+
+namespace {
+
+// The node's positive-sine table: 0.5 + 0.5 sin, 4096 points.
+void sendPositiveSine(BRDSPBase& k) {
+    k.setupWaveform(4096);
+    for (std::uint32_t i = 0; i < 4096; ++i)
+        k.setWaveformValue(i, static_cast<float>(0.5 + 0.5 * std::sin(2 * std::numbers::pi * i / 4096)));
+}
+
+// The factory's kernel, the table sent, then the allocation-time init and reset.
+BRKernelHarness harnessWithTable(BRDSPBase* (*factory)(int, double), void (*send)(BRDSPBase&)) {
+    BRDSPBase* k = factory(2, 44100);
+    send(*k);
+    return BRKernelHarness(k);
+}
+
+TEST(BRTremoloDSPTest, DepthAndTableShapeTheGain) {
+    struct Case {
+        const char* name;
+        float depth;
+        void (*send)(BRDSPBase&);
+        float expected;  // every output sample for a constant 0.8 input
+    };
+    const Case cases[] = {
+        {"constant 1 at depth 1 silences",
+         1.0f,
+         [](BRDSPBase& k) {
+             k.setupWaveform(16);
+             for (std::uint32_t i = 0; i < 16; ++i) k.setWaveformValue(i, 1.0f);
+         },
+         0.0f},
+        {"depth 0 passes", 0.0f, sendPositiveSine, 0.8f},
+        {"no table passes", 1.0f, [](BRDSPBase&) {}, 0.8f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto h = harnessWithTable(createTremoloDSP, c.send);
+        h.kernel->setParameter(1, c.depth, true);
+        h.fillConstant(0.8f);
+        h.render(1024);
+        for (std::uint32_t ch = 0; ch < 2; ++ch)
+            for (std::uint32_t i = 0; i < 1024; i += 37) EXPECT_NEAR(h.output(ch)[i], c.expected, 1e-6);
+    }
+}
+
+TEST(BRTremoloDSPTest, ModulatesAtTheSetFrequencyWithTheChannelsOnSuccessiveValues) {
+    auto h = harnessWithTable(createTremoloDSP, sendPositiveSine);
+    h.kernel->setParameter(0, 5.0f, true);
+    h.kernel->setParameter(1, 1.0f, true);
+    const auto out = h.run(44100, 256, [](std::uint32_t, std::uint64_t) { return 1.0f; });
+    // Gain minima (1 − v at v = 1) fall every 1/5 s.
+    std::vector<std::size_t> minima;
+    for (std::size_t i = 1; i + 1 < out[0].size(); ++i)
+        if (out[0][i] < 0.01f && out[0][i] <= out[0][i - 1] && out[0][i] < out[0][i + 1]) minima.push_back(i);
+    ASSERT_GE(minima.size(), 4u);
+    EXPECT_NEAR(static_cast<double>(minima[2] - minima[1]), 44100.0 / 5, 20.0);
+    // The right channel takes the oscillator's next value: slightly different, never far apart.
+    EXPECT_NE(out[0][1000], out[1][1000]);
+    EXPECT_NEAR(out[0][1000], out[1][1000], 0.01);
+    EXPECT_EQ(h.kernel->getParameter(0), 5.0f);
+}
+
+TEST(BRTremoloDSPTest, OutOfRangeWaveformPointsAreIgnored) {
+    BRDSPBase* k = createTremoloDSP(2, 44100);
+    k->setupWaveform(4);
+    k->setWaveformValue(4, 1.0f);
+    k->setWaveformValue(100000, 1.0f);
+    delete k;
+}
+
+TEST(BRAutoPannerDSPTest, DepthZeroHoldsTheCentreAndDepthOneSweepsSides) {
+    for (float depth : {0.0f, 1.0f}) {
+        SCOPED_TRACE(depth);
+        auto h = harnessWithTable(createAutoPannerDSP, sendPositiveSine);
+        h.kernel->setParameter(0, 2.0f, true);
+        h.kernel->setParameter(1, depth, true);
+        const auto out = h.run(44100, 256, [](std::uint32_t, std::uint64_t) { return 0.5f; });
+        double maxDiff = 0;
+        for (std::size_t i = 0; i < out[0].size(); ++i)
+            maxDiff = std::max(maxDiff, std::fabs(static_cast<double>(out[0][i]) - out[1][i]));
+        if (depth == 0.0f) {
+            EXPECT_LT(maxDiff, 1e-5);
+        } else {
+            EXPECT_GT(maxDiff, 0.3);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+#include "brindle/kernels/resonant/BRMoogLadderDSP.hpp"
+
+#include "brindle/kernels/BRKernelFactory.hpp"
+
+BRDSPBase* createMoogLadderDSP(int channelCount, double sampleRate) {
+    return BRCreateKernel<BRMoogLadderDSP>(channelCount, sampleRate);
+}

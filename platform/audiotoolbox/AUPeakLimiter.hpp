@@ -1,0 +1,34 @@
+#pragma once
+// The platform's peak limiter ("aufx"/"lmtr"/"appl"). Parameters: 0 attack time 0.001 … 0.03 s
+// (0.012), 1 decay time 0.001 … 0.06 s (0.024), 2 pre-gain −40 … 40 dB (0). Decided here:
+// - A look-ahead limiter linked across channels: the signal (after the pre-gain) is delayed by
+//   the attack time, and the gain reaches each peak's need over the attack, ramping down ahead
+//   of it, so no sample leaves above −0.01 dBFS (0.999), transients included.
+// - Gain recovers exponentially with the decay time as its time constant.
+// - The unit's latency is the attack time; changing the attack restarts the look-ahead (a short
+//   gap of at most the old attack time).
+#include "platform/audiotoolbox/AUBuiltInDSP.hpp"
+#include "platform/audiotoolbox/AUBuiltInEffect.hpp"
+
+class AUPeakLimiter : public AUBuiltInEffect {
+public:
+    static constexpr OSType kSubType = 0x6C6D7472;  // 'lmtr'
+    static constexpr float kCeiling = 0.999f;
+    AUPeakLimiter(const AudioComponentDescription& description, AudioComponentInstantiationOptions options = 0);
+    double latency() const override;
+
+protected:
+    void prepare(double sampleRate, UInt32 channels, AUAudioFrameCount maxFrames) override;
+    void process(const float* const* in, float* const* out, UInt32 channels, AUAudioFrameCount frames) override;
+
+private:
+    void restart(std::size_t lookAhead);
+
+    std::vector<aubuiltin::DelayLine> delays_;
+    std::vector<double> needs_;           // the window's minimum: (index, need) pairs in a ring
+    std::vector<std::uint64_t> needIndex_;
+    std::vector<double> box_;             // the gains averaged over the look-ahead
+    std::size_t head_ = 0, count_ = 0, boxPos_ = 0, lookAhead_ = 0;
+    double boxSum_ = 0, envelope_ = 1;
+    std::uint64_t frame_ = 0;
+};

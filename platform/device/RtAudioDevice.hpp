@@ -1,0 +1,93 @@
+#pragma once
+// A real-time device through RtAudio (JACK, ALSA or PulseAudio). Decided here:
+// - Output is the backend's default output device (for JACK the "system" client when present),
+//   stereo or the device's one channel. Input opens with it when the session's category records
+//   (play-and-record, record, multi-route) and an input device exists: the session's preferred
+//   input when its UID names one, else the default input.
+// - The sample rate is the session's preferred one when the device offers it, else the device's
+//   own (JACK: always the server's). The period asked for is the session's preferred IO buffer
+//   duration, else 512 frames; the device may give another.
+// - Each `start` opens the device afresh (so a changed server buffer size or rate is picked up)
+//   and `stop` closes it; opening reports the sample rate, IO buffer duration, route and available
+//   inputs to the shared session.
+// - The callback runs the engine's render in slices of at most `framesPerCycle` frames, with
+//   flush-to-zero on; it allocates nothing and takes no lock. Xruns the backend reports are
+//   counted.
+// - A watchdog notices a device that stops calling back or opens with another format. If the device is gone, the session's
+//   route loses it and the route change is posted (reason oldDeviceUnavailable); in every case the
+//   change handler runs (the engine stops and posts its configuration change). Both are posted on
+//   the watchdog's thread; an observer there must not destroy the engine.
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/avfoundation/AVAudioSession.hpp"
+#include "platform/device/AudioDeviceSelector.hpp"
+
+class RtAudio;
+
+// The status of a start whose device does not open.
+constexpr OSStatus kAudioHardwareNotRunningError = 0x73746F70;  // 'stop'
+
+class RtAudioDevice : public AVAudioIODevice {
+public:
+    static constexpr AUAudioFrameCount kMaximumFramesPerCycle = 4096;
+
+    // Null when the backend has no device that opens (no server running, no card).
+    static std::shared_ptr<RtAudioDevice> open(AudioDeviceBackend backend, std::string* why = nullptr);
+    ~RtAudioDevice() override;
+
+    std::shared_ptr<AVAudioFormat> outputFormat() const override;
+    std::shared_ptr<AVAudioFormat> inputFormat() const override;
+    AUAudioFrameCount framesPerCycle() const override { return kMaximumFramesPerCycle; }
+    void start(RenderCallback callback) override;  // throws NSError
+    void stop() override;
+    bool isRunning() const override { return running_.load(std::memory_order_acquire); }
+
+    AudioDeviceBackend backend() const { return backend_; }
+    std::string outputDeviceName() const;
+    // Frames per device period of the last opening.
+    AUAudioFrameCount ioBufferFrames() const { return ioFrames_.load(); }
+    std::uint64_t xrunCount() const { return xruns_.load(); }
+    std::uint64_t callbacks() const { return callbacks_.load(); }
+
+private:
+    struct Choice;
+    explicit RtAudioDevice(AudioDeviceBackend backend);
+    // Opens the stream (not started); false with the reason when it does not open.
+    bool openStream(std::string* why);
+    void closeStream();
+    void report(const Choice& choice);
+    void watch();
+    void lost(std::uint64_t generation);
+    bool deviceStillPresent() const;
+    static int render(void* output, void* input, unsigned int frames, double streamTime, unsigned int status,
+                      void* self);
+
+    const AudioDeviceBackend backend_;
+    mutable std::mutex mutex_;  // control side: stream, formats, watchdog
+    std::unique_ptr<RtAudio> rt_;
+    std::shared_ptr<AVAudioFormat> outputFormat_;
+    std::shared_ptr<AVAudioFormat> inputFormat_;
+    std::string outputName_;
+    std::atomic<AUAudioFrameCount> ioFrames_{0};
+    double sampleRate_ = 0;
+
+    // Render side, set before the stream starts.
+    RenderCallback callback_;
+    AudioBufferListPtr outList_, inList_;
+    UInt32 outChannels_ = 0, inChannels_ = 0;
+    double sampleTime_ = 0;
+
+    std::atomic<bool> running_{false};
+    std::atomic<std::uint64_t> callbacks_{0};
+    std::atomic<std::uint64_t> xruns_{0};
+    std::atomic<std::uint64_t> generation_{0};
+    std::atomic<bool> formatChanged_{false};
+    bool quit_ = false;
+    std::thread watchdog_;
+    std::condition_variable wake_;
+};

@@ -1,0 +1,341 @@
+// Real-time tests: on the JACK server named by BRINDLE_JACK_SERVER (scripts/test starts one with the
+// dummy driver), else on the null device.
+#include "platform/device/RtAudioDevice.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/avfoundation/AVAudioEngine.hpp"
+#include "platform/avfoundation/AVAudioNullDevice.hpp"
+#include "platform/avfoundation/AVAudioUnit.hpp"
+#include "platform/foundation/NSNotificationCenter.hpp"
+#include "platform/foundation/OSLog.hpp"
+#include "platform/testing/AllocationCounter.hpp"
+
+extern char** environ;
+
+namespace {
+constexpr AudioComponentDescription kSineDesc{kAudioUnitType_Generator, 0x73696E65 /*sine*/, 0x54657374, 0, 0};
+constexpr double kFrequency = 440;
+constexpr float kAmplitude = 0.5f;
+
+const char* jackServer() {
+    const char* name = std::getenv("BRINDLE_JACK_SERVER");
+    if (!name || !*name) return nullptr;
+    setenv("JACK_DEFAULT_SERVER", name, 1);
+    return name;
+}
+
+// A stereo sine at the rate of its output bus.
+class SineUnit : public AUAudioUnit {
+public:
+    SineUnit(const AudioComponentDescription& d, AudioComponentInstantiationOptions o) : AUAudioUnit(d, o) {
+        outputs_ = std::make_shared<AUAudioUnitBusArray>(
+            this, AUAudioUnitBusType::Output,
+            std::vector<std::shared_ptr<AUAudioUnitBus>>{AUAudioUnitBus::create(AVAudioFormat::standard(44100, 2))});
+    }
+    std::shared_ptr<AUAudioUnitBusArray> outputBusses() override { return outputs_; }
+    void allocateRenderResources() override {
+        AUAudioUnit::allocateRenderResources();
+        memory_ = AudioBufferListCreate(2, maximumFramesToRender() * 4);
+        step_ = 2 * M_PI * kFrequency / (*outputs_)[0]->format()->sampleRate();
+    }
+    AUInternalRenderBlock internalRenderBlock() override {
+        return [this](AudioUnitRenderActionFlags*, const AudioTimeStamp*, AUAudioFrameCount frames, NSInteger,
+                      AudioBufferList* out, const AURenderEvent*, const AURenderPullInputBlock&) {
+            for (UInt32 c = 0; c < out->mNumberBuffers; ++c)
+                if (!out->mBuffers[c].mData) out->mBuffers[c].mData = memory_->mBuffers[c % 2].mData;
+            for (UInt32 i = 0; i < frames; ++i) {
+                const float v = kAmplitude * static_cast<float>(std::sin(phase_));
+                phase_ = std::fmod(phase_ + step_, 2 * M_PI);
+                for (UInt32 c = 0; c < out->mNumberBuffers; ++c) AudioBufferListChannel(out, c)[i] = v;
+            }
+            return noErr;
+        };
+    }
+
+private:
+    std::shared_ptr<AUAudioUnitBusArray> outputs_;
+    AudioBufferListPtr memory_;
+    double phase_ = 0, step_ = 0;
+};
+
+std::shared_ptr<AVAudioUnit> makeSine() {
+    AUAudioUnit::registerSubclass<SineUnit>(kSineDesc, "Test: Sine", 1);
+    std::shared_ptr<AVAudioUnit> node;
+    AVAudioUnit::instantiate(kSineDesc, 0, [&](std::shared_ptr<AVAudioUnit> n, std::optional<NSError>) { node = n; });
+    return node;
+}
+
+// Stands between the engine and the device under test: counts what the render thread allocates
+// inside the engine's render and measures the output handed to the device (and its input).
+class MeasuringDevice : public AVAudioIODevice {
+public:
+    explicit MeasuringDevice(std::shared_ptr<AVAudioIODevice> inner) : inner_(std::move(inner)) {
+        inner_->setConfigurationChangeHandler([this] { configurationChanged(); });
+    }
+    ~MeasuringDevice() override { inner_->setConfigurationChangeHandler(nullptr); }
+    std::shared_ptr<AVAudioFormat> outputFormat() const override { return inner_->outputFormat(); }
+    std::shared_ptr<AVAudioFormat> inputFormat() const override { return inner_->inputFormat(); }
+    AUAudioFrameCount framesPerCycle() const override { return inner_->framesPerCycle(); }
+    bool isRunning() const override { return inner_->isRunning(); }
+    void stop() override { inner_->stop(); }
+    void start(RenderCallback callback) override {
+        engineRender_ = std::move(callback);
+        inner_->start([this](AUAudioFrameCount frames, AudioBufferList* out, const AudioBufferList* in,
+                             const AudioTimeStamp& ts) {
+            {
+                AllocationCounter counter;
+                engineRender_(frames, out, in, ts);
+                allocations += counter.count();
+            }
+            const float* s = AudioBufferListChannel(out, 0);
+            for (UInt32 i = 0; i < frames; ++i) {
+                if ((last_ < 0) != (s[i] < 0)) crossings.fetch_add(1, std::memory_order_relaxed);
+                last_ = s[i];
+                if (std::fabs(s[i]) > peak.load(std::memory_order_relaxed)) peak.store(std::fabs(s[i]));
+            }
+            if (in) {
+                inputCycles.fetch_add(1);
+                for (UInt32 i = 0; i < frames; ++i)
+                    if (std::fabs(AudioBufferListChannel(in, 0)[i]) > inputPeak.load()) inputPeak.store(std::fabs(AudioBufferListChannel(in, 0)[i]));
+            }
+            framesRendered.fetch_add(frames, std::memory_order_relaxed);
+        });
+    }
+    AVAudioIODevice& inner() { return *inner_; }
+    double measuredFrequency() const {
+        return crossings.load() / 2.0 / (framesRendered.load() / outputFormat()->sampleRate());
+    }
+    void clearMeasures() {
+        crossings = 0;
+        framesRendered = 0;
+        peak = 0;
+    }
+
+    std::atomic<std::size_t> allocations{0};
+    std::atomic<std::uint64_t> crossings{0}, framesRendered{0}, inputCycles{0};
+    std::atomic<float> peak{0}, inputPeak{0};
+
+private:
+    std::shared_ptr<AVAudioIODevice> inner_;
+    RenderCallback engineRender_;
+    float last_ = 0;
+};
+
+class RealtimeDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AVAudioSession::sharedInstance()->reset();
+        saved_ = AVAudioIODevice::factory();
+        jack_ = jackServer() != nullptr;
+    }
+    void TearDown() override {
+        AVAudioIODevice::factory() = saved_;
+        AVAudioSession::sharedInstance()->reset();
+    }
+    std::shared_ptr<AVAudioIODevice> openDevice() {
+        if (!jack_) return AudioDeviceSelector::makeNullDevice();
+        std::string why;
+        auto device = RtAudioDevice::open(AudioDeviceBackend::jack, &why);
+        EXPECT_TRUE(device) << why;
+        return device;
+    }
+    // An engine on the measured device with a sine into its main mixer.
+    std::shared_ptr<AVAudioEngine> sineEngine(std::shared_ptr<AVAudioIODevice> device) {
+        measured_ = std::make_shared<MeasuringDevice>(std::move(device));
+        auto m = measured_;
+        AVAudioIODevice::factory() = [m] { return m; };
+        auto engine = std::make_shared<AVAudioEngine>();
+        auto sine = makeSine();
+        engine->attach(sine);
+        engine->connect(sine, engine->mainMixerNode(), engine->outputNode()->outputFormat(0));
+        return engine;
+    }
+    RtAudioDevice* rt() { return dynamic_cast<RtAudioDevice*>(&measured_->inner()); }
+    static void waitFor(const std::function<bool()>& done, double seconds) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    bool jack_ = false;
+    std::shared_ptr<MeasuringDevice> measured_;
+    AVAudioIODevice::Factory saved_;
+};
+
+void expectSine(MeasuringDevice& d, double seconds) {
+    const double rate = d.outputFormat()->sampleRate();
+    EXPECT_GT(d.framesRendered.load(), rate * seconds * 0.8);
+    EXPECT_NEAR(d.measuredFrequency(), kFrequency, kFrequency * 0.02);
+    EXPECT_NEAR(d.peak.load(), kAmplitude, 0.02);
+}
+}  // namespace
+
+TEST_F(RealtimeDevice, EngineRendersASineForTwoSecondsWithoutXrunsOrAllocation) {
+    auto engine = sineEngine(openDevice());
+    ASSERT_TRUE(measured_);
+    engine->start();
+    // The client's first cycles, while the server wires it in, are not what is measured.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    // A loaded virtual machine can stall even the server's own driver thread now and then, so a
+    // window with an xrun is tried again; a render path too slow for real time xruns in every one.
+    std::uint64_t xruns = 0;
+    for (int window = 0; window < 5; ++window) {
+        const std::uint64_t before = jack_ ? rt()->xrunCount() : 0;
+        measured_->clearMeasures();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        xruns = jack_ ? rt()->xrunCount() - before : 0;
+        if (xruns == 0) break;
+        std::printf("%llu xrun(s) in a 2 s window, trying again\n", static_cast<unsigned long long>(xruns));
+    }
+    engine->stop();
+    EXPECT_FALSE(measured_->isRunning());
+    EXPECT_EQ(xruns, 0u);
+    EXPECT_EQ(measured_->allocations.load(), 0u);
+    expectSine(*measured_, 2);
+    const auto session = AVAudioSession::sharedInstance();
+    if (jack_) {
+        RtAudioDevice* device = rt();
+        ASSERT_TRUE(device);
+        EXPECT_EQ(session->sampleRate(), device->outputFormat()->sampleRate());
+        EXPECT_DOUBLE_EQ(session->ioBufferDuration(), device->ioBufferFrames() / session->sampleRate());
+        ASSERT_EQ(session->currentRoute()->outputs().size(), 1u);
+        EXPECT_EQ(session->currentRoute()->outputs()[0]->portName(), "system");
+        EXPECT_EQ(session->currentRoute()->outputs()[0]->UID(), "jack:system");
+        EXPECT_TRUE(session->currentRoute()->inputs().empty());  // the category does not record
+    } else {
+        EXPECT_EQ(session->sampleRate(), 44100);
+        EXPECT_TRUE(session->currentRoute()->outputs().empty());
+    }
+}
+
+TEST_F(RealtimeDevice, RestartsAfterTheServerBufferSizeChanges) {
+    auto engine = sineEngine(openDevice());
+    ASSERT_TRUE(measured_);
+    engine->start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    engine->stop();
+    const AUAudioFrameCount before = jack_ ? rt()->ioBufferFrames() : 0;
+    const AUAudioFrameCount after = before == 512 ? 256 : 512;
+    if (jack_) {
+        ASSERT_EQ(std::system(("jack_bufsize " + std::to_string(after) + " > /dev/null").c_str()), 0);
+    }
+    measured_->clearMeasures();
+    engine->start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    engine->stop();
+    if (jack_) {
+        EXPECT_EQ(rt()->ioBufferFrames(), after);
+        EXPECT_DOUBLE_EQ(AVAudioSession::sharedInstance()->ioBufferDuration(), after / rt()->outputFormat()->sampleRate());
+        std::system(("jack_bufsize " + std::to_string(before) + " > /dev/null").c_str());
+    }
+    expectSine(*measured_, 0.5);
+    EXPECT_EQ(measured_->allocations.load(), 0u);
+}
+
+TEST_F(RealtimeDevice, InputIsOpenedWhenTheCategoryRecords) {
+    AVAudioSession::sharedInstance()->setCategory(AVAudioSessionCategoryPlayAndRecord, AVAudioSessionModeDefault, {});
+    auto engine = sineEngine(openDevice());
+    ASSERT_TRUE(measured_);
+    ASSERT_TRUE(measured_->inputFormat());
+    EXPECT_EQ(engine->inputNode()->outputFormat(0)->channelCount(), measured_->inputFormat()->channelCount());
+    engine->start();
+    if (jack_) {
+        // Loop our own output back into our input: the input the engine is given carries the sine.
+        ASSERT_EQ(std::system("for p in 0 1; do jack_connect \"$(jack_lsp | grep -m1 '^Brindle.*:outport 0$' | cut -d: -f1):outport $p\" "
+                              "\"$(jack_lsp | grep -m1 '^Brindle.*:inport 0$' | cut -d: -f1):inport $p\"; done"),
+                  0);
+        waitFor([&] { return measured_->inputPeak.load() > kAmplitude * 0.9f; }, 2);
+        EXPECT_NEAR(measured_->inputPeak.load(), kAmplitude, 0.02);
+        const auto route = AVAudioSession::sharedInstance()->currentRoute();
+        ASSERT_EQ(route->inputs().size(), 1u);
+        EXPECT_EQ(route->inputs()[0]->UID(), "jack:system");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    engine->stop();
+    EXPECT_GT(measured_->inputCycles.load(), 0u);
+    EXPECT_EQ(measured_->allocations.load(), 0u);
+}
+
+TEST_F(RealtimeDevice, AServerThatGoesAwayPostsTheRouteChangeAndStopsTheEngine) {
+    if (!jack_) GTEST_SKIP() << "needs jackd (BRINDLE_JACK_SERVER unset)";
+    const std::string name = "brindle-gone-" + std::to_string(getpid());
+    const char* argv[] = {"jackd", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", nullptr};
+    pid_t server = 0;
+    ASSERT_EQ(posix_spawnp(&server, "jackd", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    ASSERT_EQ(std::system("jack_wait -w -t 10 > /dev/null 2>&1"), 0);
+
+    auto engine = sineEngine(openDevice());
+    ASSERT_TRUE(measured_);
+    EXPECT_EQ(engine->outputNode()->outputFormat(0)->sampleRate(), 48000);
+    std::atomic<int> routeChanges{0}, configurationChanges{0};
+    std::atomic<std::uint64_t> reason{0};
+    auto& centre = NSNotificationCenter::defaultCenter();
+    auto a = centre.addObserver(AVAudioSessionRouteChangeNotification, nullptr, [&](const NSNotification& n) {
+        reason = std::any_cast<std::uint64_t>(n.userInfo.at(AVAudioSessionRouteChangeReasonKey));
+        routeChanges.fetch_add(1);
+    });
+    auto b = centre.addObserver(AVAudioEngineConfigurationChangeNotification, engine.get(),
+                                [&](const NSNotification&) { configurationChanges.fetch_add(1); });
+    engine->start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    waitFor([&] { return routeChanges.load() > 0 && configurationChanges.load() > 0; }, 5);
+    EXPECT_EQ(routeChanges.load(), 1);
+    EXPECT_EQ(reason.load(), static_cast<std::uint64_t>(AVAudioSessionRouteChangeReason::oldDeviceUnavailable));
+    EXPECT_EQ(configurationChanges.load(), 1);
+    EXPECT_FALSE(engine->isRunning());
+    EXPECT_TRUE(AVAudioSession::sharedInstance()->currentRoute()->outputs().empty());
+    std::optional<NSError> error;
+    EXPECT_FALSE(engine->startAndReturnError(&error));  // nothing to open any more
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), kAudioHardwareNotRunningError);
+    centre.removeObserver(a);
+    centre.removeObserver(b);
+}
+
+TEST(AudioDeviceSelector, SettingNamesTheBackendsToTry) {
+    using B = AudioDeviceBackend;
+    const std::vector<B> automatic{B::jack, B::pulse, B::alsa};
+    EXPECT_EQ(AudioDeviceSelector::candidates(nullptr), automatic);
+    EXPECT_EQ(AudioDeviceSelector::candidates(""), automatic);
+    EXPECT_EQ(AudioDeviceSelector::candidates("auto"), automatic);
+    EXPECT_EQ(AudioDeviceSelector::candidates("jack"), std::vector<B>{B::jack});
+    EXPECT_EQ(AudioDeviceSelector::candidates("alsa"), std::vector<B>{B::alsa});
+    EXPECT_EQ(AudioDeviceSelector::candidates("pulse"), std::vector<B>{B::pulse});
+    EXPECT_TRUE(AudioDeviceSelector::candidates("null").empty());
+    EXPECT_THROW(AudioDeviceSelector::candidates("JACK2"), std::invalid_argument);
+}
+
+TEST(AudioDeviceSelector, FallsBackToTheNullDeviceAtTheSessionsPreferences) {
+    const auto session = AVAudioSession::sharedInstance();
+    session->reset();
+    session->setPreferredSampleRate(48000);
+    session->setPreferredIOBufferDuration(256 / 48000.0);
+    setenv("JACK_DEFAULT_SERVER", "brindle-no-such-server", 1);
+    setenv("BRINDLE_AUDIO_BACKEND", "jack", 1);
+    OSLogCapture logs;
+    auto device = AudioDeviceSelector::makeDevice();
+    ASSERT_TRUE(dynamic_cast<AVAudioNullDevice*>(device.get()));
+    EXPECT_EQ(device->outputFormat()->sampleRate(), 48000);
+    EXPECT_EQ(device->framesPerCycle(), 256u);
+    ASSERT_EQ(logs.messages().size(), 1u);
+    EXPECT_NE(logs.messages()[0].find("the jack audio backend did not open"), std::string::npos);
+    EXPECT_NE(logs.messages()[0].find("rendering on the null device"), std::string::npos);
+    setenv("BRINDLE_AUDIO_BACKEND", "null", 1);
+    logs.clear();
+    EXPECT_TRUE(dynamic_cast<AVAudioNullDevice*>(AudioDeviceSelector::makeDevice().get()));
+    EXPECT_TRUE(logs.messages().empty());
+    session->reset();
+}
