@@ -15,6 +15,7 @@ int sp_osc_init(sp_data*, sp_osc* osc, sp_ftbl* ft, SPFLOAT iphs) {
     double p = std::isfinite(iphs) ? iphs - std::floor(iphs) : 0.0;
     osc->iphs = static_cast<SPFLOAT>(p);
     osc->phase = p;
+    osc->freqSeen = SP_UNSET;
     return SP_OK;
 }
 
@@ -24,18 +25,23 @@ int sp_osc_compute(sp_data* sp, sp_osc* osc, SPFLOAT*, SPFLOAT* out) {
         *out = 0.0f;
         return SP_OK;
     }
+    if (sp_changed(osc->freq, osc->freqSeen) | (sp->sr != osc->srSeen)) {
+        osc->srSeen = sp->sr;
+        const double inc = static_cast<double>(osc->freq) / sp->sr;
+        osc->inc = std::isfinite(inc) ? inc : 0.0;
+    }
     const std::size_t n = ft->size;
-    double pos = osc->phase * static_cast<double>(n);
-    auto i = static_cast<std::size_t>(pos);
-    if (i >= n) i = n - 1;
-    auto f = static_cast<SPFLOAT>(pos - static_cast<double>(i));
+    // Signed conversions are one instruction each; the phase lies in 0..1, so the position fits.
+    const double pos = osc->phase * static_cast<double>(static_cast<std::int64_t>(n));
+    auto k = static_cast<std::int64_t>(pos);
+    if (k >= static_cast<std::int64_t>(n)) k = static_cast<std::int64_t>(n) - 1;
+    const auto i = static_cast<std::size_t>(k);
+    auto f = static_cast<SPFLOAT>(pos - static_cast<double>(k));
     SPFLOAT a = ft->tbl[i];
     SPFLOAT b = ft->tbl[i + 1 < n ? i + 1 : 0];
     *out = osc->amp * (a + f * (b - a));
 
-    double inc = static_cast<double>(osc->freq) / sp->sr;
-    if (!std::isfinite(inc)) inc = 0.0;
-    double p = osc->phase + inc;
+    double p = osc->phase + osc->inc;
     if (p >= 1.0 || p < 0.0) p -= std::floor(p);
     if (p >= 1.0) p = 0.0;
     osc->phase = p;
