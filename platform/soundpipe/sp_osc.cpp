@@ -19,10 +19,12 @@ int sp_osc_init(sp_data*, sp_osc* osc, sp_ftbl* ft, SPFLOAT iphs) {
     return SP_OK;
 }
 
-int sp_osc_compute(sp_data* sp, sp_osc* osc, SPFLOAT*, SPFLOAT* out) {
+int sp_osc_compute(sp_data* sp, sp_osc* osc, SPFLOAT*, SPFLOAT* out) { return sp_osc_compute_block(sp, osc, out, 1); }
+
+int sp_osc_compute_block(sp_data* sp, sp_osc* osc, SPFLOAT* out, std::size_t count) {
     const sp_ftbl* ft = osc->tbl;
     if (!ft || ft->size == 0 || !ft->tbl || sp->sr <= 0) {
-        *out = 0.0f;
+        for (std::size_t j = 0; j < count; ++j) out[j] = 0.0f;
         return SP_OK;
     }
     if (sp_changed(osc->freq, osc->freqSeen) | (sp->sr != osc->srSeen)) {
@@ -30,20 +32,25 @@ int sp_osc_compute(sp_data* sp, sp_osc* osc, SPFLOAT*, SPFLOAT* out) {
         const double inc = static_cast<double>(osc->freq) / sp->sr;
         osc->inc = std::isfinite(inc) ? inc : 0.0;
     }
-    const std::size_t n = ft->size;
     // Signed conversions are one instruction each; the phase lies in 0..1, so the position fits.
-    const double pos = osc->phase * static_cast<double>(static_cast<std::int64_t>(n));
-    auto k = static_cast<std::int64_t>(pos);
-    if (k >= static_cast<std::int64_t>(n)) k = static_cast<std::int64_t>(n) - 1;
-    const auto i = static_cast<std::size_t>(k);
-    auto f = static_cast<SPFLOAT>(pos - static_cast<double>(k));
-    SPFLOAT a = ft->tbl[i];
-    SPFLOAT b = ft->tbl[i + 1 < n ? i + 1 : 0];
-    *out = osc->amp * (a + f * (b - a));
-
-    double p = osc->phase + osc->inc;
-    if (p >= 1.0 || p < 0.0) p -= std::floor(p);
-    if (p >= 1.0) p = 0.0;
-    osc->phase = p;
+    const auto n = static_cast<std::int64_t>(ft->size);
+    const double size = static_cast<double>(n), inc = osc->inc;
+    const SPFLOAT amp = osc->amp;
+    const SPFLOAT* tbl = ft->tbl;
+    double phase = osc->phase;
+    for (std::size_t j = 0; j < count; ++j) {
+        const double pos = phase * size;
+        auto k = static_cast<std::int64_t>(pos);
+        if (k >= n) k = n - 1;
+        const auto f = static_cast<SPFLOAT>(pos - static_cast<double>(k));
+        const SPFLOAT a = tbl[k];
+        const SPFLOAT b = tbl[k + 1 < n ? k + 1 : 0];
+        out[j] = amp * (a + f * (b - a));
+        double p = phase + inc;
+        if (p >= 1.0 || p < 0.0) p -= std::floor(p);
+        if (p >= 1.0) p = 0.0;
+        phase = p;
+    }
+    osc->phase = phase;
     return SP_OK;
 }

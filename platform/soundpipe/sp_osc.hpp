@@ -21,3 +21,5 @@ int sp_osc_destroy(sp_osc** osc);
 int sp_osc_init(sp_data* sp, sp_osc* osc, sp_ftbl* ft, SPFLOAT iphs);
 // `in` is unused (may be null).
 int sp_osc_compute(sp_data* sp, sp_osc* osc, SPFLOAT* in, SPFLOAT* out);
+// The next n samples into out[0..n), as n calls of sp_osc_compute would give them.
+int sp_osc_compute_block(sp_data* sp, sp_osc* osc, SPFLOAT* out, std::size_t n);
