@@ -62,6 +62,12 @@ public:
                 const float* inR = channels > 1 ? BRInputChannel(*this, 1) : inL;
                 float* outL = BROutputChannel(*this, 0);
                 float* outR = channels > 1 ? BROutputChannel(*this, 1) : nullptr;
+                if constexpr (BRModuleBlock<Module>::available) {
+                    float dropped[8];  // a mono stream's right output; a run never passes an 8-frame step
+                    BRModuleBlock<Module>::compute(sp, modules[0], inL + begin, inR + begin, outL + begin,
+                                                   outR ? outR + begin : dropped, std::size_t{end - begin});
+                    return;
+                }
                 for (std::uint32_t i = begin; i < end; ++i) {
                     float l = inL[i], r = inR[i], yl = 0.0f, yr = 0.0f;
                     BRModuleOps<Module>::compute(sp, modules[0], &l, &r, &yl, &yr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/soundpipe/sp_dsp_util.hpp"
 
@@ -56,7 +57,12 @@ int sp_revsc_init(sp_data* sp, sp_revsc* r) {
     return SP_OK;
 }
 
-int sp_revsc_compute(sp_data*, sp_revsc* r, SPFLOAT* inL, SPFLOAT* inR, SPFLOAT* outL, SPFLOAT* outR) {
+int sp_revsc_compute(sp_data* sp, sp_revsc* r, SPFLOAT* inL, SPFLOAT* inR, SPFLOAT* outL, SPFLOAT* outR) {
+    return sp_revsc_compute_block(sp, r, inL, inR, outL, outR, 1);
+}
+
+int sp_revsc_compute_block(sp_data*, sp_revsc* r, const SPFLOAT* inL, const SPFLOAT* inR, SPFLOAT* outL,
+                           SPFLOAT* outR, std::size_t n) {
     if (r->lpfreq != r->lpSeen) {
         r->lpSeen = r->lpfreq;
         double f = std::isfinite(r->lpfreq) && r->lpfreq > 0 ? r->lpfreq : 10000.0;
@@ -64,51 +70,68 @@ int sp_revsc_compute(sp_data*, sp_revsc* r, SPFLOAT* inL, SPFLOAT* inR, SPFLOAT*
     }
     const SPFLOAT fb = std::isfinite(r->feedback) ? sp_clamp(r->feedback, 0.0f, 0.999f) : 0.0f;
     const SPFLOAT damp = r->damp;
-    const SPFLOAT in[2] = {std::isfinite(*inL) ? *inL : 0.0f, std::isfinite(*inR) ? *inR : 0.0f};
     SPFLOAT* mem = r->mem.data();
-    const std::size_t mask = r->mask, len = r->len, w = r->w;
+    const std::size_t mask = r->mask, len = r->len;
+    std::size_t w = r->w;
 
     // Work on local copies so the compiler sees no aliasing and can run the lines side by side.
-    SPFLOAT delay[8], step[8], state[8], y[8];
+    SPFLOAT delay[8], step[8], state[8];
     SP_UNROLL8
     for (int i = 0; i < 8; ++i) delay[i] = r->delay[i], step[i] = r->step[i], state[i] = r->state[i];
 
-    // Read every line at its wandering length (the written samples are 1 .. len back; the
-    // length always lies within base +- depth, inside the memory).
-    SP_UNROLL8
-    for (int i = 0; i < 8; ++i) {
-        const int d = static_cast<int>(delay[i]);
-        const SPFLOAT f = delay[i] - static_cast<SPFLOAT>(d);
-        const SPFLOAT* line = mem + i * len;
-        const SPFLOAT a = line[(w - d) & mask];
-        const SPFLOAT b = line[(w - d - 1) & mask];
-        y[i] = a + f * (b - a);
-    }
+    for (std::size_t j = 0; j < n;) {
+        // Frames until the next line starts a new wander segment: no line needs a check before.
+        int run = static_cast<int>(std::min<std::size_t>(n - j, static_cast<std::size_t>(std::numeric_limits<int>::max())));
+        SP_UNROLL8
+        for (int i = 0; i < 8; ++i) run = std::min(run, r->left[i]);
+        for (const std::size_t stop = j + static_cast<std::size_t>(run); j < stop; ++j) {
+            const SPFLOAT in[2] = {std::isfinite(inL[j]) ? inL[j] : 0.0f, std::isfinite(inR[j]) ? inR[j] : 0.0f};
+            // Read every line at its wandering length (the written samples are 1 .. len back;
+            // the length always lies within base +- depth, inside the memory).
+            SPFLOAT y[8];
+            SP_UNROLL8
+            for (int i = 0; i < 8; ++i) {
+                const int d = static_cast<int>(delay[i]);
+                const SPFLOAT f = delay[i] - static_cast<SPFLOAT>(d);
+                const SPFLOAT* line = mem + i * len;
+                const SPFLOAT a = line[(w - d) & mask];
+                const SPFLOAT b = line[(w - d - 1) & mask];
+                y[i] = a + f * (b - a);
+            }
 
-    SPFLOAT junction = 0.0f;
-    SP_UNROLL8
-    for (int i = 0; i < 8; ++i) junction += state[i];
-    junction *= 0.25f;
-    SP_UNROLL8
-    for (int i = 0; i < 8; ++i) mem[i * len + w] = junction + in[i & 1] - state[i];
-    r->w = (w + 1) & mask;
+            SPFLOAT junction = 0.0f;
+            SP_UNROLL8
+            for (int i = 0; i < 8; ++i) junction += state[i];
+            junction *= 0.25f;
+            SP_UNROLL8
+            for (int i = 0; i < 8; ++i) mem[i * len + w] = junction + in[i & 1] - state[i];
+            w = (w + 1) & mask;
 
-    SPFLOAT sum[2] = {0.0f, 0.0f};
-    SP_UNROLL8
-    for (int i = 0; i < 8; ++i) {
-        const SPFLOAT v = fb * y[i];
-        const SPFLOAT s = v + damp * (state[i] - v);
-        state[i] = std::fabs(s) < 1e-20f ? 0.0f : s;
-        delay[i] += step[i];
+            SPFLOAT sum[2] = {0.0f, 0.0f};
+            SP_UNROLL8
+            for (int i = 0; i < 8; ++i) {
+                const SPFLOAT v = fb * y[i];
+                const SPFLOAT s = v + damp * (state[i] - v);
+                state[i] = std::fabs(s) < 1e-20f ? 0.0f : s;
+                delay[i] += step[i];
+            }
+            SP_UNROLL8
+            for (int i = 0; i < 8; ++i) sum[i & 1] += state[i];
+            outL[j] = 0.35f * sum[0];
+            outR[j] = 0.35f * sum[1];
+        }
+        SP_UNROLL8
+        for (int i = 0; i < 8; ++i) {
+            r->left[i] -= run;
+            if (r->left[i] <= 0) {
+                r->delay[i] = delay[i];
+                startSegment(r, i);
+                step[i] = r->step[i];
+            }
+        }
     }
-    SP_UNROLL8
-    for (int i = 0; i < 8; ++i) sum[i & 1] += state[i];
+    r->w = w;
     SP_UNROLL8
     for (int i = 0; i < 8; ++i) r->delay[i] = delay[i], r->state[i] = state[i];
-    SP_UNROLL8
-    for (int i = 0; i < 8; ++i)
-        if (--r->left[i] <= 0) startSegment(r, i);
-    *outL = 0.35f * sum[0];
-    *outR = 0.35f * sum[1];
     return SP_OK;
 }

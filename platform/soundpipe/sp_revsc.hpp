@@ -37,3 +37,6 @@ int sp_revsc_create(sp_revsc** r);
 int sp_revsc_destroy(sp_revsc** r);
 int sp_revsc_init(sp_data* sp, sp_revsc* r);
 int sp_revsc_compute(sp_data* sp, sp_revsc* r, SPFLOAT* inL, SPFLOAT* inR, SPFLOAT* outL, SPFLOAT* outR);
+// The next n frames, as n calls of sp_revsc_compute would give them (outputs may be the inputs).
+int sp_revsc_compute_block(sp_data* sp, sp_revsc* r, const SPFLOAT* inL, const SPFLOAT* inR, SPFLOAT* outL,
+                           SPFLOAT* outR, std::size_t n);
