@@ -104,6 +104,7 @@ struct BRModuleBlock {
         }                                                         \
     };
 
+BR_KIT_BLOCK(phaser)
 BR_KIT_BLOCK(revsc)
 
 #undef BR_KIT_BLOCK

@@ -38,3 +38,6 @@ int sp_phaser_create(sp_phaser** p);
 int sp_phaser_destroy(sp_phaser** p);
 int sp_phaser_init(sp_data* sp, sp_phaser* p);
 int sp_phaser_compute(sp_data* sp, sp_phaser* p, SPFLOAT* inL, SPFLOAT* inR, SPFLOAT* outL, SPFLOAT* outR);
+// The next n frames, as n calls of sp_phaser_compute would give them (outputs may be the inputs).
+int sp_phaser_compute_block(sp_data* sp, sp_phaser* p, const SPFLOAT* inL, const SPFLOAT* inR, SPFLOAT* outL,
+                            SPFLOAT* outR, std::size_t n);
