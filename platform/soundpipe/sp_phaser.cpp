@@ -27,12 +27,15 @@ void refresh(sp_phaser* p) {
     p->wet = p->gain * (p->invert >= 0.5f ? -0.5 : 0.5) * d;
     p->fb = 0.9 * sp_clamp<double>(finiteOr(p->feedback_gain, 0), 0.0, 1.0);
 
-    const double lo = sp_clamp<double>(finiteOr(p->MinNotch1Freq, 100), 1.0, 0.45 * sr);
-    const double hi = sp_clamp<double>(finiteOr(p->MaxNotch1Freq, 800), 1.0, 0.45 * sr);
+    if (sp_changed(p->MinNotch1Freq, p->minSeen) | sp_changed(p->MaxNotch1Freq, p->maxSeen)) {
+        p->lo = sp_clamp<double>(finiteOr(p->MinNotch1Freq, 100), 1.0, 0.45 * sr);
+        const double hi = sp_clamp<double>(finiteOr(p->MaxNotch1Freq, 800), 1.0, 0.45 * sr);
+        p->span = std::log(hi / p->lo);
+    }
+    if (sp_changed(p->Notch_width, p->widthSeen))
+        p->radius = std::exp(-SP_PI * sp_clamp<double>(finiteOr(p->Notch_width, 1000), 1.0, 0.5 * sr) / sr);
     const double ratio = sp_clamp<double>(finiteOr(p->NotchFreq, 1.5), 1.0, 16.0);
-    const double width = sp_clamp<double>(finiteOr(p->Notch_width, 1000), 1.0, 0.5 * sr);
-    const double r = std::exp(-SP_PI * width / sr);
-    const double span = std::log(hi / lo);
+    const double lo = p->lo, span = p->span, r = p->radius, top = 0.45 * sr;
     for (int c = 0; c < 2; ++c) {
         // Flushing here, every few samples, keeps decaying states clear of the subnormal range
         // while the per-sample loop stays short.
@@ -42,7 +45,7 @@ void refresh(sp_phaser* p) {
         for (int k = 0; k < 4; ++k) {
             p->z1[k][c] = sp_flush(p->z1[k][c]);
             p->z2[k][c] = sp_flush(p->z2[k][c]);
-            double fc = std::fmin(f, 0.45 * sr);
+            const double fc = f < top ? f : top;  // f is never NaN
             p->a1[k][c] = -2.0 * r * std::cos(static_cast<float>(SP_TWOPI * fc / sr));
             p->a2[k][c] = r * r;
             f *= ratio;
