@@ -13,6 +13,7 @@
 // output; channels past the second pass through a stereo module unchanged.
 #include <array>
 #include <span>
+#include <type_traits>
 
 #include "brindle/internals/BRSoundpipeDSPBase.hpp"
 #include "brindle/kernels/BRKernelChannels.hpp"
@@ -97,6 +98,12 @@ protected:
     void computeRun(Module* m, std::uint32_t c, std::uint32_t begin, std::uint32_t end) {
         const float* in = BRInputChannel(*this, c);
         float* out = BROutputChannel(*this, c);
+        if constexpr (BRModuleBlock<Module>::available) {
+            static_assert(std::is_same_v<decltype(&Derived::finishSample), decltype(&BRKitModuleDSP::finishSample)>,
+                          "a module's block form leaves no place for finishSample");
+            BRModuleBlock<Module>::compute(sp, m, in + begin, out + begin, std::size_t{end - begin});
+            return;
+        }
         for (std::uint32_t i = begin; i < end; ++i) {
             float x = in[i], y = 0.0f;
             BRModuleOps<Module>::compute(sp, m, &x, &y);

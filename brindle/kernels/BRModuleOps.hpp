@@ -88,7 +88,8 @@ BR_KIT_MODULE(zitarev)
 #undef BR_KIT_MODULE
 
 // The modules with a block form, which renders a run of samples in one call with its state held
-// in registers: BRModuleBlock<sp_revsc>::compute(sp, m, inL, inR, outL, outR, n).
+// in registers: BRModuleBlock<sp_revsc>::compute(sp, m, inL, inR, outL, outR, n), or
+// BRModuleBlock<sp_dcblock>::compute(sp, m, in, out, n) for a mono module.
 template <class Module>
 struct BRModuleBlock {
     static constexpr bool available = false;
@@ -104,6 +105,7 @@ struct BRModuleBlock {
         }                                                         \
     };
 
+BR_KIT_BLOCK(dcblock)
 BR_KIT_BLOCK(phaser)
 BR_KIT_BLOCK(revsc)
 
