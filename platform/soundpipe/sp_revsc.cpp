@@ -76,7 +76,7 @@ int sp_revsc_compute_block(sp_data*, sp_revsc* r, const SPFLOAT* inL, const SPFL
     const SPFLOAT fb = std::isfinite(r->feedback) ? sp_clamp(r->feedback, 0.0f, 0.999f) : 0.0f;
     const SPFLOAT damp = r->damp;
     SPFLOAT* mem = r->mem.data();
-    const std::size_t mask = r->mask, len = r->len;
+    const std::size_t mask = r->mask;
     std::size_t w = r->w;
 
     // The lines' lengths, steps and states run as two vectors of four lanes (lines 0-3, 4-7);
@@ -101,9 +101,8 @@ int sp_revsc_compute_block(sp_data*, sp_revsc* r, const SPFLOAT* inL, const SPFL
             SP_UNROLL8
             for (int i = 0; i < 8; ++i) {
                 const std::size_t at = w - static_cast<std::size_t>(static_cast<int>(length[i]));
-                const SPFLOAT* line = mem + i * len;
-                near[i] = line[at & mask];
-                far[i] = line[(at - 1) & mask];
+                near[i] = mem[(at & mask) * 8 + i];
+                far[i] = mem[((at - 1) & mask) * 8 + i];
             }
 
             std::memcpy(lane, state, sizeof lane);
@@ -127,8 +126,7 @@ int sp_revsc_compute_block(sp_data*, sp_revsc* r, const SPFLOAT* inL, const SPFL
                 state[h] = ((s < 1e-20f) & (s > -1e-20f)) ? v4{} : s;
                 delay[h] += step[h];
             }
-            SP_UNROLL8
-            for (int i = 0; i < 8; ++i) mem[i * len + w] = lane[i];
+            std::memcpy(mem + w * 8, lane, sizeof lane);
             w = (w + 1) & mask;
 
             std::memcpy(lane, state, sizeof lane);

@@ -14,8 +14,9 @@
 struct sp_revsc {
     SPFLOAT feedback = 0.97f;
     SPFLOAT lpfreq = 10000.0f;
-    // Internal state, one slot per line. The lines are blocks of one memory, all of the same
-    // power-of-two length, so one write index serves them all; each line is read sequentially.
+    // Internal state, one slot per line. The lines share one memory, all of the same
+    // power-of-two length and interleaved (sample k of line i at k * 8 + i), so one write index
+    // serves them all and a frame's writes are one contiguous block.
     std::vector<SPFLOAT> mem;
     std::size_t len = 0;       // samples per line
     std::size_t mask = 0;      // len - 1
