@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "brindle/internals/BRComponent.hpp"
 #include "brindle/kernels/guitar/BRDynaRageCompressorAudioUnit.hpp"
 #include "brindle/kernels/guitar/BRRhinoGuitarProcessorAudioUnit.hpp"
@@ -137,6 +139,35 @@ TEST(BRGuitarAudioUnitTest, AllocationChecksChannelsAndMarksSetUp) {
     rhino.stop();
     EXPECT_FALSE(rhino.isPlaying());
     rhino.deallocateRenderResources();
+}
+
+TEST(BRGuitarAudioUnitTest, RhinoRendersAMonoStreamOnItsLeftBlocks) {
+    auto rhinoUnit = make<BRRhinoGuitarProcessorAudioUnit>("dlrh");
+    auto& rhino = *rhinoUnit;
+    const auto mono = AVAudioFormat::standard(44100, 1);
+    (*rhino.inputBusses())[0]->setFormat(mono);
+    (*rhino.outputBusses())[0]->setFormat(mono);
+    rhino.allocateRenderResources();
+    auto out = AudioBufferListCreate(1, 512 * sizeof(float));
+    AURenderPullInputBlock pull = [](AudioUnitRenderActionFlags*, const AudioTimeStamp*, AUAudioFrameCount frames,
+                                     NSInteger, AudioBufferList* in) {
+        for (AUAudioFrameCount i = 0; i < frames; ++i) AudioBufferListChannel(in, 0)[i] = 0.01f;
+        return AUAudioUnitStatus{noErr};
+    };
+    AudioTimeStamp ts{};
+    ts.mFlags = kAudioTimeStampSampleTimeValid;
+    AudioUnitRenderActionFlags flags = 0;
+    for (int cycle = 0; cycle < 8; ++cycle) ASSERT_EQ(rhino.renderBlock()(&flags, &ts, 512, 0, out.get(), pull), noErr);
+    // A settled constant: pre-gain 5, the saturator's curve, the make-up 1.25 and post-gain 0.7.
+    const float k = 2;
+    const float once = std::atan(k * 0.05f) / std::atan(k);
+    const float expected = 0.7f * 1.25f * std::atan(k * once) / std::atan(k);
+    EXPECT_NEAR(AudioBufferListChannel(out.get(), 0)[511], expected, 1e-3f);
+
+    // A failed pull is returned unchanged.
+    AURenderPullInputBlock failing = [](AudioUnitRenderActionFlags*, const AudioTimeStamp*, AUAudioFrameCount,
+                                        NSInteger, AudioBufferList*) { return AUAudioUnitStatus{-50}; };
+    EXPECT_EQ(rhino.renderBlock()(&flags, &ts, 512, 0, out.get(), failing), -50);
 }
 
 }  // namespace
