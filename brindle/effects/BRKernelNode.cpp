@@ -4,23 +4,23 @@
 #include "brindle/internals/BRLog.hpp"
 #include "brindle/internals/BRSettings.hpp"
 
-BRKernelNode::BRKernelNode(const BRKernelNodeSpec& spec, std::vector<double> values)
-    : values_(std::move(values)), spec_(spec), parameters_(spec.parameters.size()),
+BRKernelNode::BRKernelNode(const BRKernelNodeInfo& info, std::vector<double> values)
+    : values_(std::move(values)), info_(info), parameters_(info.parameters.size()),
       rampDuration_(BRSettings::rampDuration()) {
-    for (std::size_t i = values_.size(); i < spec_.parameters.size(); ++i)
-        values_.push_back(spec_.parameters[i].defaultValue);
-    values_.resize(spec_.parameters.size());
+    for (std::size_t i = values_.size(); i < info_.parameters.size(); ++i)
+        values_.push_back(info_.parameters[i].defaultValue);
+    values_.resize(info_.parameters.size());
 }
 
 void BRKernelNode::logFailure(const std::string& message) const {
     if (!BRLogIsEnabled()) return;
-    BRLogWrite(BRLogHandle::general(), OSLogType::info, spec_.className() + ".cpp", spec_.initializerName, 0, message);
+    BRLogWrite(BRLogHandle::general(), OSLogType::info, info_.className() + ".cpp", info_.initializerName, 0, message);
 }
 
 void BRKernelNode::setUp(const std::shared_ptr<BRNode>& input) {
     registerUnitClass();
     std::weak_ptr<BRKernelNode> weakSelf = std::static_pointer_cast<BRKernelNode>(shared_from_this());
-    BRInstantiate(spec_.componentDescription(), [&](std::shared_ptr<AVAudioUnit> avUnit, std::optional<NSError>) {
+    BRInstantiate(info_.componentDescription(), [&](std::shared_ptr<AVAudioUnit> avUnit, std::optional<NSError>) {
         if (!avUnit) return;
         auto self = weakSelf.lock();
         if (!self) {
@@ -40,14 +40,14 @@ void BRKernelNode::setUp(const std::shared_ptr<BRNode>& input) {
         logFailure("Parameter Tree Failed");
         return;
     }
-    for (std::size_t i = 0; i < spec_.parameters.size(); ++i)
-        parameters_[i] = AUParameterTreeExt::parameterForKey(*tree, spec_.parameters[i].identifier);
+    for (std::size_t i = 0; i < info_.parameters.size(); ++i)
+        parameters_[i] = AUParameterTreeExt::parameterForKey(*tree, info_.parameters[i].identifier);
     pushInitialValues();
 }
 
 void BRKernelNode::sendImmediately(std::size_t index, double value) {
     if (unit_)
-        unit_->setParameterImmediatelyWithAddress(spec_.parameters[index].address, static_cast<AUValue>(value));
+        unit_->setParameterImmediatelyWithAddress(info_.parameters[index].address, static_cast<AUValue>(value));
 }
 
 void BRKernelNode::pushInitialValues() {

@@ -1,7 +1,7 @@
 // The node table against a second transcription of the nodes' published parameters, written
 // independently of it: per node its subtype, then per parameter identifier, display name,
 // address, minimum, maximum, unit and default. Every node of the table is here and nothing else.
-#include "brindle/effects/BRKernelNodeSpec.hpp"
+#include "brindle/effects/BRKernelNodeInfo.hpp"
 
 #include <gtest/gtest.h>
 
@@ -207,18 +207,18 @@ std::vector<Entry> parse() {
     return entries;
 }
 
-TEST(BRKernelNodeSpecTest, TableMatchesAnIndependentTranscription) {
+TEST(BRKernelNodeInfoTest, TableMatchesAnIndependentTranscription) {
     const auto entries = parse();
-    const auto table = BRKernelNodeSpec::all();
+    const auto table = BRKernelNodeInfo::all();
     ASSERT_EQ(entries.size(), table.size());
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.name);
-        const BRKernelNodeSpec& spec = BRKernelNodeSpec::named(e.name);
-        EXPECT_EQ(spec.subtype, e.subtype);
-        ASSERT_EQ(spec.parameters.size(), e.parameters.size());
+        const BRKernelNodeInfo& info = BRKernelNodeInfo::named(e.name);
+        EXPECT_EQ(info.subtype, e.subtype);
+        ASSERT_EQ(info.parameters.size(), e.parameters.size());
         for (std::size_t i = 0; i < e.parameters.size(); ++i) {
             const BRNodeParameterSpec& want = e.parameters[i];
-            const BRNodeParameterSpec& have = spec.parameters[i];
+            const BRNodeParameterSpec& have = info.parameters[i];
             SCOPED_TRACE(want.identifier);
             EXPECT_EQ(have.identifier, want.identifier);
             EXPECT_EQ(have.displayName, want.displayName);
