@@ -2,9 +2,7 @@
 
 #include "brindle/internals/AUParameterExt.hpp"
 #include "brindle/internals/BRLog.hpp"
-#include "brindle/internals/BRManager.hpp"
 #include "brindle/internals/BRSettings.hpp"
-#include "platform/avfoundation/AVAudioEngine.hpp"
 
 BRKernelNode::BRKernelNode(const BRKernelNodeInfo& info, std::vector<double> values)
     : values_(std::move(values)), info_(info), parameters_(info.parameters.size()),
@@ -22,22 +20,20 @@ void BRKernelNode::logFailure(const std::string& message) const {
 void BRKernelNode::setUp(const std::shared_ptr<BRNode>& input) {
     registerUnitClass();
     std::weak_ptr<BRKernelNode> weakSelf = std::static_pointer_cast<BRKernelNode>(shared_from_this());
-    AVAudioUnit::instantiate(info_.componentDescription(), 0,
-                             [&](std::shared_ptr<AVAudioUnit> avUnit, std::optional<NSError>) {
-                                 if (!avUnit) return;
-                                 BRManager::engine()->attach(avUnit);
-                                 auto self = weakSelf.lock();
-                                 if (!self) {
-                                     logFailure("Error: self is nil");
-                                     return;
-                                 }
-                                 setAvAudioUnit(avUnit);
-                                 setAvAudioNode(avUnit);
-                                 unit_ = adopt(avUnit->auAudioUnit());
-                                 if (unit_) unitAdoptedBeforeConnecting();
-                                 if (input) input->BROutput::connect(std::static_pointer_cast<BRInput>(self));
-                                 if (unit_) unitAdopted();
-                             });
+    BRInstantiate(info_.componentDescription(), [&](std::shared_ptr<AVAudioUnit> avUnit, std::optional<NSError>) {
+        if (!avUnit) return;
+        auto self = weakSelf.lock();
+        if (!self) {
+            logFailure("Error: self is nil");
+            return;
+        }
+        setAvAudioUnit(avUnit);
+        setAvAudioNode(avUnit);
+        unit_ = adopt(avUnit->auAudioUnit());
+        if (unit_) unitAdoptedBeforeConnecting();
+        if (input) input->BROutput::connect(std::static_pointer_cast<BRInput>(self));
+        if (unit_) unitAdopted();
+    });
     if (!looksUpParameters()) return;
     auto tree = unit_ ? unit_->parameterTree() : nullptr;
     if (!tree) {

@@ -257,10 +257,11 @@ TEST_F(BRKernelNodeTest, WithoutAUnitTheNodeLogsOnceAndKeepsWhatItIsGiven) {
     OSLogCapture capture;
     auto node = BRFailingNode::create(0.3);
     auto messages = capture.messages();
-    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
-                            [](const std::string& m) { return m.find("Parameter Tree Failed") != std::string::npos; }),
-              1);
-    EXPECT_NE(messages.at(0).find("init(_:pan:)"), std::string::npos);
+    // The platform's refusal is logged, then, once, the missing tree under the node's initialiser.
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find("Error instantiating audio unit:"), std::string::npos);
+    EXPECT_NE(messages[1].find("Parameter Tree Failed"), std::string::npos);
+    EXPECT_NE(messages[1].find("init(_:pan:)"), std::string::npos);
     EXPECT_FALSE(node->unit());
     EXPECT_FALSE(node->isStarted());
     node->start();

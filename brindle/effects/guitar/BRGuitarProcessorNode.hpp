@@ -18,10 +18,8 @@
 #include "brindle/internals/AUParameterExt.hpp"
 #include "brindle/internals/BRComponent.hpp"
 #include "brindle/internals/BRLog.hpp"
-#include "brindle/internals/BRManager.hpp"
 #include "brindle/internals/BRNode.hpp"
 #include "brindle/internals/BRSettings.hpp"
-#include "platform/avfoundation/AVAudioEngine.hpp"
 
 template <class Node, class Unit, std::size_t N>
 class BRGuitarProcessorNode : public BRNode, public BRToggleable {
@@ -79,9 +77,8 @@ protected:
     bool setUp(const std::shared_ptr<BRNode>& input) {
         AUAudioUnit::registerSubclass<Unit>(ComponentDescription(), registrationName(), BRComponentVersion);
         std::weak_ptr<BRNode> weakSelf = std::static_pointer_cast<BRNode>(shared_from_this());
-        AVAudioUnit::instantiate(ComponentDescription(), 0, [&](std::shared_ptr<AVAudioUnit> avUnit, std::optional<NSError>) {
+        BRInstantiate(ComponentDescription(), [&](std::shared_ptr<AVAudioUnit> avUnit, std::optional<NSError>) {
             if (!avUnit) return;
-            BRManager::engine()->attach(avUnit);
             auto self = weakSelf.lock();
             if (!self) {
                 logFailure("Error: self is nil");
