@@ -187,8 +187,12 @@ TEST_F(BRAudioFileAsyncTest, ExportWritesTheRangeUnderTheRightName) {
     EXPECT_GE(p[0], 0);
     EXPECT_GT(p[1], p[0]);
 
-    // To AAC with the Apple M4A preset, named .mp4.
-    exportNow(*source, "song", docs, F::mp4);
+    // To AAC with the Apple M4A preset, named .mp4; the written file opens again for the closure.
+    auto [song, e3] = exportNow(*source, "song", docs, F::mp4);
+    EXPECT_FALSE(e3);
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->url().path(), dir_ + "/song.mp4");
+    EXPECT_NEAR(static_cast<double>(song->length()), 2000, 64);
     auto tracks = AVAsset::assetWithURL(at("song.mp4"))->tracks();
     ASSERT_EQ(tracks.size(), 1u);
     EXPECT_EQ(tracks[0]->streamDescription().mFormatID, kAudioFormatMPEG4AAC);

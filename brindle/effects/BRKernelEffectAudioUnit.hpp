@@ -5,16 +5,16 @@
 // `BRKernelAudioUnit<Node>` is the unit class of one node (`BRPhaserAudioUnit` and the like).
 #include <optional>
 
-#include "brindle/effects/BRKernelNodeSpec.hpp"
+#include "brindle/effects/BRKernelNodeInfo.hpp"
 #include "brindle/internals/BRAudioUnitBase.hpp"
 
 class BRKernelEffectAudioUnit : public BRAudioUnitBase {
 public:
     // Throws NSError when the unit or its kernel cannot be made.
     BRKernelEffectAudioUnit(const AudioComponentDescription& componentDescription,
-                            AudioComponentInstantiationOptions options, const BRKernelNodeSpec& spec);
+                            AudioComponentInstantiationOptions options, const BRKernelNodeInfo& info);
 
-    const BRKernelNodeSpec& spec() const { return spec_; }
+    const BRKernelNodeInfo& info() const { return info_; }
     BRDSPBase* initDSPWithSampleRate(double sampleRate, AVAudioChannelCount channelCount) override;
     bool canProcessInPlace() const override { return true; }
 
@@ -22,7 +22,7 @@ public:
     void setRampDuration(double seconds);
 
 private:
-    const BRKernelNodeSpec& spec_;
+    const BRKernelNodeInfo& info_;
     double rampDuration_ = 0;
 };
 

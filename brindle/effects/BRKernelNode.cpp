@@ -2,56 +2,52 @@
 
 #include "brindle/internals/AUParameterExt.hpp"
 #include "brindle/internals/BRLog.hpp"
-#include "brindle/internals/BRManager.hpp"
 #include "brindle/internals/BRSettings.hpp"
-#include "platform/avfoundation/AVAudioEngine.hpp"
 
-BRKernelNode::BRKernelNode(const BRKernelNodeSpec& spec, std::vector<double> values)
-    : values_(std::move(values)), spec_(spec), parameters_(spec.parameters.size()),
+BRKernelNode::BRKernelNode(const BRKernelNodeInfo& info, std::vector<double> values)
+    : values_(std::move(values)), info_(info), parameters_(info.parameters.size()),
       rampDuration_(BRSettings::rampDuration()) {
-    for (std::size_t i = values_.size(); i < spec_.parameters.size(); ++i)
-        values_.push_back(spec_.parameters[i].defaultValue);
-    values_.resize(spec_.parameters.size());
+    for (std::size_t i = values_.size(); i < info_.parameters.size(); ++i)
+        values_.push_back(info_.parameters[i].defaultValue);
+    values_.resize(info_.parameters.size());
 }
 
 void BRKernelNode::logFailure(const std::string& message) const {
     if (!BRLogIsEnabled()) return;
-    BRLogWrite(BRLogHandle::general(), OSLogType::info, spec_.className() + ".cpp", spec_.initializerName, 0, message);
+    BRLogWrite(BRLogHandle::general(), OSLogType::info, info_.className() + ".cpp", info_.initializerName, 0, message);
 }
 
 void BRKernelNode::setUp(const std::shared_ptr<BRNode>& input) {
     registerUnitClass();
     std::weak_ptr<BRKernelNode> weakSelf = std::static_pointer_cast<BRKernelNode>(shared_from_this());
-    AVAudioUnit::instantiate(spec_.componentDescription(), 0,
-                             [&](std::shared_ptr<AVAudioUnit> avUnit, std::optional<NSError>) {
-                                 if (!avUnit) return;
-                                 BRManager::engine()->attach(avUnit);
-                                 auto self = weakSelf.lock();
-                                 if (!self) {
-                                     logFailure("Error: self is nil");
-                                     return;
-                                 }
-                                 setAvAudioUnit(avUnit);
-                                 setAvAudioNode(avUnit);
-                                 unit_ = adopt(avUnit->auAudioUnit());
-                                 if (unit_) unitAdoptedBeforeConnecting();
-                                 if (input) input->BROutput::connect(std::static_pointer_cast<BRInput>(self));
-                                 if (unit_) unitAdopted();
-                             });
+    BRInstantiate(info_.componentDescription(), [&](std::shared_ptr<AVAudioUnit> avUnit, std::optional<NSError>) {
+        if (!avUnit) return;
+        auto self = weakSelf.lock();
+        if (!self) {
+            logFailure("Error: self is nil");
+            return;
+        }
+        setAvAudioUnit(avUnit);
+        setAvAudioNode(avUnit);
+        unit_ = adopt(avUnit->auAudioUnit());
+        if (unit_) unitAdoptedBeforeConnecting();
+        if (input) input->BROutput::connect(std::static_pointer_cast<BRInput>(self));
+        if (unit_) unitAdopted();
+    });
     if (!looksUpParameters()) return;
     auto tree = unit_ ? unit_->parameterTree() : nullptr;
     if (!tree) {
         logFailure("Parameter Tree Failed");
         return;
     }
-    for (std::size_t i = 0; i < spec_.parameters.size(); ++i)
-        parameters_[i] = AUParameterTreeExt::parameterForKey(*tree, spec_.parameters[i].identifier);
+    for (std::size_t i = 0; i < info_.parameters.size(); ++i)
+        parameters_[i] = AUParameterTreeExt::parameterForKey(*tree, info_.parameters[i].identifier);
     pushInitialValues();
 }
 
 void BRKernelNode::sendImmediately(std::size_t index, double value) {
     if (unit_)
-        unit_->setParameterImmediatelyWithAddress(spec_.parameters[index].address, static_cast<AUValue>(value));
+        unit_->setParameterImmediatelyWithAddress(info_.parameters[index].address, static_cast<AUValue>(value));
 }
 
 void BRKernelNode::pushInitialValues() {

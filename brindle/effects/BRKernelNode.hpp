@@ -1,6 +1,6 @@
 #pragma once
 // The kernel-backed node: a node over its own registered audio unit, whose kernel does the signal
-// work. One pattern for every such node, driven by its table entry (BRKernelNodeSpec):
+// work. One pattern for every such node, driven by its table entry (BRKernelNodeInfo):
 //
 // Creation (`create`), in this order: the values are stored unchanged and `rampDuration` takes
 // BRSettings::rampDuration(); the unit class is registered again as "Local BR<name>", version
@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "brindle/effects/BRKernelEffectAudioUnit.hpp"
-#include "brindle/effects/BRKernelNodeSpec.hpp"
+#include "brindle/effects/BRKernelNodeInfo.hpp"
 #include "brindle/internals/BRComponent.hpp"
 #include "brindle/internals/BRNode.hpp"
 #include "platform/audiotoolbox/AUParameter.hpp"
@@ -31,7 +31,7 @@ public:
     BRKernelNode(const BRKernelNode&) = delete;
     BRKernelNode& operator=(const BRKernelNode&) = delete;
 
-    const BRKernelNodeSpec& spec() const { return spec_; }
+    const BRKernelNodeInfo& info() const { return info_; }
     // The adopted unit; null when instantiation gave none of the node's class.
     const std::shared_ptr<BRAudioUnitBase>& unit() const { return unit_; }
 
@@ -47,8 +47,8 @@ public:
     virtual void setValue(std::size_t index, double value);
     const std::shared_ptr<AUParameter>& parameter(std::size_t index) const { return parameters_.at(index); }
     // By identifier (a name that is not in the entry stops the program).
-    double value(std::string_view identifier) const { return value(spec_.indexOf(identifier)); }
-    void setValue(std::string_view identifier, double v) { setValue(spec_.indexOf(identifier), v); }
+    double value(std::string_view identifier) const { return value(info_.indexOf(identifier)); }
+    void setValue(std::string_view identifier, double v) { setValue(info_.indexOf(identifier), v); }
 
 protected:
     // Only node classes make nodes, through `create`.
@@ -56,7 +56,7 @@ protected:
         explicit Key() = default;
     };
     // Values in address order; missing ones take the table's defaults.
-    BRKernelNode(const BRKernelNodeSpec& spec, std::vector<double> values);
+    BRKernelNode(const BRKernelNodeInfo& info, std::vector<double> values);
 
     // Registration, instantiation, adoption, connection, lookup and the initial push.
     void setUp(const std::shared_ptr<BRNode>& input);
@@ -75,7 +75,7 @@ protected:
     std::vector<double> values_;
 
 private:
-    const BRKernelNodeSpec& spec_;
+    const BRKernelNodeInfo& info_;
     std::shared_ptr<BRAudioUnitBase> unit_;
     std::vector<std::shared_ptr<AUParameter>> parameters_;
     double rampDuration_;
@@ -87,9 +87,9 @@ class BRKernelEffect : public BRKernelNode {
 public:
     using BRAudioUnitType = Unit;
 
-    static const BRKernelNodeSpec& Spec() {
-        static const BRKernelNodeSpec& spec = BRKernelNodeSpec::named(Node::typeName);
-        return spec;
+    static const BRKernelNodeInfo& Spec() {
+        static const BRKernelNodeInfo& info = BRKernelNodeInfo::named(Node::typeName);
+        return info;
     }
     static const AudioComponentDescription& ComponentDescription() {
         static const AudioComponentDescription desc = Spec().componentDescription();

@@ -122,14 +122,14 @@ const std::set<std::string> kUnclamped = {"Booster", "Panner", "AutoPanner", "St
 using BRKernelNodeTest = BREffectTest;
 
 TEST_F(BRKernelNodeTest, EveryNodeIsBuiltConnectedDefaultedClampedAndRendered) {
-    ASSERT_EQ(allNodes().size(), BRKernelNodeSpec::all().size());
+    ASSERT_EQ(allNodes().size(), BRKernelNodeInfo::all().size());
     for (const auto& [name, make] : allNodes()) {
         SCOPED_TRACE(name);
-        const BRKernelNodeSpec& spec = BRKernelNodeSpec::named(name);
+        const BRKernelNodeInfo& info = BRKernelNodeInfo::named(name);
         auto input = source(0.25f);
         auto node = make(input);
         ASSERT_TRUE(node->unit());
-        EXPECT_EQ(&node->spec(), &spec);
+        EXPECT_EQ(&node->info(), &info);
         EXPECT_EQ(node->avAudioUnit(), node->avAudioNode());
         EXPECT_EQ(node->avAudioUnit()->engine(), engine());
         // The input lands on bus 0 of the node's unit.
@@ -138,8 +138,8 @@ TEST_F(BRKernelNodeTest, EveryNodeIsBuiltConnectedDefaultedClampedAndRendered) {
         EXPECT_EQ(point->node(), input->avAudioNode());
 
         // Registration under the component description, name and version.
-        const AudioComponentDescription desc = spec.componentDescription();
-        EXPECT_EQ(desc, (AudioComponentDescription{fourCC("aufx"), fourCC(spec.subtype), fourCC("Brnd"), 2, 0}));
+        const AudioComponentDescription desc = info.componentDescription();
+        EXPECT_EQ(desc, (AudioComponentDescription{fourCC("aufx"), fourCC(info.subtype), fourCC("Brnd"), 2, 0}));
         AudioComponent component = AudioComponentFindNext(nullptr, &desc);
         std::string registered;
         std::uint32_t version = 0;
@@ -151,9 +151,9 @@ TEST_F(BRKernelNodeTest, EveryNodeIsBuiltConnectedDefaultedClampedAndRendered) {
 
         // The published tree and the starting values, in the node and in the kernel.
         auto all = node->unit()->parameterTree()->allParameters();
-        ASSERT_EQ(all.size(), spec.parameters.size());
-        for (std::size_t i = 0; i < spec.parameters.size(); ++i) {
-            const auto& p = spec.parameters[i];
+        ASSERT_EQ(all.size(), info.parameters.size());
+        for (std::size_t i = 0; i < info.parameters.size(); ++i) {
+            const auto& p = info.parameters[i];
             SCOPED_TRACE(p.identifier);
             EXPECT_EQ(all[i]->identifier(), p.identifier);
             EXPECT_EQ(all[i]->displayName(), p.displayName);
@@ -172,8 +172,8 @@ TEST_F(BRKernelNodeTest, EveryNodeIsBuiltConnectedDefaultedClampedAndRendered) {
         // Out of range: the node keeps the value, the kernel holds its bound (its target is taken
         // up by the render).
         play(node);
-        for (std::size_t i = 0; i < spec.parameters.size(); ++i) {
-            const auto& p = spec.parameters[i];
+        for (std::size_t i = 0; i < info.parameters.size(); ++i) {
+            const auto& p = info.parameters[i];
             if (p.identifier == "chorusMode" || p.identifier == "pingPong") continue;
             SCOPED_TRACE(p.identifier);
             const double high = p.upperBound + 10, low = p.lowerBound - 10;
@@ -257,10 +257,11 @@ TEST_F(BRKernelNodeTest, WithoutAUnitTheNodeLogsOnceAndKeepsWhatItIsGiven) {
     OSLogCapture capture;
     auto node = BRFailingNode::create(0.3);
     auto messages = capture.messages();
-    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
-                            [](const std::string& m) { return m.find("Parameter Tree Failed") != std::string::npos; }),
-              1);
-    EXPECT_NE(messages.at(0).find("init(_:pan:)"), std::string::npos);
+    // The platform's refusal is logged, then, once, the missing tree under the node's initialiser.
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find("Error instantiating audio unit:"), std::string::npos);
+    EXPECT_NE(messages[1].find("Parameter Tree Failed"), std::string::npos);
+    EXPECT_NE(messages[1].find("init(_:pan:)"), std::string::npos);
     EXPECT_FALSE(node->unit());
     EXPECT_FALSE(node->isStarted());
     node->start();

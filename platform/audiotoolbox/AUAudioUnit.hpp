@@ -1,5 +1,5 @@
 #pragma once
-// The version-3 audio unit, for subclassing. Decided here where the Parts leave it open:
+// The version-3 audio unit, for subclassing. Decided here, where callers expect no more:
 // - In-process instantiation (the only kind) completes before it returns, on the caller's thread.
 // - `renderBlock` checks that render resources are allocated (-10867) and that the frame count is
 //   within `maximumFramesToRender` (-10874), calls the pre-render observers, builds the cycle's

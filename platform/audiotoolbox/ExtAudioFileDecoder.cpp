@@ -26,7 +26,7 @@ std::string avText(int error) {
     return text;
 }
 
-// PCM through the platform audio file: float64 interleaved, which holds every integer depth exactly.
+// Through the platform audio file: float64 interleaved, which holds every integer depth exactly.
 class FileDecoder : public ExtAudioFileDecoder {
 public:
     explicit FileDecoder(const URL& url)
@@ -247,19 +247,11 @@ private:
 }  // namespace
 
 std::unique_ptr<ExtAudioFileDecoder> ExtAudioFileDecoder::open(const URL& url) {
-    try {
-        return std::make_unique<FileDecoder>(url);
-    } catch (const NSError& e) {
-        // Only a file the library does not know goes on to the codecs; a missing one stays missing.
-        if (e.code() != kAudioFileUnsupportedFileTypeError && e.code() != kAudioFileInvalidFileError &&
-            e.code() != kAudioFileUnsupportedDataFormatError)
-            throw;
-        try {
-            return std::make_unique<CodecDecoder>(url.path());
-        } catch (const NSError&) {
-            throw e;
-        }
-    }
+    return std::make_unique<FileDecoder>(url);
+}
+
+std::unique_ptr<ExtAudioFileDecoder> ExtAudioFileDecoder::openWithCodecs(const URL& url) {
+    return std::make_unique<CodecDecoder>(url.path());
 }
 
 void ExtAudioFileDecoder::skip(std::int64_t frames) {

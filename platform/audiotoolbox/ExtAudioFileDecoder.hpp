@@ -1,9 +1,9 @@
 #pragma once
 // Decodes an audio file into interleaved 64-bit float frames in -1..1, at the file's own rate and
-// channel count. What libsndfile opens (WAV, AIFF, CAF, FLAC, Ogg, MP3) is read through the
-// platform audio file, which keeps integer samples exact; everything else (M4A, MP4, AAC, MOV, ...)
-// through FFmpeg, trimmed to the length the container gives (the encoder's priming and padding are
-// not part of the audio).
+// channel count, through the platform audio file: what libsndfile opens (WAV, AIFF, CAF, FLAC, Ogg,
+// MP3) keeps integer samples exact; everything else (M4A, MP4, AAC, MOV, ...) the audio file hands
+// to FFmpeg, trimmed to the length the container gives (the encoder's priming and padding are not
+// part of the audio).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,6 +16,8 @@ public:
     // Throws NSError (NSOSStatusErrorDomain, the audio-file codes) when the file is missing, is no
     // audio file or holds no audio stream that can be decoded.
     static std::unique_ptr<ExtAudioFileDecoder> open(const URL& url);
+    // FFmpeg alone: what the platform audio file falls back to when libsndfile refuses a file.
+    static std::unique_ptr<ExtAudioFileDecoder> openWithCodecs(const URL& url);
     virtual ~ExtAudioFileDecoder() = default;
 
     // The data on disk: linear PCM with its depth, flags and byte order, or a compressed format id

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/audiotoolbox/ExtAudioFileDecoder.hpp"
+#include "platform/audiotoolbox/ExtAudioFileSamples.hpp"
 #include "platform/foundation/NSError.hpp"
 
 namespace {
@@ -164,7 +166,19 @@ void AVAudioFile::openForReading(AVAudioCommonFormat commonFormat, bool interlea
         int error = sf_error(nullptr);
         std::int64_t code = codeForOpenFailure(error);
         if (error == SF_ERR_SYSTEM && ::access(path.c_str(), R_OK) != 0) code = kAudioFilePermissionsError;
-        fail(code, sf_strerror(nullptr));
+        const std::string reason = sf_strerror(nullptr);
+        // Only a file the library does not know goes on to the codecs; a missing one stays missing,
+        // and one the codecs refuse too keeps the library's error.
+        if (code == kAudioFileUnsupportedFileTypeError || code == kAudioFileInvalidFileError ||
+            code == kAudioFileUnsupportedDataFormatError) {
+            try {
+                decoder_ = ExtAudioFileDecoder::openWithCodecs(url_);
+            } catch (const NSError&) {
+            }
+        }
+        if (!decoder_) fail(code, reason);
+        openWithCodecs(commonFormat, interleaved);
+        return;
     }
     fileFormat_ = info.channels > 0 && info.samplerate > 0 ? fileFormatOf(file_, info) : nullptr;
     if (!fileFormat_) fail(kAudioFileInvalidFileError, "no usable channel count or sample rate in " + path);
@@ -181,6 +195,23 @@ void AVAudioFile::openForReading(AVAudioCommonFormat commonFormat, bool interlea
         sf_count_t got = 0;
         while ((got = sf_readf_float(file_, skip.data(), kChunkFrames)) > 0) length_ += got;
         sf_seek(file_, 0, SEEK_SET);
+    }
+}
+
+void AVAudioFile::openWithCodecs(AVAudioCommonFormat commonFormat, bool interleaved) {
+    fileFormat_ = AVAudioFormat::fromStreamDescription(decoder_->fileFormat());
+    if (!fileFormat_) fail(kAudioFileInvalidFileError, "no usable channel count or sample rate in " + url_.path());
+    processingFormat_ =
+        AVAudioFormat::make(commonFormat, fileFormat_->sampleRate(), fileFormat_->channelCount(), interleaved);
+    if (!processingFormat_) fail(kAudio_ParamError, "unsupported processing format");
+    length_ = decoder_->length();
+    if (length_ == 0) {
+        // The container does not say how long the stream is: count by decoding once.
+        decoded_.resize(static_cast<std::size_t>(kChunkFrames) * fileFormat_->channelCount());
+        std::size_t got = 0;
+        while ((got = decoder_->read(decoded_.data(), static_cast<std::size_t>(kChunkFrames))) > 0)
+            length_ += static_cast<AVAudioFramePosition>(got);
+        decoder_ = ExtAudioFileDecoder::openWithCodecs(url_);
     }
 }
 
@@ -246,7 +277,27 @@ void AVAudioFile::setFramePosition(AVAudioFramePosition position) {
     std::lock_guard lock(mutex_);
     if (writing_) return;
     position = std::clamp<AVAudioFramePosition>(position, 0, length_);
+    if (decoder_) return seekDecoded(position);
     if (sf_seek(file_, position, SEEK_SET) >= 0) position_ = position;
+}
+
+// The decoder only goes forward: an earlier frame is reached by starting again.
+void AVAudioFile::seekDecoded(AVAudioFramePosition position) {
+    try {
+        if (position < position_) {
+            decoder_ = ExtAudioFileDecoder::openWithCodecs(url_);
+            position_ = 0;
+        }
+        decoded_.resize(static_cast<std::size_t>(kChunkFrames) * fileFormat_->channelCount());
+        while (position_ < position) {
+            const auto n = static_cast<std::size_t>(std::min<AVAudioFramePosition>(kChunkFrames, position - position_));
+            const std::size_t got = decoder_->read(decoded_.data(), n);
+            if (got == 0) break;
+            position_ += static_cast<AVAudioFramePosition>(got);
+        }
+    } catch (const NSError&) {
+        // Like a refused seek: the position stays where the decoder is; the next read reports the damage.
+    }
 }
 
 void AVAudioFile::checkProcessingBuffer(const AVAudioPCMBuffer& buffer) const {
@@ -260,6 +311,7 @@ void AVAudioFile::read(AVAudioPCMBuffer& buffer, AVAudioFrameCount frames) {
     std::lock_guard lock(mutex_);
     if (writing_) fail(kAudioFileNotOpenError, "the file is open for writing");
     checkProcessingBuffer(buffer);
+    if (decoder_) return readDecoded(buffer, frames);
     const auto common = processingFormat_->commonFormat();
     const std::uint32_t channels = processingFormat_->channelCount();
     const std::uint32_t bytes = sampleBytes(common);
@@ -305,6 +357,31 @@ void AVAudioFile::read(AVAudioPCMBuffer& buffer, AVAudioFrameCount frames) {
         }
     }
     position_ += done;
+    buffer.setFrameLength(static_cast<AVAudioFrameCount>(done));
+}
+
+void AVAudioFile::readDecoded(AVAudioPCMBuffer& buffer, AVAudioFrameCount frames) {
+    const AudioStreamBasicDescription& format = processingFormat_->streamDescription();
+    const std::size_t channels = format.mChannelsPerFrame;
+    const std::size_t wanted = std::min(frames, buffer.frameCapacity());
+    // Only the samples change, never the list itself.
+    auto& list = const_cast<AudioBufferList&>(*buffer.audioBufferList());
+    std::size_t done = 0;
+    try {
+        while (done < wanted) {
+            const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(kChunkFrames), wanted - done);
+            decoded_.resize(n * channels);
+            const std::size_t got = decoder_->read(decoded_.data(), n);
+            ExtAudioFilePack(format, decoded_.data(), got, list, done);
+            done += got;
+            if (got < n) break;
+        }
+    } catch (const NSError&) {
+        position_ += static_cast<AVAudioFramePosition>(done);
+        buffer.setFrameLength(static_cast<AVAudioFrameCount>(done));
+        throw;
+    }
+    position_ += static_cast<AVAudioFramePosition>(done);
     buffer.setFrameLength(static_cast<AVAudioFrameCount>(done));
 }
 

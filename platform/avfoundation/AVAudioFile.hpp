@@ -1,7 +1,8 @@
 #pragma once
 // An audio file on disk, on libsndfile.
 //   Reading: WAV, AIFF/AIFF-C, CAF, FLAC, Ogg (Vorbis, Opus) and MP3, and whatever else the
-//   library opens. Writing: WAV, AIFF/AIFF-C and CAF with linear PCM, the container chosen by
+//   library opens; what it refuses (M4A, MP4, AAC, ...) is decoded through FFmpeg (see
+//   ExtAudioFileDecoder), its length without the encoder's priming and padding. Writing: WAV, AIFF/AIFF-C and CAF with linear PCM, the container chosen by
 //   the URL's extension ("wav", "aif"/"aiff"/"aifc", "caf"); an existing file is replaced.
 // `fileFormat` is the format on disk (always interleaved; compressed data has its format id and
 // no common format). `processingFormat` is what `read` delivers and `write` takes: by default
@@ -36,6 +37,7 @@ inline constexpr AudioFormatID kAudioFormatVorbis = 0x766F7262;  // 'vorb'
 inline constexpr AudioFormatID kAudioFormatOpus = 0x6F707573;    // 'opus'
 
 struct sf_private_tag;
+class ExtAudioFileDecoder;
 
 class AVAudioFile {
 public:
@@ -77,15 +79,20 @@ public:
 private:
     void openForReading(AVAudioCommonFormat commonFormat, bool interleaved);
     void openForWriting(const AVAudioSettings& settings, AVAudioCommonFormat commonFormat, bool interleaved);
+    void openWithCodecs(AVAudioCommonFormat commonFormat, bool interleaved);
     void checkProcessingBuffer(const AVAudioPCMBuffer& buffer) const;
+    void readDecoded(AVAudioPCMBuffer& buffer, AVAudioFrameCount frames);
+    void seekDecoded(AVAudioFramePosition position);
 
     URL url_;
     bool writing_ = false;
     sf_private_tag* file_ = nullptr;
+    std::unique_ptr<ExtAudioFileDecoder> decoder_;  // reading what libsndfile refused
     std::shared_ptr<AVAudioFormat> fileFormat_;
     std::shared_ptr<AVAudioFormat> processingFormat_;
     AVAudioFramePosition length_ = 0;
     AVAudioFramePosition position_ = 0;
     mutable std::mutex mutex_;
     std::vector<unsigned char> scratch_;  // interleaved frames on their way to or from the library
+    std::vector<double> decoded_;         // interleaved frames from the decoder
 };

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/audiotoolbox/ExtAudioFileEncoder.hpp"
 #include "platform/foundation/NSError.hpp"
 #include "platform/foundation/NSPathUtilities.hpp"
 #include "platform/foundation/UUID.hpp"
@@ -208,9 +209,82 @@ TEST_F(AVAudioFileTest, CompressedFilesAreRead) {
     }
 }
 
+TEST_F(AVAudioFileTest, AACInM4AIsDecodedWhereTheLibraryRefusesIt) {
+    // Half a second of a 441 Hz sine at 0.5, left and right in opposite phase.
+    constexpr std::size_t frames = 22050;
+    AudioStreamBasicDescription aac;
+    aac.mFormatID = kAudioFormatMPEG4AAC;
+    aac.mSampleRate = 44100;
+    aac.mChannelsPerFrame = 2;
+    auto encoder = ExtAudioFileEncoder::create(at("s.m4a"), kAudioFileM4AType, aac, 128000);
+    std::vector<double> x;
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double v = 0.5 * std::sin(2 * M_PI * 441 * static_cast<double>(i) / 44100.0);
+        x.insert(x.end(), {v, -v});
+    }
+    encoder->write(x.data(), frames);
+    encoder->finish();
+
+    auto r = AVAudioFile::forReading(at("s.m4a"));
+    const auto& d = r->fileFormat()->streamDescription();
+    EXPECT_EQ(d.mFormatID, kAudioFormatMPEG4AAC);
+    EXPECT_EQ(d.mSampleRate, 44100);
+    EXPECT_EQ(d.mChannelsPerFrame, 2u);
+    EXPECT_EQ(r->fileFormat()->commonFormat(), AVAudioCommonFormat::otherFormat);
+    EXPECT_TRUE(r->processingFormat()->isStandard());
+    EXPECT_EQ(r->processingFormat()->sampleRate(), 44100);
+    EXPECT_EQ(r->processingFormat()->channelCount(), 2u);
+    // Priming (1024 frames) and padding are not audio: the length is the music's.
+    EXPECT_NEAR(static_cast<double>(r->length()), frames, 64);
+
+    auto all = AVAudioPCMBuffer::create(r->processingFormat(), static_cast<AVAudioFrameCount>(r->length()) + 100);
+    r->read(*all);
+    ASSERT_EQ(all->frameLength(), r->length());
+    EXPECT_EQ(r->framePosition(), r->length());
+    const float* left = all->floatChannelData()[0];
+    const float* right = all->floatChannelData()[1];
+    double sum = 0, opposite = 0;
+    int crossings = 0;
+    for (std::size_t i = 2000; i < 20000; ++i) {
+        sum += double{left[i]} * left[i];
+        opposite = std::max(opposite, std::fabs(double{left[i]} + right[i]));
+        if ((left[i - 1] < 0) != (left[i] < 0)) ++crossings;
+    }
+    EXPECT_NEAR(std::sqrt(sum / 18000), 0.5 / std::sqrt(2.0), 0.02);
+    EXPECT_LT(opposite, 0.05);
+    EXPECT_NEAR(crossings, 2 * 441 * 18000 / 44100, 2);  // 441 Hz
+
+    // Seeking back and forth lands on the same decoded samples as the straight read.
+    auto part = AVAudioPCMBuffer::create(r->processingFormat(), 64);
+    for (AVAudioFramePosition at : {10000, 300, 15000}) {
+        r->setFramePosition(at);
+        EXPECT_EQ(r->framePosition(), at);
+        r->read(*part);
+        ASSERT_EQ(part->frameLength(), 64u);
+        EXPECT_EQ(r->framePosition(), at + 64);
+        for (int i = 0; i < 64; ++i) EXPECT_EQ(part->floatChannelData()[1][i], right[at + i]) << at;
+    }
+    r->setFramePosition(r->length() + 5000);
+    EXPECT_EQ(r->framePosition(), r->length());
+    r->read(*part);
+    EXPECT_EQ(part->frameLength(), 0u);
+
+    // Other processing formats come from the same samples.
+    auto ints = AVAudioFile::forReading(at("s.m4a"), AVAudioCommonFormat::pcmFormatInt16, true);
+    auto b = AVAudioPCMBuffer::create(ints->processingFormat(), 4000);
+    ints->read(*b);
+    ASSERT_EQ(b->frameLength(), 4000u);
+    const std::int16_t* pairs = b->int16ChannelData()[0];
+    for (int i = 3000; i < 3010; ++i) {
+        EXPECT_NEAR(pairs[2 * i] / 32768.0, left[i], 1.0 / 32768);
+        EXPECT_NEAR(pairs[2 * i + 1] / 32768.0, right[i], 1.0 / 32768);
+    }
+}
+
 TEST_F(AVAudioFileTest, FailuresAreErrorsNotCrashes) {
     std::ofstream(dir_ + "/junk.wav") << "RIFF\x10\0\0\0WAVEfmt garbage that is no header";
     std::ofstream(dir_ + "/empty.caf");
+    std::ofstream(dir_ + "/junk.m4a") << "ftypM4A  but nothing that follows is a movie";
     {
         auto w = AVAudioFile::forWriting(at("ok.wav"), pcm(44100, 2, 16, false));
         w->write(*stereo(44100, {0.1f, 0.2f, 0.3f}, {0.1f, 0.2f, 0.3f}));
@@ -223,6 +297,8 @@ TEST_F(AVAudioFileTest, FailuresAreErrorsNotCrashes) {
     EXPECT_NE(errorCode([&] { AVAudioFile::forReading(at("junk.wav")); }), 0);
     EXPECT_NE(errorCode([&] { AVAudioFile::forReading(at("empty.caf")); }), 0);
     EXPECT_NE(errorCode([&] { AVAudioFile::forReading(at("cut.wav")); }), 0);
+    // Neither the library nor the codecs take it: the library's own verdict stands.
+    EXPECT_EQ(errorCode([&] { AVAudioFile::forReading(at("junk.m4a")); }), kAudioFileUnsupportedFileTypeError);
     EXPECT_EQ(errorCode([&] { AVAudioFile::forReading(URL::fileURLWithPath(dir_)); }), kAudioFileInvalidFileError);
 
     EXPECT_EQ(errorCode([&] { AVAudioFile::forWriting(at("x.flac"), pcm(44100, 2, 16, false)); }),

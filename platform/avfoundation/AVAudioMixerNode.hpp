@@ -1,5 +1,5 @@
 #pragma once
-// The summing node. Decided here where the Parts leave it to the platform:
+// The summing node. Decided here for this platform:
 // - Each connected input is mapped to the output's channel count by the engine's channel mapping
 //   (AVAudioChannelMapping.hpp) and summed; nothing is clipped.
 // - `outputVolume` (linear, 0 and up) scales the sum.

@@ -1,5 +1,5 @@
 #pragma once
-// The asset over a URL. Asset options are not taken (the Parts pass none).
+// The asset over a URL. Asset options are not taken (callers pass none).
 #include <memory>
 
 #include "platform/avfoundation/AVAsset.hpp"

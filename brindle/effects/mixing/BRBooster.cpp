@@ -15,7 +15,7 @@ void BRBooster::pushInitialValues() {
     BRKernelNode::pushInitialValues();
     auto unit = internalAU();
     if (!unit) return;
-    unit->setParameterImmediatelyWithAddress(*spec().rampDurationAddress, static_cast<AUValue>(rampDuration()));
+    unit->setParameterImmediatelyWithAddress(*info().rampDurationAddress, static_cast<AUValue>(rampDuration()));
     unit->setRampType(rampType_);
 }
 

@@ -6,7 +6,6 @@
 #include "brindle/internals/AUParameterExt.hpp"
 #include "brindle/internals/BRLog.hpp"
 #include "brindle/internals/BRSettings.hpp"
-#include "brindle/samplers/BRUnitInstantiation.hpp"
 #include "brindle/samplers/sampler/BRSamplerDSP.hpp"
 
 namespace {
@@ -81,7 +80,8 @@ BRSampler::BRSampler(double masterVolume, double pitchBend, double vibratoDepth,
               filterEnvelopeVelocityScaling},
       rampDuration_(BRSettings::rampDuration()) {
     BRComponent<BRSampler>::registerComponent();
-    BRInstantiateUnit(ComponentDescription(), [this](std::shared_ptr<AVAudioUnit> unit) {
+    BRInstantiate(ComponentDescription(), [this](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError>) {
+        if (!unit) return;
         setAvAudioUnit(unit);
         setAvAudioNode(unit);
         internalAU_ = std::dynamic_pointer_cast<BRSamplerAudioUnit>(unit->auAudioUnit());

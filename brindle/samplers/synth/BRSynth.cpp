@@ -3,7 +3,6 @@
 #include "brindle/internals/AUParameterExt.hpp"
 #include "brindle/internals/BRLog.hpp"
 #include "brindle/internals/BRSettings.hpp"
-#include "brindle/samplers/BRUnitInstantiation.hpp"
 #include "brindle/samplers/synth/BRSynthDSP.hpp"
 
 namespace {
@@ -25,7 +24,8 @@ BRSynth::BRSynth(double masterVolume, double pitchBend, double vibratoDepth, dou
               filterAttackDuration, filterDecayDuration, filterSustainLevel, filterReleaseDuration},
       rampDuration_(BRSettings::rampDuration()) {
     BRComponent<BRSynth>::registerComponent();
-    BRInstantiateUnit(ComponentDescription(), [this](std::shared_ptr<AVAudioUnit> unit) {
+    BRInstantiate(ComponentDescription(), [this](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError>) {
+        if (!unit) return;
         setAvAudioUnit(unit);
         setAvAudioNode(unit);
         internalAU_ = std::dynamic_pointer_cast<BRSynthAudioUnit>(unit->auAudioUnit());

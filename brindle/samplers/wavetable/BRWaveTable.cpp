@@ -6,7 +6,6 @@
 #include "brindle/internals/AUParameterExt.hpp"
 #include "brindle/internals/BRLog.hpp"
 #include "brindle/internals/BRSettings.hpp"
-#include "brindle/samplers/BRUnitInstantiation.hpp"
 #include "platform/avfoundation/AVAudioPCMBuffer.hpp"
 
 namespace {
@@ -46,7 +45,8 @@ BRWaveTable::BRWaveTable(std::shared_ptr<BRAudioFile> file, std::uint32_t startP
     maximumSamples_ = maximumSamples;
 
     BRComponent<BRWaveTable>::registerComponent();
-    BRInstantiateUnit(ComponentDescription(), [this](std::shared_ptr<AVAudioUnit> unit) {
+    BRInstantiate(ComponentDescription(), [this](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError>) {
+        if (!unit) return;
         setAvAudioUnit(unit);
         setAvAudioNode(unit);
         internalAU_ = std::dynamic_pointer_cast<BRWaveTableAudioUnit>(unit->auAudioUnit());

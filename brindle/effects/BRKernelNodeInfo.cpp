@@ -1,4 +1,4 @@
-#include "brindle/effects/BRKernelNodeSpec.hpp"
+#include "brindle/effects/BRKernelNodeInfo.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +53,7 @@ using P = BRNodeParameterSpec;
 // The class-level ranges of the chorus and flanger are single-precision constants widened.
 constexpr double f(float v) { return static_cast<double>(v); }
 
-std::vector<BRKernelNodeSpec> makeTable() {
+std::vector<BRKernelNodeInfo> makeTable() {
     const P hz12to20000{"", "", 0, 12, 20000, U::Hertz, 0};
     auto freq = [&](std::string id, std::string name, AUParameterAddress a, double def) {
         P p = hz12to20000;
@@ -253,27 +253,27 @@ std::vector<BRKernelNodeSpec> makeTable() {
 }
 
 // "init(_:a:b:)" from the parameters, where the table gives no name of its own.
-void completeInitializerNames(std::vector<BRKernelNodeSpec>& table) {
-    for (auto& spec : table) {
-        if (!spec.initializerName.empty()) continue;
+void completeInitializerNames(std::vector<BRKernelNodeInfo>& table) {
+    for (auto& info : table) {
+        if (!info.initializerName.empty()) continue;
         std::string name = "init(_:";
-        for (const auto& p : spec.parameters) name += p.identifier + ":";
-        spec.initializerName = name + ")";
+        for (const auto& p : info.parameters) name += p.identifier + ":";
+        info.initializerName = name + ")";
     }
 }
 }  // namespace
 
-AudioComponentDescription BRKernelNodeSpec::componentDescription() const {
+AudioComponentDescription BRKernelNodeInfo::componentDescription() const {
     return BRComponentDescription::effect(std::string_view(subtype));
 }
 
-const BRNodeParameterSpec* BRKernelNodeSpec::parameter(std::string_view identifier) const {
+const BRNodeParameterSpec* BRKernelNodeInfo::parameter(std::string_view identifier) const {
     for (const auto& p : parameters)
         if (p.identifier == identifier) return &p;
     return nullptr;
 }
 
-std::size_t BRKernelNodeSpec::indexOf(std::string_view identifier) const {
+std::size_t BRKernelNodeInfo::indexOf(std::string_view identifier) const {
     for (std::size_t i = 0; i < parameters.size(); ++i)
         if (parameters[i].identifier == identifier) return i;
     std::fprintf(stderr, "BR%s has no parameter %.*s\n", name.c_str(), static_cast<int>(identifier.size()),
@@ -281,8 +281,8 @@ std::size_t BRKernelNodeSpec::indexOf(std::string_view identifier) const {
     std::abort();
 }
 
-std::span<const BRKernelNodeSpec> BRKernelNodeSpec::all() {
-    static const std::vector<BRKernelNodeSpec> table = [] {
+std::span<const BRKernelNodeInfo> BRKernelNodeInfo::all() {
+    static const std::vector<BRKernelNodeInfo> table = [] {
         auto t = makeTable();
         completeInitializerNames(t);
         return t;
@@ -290,9 +290,9 @@ std::span<const BRKernelNodeSpec> BRKernelNodeSpec::all() {
     return table;
 }
 
-const BRKernelNodeSpec& BRKernelNodeSpec::named(std::string_view name) {
-    for (const auto& spec : all())
-        if (spec.name == name) return spec;
+const BRKernelNodeInfo& BRKernelNodeInfo::named(std::string_view name) {
+    for (const auto& info : all())
+        if (info.name == name) return info;
     std::fprintf(stderr, "no kernel-backed node BR%.*s\n", static_cast<int>(name.size()), name.data());
     std::abort();
 }

@@ -34,7 +34,7 @@ struct BRNodeParameterSpec {
     ClosedRange<double> range() const { return {lowerBound, upperBound}; }
 };
 
-struct BRKernelNodeSpec {
+struct BRKernelNodeInfo {
     std::string name;     // the node is "BR" + name, its unit "BR" + name + "AudioUnit"
     std::string subtype;  // four characters
     BRDSPBase* (*factory)(int channelCount, double sampleRate) = nullptr;
@@ -52,7 +52,7 @@ struct BRKernelNodeSpec {
     std::size_t indexOf(std::string_view identifier) const;
 
     // Every kernel-backed node, in the order of the table.
-    static std::span<const BRKernelNodeSpec> all();
+    static std::span<const BRKernelNodeInfo> all();
     // The entry of a name ("Phaser"); a name that is not in the table stops the program.
-    static const BRKernelNodeSpec& named(std::string_view name);
+    static const BRKernelNodeInfo& named(std::string_view name);
 };
