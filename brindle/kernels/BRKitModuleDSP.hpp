@@ -13,6 +13,7 @@
 // output; channels past the second pass through a stereo module unchanged.
 #include <array>
 #include <span>
+#include <type_traits>
 
 #include "brindle/internals/BRSoundpipeDSPBase.hpp"
 #include "brindle/kernels/BRKernelChannels.hpp"
@@ -62,6 +63,12 @@ public:
                 const float* inR = channels > 1 ? BRInputChannel(*this, 1) : inL;
                 float* outL = BROutputChannel(*this, 0);
                 float* outR = channels > 1 ? BROutputChannel(*this, 1) : nullptr;
+                if constexpr (BRModuleBlock<Module>::available) {
+                    float dropped[8];  // a mono stream's right output; a run never passes an 8-frame step
+                    BRModuleBlock<Module>::compute(sp, modules[0], inL + begin, inR + begin, outL + begin,
+                                                   outR ? outR + begin : dropped, std::size_t{end - begin});
+                    return;
+                }
                 for (std::uint32_t i = begin; i < end; ++i) {
                     float l = inL[i], r = inR[i], yl = 0.0f, yr = 0.0f;
                     BRModuleOps<Module>::compute(sp, modules[0], &l, &r, &yl, &yr);
@@ -91,6 +98,12 @@ protected:
     void computeRun(Module* m, std::uint32_t c, std::uint32_t begin, std::uint32_t end) {
         const float* in = BRInputChannel(*this, c);
         float* out = BROutputChannel(*this, c);
+        if constexpr (BRModuleBlock<Module>::available) {
+            static_assert(std::is_same_v<decltype(&Derived::finishSample), decltype(&BRKitModuleDSP::finishSample)>,
+                          "a module's block form leaves no place for finishSample");
+            BRModuleBlock<Module>::compute(sp, m, in + begin, out + begin, std::size_t{end - begin});
+            return;
+        }
         for (std::uint32_t i = begin; i < end; ++i) {
             float x = in[i], y = 0.0f;
             BRModuleOps<Module>::compute(sp, m, &x, &y);

@@ -86,3 +86,27 @@ BR_KIT_MODULE(wpkorg35)
 BR_KIT_MODULE(zitarev)
 
 #undef BR_KIT_MODULE
+
+// The modules with a block form, which renders a run of samples in one call with its state held
+// in registers: BRModuleBlock<sp_revsc>::compute(sp, m, inL, inR, outL, outR, n), or
+// BRModuleBlock<sp_dcblock>::compute(sp, m, in, out, n) for a mono module.
+template <class Module>
+struct BRModuleBlock {
+    static constexpr bool available = false;
+};
+
+#define BR_KIT_BLOCK(name)                                        \
+    template <>                                                   \
+    struct BRModuleBlock<sp_##name> {                             \
+        static constexpr bool available = true;                   \
+        template <class... Arguments>                             \
+        static void compute(Arguments... arguments) {             \
+            sp_##name##_compute_block(arguments...);              \
+        }                                                         \
+    };
+
+BR_KIT_BLOCK(dcblock)
+BR_KIT_BLOCK(phaser)
+BR_KIT_BLOCK(revsc)
+
+#undef BR_KIT_BLOCK

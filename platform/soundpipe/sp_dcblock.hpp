@@ -11,4 +11,6 @@ struct sp_dcblock {
 int sp_dcblock_create(sp_dcblock** p);
 int sp_dcblock_init(sp_data* sp, sp_dcblock* p);
 int sp_dcblock_compute(sp_data* sp, sp_dcblock* p, SPFLOAT* in, SPFLOAT* out);
+// The next n samples, as n calls of sp_dcblock_compute would give them (out may be in).
+int sp_dcblock_compute_block(sp_data* sp, sp_dcblock* p, const SPFLOAT* in, SPFLOAT* out, std::size_t n);
 int sp_dcblock_destroy(sp_dcblock** p);

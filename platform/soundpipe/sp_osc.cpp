@@ -15,29 +15,42 @@ int sp_osc_init(sp_data*, sp_osc* osc, sp_ftbl* ft, SPFLOAT iphs) {
     double p = std::isfinite(iphs) ? iphs - std::floor(iphs) : 0.0;
     osc->iphs = static_cast<SPFLOAT>(p);
     osc->phase = p;
+    osc->freqSeen = SP_UNSET;
     return SP_OK;
 }
 
-int sp_osc_compute(sp_data* sp, sp_osc* osc, SPFLOAT*, SPFLOAT* out) {
+int sp_osc_compute(sp_data* sp, sp_osc* osc, SPFLOAT*, SPFLOAT* out) { return sp_osc_compute_block(sp, osc, out, 1); }
+
+int sp_osc_compute_block(sp_data* sp, sp_osc* osc, SPFLOAT* out, std::size_t count) {
     const sp_ftbl* ft = osc->tbl;
     if (!ft || ft->size == 0 || !ft->tbl || sp->sr <= 0) {
-        *out = 0.0f;
+        for (std::size_t j = 0; j < count; ++j) out[j] = 0.0f;
         return SP_OK;
     }
-    const std::size_t n = ft->size;
-    double pos = osc->phase * static_cast<double>(n);
-    auto i = static_cast<std::size_t>(pos);
-    if (i >= n) i = n - 1;
-    auto f = static_cast<SPFLOAT>(pos - static_cast<double>(i));
-    SPFLOAT a = ft->tbl[i];
-    SPFLOAT b = ft->tbl[i + 1 < n ? i + 1 : 0];
-    *out = osc->amp * (a + f * (b - a));
-
-    double inc = static_cast<double>(osc->freq) / sp->sr;
-    if (!std::isfinite(inc)) inc = 0.0;
-    double p = osc->phase + inc;
-    if (p >= 1.0 || p < 0.0) p -= std::floor(p);
-    if (p >= 1.0) p = 0.0;
-    osc->phase = p;
+    if (sp_changed(osc->freq, osc->freqSeen) | (sp->sr != osc->srSeen)) {
+        osc->srSeen = sp->sr;
+        const double inc = static_cast<double>(osc->freq) / sp->sr;
+        osc->inc = std::isfinite(inc) ? inc : 0.0;
+    }
+    // Signed conversions are one instruction each; the phase lies in 0..1, so the position fits.
+    const auto n = static_cast<std::int64_t>(ft->size);
+    const double size = static_cast<double>(n), inc = osc->inc;
+    const SPFLOAT amp = osc->amp;
+    const SPFLOAT* tbl = ft->tbl;
+    double phase = osc->phase;
+    for (std::size_t j = 0; j < count; ++j) {
+        const double pos = phase * size;
+        auto k = static_cast<std::int64_t>(pos);
+        if (k >= n) k = n - 1;
+        const auto f = static_cast<SPFLOAT>(pos - static_cast<double>(k));
+        const SPFLOAT a = tbl[k];
+        const SPFLOAT b = tbl[k + 1 < n ? k + 1 : 0];
+        out[j] = amp * (a + f * (b - a));
+        double p = phase + inc;
+        if (p >= 1.0 || p < 0.0) p -= std::floor(p);
+        if (p >= 1.0) p = 0.0;
+        phase = p;
+    }
+    osc->phase = phase;
     return SP_OK;
 }

@@ -4,8 +4,14 @@
 
 #include "platform/soundpipe/sp_dsp_util.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 constexpr int kRefresh = 16;
+
+// Both channels side by side (GCC and Clang vector extensions: SSE2 on x86, NEON on ARM).
+typedef double v2 __attribute__((vector_size(16)));
 
 SPFLOAT finiteOr(SPFLOAT v, SPFLOAT fallback) { return std::isfinite(v) ? v : fallback; }
 
@@ -21,12 +27,15 @@ void refresh(sp_phaser* p) {
     p->wet = p->gain * (p->invert >= 0.5f ? -0.5 : 0.5) * d;
     p->fb = 0.9 * sp_clamp<double>(finiteOr(p->feedback_gain, 0), 0.0, 1.0);
 
-    const double lo = sp_clamp<double>(finiteOr(p->MinNotch1Freq, 100), 1.0, 0.45 * sr);
-    const double hi = sp_clamp<double>(finiteOr(p->MaxNotch1Freq, 800), 1.0, 0.45 * sr);
+    if (sp_changed(p->MinNotch1Freq, p->minSeen) | sp_changed(p->MaxNotch1Freq, p->maxSeen)) {
+        p->lo = sp_clamp<double>(finiteOr(p->MinNotch1Freq, 100), 1.0, 0.45 * sr);
+        const double hi = sp_clamp<double>(finiteOr(p->MaxNotch1Freq, 800), 1.0, 0.45 * sr);
+        p->span = std::log(hi / p->lo);
+    }
+    if (sp_changed(p->Notch_width, p->widthSeen))
+        p->radius = std::exp(-SP_PI * sp_clamp<double>(finiteOr(p->Notch_width, 1000), 1.0, 0.5 * sr) / sr);
     const double ratio = sp_clamp<double>(finiteOr(p->NotchFreq, 1.5), 1.0, 16.0);
-    const double width = sp_clamp<double>(finiteOr(p->Notch_width, 1000), 1.0, 0.5 * sr);
-    const double r = std::exp(-SP_PI * width / sr);
-    const double span = std::log(hi / lo);
+    const double lo = p->lo, span = p->span, r = p->radius, top = 0.45 * sr;
     for (int c = 0; c < 2; ++c) {
         // Flushing here, every few samples, keeps decaying states clear of the subnormal range
         // while the per-sample loop stays short.
@@ -36,7 +45,7 @@ void refresh(sp_phaser* p) {
         for (int k = 0; k < 4; ++k) {
             p->z1[k][c] = sp_flush(p->z1[k][c]);
             p->z2[k][c] = sp_flush(p->z2[k][c]);
-            double fc = std::fmin(f, 0.45 * sr);
+            const double fc = f < top ? f : top;  // f is never NaN
             p->a1[k][c] = -2.0 * r * std::cos(static_cast<float>(SP_TWOPI * fc / sr));
             p->a2[k][c] = r * r;
             f *= ratio;
@@ -58,26 +67,58 @@ int sp_phaser_init(sp_data* sp, sp_phaser* p) {
     return SP_OK;
 }
 
-int sp_phaser_compute(sp_data*, sp_phaser* p, SPFLOAT* inL, SPFLOAT* inR, SPFLOAT* outL, SPFLOAT* outR) {
-    if (p->countdown <= 0) {
-        refresh(p);
-        p->countdown = kRefresh;
-    }
-    --p->countdown;
-    const double x[2] = {std::isfinite(*inL) ? *inL : 0.0f, std::isfinite(*inR) ? *inR : 0.0f};
-    double v[2];
-    for (int c = 0; c < 2; ++c) v[c] = x[c] + p->fb * p->fbState[c];
-    for (int k = 0; k < 4; ++k) {
-        for (int c = 0; c < 2; ++c) {
-            double y = p->a2[k][c] * v[c] + p->z1[k][c];
-            p->z1[k][c] = p->a1[k][c] * (v[c] - y) + p->z2[k][c];
-            p->z2[k][c] = v[c] - p->a2[k][c] * y;
-            v[c] = y;
+int sp_phaser_compute(sp_data* sp, sp_phaser* p, SPFLOAT* inL, SPFLOAT* inR, SPFLOAT* outL, SPFLOAT* outR) {
+    return sp_phaser_compute_block(sp, p, inL, inR, outL, outR, 1);
+}
+
+namespace {
+// Frames [0, n) between two refreshes, with the stages' states in registers. Without feedback
+// the chain's input does not wait for its last output, so successive frames overlap.
+template <bool Feedback>
+void render(sp_phaser* p, const SPFLOAT* inL, const SPFLOAT* inR, SPFLOAT* outL, SPFLOAT* outR, std::size_t n) {
+    v2 a1[4], a2[4], z1[4], z2[4], last;
+    std::memcpy(a1, p->a1, sizeof a1);
+    std::memcpy(a2, p->a2, sizeof a2);
+    std::memcpy(z1, p->z1, sizeof z1);
+    std::memcpy(z2, p->z2, sizeof z2);
+    std::memcpy(&last, p->fbState, sizeof last);
+    const double fb = p->fb, dry = p->dry, wet = p->wet;
+    for (std::size_t j = 0; j < n; ++j) {
+        const v2 x = {std::isfinite(inL[j]) ? inL[j] : 0.0f, std::isfinite(inR[j]) ? inR[j] : 0.0f};
+        v2 v = x;
+        if constexpr (Feedback) v = x + fb * last;
+        for (int k = 0; k < 4; ++k) {
+            const v2 y = a2[k] * v + z1[k];
+            z1[k] = a1[k] * (v - y) + z2[k];
+            z2[k] = v - a2[k] * y;
+            v = y;
         }
+        last = v;
+        const v2 out = dry * x + wet * v;
+        outL[j] = static_cast<SPFLOAT>(out[0]);
+        outR[j] = static_cast<SPFLOAT>(out[1]);
     }
-    p->fbState[0] = v[0];
-    p->fbState[1] = v[1];
-    *outL = static_cast<SPFLOAT>(p->dry * x[0] + p->wet * v[0]);
-    *outR = static_cast<SPFLOAT>(p->dry * x[1] + p->wet * v[1]);
+    std::memcpy(p->z1, z1, sizeof z1);
+    std::memcpy(p->z2, z2, sizeof z2);
+    std::memcpy(p->fbState, &last, sizeof last);
+}
+}  // namespace
+
+int sp_phaser_compute_block(sp_data*, sp_phaser* p, const SPFLOAT* inL, const SPFLOAT* inR, SPFLOAT* outL,
+                            SPFLOAT* outR, std::size_t n) {
+    for (std::size_t j = 0; j < n;) {
+        if (p->countdown <= 0) {
+            refresh(p);
+            p->countdown = kRefresh;
+        }
+        const std::size_t m = std::min(n - j, static_cast<std::size_t>(p->countdown));
+        if (p->fb != 0.0) {
+            render<true>(p, inL + j, inR + j, outL + j, outR + j, m);
+        } else {
+            render<false>(p, inL + j, inR + j, outL + j, outR + j, m);
+        }
+        p->countdown -= static_cast<int>(m);
+        j += m;
+    }
     return SP_OK;
 }

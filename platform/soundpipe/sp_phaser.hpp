@@ -8,7 +8,7 @@
 // with the phased part negated when `invert` >= 0.5; `VibratoMode` >= 0.5 outputs only the
 // phased signal (pitch wobble instead of notches). `level` is the output gain in dB (0 after
 // init). Inputs are taken up, and the notches moved, every 16 samples.
-#include "platform/soundpipe/sp_base.hpp"
+#include "platform/soundpipe/sp_filter_util.hpp"
 
 struct sp_phaser {
     SPFLOAT MaxNotch1Freq = 800.0f;
@@ -32,9 +32,15 @@ struct sp_phaser {
     int countdown = 0;      // samples until the next notch refresh
     SPFLOAT levelSeen = 0.0f;
     double gain = 1.0, dry = 0.0, wet = 1.0, fb = 0.0;  // taken up at each refresh
+    // The sweep's range and the pole radius, remade only when their fields change.
+    SPFLOAT minSeen = SP_UNSET, maxSeen = SP_UNSET, widthSeen = SP_UNSET;
+    double lo = 100.0, span = 0.0, radius = 0.0;
 };
 
 int sp_phaser_create(sp_phaser** p);
 int sp_phaser_destroy(sp_phaser** p);
 int sp_phaser_init(sp_data* sp, sp_phaser* p);
 int sp_phaser_compute(sp_data* sp, sp_phaser* p, SPFLOAT* inL, SPFLOAT* inR, SPFLOAT* outL, SPFLOAT* outR);
+// The next n frames, as n calls of sp_phaser_compute would give them (outputs may be the inputs).
+int sp_phaser_compute_block(sp_data* sp, sp_phaser* p, const SPFLOAT* inL, const SPFLOAT* inR, SPFLOAT* outL,
+                            SPFLOAT* outR, std::size_t n);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "platform/soundpipe/sp_dsp_util.hpp"
 
@@ -13,6 +15,10 @@
 #endif
 
 namespace {
+// Four lines side by side (GCC and Clang vector extensions: SSE on x86, NEON on ARM).
+typedef float v4 __attribute__((vector_size(16)));
+typedef int v4i __attribute__((vector_size(16)));
+
 // Per line: length (ms), wander depth (ms), wander rate (segments per second).
 constexpr double kLines[8][3] = {
     {42.7, 0.60, 3.10}, {51.3, 1.10, 2.35}, {59.9, 1.70, 1.11}, {67.1, 0.65, 3.97},
@@ -56,7 +62,12 @@ int sp_revsc_init(sp_data* sp, sp_revsc* r) {
     return SP_OK;
 }
 
-int sp_revsc_compute(sp_data*, sp_revsc* r, SPFLOAT* inL, SPFLOAT* inR, SPFLOAT* outL, SPFLOAT* outR) {
+int sp_revsc_compute(sp_data* sp, sp_revsc* r, SPFLOAT* inL, SPFLOAT* inR, SPFLOAT* outL, SPFLOAT* outR) {
+    return sp_revsc_compute_block(sp, r, inL, inR, outL, outR, 1);
+}
+
+int sp_revsc_compute_block(sp_data*, sp_revsc* r, const SPFLOAT* inL, const SPFLOAT* inR, SPFLOAT* outL,
+                           SPFLOAT* outR, std::size_t n) {
     if (r->lpfreq != r->lpSeen) {
         r->lpSeen = r->lpfreq;
         double f = std::isfinite(r->lpfreq) && r->lpfreq > 0 ? r->lpfreq : 10000.0;
@@ -64,51 +75,79 @@ int sp_revsc_compute(sp_data*, sp_revsc* r, SPFLOAT* inL, SPFLOAT* inR, SPFLOAT*
     }
     const SPFLOAT fb = std::isfinite(r->feedback) ? sp_clamp(r->feedback, 0.0f, 0.999f) : 0.0f;
     const SPFLOAT damp = r->damp;
-    const SPFLOAT in[2] = {std::isfinite(*inL) ? *inL : 0.0f, std::isfinite(*inR) ? *inR : 0.0f};
     SPFLOAT* mem = r->mem.data();
-    const std::size_t mask = r->mask, len = r->len, w = r->w;
+    const std::size_t mask = r->mask;
+    std::size_t w = r->w;
 
-    // Work on local copies so the compiler sees no aliasing and can run the lines side by side.
-    SPFLOAT delay[8], step[8], state[8], y[8];
-    SP_UNROLL8
-    for (int i = 0; i < 8; ++i) delay[i] = r->delay[i], step[i] = r->step[i], state[i] = r->state[i];
+    // The lines' lengths, steps and states run as two vectors of four lanes (lines 0-3, 4-7);
+    // only the reads and writes of the delay memory go lane by lane, through small arrays.
+    // Every lane does the same float operations, in the same order, as a scalar line would.
+    v4 delay[2], step[2], state[2];
+    std::memcpy(delay, r->delay, sizeof delay);
+    std::memcpy(step, r->step, sizeof step);
+    std::memcpy(state, r->state, sizeof state);
 
-    // Read every line at its wandering length (the written samples are 1 .. len back; the
-    // length always lies within base +- depth, inside the memory).
-    SP_UNROLL8
-    for (int i = 0; i < 8; ++i) {
-        const int d = static_cast<int>(delay[i]);
-        const SPFLOAT f = delay[i] - static_cast<SPFLOAT>(d);
-        const SPFLOAT* line = mem + i * len;
-        const SPFLOAT a = line[(w - d) & mask];
-        const SPFLOAT b = line[(w - d - 1) & mask];
-        y[i] = a + f * (b - a);
+    for (std::size_t j = 0; j < n;) {
+        // Frames until the next line starts a new wander segment: no line needs a check before.
+        int run = static_cast<int>(std::min<std::size_t>(n - j, static_cast<std::size_t>(std::numeric_limits<int>::max())));
+        SP_UNROLL8
+        for (int i = 0; i < 8; ++i) run = std::min(run, r->left[i]);
+        for (const std::size_t stop = j + static_cast<std::size_t>(run); j < stop; ++j) {
+            const SPFLOAT l = std::isfinite(inL[j]) ? inL[j] : 0.0f, rr = std::isfinite(inR[j]) ? inR[j] : 0.0f;
+            // Read every line at its wandering length (the written samples are 1 .. len back;
+            // the length always lies within base +- depth, inside the memory).
+            alignas(16) SPFLOAT length[8], near[8], far[8], lane[8];
+            std::memcpy(length, delay, sizeof length);
+            SP_UNROLL8
+            for (int i = 0; i < 8; ++i) {
+                const std::size_t at = w - static_cast<std::size_t>(static_cast<int>(length[i]));
+                near[i] = mem[(at & mask) * 8 + i];
+                far[i] = mem[((at - 1) & mask) * 8 + i];
+            }
+
+            std::memcpy(lane, state, sizeof lane);
+            SPFLOAT junction = 0.0f;
+            SP_UNROLL8
+            for (int i = 0; i < 8; ++i) junction += lane[i];
+            junction *= 0.25f;
+            const v4 feed = v4{l, rr, l, rr} + junction;
+            SP_UNROLL8
+            for (int h = 0; h < 2; ++h) {
+                v4 a, b;
+                std::memcpy(&a, near + 4 * h, sizeof a);
+                std::memcpy(&b, far + 4 * h, sizeof b);
+                const v4 f = delay[h] - __builtin_convertvector(__builtin_convertvector(delay[h], v4i), v4);
+                const v4 y = a + f * (b - a);
+                const v4 into = feed - state[h];
+                std::memcpy(lane + 4 * h, &into, sizeof into);
+                const v4 v = fb * y;
+                const v4 s = v + damp * (state[h] - v);
+                // Flushed below -400 dB, so a dying tail never turns subnormal.
+                state[h] = ((s < 1e-20f) & (s > -1e-20f)) ? v4{} : s;
+                delay[h] += step[h];
+            }
+            std::memcpy(mem + w * 8, lane, sizeof lane);
+            w = (w + 1) & mask;
+
+            std::memcpy(lane, state, sizeof lane);
+            SPFLOAT sum[2] = {0.0f, 0.0f};
+            SP_UNROLL8
+            for (int i = 0; i < 8; ++i) sum[i & 1] += lane[i];
+            outL[j] = 0.35f * sum[0];
+            outR[j] = 0.35f * sum[1];
+        }
+        SP_UNROLL8
+        for (int i = 0; i < 8; ++i) {
+            r->left[i] -= run;
+            if (r->left[i] <= 0) {
+                r->delay[i] = delay[i / 4][i % 4];
+                startSegment(r, i);
+                step[i / 4][i % 4] = r->step[i];
+            }
+        }
     }
-
-    SPFLOAT junction = 0.0f;
-    SP_UNROLL8
-    for (int i = 0; i < 8; ++i) junction += state[i];
-    junction *= 0.25f;
-    SP_UNROLL8
-    for (int i = 0; i < 8; ++i) mem[i * len + w] = junction + in[i & 1] - state[i];
-    r->w = (w + 1) & mask;
-
-    SPFLOAT sum[2] = {0.0f, 0.0f};
-    SP_UNROLL8
-    for (int i = 0; i < 8; ++i) {
-        const SPFLOAT v = fb * y[i];
-        const SPFLOAT s = v + damp * (state[i] - v);
-        state[i] = std::fabs(s) < 1e-20f ? 0.0f : s;
-        delay[i] += step[i];
-    }
-    SP_UNROLL8
-    for (int i = 0; i < 8; ++i) sum[i & 1] += state[i];
-    SP_UNROLL8
-    for (int i = 0; i < 8; ++i) r->delay[i] = delay[i], r->state[i] = state[i];
-    SP_UNROLL8
-    for (int i = 0; i < 8; ++i)
-        if (--r->left[i] <= 0) startSegment(r, i);
-    *outL = 0.35f * sum[0];
-    *outR = 0.35f * sum[1];
+    r->w = w;
+    std::memcpy(r->delay, delay, sizeof delay);
+    std::memcpy(r->state, state, sizeof state);
     return SP_OK;
 }

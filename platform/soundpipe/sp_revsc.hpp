@@ -14,8 +14,9 @@
 struct sp_revsc {
     SPFLOAT feedback = 0.97f;
     SPFLOAT lpfreq = 10000.0f;
-    // Internal state, one slot per line. The lines are blocks of one memory, all of the same
-    // power-of-two length, so one write index serves them all; each line is read sequentially.
+    // Internal state, one slot per line. The lines share one memory, all of the same
+    // power-of-two length and interleaved (sample k of line i at k * 8 + i), so one write index
+    // serves them all and a frame's writes are one contiguous block.
     std::vector<SPFLOAT> mem;
     std::size_t len = 0;       // samples per line
     std::size_t mask = 0;      // len - 1
@@ -37,3 +38,6 @@ int sp_revsc_create(sp_revsc** r);
 int sp_revsc_destroy(sp_revsc** r);
 int sp_revsc_init(sp_data* sp, sp_revsc* r);
 int sp_revsc_compute(sp_data* sp, sp_revsc* r, SPFLOAT* inL, SPFLOAT* inR, SPFLOAT* outL, SPFLOAT* outR);
+// The next n frames, as n calls of sp_revsc_compute would give them (outputs may be the inputs).
+int sp_revsc_compute_block(sp_data* sp, sp_revsc* r, const SPFLOAT* inL, const SPFLOAT* inR, SPFLOAT* outL,
+                           SPFLOAT* outR, std::size_t n);

@@ -32,9 +32,10 @@ void BRAutoPannerDSP::process(std::uint32_t frames, std::uint32_t offset) {
         oscillator->freq = parameters.value(0);
         oscillator->amp = 1.0f;
         const double depth = parameters.value(1);
+        float lfo[8];  // a run never passes an 8-frame step
+        sp_osc_compute_block(sp, oscillator, lfo, end - begin);
         for (std::uint32_t i = begin; i < end; ++i) {
-            float v = 0.0f;
-            sp_osc_compute(sp, oscillator, nullptr, &v);
+            const float v = lfo[i - begin];
             panner->pan = static_cast<float>((2.0 * v - 1.0) * depth);
             float l = inL[i], r = inR[i], left = 0.0f, right = 0.0f;
             sp_panst_compute(sp, panner, &l, &r, &left, &right);

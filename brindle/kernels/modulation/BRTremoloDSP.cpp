@@ -15,17 +15,22 @@ void BRTremoloDSP::process(std::uint32_t frames, std::uint32_t offset) {
     parameters.renderInSteps(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
         oscillator->freq = parameters.value(0) * perChannel;
         oscillator->amp = parameters.value(1);
+        if (channels <= 2) {
+            // The oscillator's values for the run in one block: channel c of frame i takes
+            // value (i - begin) * channels + c.
+            float lfo[16];
+            sp_osc_compute_block(sp, oscillator, lfo, (end - begin) * channels);
+            for (std::uint32_t c = 0; c < channels; ++c)
+                for (std::uint32_t i = begin; i < end; ++i)
+                    out[c][i] = static_cast<float>((1.0 - lfo[(i - begin) * channels + c]) * static_cast<double>(in[c][i]));
+            return;
+        }
         for (std::uint32_t i = begin; i < end; ++i) {
             for (std::uint32_t c = 0; c < channels; ++c) {
                 float v = 0.0f;
                 sp_osc_compute(sp, oscillator, nullptr, &v);
-                const float x = c < 2 ? in[c][i] : BRInputChannel(*this, c)[i];
-                const float y = static_cast<float>((1.0 - v) * static_cast<double>(x));
-                if (c < 2) {
-                    out[c][i] = y;
-                } else {
-                    BROutputChannel(*this, c)[i] = y;
-                }
+                const float x = BRInputChannel(*this, c)[i];
+                BROutputChannel(*this, c)[i] = static_cast<float>((1.0 - v) * static_cast<double>(x));
             }
         }
     });
