@@ -152,8 +152,16 @@ TEST(BRKernelFactoryTest, ParametersStartAtDefaultsAndHoldTheirBounds) {
         }
         if (!k.parameters.empty()) {
             EXPECT_FLOAT_EQ(dsp.getParameter(k.rampDurationAddress), 10000.0f / 44100.0f);
-            dsp.setParameter(k.rampDurationAddress, 0.5f, false);
-            EXPECT_FLOAT_EQ(dsp.getParameter(k.rampDurationAddress), 0.5f);
+            // Seconds become samples in single precision: 44100 × 0.01f rounds to 441, not 440.
+            const struct {
+                float seconds;
+                int samples;
+            } durations[] = {{0.5f, 22050}, {0.01f, 441}, {0.02f, 882}, {0.0f, 0}};
+            for (const auto& d : durations) {
+                dsp.setParameter(k.rampDurationAddress, d.seconds, false);
+                EXPECT_FLOAT_EQ(dsp.getParameter(k.rampDurationAddress), static_cast<float>(d.samples / 44100.0))
+                    << d.seconds;
+            }
         }
         dsp.setParameter(50, 7.0f, true);
         EXPECT_EQ(dsp.getParameter(50), 0.0f);

@@ -27,9 +27,10 @@ constexpr BRKernelParameter BRUnboundedParameter(float defaultValue) {
 }
 
 // Samples of a ramp lasting `seconds` at the sample rate truncated to whole hertz; never negative.
+// The product is single precision: 44100 × 0.01f rounds to 441, where double precision gives 440.99….
 inline std::int64_t BRRampDurationSamples(double sampleRate, float seconds) {
-    const double whole = std::trunc(sampleRate);
-    const std::int64_t samples = saturatingInt64(static_cast<double>(static_cast<float>(whole)) * seconds);
+    const float whole = static_cast<float>(std::trunc(sampleRate));
+    const std::int64_t samples = saturatingInt64(whole * seconds);
     return samples > 0 ? samples : 0;
 }
 
