@@ -142,14 +142,17 @@ TEST(BRLinearParameterRampTest, RampsRestartsAndSettles) {
     r.target = 1;
     EXPECT_EQ(r.advance(100), 0.0f);  // the ramp begins at 100
     EXPECT_FLOAT_EQ(r.advance(5100), 0.5f);
-    r.target = 0.5f;  // mid-ramp: a fresh ramp from 0.5
+    r.target = 0;  // mid-ramp: a fresh ramp from 0.5, over the whole duration from 6000
     EXPECT_FLOAT_EQ(r.advance(6000), 0.5f);
-    EXPECT_FLOAT_EQ(r.advance(16000), 0.5f);
-    r.target = 0.5f;  // the same target changes nothing
-    EXPECT_FLOAT_EQ(r.advance(16008), 0.5f);
+    EXPECT_EQ(r.startSample, 6000);
+    EXPECT_FLOAT_EQ(r.advance(11000), 0.25f);
+    r.target = 0;  // the same target again changes nothing
+    EXPECT_FLOAT_EQ(r.advance(13500), 0.125f);
+    EXPECT_EQ(r.startSample, 6000);
+    EXPECT_EQ(r.advance(16000), 0.0f);
     r.target = 2;
     r.advance(20000);
-    EXPECT_FLOAT_EQ(r.advance(25000), 1.25f);
+    EXPECT_FLOAT_EQ(r.advance(25000), 1.0f);
     EXPECT_EQ(r.advance(40000), 2.0f);  // over: settles on the target
     EXPECT_EQ(r.startSample, 0);
     EXPECT_EQ(r.advance(10), 2.0f);
