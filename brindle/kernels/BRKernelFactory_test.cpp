@@ -1,11 +1,13 @@
 // What every node kernel shares: parameter addresses, defaults and bounds, the ramp duration
 // address, the 8-frame ramp step aligned to the buffer, bypass, mono streams, channel separation,
-// stability at the ends of the ranges and an allocation-free render.
+// stability at the ends of the ranges and an allocation-free render; and which module field each
+// parameter of the resonant and modelled filters drives.
 #include "brindle/kernels/BRKernelFactory.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <span>
@@ -166,6 +168,69 @@ TEST(BRKernelFactoryTest, ParametersStartAtDefaultsAndHoldTheirBounds) {
         dsp.setParameter(50, 7.0f, true);
         EXPECT_EQ(dsp.getParameter(50), 0.0f);
         for (AUParameterAddress a = 0; a < 4 && k.parameters.empty(); ++a) EXPECT_EQ(dsp.getParameter(a), 0.0f);
+    }
+}
+
+// Opens a kit-module kernel's module instances to the test.
+template <class K>
+struct ModuleProbe : K {
+    using K::modules;
+};
+
+struct FieldCase {
+    const char* name;
+    std::function<BRDSPBase*()> make;
+    // The module fields of one instance, each at the address that should drive it.
+    std::function<std::vector<float>(BRDSPBase&, std::size_t instance)> fields;
+    std::span<const BRKernelParameter> parameters;
+    double cutoffOffset = 0;  // added to address 0 on its way to the module
+};
+
+template <class K, class M>
+FieldCase fieldCase(const char* name, std::vector<float> (*fields)(const M&), double cutoffOffset = 0) {
+    return {name, [] { return static_cast<BRDSPBase*>(new ModuleProbe<K>); },
+            [fields](BRDSPBase& k, std::size_t i) { return fields(*static_cast<ModuleProbe<K>&>(k).modules[i]); },
+            K::kParameters, cutoffOffset};
+}
+
+TEST(BRKernelFactoryTest, EachParameterDrivesItsModuleFieldInBothInstances) {
+    const FieldCase cases[] = {
+        fieldCase<BRResonantFilterDSP, sp_reson>("resonant", [](const sp_reson& m) { return std::vector{m.freq, m.bw}; }),
+        fieldCase<BRModalResonanceFilterDSP, sp_mode>("modal", [](const sp_mode& m) { return std::vector{m.freq, m.q}; }),
+        fieldCase<BRStringResonatorDSP, sp_streson>(
+            "stringResonator", [](const sp_streson& m) { return std::vector{m.freq, m.fdbgain}; }),
+        fieldCase<BRFormantFilterDSP, sp_fofilt>(
+            "formant", [](const sp_fofilt& m) { return std::vector{m.freq, m.atk, m.dec}; }),
+        fieldCase<BRMoogLadderDSP, sp_moogladder>(
+            "moogLadder", [](const sp_moogladder& m) { return std::vector{m.freq, m.res}; }),
+        fieldCase<BRKorgLowPassFilterDSP, sp_wpkorg35>(
+            "korgLowPass", [](const sp_wpkorg35& m) { return std::vector{m.cutoff, m.res, m.saturation}; }, -0.0001),
+        fieldCase<BRRolandTB303FilterDSP, sp_tbvcf>(
+            "tb303", [](const sp_tbvcf& m) { return std::vector{m.fco, m.res, m.dist, m.asym}; }),
+        fieldCase<BRThreePoleLowpassFilterDSP, sp_lpf18>(
+            "threePole", [](const sp_lpf18& m) { return std::vector{m.dist, m.cutoff, m.res}; }),
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BRKernelHarness h(c.make());
+        // A different value at every address (and none at its default), so a swap or a miss shows.
+        std::vector<float> set;
+        for (AUParameterAddress a = 0; a < c.parameters.size(); ++a) {
+            const BRKernelParameter& p = c.parameters[a];
+            set.push_back(p.lower + (p.upper - p.lower) * (0.3f + 0.17f * static_cast<float>(a)));
+            ASSERT_NE(set.back(), p.defaultValue);
+            h.kernel->setParameter(a, set.back(), true);
+        }
+        h.render(8);
+        std::vector<float> expected = set;
+        expected[0] = static_cast<float>(static_cast<double>(set[0]) + c.cutoffOffset);
+        for (std::size_t instance = 0; instance < 2; ++instance) EXPECT_EQ(c.fields(*h.kernel, instance), expected);
+        if (c.cutoffOffset != 0) {
+            // The lowest cut-off is taken and still reaches the module offset.
+            h.kernel->setParameter(0, 0.0f, true);
+            h.render(8);
+            EXPECT_EQ(c.fields(*h.kernel, 1)[0], -0.0001f);
+        }
     }
 }
 
