@@ -5,17 +5,8 @@
 #include "brindle/effects/dynamics/BRExpander.hpp"
 #include "brindle/effects/testing/BREffectTesting.hpp"
 #include "brindle/filters/BRLowShelfFilter.hpp"
-#include "platform/audiotoolbox/AudioUnit.hpp"
 
 using BRPeakLimiterTest = BREffectTest;
-
-namespace {
-float unitValue(const BRMixerShapedEffect& node, AudioUnitParameterID id) {
-    AudioUnitParameterValue v = 0;
-    AudioUnitGetParameter(node.au()->audioUnit(), id, kAudioUnitScope_Global, 0, &v);
-    return v;
-}
-}  // namespace
 
 TEST_F(BRPeakLimiterTest, StartsWetAndStartedAndClampsWhatItSends) {
     auto limiter = BRPeakLimiter::create(source());
@@ -23,13 +14,13 @@ TEST_F(BRPeakLimiterTest, StartsWetAndStartedAndClampsWhatItSends) {
     EXPECT_EQ(limiter->decayDuration(), 0.024);
     EXPECT_EQ(limiter->dryWetMix(), 1);
     EXPECT_TRUE(limiter->isStarted());
-    EXPECT_FLOAT_EQ(unitValue(*limiter, 0), 0.012f);
+    EXPECT_FLOAT_EQ(unitParameter(limiter->au()->audioUnit(), 0), 0.012f);
     EXPECT_EQ(limiter->inputNode(), limiter->inputMixer()->avAudioNode());
     EXPECT_EQ(limiter->avAudioUnitOrNode(), limiter->mixer()->avAudioNode());
 
     limiter->setAttackDuration(0);
     EXPECT_EQ(limiter->attackDuration(), 0.001);
-    EXPECT_FLOAT_EQ(unitValue(*limiter, 0), 0.001f);
+    EXPECT_FLOAT_EQ(unitParameter(limiter->au()->audioUnit(), 0), 0.001f);
     limiter->setPreGain(-100);
     EXPECT_EQ(limiter->preGain(), -40);
     limiter->setDryWetMix(1.5);
@@ -49,7 +40,7 @@ TEST_F(BRPeakLimiterTest, StartsWetAndStartedAndClampsWhatItSends) {
     auto expander = BRExpander::create();
     expander->setExpansionThreshold(-30);
     EXPECT_EQ(expander->expansionThreshold(), -30);
-    EXPECT_FLOAT_EQ(unitValue(*expander, 3), -30.0f);
+    EXPECT_FLOAT_EQ(unitParameter(expander->au()->audioUnit(), 3), -30.0f);
 }
 
 TEST_F(BRPeakLimiterTest, NoPeakPassesFullScaleAfterTheAttack) {

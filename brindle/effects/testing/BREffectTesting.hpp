@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "brindle/testing/BRGraphTesting.hpp"
+#include "platform/audiotoolbox/AudioUnit.hpp"
 #include "platform/avfoundation/AVAudioPCMBuffer.hpp"
 
 // A source without inputs: a sine of the frequency and amplitude on every channel, plus `offset`.
@@ -74,6 +75,12 @@ protected:
         double s = 0;
         for (std::size_t i = from; i < v.size(); ++i) s += double(v[i]) * v[i];
         return v.size() > from ? std::sqrt(s / double(v.size() - from)) : 0.0;
+    }
+    // A unit's global parameter as the unit holds it (0 when the read fails).
+    static float unitParameter(AudioUnit unit, AudioUnitParameterID id) {
+        AudioUnitParameterValue v = 0;
+        AudioUnitGetParameter(unit, id, kAudioUnitScope_Global, 0, &v);
+        return v;
     }
     static bool allFinite(const std::vector<std::vector<float>>& out) {
         for (const auto& c : out)
