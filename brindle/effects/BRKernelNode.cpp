@@ -12,9 +12,10 @@ BRKernelNode::BRKernelNode(const BRKernelNodeInfo& info, std::vector<double> val
     values_.resize(info_.parameters.size());
 }
 
-void BRKernelNode::logFailure(const std::string& message) const {
+void BRKernelNode::logFailure(const std::string& message, std::source_location where) const {
     if (!BRLogIsEnabled()) return;
-    BRLogWrite(BRLogHandle::general(), OSLogType::info, info_.className() + ".cpp", info_.initializerName, 0, message);
+    BRLogWrite(BRLogHandle::general(), OSLogType::info, info_.className() + ".cpp", info_.initializerName, where.line(),
+               message);
 }
 
 void BRKernelNode::setUp(const std::shared_ptr<BRNode>& input) {

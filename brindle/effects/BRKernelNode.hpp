@@ -17,6 +17,7 @@
 // stop do nothing. The node's teardown neither stops the kernel nor detaches the unit.
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,8 @@ protected:
     virtual void pushInitialValues();
     virtual void registerUnitClass() const = 0;
     virtual std::shared_ptr<BRAudioUnitBase> adopt(const std::shared_ptr<AUAudioUnit>& unit) const = 0;
-    void logFailure(const std::string& message) const;
+    // Logged under the node's file and initialiser, with the line of the call.
+    void logFailure(const std::string& message, std::source_location where = std::source_location::current()) const;
     void sendImmediately(std::size_t index, double value);
 
     std::vector<double> values_;

@@ -12,6 +12,7 @@
 // `rampDuration` goes to the unit's own ramp duration.
 #include <array>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -66,10 +67,11 @@ protected:
         values_[index] = v;
     }
 
-    void logFailure(const std::string& message) const {
+    // Logged under the node's file and initialiser, with the line of the call.
+    void logFailure(const std::string& message, std::source_location where = std::source_location::current()) const {
         if (!BRLogIsEnabled()) return;
         BRLogWrite(BRLogHandle::general(), OSLogType::info, std::string("BR") + Node::typeName + ".cpp",
-                   Node::initializerName, 0, message);
+                   Node::initializerName, where.line(), message);
     }
 
     // Registration, instantiation, adoption, connection, lookup and the initial values. Returns

@@ -3,8 +3,10 @@
 // 512-frame cycles), sources that play a constant or a sine, and level measurements.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "brindle/testing/BRGraphTesting.hpp"
@@ -81,6 +83,11 @@ protected:
         AudioUnitParameterValue v = 0;
         AudioUnitGetParameter(unit, id, kAudioUnitScope_Global, 0, &v);
         return v;
+    }
+    // The line a log record gives after `function` (0 when the function is not in it).
+    static unsigned long recordLine(const std::string& record, const std::string& function) {
+        const std::size_t at = record.find(function + ":");
+        return at == std::string::npos ? 0 : std::strtoul(record.c_str() + at + function.size() + 1, nullptr, 10);
     }
     static bool allFinite(const std::vector<std::vector<float>>& out) {
         for (const auto& c : out)
