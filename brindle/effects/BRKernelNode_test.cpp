@@ -256,16 +256,7 @@ struct BRFailingNode : BRKernelEffect<BRFailingNode, BRFailingUnit> {
 TEST_F(BRKernelNodeTest, WithoutAUnitTheNodeLogsOnceAndKeepsWhatItIsGiven) {
     OSLogCapture capture;
     auto node = BRFailingNode::create(0.3);
-    auto messages = capture.messages();
-    // The platform's refusal is logged, then, once, the missing tree under the node's initialiser.
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_NE(messages[0].find("Error instantiating audio unit:"), std::string::npos);
-    EXPECT_NE(messages[1].find("BRPanner.cpp:init(_:pan:):"), std::string::npos);
-    EXPECT_NE(messages[1].find("Parameter Tree Failed"), std::string::npos);
-    // The record names the line it was written from, in both copies of its place.
-    const unsigned long line = recordLine(messages[1], "init(_:pan:)");
-    EXPECT_GT(line, 0u);
-    EXPECT_NE(messages[1].find("init(_:pan:):" + std::to_string(line) + ")"), std::string::npos);
+    expectNoUnitRecords(capture.messages(), "BRPanner.cpp", "init(_:pan:)");
     EXPECT_FALSE(node->unit());
     EXPECT_FALSE(node->isStarted());
     node->start();

@@ -40,15 +40,7 @@ using BRGuitarProcessorNodeTest = BREffectTest;
 TEST_F(BRGuitarProcessorNodeTest, WithoutAUnitTheNodeLogsWhereAndKeepsWhatItIsGiven) {
     OSLogCapture capture;
     auto node = BRFailingRageNode::create(3);
-    auto messages = capture.messages();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_NE(messages[0].find("Error instantiating audio unit:"), std::string::npos);
-    EXPECT_NE(messages[1].find("BRFailingRage.cpp:init(_:ratio:):"), std::string::npos);
-    EXPECT_NE(messages[1].find("Parameter Tree Failed"), std::string::npos);
-    const unsigned long line = recordLine(messages[1], "init(_:ratio:)");
-    EXPECT_GT(line, 0u);
-    EXPECT_NE(messages[1].find("init(_:ratio:):" + std::to_string(line) + ")"), std::string::npos);
-
+    expectNoUnitRecords(capture.messages(), "BRFailingRage.cpp", "init(_:ratio:)");
     EXPECT_FALSE(node->internalAU());
     EXPECT_FALSE(node->isStarted());
     node->start();

@@ -84,10 +84,21 @@ protected:
         AudioUnitGetParameter(unit, id, kAudioUnitScope_Global, 0, &v);
         return v;
     }
-    // The line a log record gives after `function` (0 when the function is not in it).
-    static unsigned long recordLine(const std::string& record, const std::string& function) {
-        const std::size_t at = record.find(function + ":");
-        return at == std::string::npos ? 0 : std::strtoul(record.c_str() + at + function.size() + 1, nullptr, 10);
+    // What a node logs when the platform gives it no unit: the refusal, then once "Parameter Tree
+    // Failed" under the node's file and initialiser, with the line it was written from in both
+    // copies of its place.
+    static void expectNoUnitRecords(const std::vector<std::string>& messages, const std::string& file,
+                                    const std::string& function) {
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_NE(messages[0].find("Error instantiating audio unit:"), std::string::npos);
+        const std::string& record = messages[1];
+        EXPECT_NE(record.find("Parameter Tree Failed"), std::string::npos);
+        const std::string place = file + ":" + function + ":";
+        const std::size_t at = record.find(place);
+        ASSERT_NE(at, std::string::npos) << record;
+        const unsigned long line = std::strtoul(record.c_str() + at + place.size(), nullptr, 10);
+        EXPECT_GT(line, 0u) << record;
+        EXPECT_NE(record.find(" (" + place + std::to_string(line) + ")"), std::string::npos) << record;
     }
     static bool allFinite(const std::vector<std::vector<float>>& out) {
         for (const auto& c : out)
