@@ -3,9 +3,8 @@
 #include <limits>
 #include <vector>
 
-#include "brindle/internals/AUParameterExt.hpp"
-#include "brindle/internals/BRLog.hpp"
 #include "brindle/internals/BRSettings.hpp"
+#include "brindle/samplers/BRVoiceNodeSetUp.hpp"
 #include "brindle/samplers/sampler/BRSamplerDSP.hpp"
 
 namespace {
@@ -79,24 +78,7 @@ BRSampler::BRSampler(double masterVolume, double pitchBend, double vibratoDepth,
               keyTracking,
               filterEnvelopeVelocityScaling},
       rampDuration_(BRSettings::rampDuration()) {
-    BRComponent<BRSampler>::registerComponent();
-    BRInstantiate(ComponentDescription(), [this](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError>) {
-        if (!unit) return;
-        setAvAudioUnit(unit);
-        setAvAudioNode(unit);
-        internalAU_ = std::dynamic_pointer_cast<BRSamplerAudioUnit>(unit->auAudioUnit());
-    });
-    auto tree = internalAU_ ? internalAU_->parameterTree() : nullptr;
-    if (!tree) {
-        BRLog("Parameter Tree Failed");
-        return;
-    }
-    for (std::size_t a = 0; a < handles_.size(); ++a)
-        handles_[a] = AUParameterTreeExt::parameterForKey(*tree, handleIdentifiers[a]);
-    for (AUParameterAddress a : sendOrder) {
-        if (!internalAU_) break;
-        internalAU_->setParameterImmediatelyWithAddress(a, static_cast<AUValue>(values_[a]));
-    }
+    internalAU_ = BRSetUpVoiceNode(*this, handleIdentifiers, handles_, sendOrder, values_);
 }
 
 std::shared_ptr<AUParameter> BRSampler::parameterHandle(AUParameterAddress address) const {
@@ -104,13 +86,7 @@ std::shared_ptr<AUParameter> BRSampler::parameterHandle(AUParameterAddress addre
 }
 
 void BRSampler::setProperty(AUParameterAddress address, double value) {
-    if (value != values_[address] && internalAU_) {
-        if (address < handles_.size()) {
-            if (handles_[address]) handles_[address]->setValue(static_cast<AUValue>(value));
-        } else {
-            internalAU_->setParameterWithAddress(address, static_cast<AUValue>(value));
-        }
-    }
+    BRSendVoiceNodeProperty(internalAU_.get(), handles_, address, values_[address], value);
     values_[address] = value;
 }
 

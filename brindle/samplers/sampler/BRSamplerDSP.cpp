@@ -1,8 +1,6 @@
 #include "brindle/samplers/sampler/BRSamplerDSP.hpp"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
+#include <array>
 
 #include "brindle/internals/BRLog.hpp"
 #include "brindle/samplers/core/MappedSample.hpp"
@@ -13,13 +11,8 @@
 namespace {
 
 using P = BRSamplerParameter;
-constexpr auto relaxed = std::memory_order_relaxed;
 
 constexpr AUParameterAddress addr(P p) { return static_cast<AUParameterAddress>(p); }
-
-// The ramped addresses in the order the ramps are read at each chunk: 0…8, 26, 9.
-constexpr AUParameterAddress rampedAddresses[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 26, 9};
-constexpr float rampInitialValues[] = {1.0f, 0, 0, 5.0f, 0, 5.0f, 4.0f, 20.0f, 1.0f, 1.0f, 0};
 
 bool isSwitch(AUParameterAddress a) {
     switch (static_cast<P>(a)) {
@@ -39,29 +32,38 @@ std::uint32_t toUInt32(float v) { return BRTruncatedUInt32(v); }
 
 }  // namespace
 
-BRSamplerDSP::BRSamplerDSP() {
-    for (int i = 0; i < rampCount; ++i) ramps_[i].setUp(rampInitialValues[i], 0);
-    for (auto& s : shadow_) s.store(0, relaxed);
-    for (int i = 0; i < rampCount; ++i) shadow_[rampedAddresses[i]].store(rampInitialValues[i], relaxed);
-    shadow_[addr(P::filterResonance)].store(0, relaxed);
-    const BRCoreSampler& s = sampler;
-    shadow_[addr(P::sustainLevel)].store(1, relaxed);
-    shadow_[addr(P::filterSustainLevel)].store(1, relaxed);
-    shadow_[addr(P::filterEnable)].store(s.filterEnable, relaxed);
-    shadow_[addr(P::restartVoiceLFO)].store(s.restartVoiceLFO, relaxed);
-    shadow_[addr(P::loopThruRelease)].store(s.loopThruRelease, relaxed);
-    shadow_[addr(P::monophonic)].store(s.isMonophonic, relaxed);
-    shadow_[addr(P::legato)].store(s.isLegato, relaxed);
-    shadow_[addr(P::isOSC)].store(s.isOSC, relaxed);
-    shadow_[addr(P::oscWidth)].store(static_cast<float>(s.oscWidth), relaxed);
-    shadow_[addr(P::isVintageFilterADSR)].store(s.isVintageFilterADSR, relaxed);
-    shadow_[addr(P::isJunoFilter)].store(s.isJunoFilter, relaxed);
-    shadow_[addr(P::isGlideOn)].store(s.isGlideOn, relaxed);
-    shadow_[addr(P::userCutoff)].store(static_cast<float>(s.userCutoff), relaxed);
-    shadow_[addr(P::keyATuning)].store(static_cast<float>(s.keyATuning), relaxed);
-    shadow_[addr(P::keyTracking)].store(s.keyTrackingFraction, relaxed);
-    shadow_[addr(P::filterEnvelopeVelocityScaling)].store(s.filterEnvelopeVelocityScaling, relaxed);
-    keyFrequencies_ = sampler.keyFrequencies();
+BRSamplerDSP::BRSamplerDSP() : BRVoiceKernel(addr(P::rampDuration), addr(P::filterResonance)) {
+    BRCoreSampler& s = sampler;
+    // Read in this order before each chunk; their values, not the engine's own, are the first.
+    setUpRamps({{0, 1.0f, &s.masterVolume},
+                {1, 0, &s.pitchBend},
+                {2, 0, &s.vibratoDepth},
+                {3, 5.0f, &s.vibratoFrequency},
+                {4, 0, &s.voiceVibratoDepth},
+                {5, 5.0f, &s.voiceVibratoFrequency},
+                {6, 4.0f, &s.filterCutoff},
+                {7, 20.0f, &s.filterStrength},
+                {8, 0, &s.filterResonance},
+                {26, 1.0f, &s.pitchADSRSemitones},
+                {9, 0, &s.glideRate}});
+    setInitialValue(addr(P::sustainLevel), s.getADSRSustainFraction());
+    setInitialValue(addr(P::filterSustainLevel), s.getFilterSustainFraction());
+    setInitialValue(addr(P::pitchSustainLevel), s.getPitchSustainFraction());
+    setInitialValue(addr(P::filterEnable), s.filterEnable);
+    setInitialValue(addr(P::restartVoiceLFO), s.restartVoiceLFO);
+    setInitialValue(addr(P::loopThruRelease), s.loopThruRelease);
+    setInitialValue(addr(P::monophonic), s.isMonophonic);
+    setInitialValue(addr(P::legato), s.isLegato);
+    setInitialValue(addr(P::isOSC), s.isOSC);
+    setInitialValue(addr(P::oscWidth), static_cast<float>(s.oscWidth));
+    setInitialValue(addr(P::isVintageFilterADSR), s.isVintageFilterADSR);
+    setInitialValue(addr(P::isJunoFilter), s.isJunoFilter);
+    setInitialValue(addr(P::isGlideOn), s.isGlideOn);
+    setInitialValue(addr(P::userCutoff), static_cast<float>(s.userCutoff));
+    setInitialValue(addr(P::keyATuning), static_cast<float>(s.keyATuning));
+    setInitialValue(addr(P::keyTracking), s.keyTrackingFraction);
+    setInitialValue(addr(P::filterEnvelopeVelocityScaling), s.filterEnvelopeVelocityScaling);
+    for (int n = 0; n < 128; ++n) noteFrequencies_.storeUnmarked(n, s.keyFrequencies()[n]);
 }
 
 BRSamplerDSP::~BRSamplerDSP() {
@@ -69,70 +71,13 @@ BRSamplerDSP::~BRSamplerDSP() {
     delete pending_.exchange(nullptr);
 }
 
-void BRSamplerDSP::init(std::int32_t channels, double rate) {
-    BRDSPBase::init(channels, rate);
-    sampler.init(rate);
-    setRampLength(shadow_[addr(P::rampDuration)].load(relaxed));
+float BRSamplerDSP::storedValue(AUParameterAddress a, float value) const {
+    if (isSwitch(a)) return value > 0.5f ? 1.0f : 0.0f;
+    if (isWhole(a)) return static_cast<float>(toUInt32(value));
+    return value;
 }
 
-void BRSamplerDSP::deinit() { sampler.deinit(); }
-
-BRParameterRampBase* BRSamplerDSP::rampFor(AUParameterAddress a) {
-    for (int i = 0; i < rampCount; ++i)
-        if (rampedAddresses[i] == a) return &ramps_[i];
-    return nullptr;
-}
-
-void BRSamplerDSP::setRampLength(double seconds) {
-    const std::int64_t length = BRRampLengthInSamples(seconds, sampleRate);
-    rampLength_.store(length, relaxed);
-    for (auto& r : ramps_) r.durationInSamples.store(length, relaxed);
-}
-
-void BRSamplerDSP::setParameter(AUParameterAddress a, float value, bool immediate) {
-    if (a >= parameterCount) return;
-    if (a == addr(P::rampDuration)) {
-        shadow_[a].store(value, relaxed);
-        setRampLength(value);
-        return;
-    }
-    if (BRParameterRampBase* ramp = rampFor(a)) {
-        shadow_[a].store(value, relaxed);
-        ramp->setTarget(a == addr(P::filterResonance) ? BRDampingFromDecibels(value) : value, immediate);
-        return;
-    }
-    float stored = value;
-    if (isSwitch(a)) stored = value > 0.5f ? 1.0f : 0.0f;
-    else if (isWhole(a)) stored = static_cast<float>(toUInt32(value));
-    shadow_[a].store(stored, relaxed);
-    Command c;
-    c.kind = Command::parameter;
-    c.number = static_cast<std::uint32_t>(a);
-    c.value = value;
-    send(c);
-}
-
-float BRSamplerDSP::getParameter(AUParameterAddress a) {
-    if (a >= parameterCount) return 0.0f;
-    if (a == addr(P::rampDuration)) return BRRampLengthInSeconds(rampLength_.load(relaxed), sampleRate);
-    return shadow_[a].load(relaxed);
-}
-
-void BRSamplerDSP::startRamp(AUParameterAddress a, float value, std::uint32_t duration) {
-    if (a == addr(P::rampDuration) || a >= parameterCount) return;
-    if (rampFor(a)) {
-        setParameter(a, value, duration == 0);
-    } else {
-        // The render thread applies the setting itself, in place.
-        float stored = value;
-        if (isSwitch(a)) stored = value > 0.5f ? 1.0f : 0.0f;
-        else if (isWhole(a)) stored = static_cast<float>(toUInt32(value));
-        shadow_[a].store(stored, relaxed);
-        applyParameter(a, value);
-    }
-}
-
-void BRSamplerDSP::applyParameter(AUParameterAddress a, float v) {
+void BRSamplerDSP::applySetting(AUParameterAddress a, float v) {
     BRCoreSampler& s = sampler;
     switch (static_cast<P>(a)) {
         case P::attackDuration: s.setADSRAttackDurationSeconds(v); break;
@@ -182,26 +127,17 @@ void BRSamplerDSP::handleMIDIEvent(const AUMIDIEvent& e) {
     }
 }
 
-void BRSamplerDSP::send(const Command& c) {
-    if (!commands_.push(c)) {
-        // The render thread has not run for a long while; the command is counted and dropped.
+void BRSamplerDSP::applyEvent(const BRVoiceEvent& e) {
+    switch (e.kind) {
+        case BRVoiceEvent::play: sampler.playNote(e.note, e.velocity, e.value); break;
+        case BRVoiceEvent::stop: sampler.stopNote(e.note, e.flag); break;
+        case BRVoiceEvent::pedal: sampler.sustainPedal(e.flag); break;
+        case BRVoiceEvent::mute: sampler.stopAllVoices(); break;
+        case BRVoiceEvent::unmute: sampler.restartVoices(); break;
     }
 }
 
-void BRSamplerDSP::apply(const Command& c) {
-    switch (c.kind) {
-        case Command::play: sampler.playNote(c.number, c.velocity, c.adjustment); break;
-        case Command::stop: sampler.stopNote(c.number, c.flag); break;
-        case Command::pedal: sampler.sustainPedal(c.flag); break;
-        case Command::mute: sampler.stopAllVoices(); break;
-        case Command::unmute: sampler.restartVoices(); break;
-        case Command::noteFrequency: sampler.setNoteFrequency(static_cast<int>(c.number), c.value); break;
-        case Command::parameter: applyParameter(c.number, c.value); break;
-        case Command::loopThruRelease: sampler.loopThruRelease = c.flag; break;
-    }
-}
-
-void BRSamplerDSP::takeUpPendingSet() {
+void BRSamplerDSP::takeUpLoading() {
     MappedSampleSet* next = pending_.exchange(nullptr, std::memory_order_acq_rel);
     if (!next) return;
     std::unique_ptr<MappedSampleSet> old = sampler.exchangeSampleSet(std::unique_ptr<MappedSampleSet>(next));
@@ -211,41 +147,10 @@ void BRSamplerDSP::takeUpPendingSet() {
     old.release();
 }
 
-void BRSamplerDSP::takeUpControl() {
-    // A set handed over before a note was queued must be in place when the note starts.
-    takeUpPendingSet();
-    Command c;
-    for (std::size_t n = commands_.capacity(); n > 0 && commands_.pop(c); --n) apply(c);
-}
-
-void BRSamplerDSP::process(std::uint32_t frameCount, std::uint32_t bufferOffset) {
-    takeUpControl();
-
-    AudioBufferList* out = outBufferListPtr;
-    if (!out || out->mNumberBuffers == 0 || !out->mBuffers[0].mData) return;
-    float* left = AudioBufferListChannel(out, 0);
-    float* right = out->mNumberBuffers > 1 ? AudioBufferListChannel(out, 1) : nullptr;
-    float spare[chunkSize];  // takes the right side of a mono output
-
-    for (std::uint32_t at = 0; at < frameCount; at += chunkSize) {
-        const std::uint32_t frames = std::min<std::uint32_t>(chunkSize, frameCount - at);
-        const std::int64_t t = now + bufferOffset + at;
-        BRCoreSampler& s = sampler;
-        s.masterVolume = ramps_[0].advance(t);
-        s.pitchBend = ramps_[1].advance(t);
-        s.vibratoDepth = ramps_[2].advance(t);
-        s.vibratoFrequency = ramps_[3].advance(t);
-        s.voiceVibratoDepth = ramps_[4].advance(t);
-        s.voiceVibratoFrequency = ramps_[5].advance(t);
-        s.filterCutoff = ramps_[6].advance(t);
-        s.filterStrength = ramps_[7].advance(t);
-        s.filterResonance = ramps_[8].advance(t);
-        s.pitchADSRSemitones = ramps_[9].advance(t);
-        s.glideRate = ramps_[10].advance(t);
-        float* buffers[2] = {left + bufferOffset + at, right ? right + bufferOffset + at : spare};
-        if (!right) std::fill(spare, spare + frames, 0.0f);
-        s.render(2, frames, buffers);
-    }
+void BRSamplerDSP::takeUpSettings() {
+    BRVoiceKernel::takeUpSettings();
+    noteFrequencies_.takeChanged(
+        [this](std::size_t n, float hz) { sampler.setNoteFrequency(static_cast<int>(n), hz); });
 }
 
 // Loading side.
@@ -290,76 +195,46 @@ void BRSamplerDSP::unloadAllSamples() {
 
 void BRSamplerDSP::setNoteFrequency(int noteNumber, float frequency) {
     if (noteNumber < 0 || noteNumber > 127) return;
-    {
-        std::lock_guard<std::mutex> lock(loading_);
-        keyFrequencies_[noteNumber] = frequency;
-    }
-    Command c;
-    c.kind = Command::noteFrequency;
-    c.number = static_cast<std::uint32_t>(noteNumber);
-    c.value = frequency;
-    send(c);
+    noteFrequencies_.store(static_cast<std::size_t>(noteNumber), frequency);
+    applyWhileIdle();
+}
+
+template <class Build>
+void BRSamplerDSP::buildSet(Build&& build) {
+    std::array<float, 128> frequencies;
+    for (std::size_t n = 0; n < frequencies.size(); ++n) frequencies[n] = noteFrequencies_.load(n);
+    std::lock_guard<std::mutex> lock(loading_);
+    auto set = std::make_unique<MappedSampleSet>();
+    set->samples = staged_;
+    build(*set, frequencies);
+    publish(std::move(set));
 }
 
 void BRSamplerDSP::buildSimpleKeyMap() {
-    std::lock_guard<std::mutex> lock(loading_);
-    auto set = std::make_unique<MappedSampleSet>();
-    set->samples = staged_;
-    set->buildSimpleKeyMap(keyFrequencies_);
-    publish(std::move(set));
+    buildSet([](MappedSampleSet& set, const std::array<float, 128>& f) { set.buildSimpleKeyMap(f); });
 }
 
 void BRSamplerDSP::buildKeyMap() {
-    std::lock_guard<std::mutex> lock(loading_);
-    auto set = std::make_unique<MappedSampleSet>();
-    set->samples = staged_;
-    set->buildKeyMap(keyFrequencies_);
-    publish(std::move(set));
+    buildSet([](MappedSampleSet& set, const std::array<float, 128>& f) { set.buildKeyMap(f); });
 }
 
 void BRSamplerDSP::setLoopThruRelease(bool thruRelease) {
-    shadow_[addr(P::loopThruRelease)].store(thruRelease ? 1.0f : 0.0f, relaxed);
-    Command c;
-    c.kind = Command::loopThruRelease;
-    c.flag = thruRelease;
-    send(c);
+    setParameter(addr(P::loopThruRelease), thruRelease ? 1.0f : 0.0f, false);
 }
 
 void BRSamplerDSP::playNote(unsigned noteNumber, unsigned velocity, double adjustment) {
-    Command c;
-    c.kind = Command::play;
-    c.number = noteNumber;
-    c.velocity = velocity;
-    c.adjustment = adjustment;
-    send(c);
+    post({BRVoiceEvent::play, false, noteNumber, velocity, adjustment});
 }
 
 void BRSamplerDSP::stopNote(unsigned noteNumber, bool immediate) {
-    Command c;
-    c.kind = Command::stop;
-    c.number = noteNumber;
-    c.flag = immediate;
-    send(c);
+    post({BRVoiceEvent::stop, immediate, noteNumber});
 }
 
-void BRSamplerDSP::stopAllVoices() {
-    Command c;
-    c.kind = Command::mute;
-    send(c);
-}
+void BRSamplerDSP::stopAllVoices() { post({BRVoiceEvent::mute}); }
 
-void BRSamplerDSP::restartVoices() {
-    Command c;
-    c.kind = Command::unmute;
-    send(c);
-}
+void BRSamplerDSP::restartVoices() { post({BRVoiceEvent::unmute}); }
 
-void BRSamplerDSP::sustainPedal(bool down) {
-    Command c;
-    c.kind = Command::pedal;
-    c.flag = down;
-    send(c);
-}
+void BRSamplerDSP::sustainPedal(bool down) { post({BRVoiceEvent::pedal, down}); }
 
 // The C interface.
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "brindle/samplers/sampler/BRWavPackDecoder.hpp"
+#include "brindle/samplers/testing/BRSamplerGraphRig.hpp"
 #include "brindle/testing/BRSampleTestFiles.hpp"
 #include "platform/foundation/NSPathUtilities.hpp"
 #include "platform/foundation/OSLog.hpp"
@@ -52,6 +53,19 @@ void loadConstant(BRSamplerDSP& dsp, float level, int lo = 0, int hi = 127, int 
     d.sampleRate = 44100;
     d.channelCount = 1;
     d.sampleCount = frames;
+    d.data = data.data();
+    doBRSamplerLoadData(&dsp, &d);
+}
+
+// A one-second sine of 440 Hz, not looped, mapped as note 69 for every key.
+void loadSine(BRSamplerDSP& dsp) {
+    std::vector<float> data(44100);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = 0.5f * std::sin(2.0 * M_PI * 440.0 * double(i) / 44100.0);
+    BRSampleDataDescriptor d{};
+    d.sampleDescriptor = {69, 440.0f, 0, 127, 0, 127, false, 0, 0, 0, 0};
+    d.sampleRate = 44100;
+    d.channelCount = 1;
+    d.sampleCount = static_cast<std::int32_t>(data.size());
     d.data = data.data();
     doBRSamplerLoadData(&dsp, &d);
 }
@@ -123,6 +137,38 @@ TEST(BRSamplerDSP, RampDurationSpreadsAChangeOverItsSamples) {
     EXPECT_NEAR(left[441], 0.5f, 0.03f);
     rig.render();
     EXPECT_NEAR(left[10], 1.0f, 1e-4f);
+}
+
+TEST(BRSamplerDSP, AFortyFrameRenderRunsChunksOfSixteenSixteenAndEight) {
+    KernelRig rig(40);
+    loadConstant(rig.dsp, 1.0f);
+    doBRSamplerBuildKeyMap(&rig.dsp);
+    doBRSamplerPlayNote(&rig.dsp, 60, 127, 0);
+    rig.render();
+    rig.dsp.setParameter(39, 0.02f, false);  // 882 samples
+    rig.dsp.setParameter(0, 0.0f, false);
+    const float* left = rig.render();
+    // The volume is read once at the start of each chunk: three flat runs, each lower.
+    const int starts[] = {0, 16, 32, 40};
+    for (int c = 0; c < 3; ++c) {
+        const float level = 1.0f - float(starts[c]) / 882.0f;
+        for (int i = starts[c]; i < starts[c + 1]; ++i) ASSERT_NEAR(left[i], level, 1e-4f) << i;
+    }
+}
+
+TEST(BRSamplerDSP, NoteSixtyNineSoundsAtTheTunedA) {
+    KernelRig rig(512);
+    loadSine(rig.dsp);
+    doBRSamplerBuildKeyMap(&rig.dsp);
+    rig.dsp.setParameter(26, 0, true);        // no pitch envelope (the kernel starts at 1 semitone)
+    rig.dsp.setParameter(36, 442.9f, false);  // whole hertz: 442
+    doBRSamplerPlayNote(&rig.dsp, 69, 127, 0);
+    std::vector<float> out;
+    for (int cycle = 0; cycle < 43; ++cycle) {
+        const float* left = rig.render();
+        out.insert(out.end(), left, left + rig.frames);
+    }
+    EXPECT_NEAR(BRSamplerGraphRig::frequency(out), 442.0, 0.1);
 }
 
 TEST(BRSamplerDSP, MidiNotesVelocityZeroAndAllNotesOff) {
@@ -208,7 +254,7 @@ TEST(BRSamplerDSP, LoadingWhileRenderingIsSafeAndCyclesDoNotAllocate) {
     done = true;
     render.join();
     EXPECT_EQ(allocations.load(), 0u);
-    EXPECT_EQ(rig.dsp.droppedCommandCount(), 0u);
+    EXPECT_EQ(rig.dsp.overflowedEventCount(), 0u);
     // The last set plays.
     doBRSamplerStopAllVoices(&rig.dsp);
     rig.render();
@@ -216,6 +262,37 @@ TEST(BRSamplerDSP, LoadingWhileRenderingIsSafeAndCyclesDoNotAllocate) {
     doBRSamplerPlayNote(&rig.dsp, 100, 127, 0);
     rig.render();
     EXPECT_NEAR(AudioBufferListChannel(rig.out.get(), 0)[255], 0.5f, 1e-3f);
+}
+
+// Nothing renders while more events arrive than the queue holds: the note-off, the pedal's last
+// position and the unmute still arrive, in a render that allocates nothing, and the overflow is
+// logged once.
+TEST(BRSamplerDSP, NoteOffPedalAndUnmuteSurviveAFullQueue) {
+    KernelRig rig;
+    loadConstant(rig.dsp, 1.0f);
+    doBRSamplerBuildKeyMap(&rig.dsp);
+    rig.dsp.setParameter(15, 0.001f, false);  // short release
+    doBRSamplerPlayNote(&rig.dsp, 60, 127, 0);
+    rig.render();
+    ASSERT_EQ(soundingVoices(rig.dsp), 1);
+
+    OSLogCapture capture;
+    for (std::size_t i = 0; i < BRVoiceEventQueue::capacity; ++i) doBRSamplerSustainPedal(&rig.dsp, i % 2 == 0);
+    doBRSamplerSustainPedal(&rig.dsp, true);
+    doBRSamplerStopAllVoices(&rig.dsp);
+    doBRSamplerStopNote(&rig.dsp, 60, false);
+    doBRSamplerSustainPedal(&rig.dsp, false);
+    doBRSamplerRestartVoices(&rig.dsp);
+    EXPECT_EQ(rig.dsp.overflowedEventCount(), 5u);
+    EXPECT_EQ(capture.messages().size(), 1u);
+
+    AllocationCounter counter;
+    for (int i = 0; i < 20; ++i) rig.render();
+    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_EQ(soundingVoices(rig.dsp), 0);
+    doBRSamplerPlayNote(&rig.dsp, 64, 127, 0);  // not muted
+    rig.render();
+    EXPECT_GT(rig.peak(), 0.5f);
 }
 
 TEST(BRSamplerDSP, CompressedFilesDecodeAndBadOnesAreReported) {

@@ -1,14 +1,14 @@
 #include "brindle/samplers/synth/BRSynth.hpp"
 
-#include "brindle/internals/AUParameterExt.hpp"
-#include "brindle/internals/BRLog.hpp"
 #include "brindle/internals/BRSettings.hpp"
+#include "brindle/samplers/BRVoiceNodeSetUp.hpp"
 #include "brindle/samplers/synth/BRSynthDSP.hpp"
 
 namespace {
 const char* const handleIdentifiers[6] = {"masterVolume",  "pitchBend",      "vibratoDepth",
                                           "filterCutoff",  "filterStrength", "filterResonance"};
-}
+constexpr AUParameterAddress sendOrder[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+}  // namespace
 
 const AudioComponentDescription& BRSynth::ComponentDescription() {
     static const AudioComponentDescription desc = BRComponentDescription::instrument("BRsy");
@@ -23,32 +23,11 @@ BRSynth::BRSynth(double masterVolume, double pitchBend, double vibratoDepth, dou
               filterResonance, attackDuration, decayDuration,       sustainLevel,        releaseDuration,
               filterAttackDuration, filterDecayDuration, filterSustainLevel, filterReleaseDuration},
       rampDuration_(BRSettings::rampDuration()) {
-    BRComponent<BRSynth>::registerComponent();
-    BRInstantiate(ComponentDescription(), [this](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError>) {
-        if (!unit) return;
-        setAvAudioUnit(unit);
-        setAvAudioNode(unit);
-        internalAU_ = std::dynamic_pointer_cast<BRSynthAudioUnit>(unit->auAudioUnit());
-    });
-    auto tree = internalAU_ ? internalAU_->parameterTree() : nullptr;
-    if (!tree) {
-        BRLog("Parameter Tree Failed");
-        return;
-    }
-    for (std::size_t a = 0; a < handles_.size(); ++a)
-        handles_[a] = AUParameterTreeExt::parameterForKey(*tree, handleIdentifiers[a]);
-    for (AUParameterAddress a = 0; a < values_.size() && internalAU_; ++a)
-        internalAU_->setParameterImmediatelyWithAddress(a, static_cast<AUValue>(values_[a]));
+    internalAU_ = BRSetUpVoiceNode(*this, handleIdentifiers, handles_, sendOrder, values_);
 }
 
 void BRSynth::setProperty(AUParameterAddress address, double value) {
-    if (value != values_[address] && internalAU_) {
-        if (address < handles_.size()) {
-            if (handles_[address]) handles_[address]->setValue(static_cast<AUValue>(value));
-        } else {
-            internalAU_->setParameterWithAddress(address, static_cast<AUValue>(value));
-        }
-    }
+    BRSendVoiceNodeProperty(internalAU_.get(), handles_, address, values_[address], value);
     values_[address] = value;
 }
 
