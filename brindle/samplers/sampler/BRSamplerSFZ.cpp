@@ -131,7 +131,10 @@ bool BRParseSFZ(const std::string& text, std::vector<BRSFZRegion>& regions, std:
                 } else if (startsWith(w, "loop_end")) {
                     if (parseFloat(value, f)) loopEnd = f;
                 } else if (startsWith(w, "sample")) {
-                    const std::size_t at = line.find("sample=") + 7;
+                    // A word like "samplex=1" on a line without "sample=" names no path.
+                    std::size_t at = line.find("sample=");
+                    if (at == std::string::npos) continue;
+                    at += 7;
                     const std::size_t next = line.find("sample=", at);
                     sample = line.substr(at, next == std::string::npos ? std::string::npos : next - at);
                 }

@@ -7,6 +7,7 @@
 //   rest of the line after "sample=" (spaces included).
 // - every value carries over to later regions until changed. A word without "=" or with a value
 //   that is not a number in range is skipped.
+// - a word beginning "sample" on a line without "sample=" names no path and is skipped.
 // Sample paths are relative to the SFZ file's folder and must stay inside it. A ".wv" path, or a
 // ".wav" / ".aif" path with a ".wv" twin beside it, loads through WavPack; other endings load
 // nothing.

@@ -96,6 +96,13 @@ TEST(BRSamplerSFZ, RegionsCarryValuesOverAndReadTheSubset) {
     EXPECT_EQ(r[2].descriptor.noteNumber, 69);
     EXPECT_FLOAT_EQ(r[2].descriptor.noteFrequency, 440.0f);
 
+    // A word that begins "sample" names no path unless its line holds "sample=".
+    r = parse("<region> sample=a.wav\n<region> samplex=1\n<region> sampler=\n<region> sample_rate=2 sample=b.wv\n");
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[1].samplePath, "a.wav");
+    EXPECT_EQ(r[2].samplePath, "a.wav");
+    EXPECT_EQ(r[3].samplePath, "b.wv");
+
     std::vector<BRSFZRegion> none;
     std::string error;
     EXPECT_FALSE(BRParseSFZ("<region> sample=\xC3\xA9.wav\n", none, error));
