@@ -333,7 +333,7 @@ bool BRSampler::loadSFZ(const URL& url) {
     std::vector<BRSFZRegion> regions;
     if (!readText(file, text, error) || !BRParseSFZ(text, regions, error)) return fail(error);
     std::error_code failed;
-    fs::path resolvedFolder = fs::weakly_canonical(folder, failed);
+    const fs::path resolvedFolder = fs::weakly_canonical(folder, failed);
     if (failed) return fail("The instrument\u2019s folder cannot be followed: " + failed.message() + ".");
 
     std::vector<LoadedRegion> loaded;
