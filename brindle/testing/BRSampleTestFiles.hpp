@@ -1,15 +1,28 @@
 #pragma once
-// Writes small sample files for tests, 16-bit integer samples interleaved when stereo: WAV and
-// WavPack.
+// Writes small sample files for tests, samples interleaved when stereo: WAV (16-bit) and WavPack
+// (16-bit or float, any channel count, a stated length that may lie). Also a probe for the
+// largest heap block a reader asks for.
 #include <wavpack/wavpack.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
-inline bool BRWriteWavPackTestFile(const std::string& path, const std::vector<float>& interleaved, int channels,
-                                   int sampleRate) {
+// How a test WavPack file is written.
+struct BRWavPackTestFormat {
+    int channels = 1;
+    int sampleRate = 44100;
+    bool isFloat = false;            // 32-bit floats as they are, else 16-bit integers
+    std::int64_t statedFrames = -1;  // the length the header claims; below 0: the real length
+};
+
+inline bool BRWriteWavPackTestFile(const std::string& path, const std::vector<float>& interleaved,
+                                   const BRWavPackTestFormat& format) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     auto write = [](void* id, void* data, int32_t bytes) -> int {
@@ -18,19 +31,30 @@ inline bool BRWriteWavPackTestFile(const std::string& path, const std::vector<fl
     };
     WavpackContext* wpc = WavpackOpenFileOutput(write, f, nullptr);
     WavpackConfig config{};
-    config.bytes_per_sample = 2;
-    config.bits_per_sample = 16;
-    config.num_channels = channels;
-    config.channel_mask = channels == 2 ? 3 : 4;
-    config.sample_rate = sampleRate;
-    const auto frames = static_cast<uint32_t>(interleaved.size() / static_cast<std::size_t>(channels));
-    bool ok = WavpackSetConfiguration(wpc, &config, frames) && WavpackPackInit(wpc);
+    config.bytes_per_sample = format.isFloat ? 4 : 2;
+    config.bits_per_sample = format.isFloat ? 32 : 16;
+    if (format.isFloat) config.float_norm_exp = 127;  // ±1.0 full scale
+    config.num_channels = format.channels;
+    config.channel_mask = format.channels == 1 ? 4 : (1 << std::min(format.channels, 18)) - 1;
+    config.sample_rate = format.sampleRate;
+    const auto frames = static_cast<uint32_t>(interleaved.size() / static_cast<std::size_t>(format.channels));
+    bool ok = WavpackSetConfiguration64(wpc, &config, format.statedFrames < 0 ? frames : format.statedFrames, nullptr) &&
+              WavpackPackInit(wpc);
     std::vector<int32_t> ints(interleaved.size());
-    for (std::size_t i = 0; i < ints.size(); ++i)
-        ints[i] = static_cast<int32_t>(std::lround(std::fmax(-1.0f, std::fmin(interleaved[i], 32767.0f / 32768.0f)) * 32768.0f));
+    for (std::size_t i = 0; i < ints.size(); ++i) {
+        if (format.isFloat)
+            std::memcpy(&ints[i], &interleaved[i], sizeof ints[i]);
+        else
+            ints[i] = static_cast<int32_t>(std::lround(std::fmax(-1.0f, std::fmin(interleaved[i], 32767.0f / 32768.0f)) * 32768.0f));
+    }
     ok = ok && WavpackPackSamples(wpc, ints.data(), frames) && WavpackFlushSamples(wpc);
     WavpackCloseFile(wpc);
     return std::fclose(f) == 0 && ok;
+}
+
+inline bool BRWriteWavPackTestFile(const std::string& path, const std::vector<float>& interleaved, int channels,
+                                   int sampleRate) {
+    return BRWriteWavPackTestFile(path, interleaved, BRWavPackTestFormat{channels, sampleRate});
 }
 
 inline bool BRWriteWavTestFile(const std::string& path, const std::vector<float>& interleaved, int channels,
@@ -66,3 +90,60 @@ inline std::vector<float> BRTestSine(double frequency, float level, double secon
         out[i] = level * static_cast<float>(std::sin(2 * M_PI * frequency * static_cast<double>(i) / sampleRate));
     return out;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BR_ALLOCATION_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BR_ALLOCATION_HOOKS 1
+#endif
+#endif
+
+#ifdef BR_ALLOCATION_HOOKS
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*));
+#endif
+
+// The largest single heap block any thread asks for while the scope is open. It needs the
+// AddressSanitizer allocator, which reports every block; elsewhere `available()` is false.
+class BRLargestAllocation {
+public:
+    static bool available() {
+#ifdef BR_ALLOCATION_HOOKS
+        return true;
+#else
+        return false;
+#endif
+    }
+    BRLargestAllocation() {
+#ifdef BR_ALLOCATION_HOOKS
+        // Hooks cannot be removed, so one pair serves every scope.
+        static const bool installed = __sanitizer_install_malloc_and_free_hooks(
+                                          [](const volatile void*, std::size_t size) {
+                                              if (!open().load(std::memory_order_relaxed)) return;
+                                              std::size_t seen = largest().load(std::memory_order_relaxed);
+                                              while (size > seen && !largest().compare_exchange_weak(seen, size)) {
+                                              }
+                                          },
+                                          [](const volatile void*) {}) != 0;
+        (void)installed;
+#endif
+        largest() = 0;
+        open() = true;
+    }
+    ~BRLargestAllocation() { open() = false; }
+    BRLargestAllocation(const BRLargestAllocation&) = delete;
+    BRLargestAllocation& operator=(const BRLargestAllocation&) = delete;
+
+    std::size_t bytes() const { return largest().load(); }
+
+private:
+    static std::atomic<bool>& open() {
+        static std::atomic<bool> value{false};
+        return value;
+    }
+    static std::atomic<std::size_t>& largest() {
+        static std::atomic<std::size_t> value{0};
+        return value;
+    }
+};

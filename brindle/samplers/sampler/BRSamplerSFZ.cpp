@@ -1,14 +1,16 @@
 #include "brindle/samplers/sampler/BRSamplerSFZ.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 #include "brindle/internals/BRLog.hpp"
 #include "brindle/samplers/sampler/BRSampler.hpp"
+#include "brindle/samplers/sampler/BRSampleFileCache.hpp"
 #include "brindle/samplers/sampler/BRSamplerDSP.hpp"
 #include "brindle/samplers/sampler/BRWavPackDecoder.hpp"
 
@@ -131,7 +133,10 @@ bool BRParseSFZ(const std::string& text, std::vector<BRSFZRegion>& regions, std:
                 } else if (startsWith(w, "loop_end")) {
                     if (parseFloat(value, f)) loopEnd = f;
                 } else if (startsWith(w, "sample")) {
-                    const std::size_t at = line.find("sample=") + 7;
+                    // A word like "samplex=1" on a line without "sample=" names no path.
+                    std::size_t at = line.find("sample=");
+                    if (at == std::string::npos) continue;
+                    at += 7;
                     const std::size_t next = line.find("sample=", at);
                     sample = line.substr(at, next == std::string::npos ? std::string::npos : next - at);
                 }
@@ -157,19 +162,23 @@ bool BRParseSFZ(const std::string& text, std::vector<BRSFZRegion>& regions, std:
 
 namespace {
 
-// One region's sample, decoded before anything of the loaded instrument is touched.
-struct DecodedSample {
+namespace fs = std::filesystem;
+
+// Far above any instrument's text; bounds what a wrong file can make the reader hold.
+constexpr std::int64_t maximumSFZBytes = std::int64_t{8} << 20;
+constexpr AVAudioFrameCount readChunkFrames = 1 << 14;
+
+// One region with its sample, read before anything of the loaded instrument is touched.
+struct LoadedRegion {
     BRSampleDescriptor descriptor;
-    float sampleRate = 0;
-    std::int32_t channelCount = 0;
-    std::int32_t sampleCount = 0;
-    bool interleaved = false;
-    std::vector<float> data;
+    std::shared_ptr<const BRDecodedSample> samples;
 };
 
-// The sample's path inside the folder, or nothing when the path leaves it.
-bool resolveInside(const std::filesystem::path& folder, const std::string& samplePath, std::filesystem::path& out) {
-    const std::filesystem::path relative(samplePath);
+std::string quoted(const std::string& text) { return "\u201c" + text + "\u201d"; }
+
+// Whether a relative path stays inside its folder as written.
+bool staysInside(const std::string& samplePath) {
+    const fs::path relative(samplePath);
     if (samplePath.empty() || relative.is_absolute()) return false;
     int depth = 0;
     for (const auto& part : relative.lexically_normal()) {
@@ -179,11 +188,27 @@ bool resolveInside(const std::filesystem::path& folder, const std::string& sampl
             ++depth;
         }
     }
-    out = (folder / relative).lexically_normal();
     return true;
 }
 
-bool decodeWavPack(const std::filesystem::path& path, DecodedSample& s, std::string& error) {
+// The sample's path in the folder, when both the path as written and the file it reaches through
+// symbolic links stay inside the folder (`resolvedFolder` is the folder with its links resolved).
+bool resolveInside(const fs::path& folder, const fs::path& resolvedFolder, const std::string& samplePath,
+                   fs::path& out, std::string& error) {
+    error = "The sample path " + quoted(samplePath) + " leaves the instrument\u2019s folder.";
+    if (!staysInside(samplePath)) return false;
+    out = (folder / samplePath).lexically_normal();
+    std::error_code failed;
+    const fs::path resolved = fs::weakly_canonical(out, failed);
+    if (failed) {
+        error = "The sample path " + quoted(samplePath) + " cannot be followed: " + failed.message() + ".";
+        return false;
+    }
+    const auto [f, r] = std::mismatch(resolvedFolder.begin(), resolvedFolder.end(), resolved.begin(), resolved.end());
+    return f == resolvedFolder.end() && r != resolved.end();
+}
+
+bool decodeWavPack(const fs::path& path, BRDecodedSample& s, std::string& error) {
     BRWavPackSamples w;
     if (!BRDecodeWavPackFile(path.c_str(), w, error)) {
         error = "Wavpack error loading " + path.string() + ": " + error;
@@ -197,25 +222,59 @@ bool decodeWavPack(const std::filesystem::path& path, DecodedSample& s, std::str
     return true;
 }
 
-bool decodeAudioFile(const std::filesystem::path& path, DecodedSample& s, std::string& error) {
+// Read in chunks, interleaved, after checking what the header claims against the limit and, for
+// PCM, against the bytes on disk; so nothing is allocated for frames the file does not hold.
+bool decodeAudioFile(const fs::path& path, BRDecodedSample& s, std::string& error) {
+    std::int64_t bytes = 0;
+    std::FILE* checked = BROpenRegularFile(path.c_str(), error, &bytes);
+    if (!checked) {
+        error = "The sample " + quoted(path.string()) + " couldn\u2019t be opened because " + error + ".";
+        return false;
+    }
+    std::fclose(checked);
+    const std::string unreadable = "The samples of " + path.string() + " cannot be read.";
     try {
-        BRAudioFile file(URL::fileURLWithPath(path.string()));
-        const auto& channels = file.floatChannelData();
-        const std::int64_t frames = file.samplesCount();
-        if (!channels || channels->empty() || frames > std::numeric_limits<std::int32_t>::max() / 2) {
-            error = "The samples of " + path.string() + " cannot be read.";
+        BRAudioFile file(URL::fileURLWithPath(path.string()), AVAudioCommonFormat::pcmFormatFloat32, true);
+        const std::int64_t frames = file.length();
+        const std::int64_t channels = file.processingFormat()->channelCount();
+        const AudioStreamBasicDescription& disk = file.fileFormat()->streamDescription();
+        if (channels < 1 || frames < 0) {
+            error = unreadable;
             return false;
         }
-        for (const auto& channel : *channels) {
-            if (channel.size() < static_cast<std::size_t>(frames)) {
-                error = "The samples of " + path.string() + " cannot be read.";
-                return false;
-            }
-            s.data.insert(s.data.end(), channel.begin(), channel.begin() + frames);
+        if (frames > BRMaximumSampleValues / channels) {
+            error = "The sample " + quoted(path.string()) + " is longer than a sample may be (" +
+                    std::to_string(BRMaximumSampleValues) + " values).";
+            return false;
+        }
+        const bool pcm = disk.mFormatID == kAudioFormatLinearPCM && disk.mBytesPerFrame > 0;
+        if (pcm && frames > bytes / disk.mBytesPerFrame) {
+            error = "The sample " + quoted(path.string()) + " claims more frames than the file holds.";
+            return false;
+        }
+        auto buffer = AVAudioPCMBuffer::create(file.processingFormat(), readChunkFrames);
+        if (!buffer || !buffer->floatChannelData()) {
+            error = unreadable;
+            return false;
+        }
+        if (pcm) s.data.reserve(static_cast<std::size_t>(frames * channels));
+        std::int64_t done = 0;
+        while (done < frames) {
+            file.read(*buffer, static_cast<AVAudioFrameCount>(std::min<std::int64_t>(readChunkFrames, frames - done)));
+            const std::int64_t got = buffer->frameLength();
+            if (got == 0) break;
+            const float* from = buffer->floatChannelData()[0];
+            s.data.insert(s.data.end(), from, from + got * channels);
+            done += got;
+        }
+        if (done != frames) {
+            error = unreadable;
+            return false;
         }
         s.sampleRate = static_cast<float>(file.sampleRate());
-        s.channelCount = static_cast<std::int32_t>(channels->size());
+        s.channelCount = static_cast<std::int32_t>(channels);
         s.sampleCount = static_cast<std::int32_t>(frames);
+        s.interleaved = channels > 1;
         return true;
     } catch (const NSError& e) {
         error = path.string() + ": " + e.localizedDescription();
@@ -223,23 +282,48 @@ bool decodeAudioFile(const std::filesystem::path& path, DecodedSample& s, std::s
     }
 }
 
-bool readText(const std::filesystem::path& path, std::string& text, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path)) {
-        error = "The file \u201c" + path.filename().string() + "\u201d couldn\u2019t be opened because there is no such file.";
+bool decodeSampleFile(const fs::path& path, BRDecodedSample& s, std::string& error) {
+    return endsWith(path.string(), ".wv") ? decodeWavPack(path, s, error) : decodeAudioFile(path, s, error);
+}
+
+bool readText(const fs::path& path, std::string& text, std::string& error) {
+    const std::string name = quoted(path.filename().string());
+    std::int64_t bytes = 0;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(BROpenRegularFile(path.c_str(), error, &bytes), std::fclose);
+    if (!in) {
+        error = "The file " + name + " couldn\u2019t be opened because " + error + ".";
         return false;
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
+    const std::string tooLarge = "The file " + name + " is larger than an instrument may be (" +
+                                 std::to_string(maximumSFZBytes >> 20) + " MB).";
+    if (bytes > maximumSFZBytes) {
+        error = tooLarge;
+        return false;
+    }
+    // Read to the end, not to the size measured, so a file that grew meanwhile is still bounded.
+    text.clear();
+    text.reserve(static_cast<std::size_t>(bytes));
+    char chunk[1 << 14];
+    std::size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0) {
+        if (text.size() + got > static_cast<std::size_t>(maximumSFZBytes)) {
+            error = tooLarge;
+            return false;
+        }
+        text.append(chunk, got);
+    }
+    if (std::ferror(in.get())) {
+        error = "The file " + name + " couldn\u2019t be read.";
+        return false;
+    }
     return true;
 }
 
 }  // namespace
 
 bool BRSampler::loadSFZ(const URL& url) {
-    const std::filesystem::path file(url.path());
-    const std::filesystem::path folder = file.parent_path();
+    const fs::path file(url.path());
+    const fs::path folder = file.parent_path();
     auto fail = [](const std::string& reason) {
         BRLog("Could not load SFZ: " + reason);
         return false;
@@ -248,49 +332,48 @@ bool BRSampler::loadSFZ(const URL& url) {
     std::string text, error;
     std::vector<BRSFZRegion> regions;
     if (!readText(file, text, error) || !BRParseSFZ(text, regions, error)) return fail(error);
+    std::error_code failed;
+    const fs::path resolvedFolder = fs::weakly_canonical(folder, failed);
+    if (failed) return fail("The instrument\u2019s folder cannot be followed: " + failed.message() + ".");
 
-    std::vector<DecodedSample> samples;
-    for (const BRSFZRegion& r : regions) {
-        const BRSampleDescriptor& d = r.descriptor;
-        BRLog("load " + std::to_string(d.noteNumber) + " " + swiftDescription(d.noteFrequency) + " NN range " +
-              std::to_string(d.minimumNoteNumber) + "-" + std::to_string(d.maximumNoteNumber) + " vel " +
-              std::to_string(d.minimumVelocity) + "-" + std::to_string(d.maximumVelocity) + " " + r.samplePath);
-        const bool wavPack = endsWith(r.samplePath, ".wv");
-        const bool plain = endsWith(r.samplePath, ".wav") || endsWith(r.samplePath, ".aif");
-        if (!wavPack && !plain) continue;
-        std::filesystem::path path;
-        if (!resolveInside(folder, r.samplePath, path))
-            return fail("The sample path \u201c" + r.samplePath + "\u201d leaves the instrument\u2019s folder.");
-        DecodedSample s;
-        s.descriptor = d;
-        bool ok;
-        if (wavPack) {
-            ok = decodeWavPack(path, s, error);
-        } else {
-            std::filesystem::path twin;
-            const std::string twinPath = r.samplePath.substr(0, r.samplePath.size() - 4) + ".wv";
-            if (resolveInside(folder, twinPath, twin) && std::filesystem::exists(twin))
-                ok = decodeWavPack(twin, s, error);
-            else
-                ok = decodeAudioFile(path, s, error);
+    std::vector<LoadedRegion> loaded;
+    {
+        BRSampleFileCache cache(decodeSampleFile);
+        for (const BRSFZRegion& r : regions) {
+            const BRSampleDescriptor& d = r.descriptor;
+            BRLog("load " + std::to_string(d.noteNumber) + " " + swiftDescription(d.noteFrequency) + " NN range " +
+                  std::to_string(d.minimumNoteNumber) + "-" + std::to_string(d.maximumNoteNumber) + " vel " +
+                  std::to_string(d.minimumVelocity) + "-" + std::to_string(d.maximumVelocity) + " " + r.samplePath);
+            const bool plain = endsWith(r.samplePath, ".wav") || endsWith(r.samplePath, ".aif");
+            if (!plain && !endsWith(r.samplePath, ".wv")) continue;
+            // The compressed twin is preferred; the file to be read is the one that must stay inside.
+            std::string chosen = r.samplePath;
+            if (plain) {
+                const std::string twin = r.samplePath.substr(0, r.samplePath.size() - 4) + ".wv";
+                if (staysInside(twin) && fs::exists(folder / twin, failed)) chosen = twin;
+            }
+            fs::path path;
+            if (!resolveInside(folder, resolvedFolder, chosen, path, error)) return fail(error);
+            auto samples = cache.samples(path, error);
+            if (!samples) return fail(error);
+            loaded.push_back({d, std::move(samples)});
         }
-        if (!ok) return fail(error);
-        samples.push_back(std::move(s));
     }
 
     // Everything is in memory: the new set replaces the playing one.
     stopAllVoices();
     unloadAllSamples();
-    for (DecodedSample& s : samples) {
+    for (LoadedRegion& r : loaded) {
         BRSampleDataDescriptor d{};
-        d.sampleDescriptor = s.descriptor;
-        d.sampleRate = s.sampleRate;
-        d.isInterleaved = s.interleaved;
-        d.channelCount = s.channelCount;
-        d.sampleCount = s.sampleCount;
-        d.data = s.data.data();
+        d.sampleDescriptor = r.descriptor;
+        d.sampleRate = r.samples->sampleRate;
+        d.isInterleaved = r.samples->interleaved;
+        d.channelCount = r.samples->channelCount;
+        d.sampleCount = r.samples->sampleCount;
+        // The kernel copies the data and never writes it.
+        d.data = const_cast<float*>(r.samples->data.data());
         loadRawSampleData(d);
-        std::vector<float>().swap(s.data);
+        r.samples.reset();
     }
     buildKeyMap();
     restartVoices();

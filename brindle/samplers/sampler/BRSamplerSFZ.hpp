@@ -7,9 +7,12 @@
 //   rest of the line after "sample=" (spaces included).
 // - every value carries over to later regions until changed. A word without "=" or with a value
 //   that is not a number in range is skipped.
-// Sample paths are relative to the SFZ file's folder and must stay inside it. A ".wv" path, or a
-// ".wav" / ".aif" path with a ".wv" twin beside it, loads through WavPack; other endings load
-// nothing.
+// - a word beginning "sample" on a line without "sample=" names no path and is skipped.
+// Sample paths are relative to the SFZ file's folder and must stay inside it, as written and once
+// symbolic links are followed. A ".wv" path, or a ".wav" / ".aif" path with a ".wv" twin beside
+// it, loads through WavPack; other endings load nothing. Only regular files are read; an SFZ text
+// over 8 MB and a sample over BRMaximumSampleValues values are refused. Regions that name the
+// same file share one decoding of it.
 #include <string>
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "brindle/samplers/sampler/BRSamplerSFZ.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,13 @@ TEST(BRSamplerSFZ, RegionsCarryValuesOverAndReadTheSubset) {
     EXPECT_EQ(r[2].descriptor.noteNumber, 69);
     EXPECT_FLOAT_EQ(r[2].descriptor.noteFrequency, 440.0f);
 
+    // A word that begins "sample" names no path unless its line holds "sample=".
+    r = parse("<region> sample=a.wav\n<region> samplex=1\n<region> sampler=\n<region> sample_rate=2 sample=b.wv\n");
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[1].samplePath, "a.wav");
+    EXPECT_EQ(r[2].samplePath, "a.wav");
+    EXPECT_EQ(r[3].samplePath, "b.wv");
+
     std::vector<BRSFZRegion> none;
     std::string error;
     EXPECT_FALSE(BRParseSFZ("<region> sample=\xC3\xA9.wav\n", none, error));
@@ -165,6 +173,10 @@ TEST(BRSamplerSFZ, BadFilesAreRefusedAndTheLoadedInstrumentKeepsPlaying) {
     rig.start(sampler);
 
     const fs::path& dir = instrument.folder;
+    const fs::path outside = dir.string() + "-outside";
+    fs::create_directories(outside);
+    fs::copy_file(dir / "soft.wav", outside / "x.wav");
+    fs::copy_file(dir / "a.wv", outside / "x.wv");
     fs::create_directories(dir / "sub");
     fs::copy_file(dir / "soft.wav", dir / "sub" / "s.wav");
     write(dir / "sub" / "inner.sfz", "<region> sample=x/../s.wav\n");  // stays inside: fine
@@ -177,18 +189,45 @@ TEST(BRSamplerSFZ, BadFilesAreRefusedAndTheLoadedInstrumentKeepsPlaying) {
     write(dir / "badwv.sfz", "<region> sample=bad.wv\n");
     write(dir / "bad.wv", "wvpk garbage");
     write(dir / "text.sfz", "<region> sample=caf\xE9.wav\n");
+    // Links that lead out of the folder: a sample, a folder on the way, a compressed twin.
+    fs::create_symlink(outside / "x.wav", dir / "out.wav");
+    fs::create_symlink(outside, dir / "outdir");
+    fs::copy_file(dir / "soft.wav", dir / "lt.wav");
+    fs::create_symlink(outside / "x.wv", dir / "lt.wv");
+    write(dir / "link.sfz", "<region> sample=out.wav\n");
+    write(dir / "linkdir.sfz", "<region> sample=outdir/x.wav\n");
+    write(dir / "linktwin.sfz", "<region> sample=lt.wav\n");
+    // Things that are not regular files, as the instrument and as its samples.
+    ASSERT_EQ(mkfifo((dir / "fifo.sfz").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder.sfz");
+    ASSERT_EQ(mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
+    write(dir / "pipe.sfz", "<region> sample=pipe.wav\n");
+    fs::copy_file(dir / "soft.wav", dir / "tf.wav");
+    fs::create_directory(dir / "tf.wv");
+    write(dir / "twinfolder.sfz", "<region> sample=tf.wav\n");
+    // Lengths the files do not hold, and more text than an instrument has.
+    ASSERT_TRUE(BRWriteWavPackTestFile((dir / "claims.wv").string(), BRTestSine(440, 0.5f, 0.01), {1, 44100, false, 100'000'000}));
+    write(dir / "claims.sfz", "<region> sample=claims.wv\n");
+    write(dir / "big.sfz", std::string(9 << 20, '/'));
     struct Case {
         const char* file;
         const char* reason;
+        const char* folder = nullptr;  // the instrument's folder when null
     } cases[] = {
         {"up.sfz", "leaves the instrument"},   {"deep.sfz", "leaves the instrument"},
         {"abs.sfz", "leaves the instrument"},  {"missing.sfz", "gone.wav"},
         {"damaged.sfz", ""},                   {"badwv.sfz", "Wavpack error loading"},
         {"text.sfz", "not ASCII"},             {"none.sfz", "no such file"},
+        {"link.sfz", "leaves the instrument"}, {"linkdir.sfz", "leaves the instrument"},
+        {"linktwin.sfz", "leaves the instrument"},
+        {"fifo.sfz", "because it is a FIFO"},  {"folder.sfz", "because it is a folder"},
+        {"null", "because it is a device", "/dev"},
+        {"pipe.sfz", "because it is a FIFO"},  {"twinfolder.sfz", "because it is a folder"},
+        {"claims.sfz", "file ends early"},     {"big.sfz", "larger than an instrument may be"},
     };
     for (const auto& c : cases) {
         OSLogCapture capture;
-        EXPECT_FALSE(sampler->loadSFZ(dir.string(), c.file)) << c.file;
+        EXPECT_FALSE(sampler->loadSFZ(c.folder ? c.folder : dir.string(), c.file)) << c.file;
         bool said = false;
         for (const auto& m : capture.messages())
             said = said || (m.find("Could not load SFZ: ") != std::string::npos && m.find(c.reason) != std::string::npos);
@@ -200,4 +239,44 @@ TEST(BRSamplerSFZ, BadFilesAreRefusedAndTheLoadedInstrumentKeepsPlaying) {
         rig.render(0.02);
     }
     EXPECT_TRUE(sampler->loadSFZ((dir / "sub").string(), "inner.sfz"));
+    // Links that stay inside are followed, also when the instrument's folder is reached by one.
+    fs::create_symlink(dir / "sub" / "s.wav", dir / "sub" / "alias.wav");
+    write(dir / "sub" / "alias.sfz", "<region> sample=alias.wav\n");
+    EXPECT_TRUE(sampler->loadSFZ((dir / "sub").string(), "alias.sfz"));
+    fs::create_symlink(dir / "sub", outside / "linked");
+    EXPECT_TRUE(sampler->loadSFZ((outside / "linked").string(), "alias.sfz"));
+    fs::remove_all(outside);
+}
+
+// Compressed samples of every kind: float data, and a file of three channels (the first two are
+// kept). Regions naming one file in different ways share its samples.
+TEST(BRSamplerSFZ, CompressedSamplesOfEveryKindPlay) {
+    Instrument instrument;
+    const fs::path& dir = instrument.folder;
+    ASSERT_TRUE(BRWriteWavPackTestFile((dir / "float.wv").string(), BRTestSine(440, 0.5f, 1), {1, 44100, true}));
+    std::vector<float> three;
+    const auto e4 = BRTestSine(329.63, 0.5f, 1), other = BRTestSine(1000, 0.9f, 1);
+    for (std::size_t k = 0; k < e4.size(); ++k) three.insert(three.end(), {e4[k], e4[k], other[k]});
+    ASSERT_TRUE(BRWriteWavPackTestFile((dir / "three.wv").string(), three, {3, 44100, false}));
+    write(dir / "kinds.sfz",
+          "<group> key=69\n<region> sample=float.wv\n"
+          "<group> key=64\n<region> sample=three.wv\n"
+          "<group> lokey=65 hikey=67 pitch_keycenter=64\n<region> sample=./three.wv\n");
+    BRSamplerGraphRig rig;
+    auto sampler = BRPolyphonicNode::make<BRSampler>();
+    ASSERT_TRUE(sampler->loadSFZ(dir.string(), "kinds.sfz"));
+    rig.start(sampler);
+    struct Case {
+        std::uint8_t note;
+        double frequency;
+    } cases[] = {{69, 440.0}, {64, 329.63}, {66, 369.99}};
+    for (const auto& c : cases) {
+        sampler->play(c.note, 127, 0, 0.0);
+        auto out = rig.render(0.3);
+        std::vector<float> steady(out.begin() + 2205, out.end());
+        EXPECT_NEAR(BRSamplerGraphRig::frequency(steady), c.frequency, c.frequency * 0.01) << int(c.note);
+        EXPECT_NEAR(BRSamplerGraphRig::rms(steady) * std::sqrt(2.0f), 0.5f, 0.03f) << int(c.note);
+        sampler->silence(c.note);
+        rig.render(0.02);
+    }
 }

@@ -1,72 +1,154 @@
 #include "brindle/samplers/sampler/BRWavPackDecoder.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wavpack/wavpack.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <limits>
 
 namespace {
 
+// Values unpacked per call; a chunk holds every channel the library writes, kept or not.
+constexpr std::size_t chunkValues = 1 << 16;
+// A reservation never exceeds this many values per byte on disk, so a lying header reserves
+// little; a file that really holds more simply grows its buffer.
+constexpr std::int64_t reservedValuesPerByte = 8;
+
+std::string kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "it is a folder";
+    if (S_ISFIFO(mode)) return "it is a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
+    if (S_ISSOCK(mode)) return "it is a socket";
+    return "it is not a regular file";
+}
+
+// The library reads through these, so the file it sees is the one that was checked.
+int32_t readBytes(void* id, void* data, int32_t count) {
+    return static_cast<int32_t>(std::fread(data, 1, static_cast<std::size_t>(std::max(count, 0)), static_cast<std::FILE*>(id)));
+}
+int64_t position(void* id) { return ftello(static_cast<std::FILE*>(id)); }
+int seekTo(void* id, int64_t at) { return fseeko(static_cast<std::FILE*>(id), at, SEEK_SET); }
+int seekBy(void* id, int64_t delta, int mode) { return fseeko(static_cast<std::FILE*>(id), delta, mode); }
+int pushBack(void* id, int c) { return std::ungetc(c, static_cast<std::FILE*>(id)); }
+int64_t length(void* id) {
+    struct stat st {};
+    return fstat(fileno(static_cast<std::FILE*>(id)), &st) == 0 ? st.st_size : 0;
+}
+int canSeek(void*) { return 1; }
+
+WavpackStreamReader64 reader = {readBytes, nullptr, position, seekTo, seekBy, pushBack, length, canSeek, nullptr, nullptr};
+
 struct WavPackFile {
+    std::FILE* file = nullptr;
     WavpackContext* context = nullptr;
     ~WavPackFile() {
         if (context) WavpackCloseFile(context);
+        if (file) std::fclose(file);
     }
 };
 
 }  // namespace
+
+std::FILE* BROpenRegularFile(const char* path, std::string& error, std::int64_t* size) {
+    auto unreadable = [&] { error = std::string("it cannot be read (") + std::strerror(errno) + ")"; };
+    // Not blocking, so a FIFO without a writer is seen for what it is instead of hanging here.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) error = "there is no such file";
+        else unreadable();
+        return nullptr;
+    }
+    struct stat st {};
+    std::FILE* file = nullptr;
+    if (fstat(fd, &st) != 0) {
+        unreadable();
+    } else if (!S_ISREG(st.st_mode)) {
+        error = kindOf(st.st_mode);
+    } else {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        file = fdopen(fd, "rb");
+        if (!file) unreadable();
+    }
+    if (!file) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (size) *size = st.st_size;
+    return file;
+}
 
 bool BRDecodeWavPackFile(const char* path, BRWavPackSamples& out, std::string& error) {
     if (!path) {
         error = "no path";
         return false;
     }
-    char text[128] = {};
     WavPackFile file;
-    file.context = WavpackOpenFileInput(path, text, OPEN_2CH_MAX, 0);
+    std::int64_t bytes = 0;
+    file.file = BROpenRegularFile(path, error, &bytes);
+    if (!file.file) {
+        error = "the file cannot be opened because " + error;
+        return false;
+    }
+    char text[128] = {};
+    file.context = WavpackOpenFileInputEx64(&reader, file.file, nullptr, text, OPEN_2CH_MAX, 0);
     if (!file.context) {
         error = text[0] ? text : "cannot open file";
         return false;
     }
     const int channels = WavpackGetReducedChannels(file.context);
+    // Unpacking first zeroes frames × every channel of the file, not only the ones it returns.
+    const int written = WavpackGetNumChannels(file.context);
     const std::int64_t frames = WavpackGetNumSamples64(file.context);
     const int bits = WavpackGetBitsPerSample(file.context);
     const double rate = WavpackGetSampleRate(file.context);
-    if (channels < 1 || channels > 2) {
+    if (channels < 1 || channels > 2 || written < channels) {
         error = "unsupported channel count";
         return false;
     }
-    // A file without a stated length (-1), or too long for a sample's 32-bit frame count.
-    if (frames <= 0 || frames > std::numeric_limits<std::int32_t>::max() / channels) {
-        error = frames <= 0 ? "no sample count in file" : "file too long";
+    // A file without a stated length (-1), or too long for a sample.
+    if (frames <= 0 || frames > BRMaximumSampleValues / channels) {
+        error = frames <= 0 ? "no sample count in file" : "file too long: more than " +
+                                                              std::to_string(BRMaximumSampleValues) + " sample values";
         return false;
     }
     if (!(rate > 0) || bits < 1 || bits > 32) {
         error = "invalid format";
         return false;
     }
-    const std::size_t values = static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels);
-    std::vector<std::int32_t> raw(values);
-    const std::uint32_t got =
-        WavpackUnpackSamples(file.context, raw.data(), static_cast<std::uint32_t>(frames));
-    if (static_cast<std::int64_t>(got) != frames) {
+    const bool isFloat = WavpackGetMode(file.context) & MODE_FLOAT;
+    const float scale = static_cast<float>(1.0 / std::ldexp(1.0, bits - 1));
+    const std::size_t chunkFrames = std::max<std::size_t>(1, chunkValues / static_cast<std::size_t>(written));
+    std::vector<std::int32_t> chunk(chunkFrames * static_cast<std::size_t>(written));
+    std::vector<float> data;
+    data.reserve(static_cast<std::size_t>(std::min(frames * channels, bytes * reservedValuesPerByte)));
+    std::int64_t done = 0;
+    while (done < frames) {
+        const auto wanted = static_cast<std::uint32_t>(std::min<std::int64_t>(chunkFrames, frames - done));
+        const std::uint32_t got = WavpackUnpackSamples(file.context, chunk.data(), wanted);
+        if (got == 0) break;
+        const std::size_t values = static_cast<std::size_t>(got) * static_cast<std::size_t>(channels);
+        for (std::size_t i = 0; i < values; ++i) {
+            float f;
+            if (isFloat) {
+                static_assert(sizeof f == sizeof chunk[i]);
+                std::memcpy(&f, &chunk[i], sizeof f);
+            } else {
+                f = static_cast<float>(chunk[i]) * scale;
+            }
+            data.push_back(f);
+        }
+        done += got;
+    }
+    if (done != frames) {
         error = "file ends early or is damaged";
         return false;
     }
-    out.data.resize(values);
-    if (WavpackGetMode(file.context) & MODE_FLOAT) {
-        for (std::size_t i = 0; i < values; ++i) {
-            float f;
-            static_assert(sizeof f == sizeof raw[i]);
-            std::memcpy(&f, &raw[i], sizeof f);
-            out.data[i] = f;
-        }
-    } else {
-        const float scale = static_cast<float>(1.0 / std::ldexp(1.0, bits - 1));
-        for (std::size_t i = 0; i < values; ++i) out.data[i] = static_cast<float>(raw[i]) * scale;
-    }
+    out.data = std::move(data);
     out.sampleRate = static_cast<float>(rate);
     out.channelCount = channels;
     out.sampleCount = static_cast<std::int32_t>(frames);

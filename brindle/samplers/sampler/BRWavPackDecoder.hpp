@@ -1,9 +1,15 @@
 #pragma once
-// Reads a whole WavPack file into planar floats for the sampler. At most two channels are
-// opened; integer samples are scaled to ±1 by their bit depth, float files are taken as stored.
+// Reads a whole WavPack file into interleaved floats for the sampler. At most two channels are
+// kept (a file of more gives its first two); integer samples are scaled to ±1 by their bit depth,
+// float files are taken as stored. Memory grows with the frames actually decoded, so a header
+// that claims more than the file holds costs nothing.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+// The most values (frames × channels) one decoded sample may hold: 1 GiB of floats.
+inline constexpr std::int64_t BRMaximumSampleValues = std::int64_t{1} << 28;
 
 struct BRWavPackSamples {
     float sampleRate = 0;
@@ -12,6 +18,12 @@ struct BRWavPackSamples {
     std::vector<float> data;       // interleaved, channelCount × sampleCount values
 };
 
-// False with a reason in `error` for a file that cannot be opened, holds no stated length, is
-// longer than a sample can be, or yields fewer frames than it states.
+// Opens `path` for reading (links followed) when it names a regular file. A folder, FIFO, device
+// or socket is refused without waiting on it. Null with the reason in `error`, worded to follow
+// "… because " ("there is no such file", "it is a folder", …); `size` gets the length in bytes.
+std::FILE* BROpenRegularFile(const char* path, std::string& error, std::int64_t* size = nullptr);
+
+// False with a reason in `error` for a file that cannot be opened or is not a regular file,
+// holds no stated length, is longer than BRMaximumSampleValues allows, or yields fewer frames
+// than it states.
 bool BRDecodeWavPackFile(const char* path, BRWavPackSamples& out, std::string& error);
