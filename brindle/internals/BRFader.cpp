@@ -6,6 +6,7 @@
 #include "brindle/internals/AUParameterExt.hpp"
 #include "brindle/internals/BRLog.hpp"
 #include "brindle/internals/BRManager.hpp"
+#include "brindle/internals/BRNodeUnit.hpp"
 
 namespace {
 std::mutex gainRangeMutex;
@@ -32,18 +33,8 @@ BRFader::~BRFader() { BRLog("* { BRFader }"); }
 std::shared_ptr<BRFader> BRFader::create(const std::shared_ptr<BRNode>& input, double gain, double taper, double skew,
                                          double offset) {
     std::shared_ptr<BRFader> fader(new BRFader(gain, taper, skew, offset));
-    BRComponent<BRFader>::registerComponent();
-    std::weak_ptr<BRFader> weak = fader;
-    BRInstantiate(ComponentDescription(), [&](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError>) {
-        if (!unit) return;
-        auto self = weak.lock();
-        if (!self) {
-            BRLog("Error: self is nil");
-            return;
-        }
-        self->setAvAudioUnit(unit);
-        self->setAvAudioNode(unit);
-        self->internalAU_ = std::dynamic_pointer_cast<BRFaderAudioUnit>(unit->auAudioUnit());
+    BRInstantiateNodeUnit(fader, [&](const auto& self, auto unit) {
+        self->internalAU_ = std::move(unit);
         if (input) input->BROutput::connect(self, self->nextInput().bus);
     });
     fader->setUpUnit();

@@ -117,6 +117,20 @@ void removeObservers() {
     state().configurationObserver.reset();
 }
 
+// One render, done again while the engine cannot do it in the current context, at most
+// kMaxRenderRetries times; a render still refused then comes back as that status.
+AVAudioEngineManualRenderingStatus renderRetrying(const BRManualRender& render, AVAudioFrameCount frames,
+                                                  AVAudioPCMBuffer& buffer, const char* retryMessage) {
+    auto status = render(frames, buffer);
+    for (int retries = 0;
+         status == AVAudioEngineManualRenderingStatus::cannotDoInCurrentContext && retries < kMaxRenderRetries;
+         ++retries) {
+        if (retryMessage) BRLog(retryMessage);
+        status = render(frames, buffer);
+    }
+    return status;
+}
+
 void setSessionFromSettings() {
     BRSettings::setSession(BRSettings::computedSessionCategory(), BRSettings::computedSessionOptions());
 }
@@ -456,24 +470,23 @@ void BRRenderToFile(AVAudioEngine& engine, AVAudioFile& file, AVAudioFrameCount 
     if (!buffer) throw engineExtensionError("Couldn't create buffer in renderToFile");
     if (prerender) prerender();
     auto target = static_cast<AVAudioFramePosition>(std::floor(engine.manualRenderingFormat()->sampleRate() * duration));
-    int retries = 0;
-    while (file.framePosition() < target) {
+    BRRenderFramesToFile(
+        file, *buffer, target,
+        [&engine](AVAudioFrameCount frames, AVAudioPCMBuffer& into) { return engine.renderOffline(frames, into); },
+        progress);
+}
+
+void BRRenderFramesToFile(AVAudioFile& file, AVAudioPCMBuffer& buffer, AVAudioFramePosition frames,
+                          const BRManualRender& render, const std::function<void(double)>& progress) {
+    while (file.framePosition() < frames) {
         auto missing = static_cast<AVAudioFrameCount>(
-            std::min<AVAudioFramePosition>(buffer->frameCapacity(), target - file.framePosition()));
-        auto status = engine.renderOffline(missing, *buffer);
-        switch (status) {
-            case AVAudioEngineManualRenderingStatus::success:
-                retries = 0;
-                file.write(*buffer);
-                if (progress) progress(std::min(1.0, double(file.framePosition()) / double(target)));
-                break;
-            case AVAudioEngineManualRenderingStatus::cannotDoInCurrentContext:
-                BRLog("renderToFile cannotDoInCurrentContext");
-                if (++retries > kMaxRenderRetries) throw engineExtensionError("renderToFile render error");
-                break;
-            default:
-                throw engineExtensionError("renderToFile render error");
+            std::min<AVAudioFramePosition>(buffer.frameCapacity(), frames - file.framePosition()));
+        auto status = renderRetrying(render, missing, buffer, "renderToFile cannotDoInCurrentContext");
+        if (status != AVAudioEngineManualRenderingStatus::success) {
+            throw engineExtensionError("renderToFile render error");
         }
+        file.write(buffer);
+        if (progress) progress(std::min(1.0, double(file.framePosition()) / double(frames)));
     }
 }
 
@@ -509,17 +522,15 @@ void BRManager::test(const std::shared_ptr<BRNode>& node, double duration, const
     tester->start();
     auto buffer = AVAudioPCMBuffer::create(engine->manualRenderingFormat(), engine->manualRenderingMaximumFrameCount());
     if (!buffer) throw engineExtensionError("Couldn't create buffer in test");
-    int retries = 0;
-    while (engine->manualRenderingSampleTime() < samples) {
+    auto render = [&engine](AVAudioFrameCount frames, AVAudioPCMBuffer& into) {
         auto status = AVAudioEngineManualRenderingStatus::error;
-        BRTry([&] { status = engine->renderOffline(buffer->frameCapacity(), *buffer); });
-        switch (status) {
+        BRTry([&] { status = engine->renderOffline(frames, into); });
+        return status;
+    };
+    while (engine->manualRenderingSampleTime() < samples) {
+        switch (renderRetrying(render, buffer->frameCapacity(), *buffer, nullptr)) {
             case AVAudioEngineManualRenderingStatus::success:
             case AVAudioEngineManualRenderingStatus::insufficientDataFromInputNode:
-                retries = 0;
-                break;
-            case AVAudioEngineManualRenderingStatus::cannotDoInCurrentContext:
-                if (++retries > kMaxRenderRetries) throw engineExtensionError("test render error");
                 break;
             default:
                 throw engineExtensionError("test render error");

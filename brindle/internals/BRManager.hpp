@@ -125,4 +125,11 @@ void BRConnect(AVAudioEngine& engine, const std::shared_ptr<AVAudioNode>& source
 void BRRenderToFile(AVAudioEngine& engine, AVAudioFile& file, AVAudioFrameCount maximumFrameCount, double duration,
                     const std::function<void()>& prerender = nullptr,
                     const std::function<void(double)>& progress = nullptr);
+// One offline render call, as `AVAudioEngine::renderOffline` makes it.
+using BRManualRender = std::function<AVAudioEngineManualRenderingStatus(AVAudioFrameCount, AVAudioPCMBuffer&)>;
+// The render loop of `BRRenderToFile`: renders through `buffer` and writes until the file holds
+// `frames` frames counted from its start. A render the engine cannot do in the current context
+// is tried again, at most 100 times in a row; any other status but success fails.
+void BRRenderFramesToFile(AVAudioFile& file, AVAudioPCMBuffer& buffer, AVAudioFramePosition frames,
+                          const BRManualRender& render, const std::function<void(double)>& progress = nullptr);
 inline const std::string BREngineExtensionErrorDomain = "AVAudioEngine ext";

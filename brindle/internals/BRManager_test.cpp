@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <thread>
 
 #include "brindle/internals/BRMixer.hpp"
 #include "brindle/operations/BRPeriodicFunction.hpp"
 #include "brindle/testing/BRGraphTesting.hpp"
 #include "platform/avfoundation/AVAudioMixerNode.hpp"
+#include "platform/avfoundation/AVAudioNullDevice.hpp"
 #include "platform/avfoundation/AVAudioOutputNode.hpp"
 #include "platform/foundation/NSPathUtilities.hpp"
 #include "platform/foundation/OSLog.hpp"
@@ -30,6 +33,40 @@ protected:
         }
         return false;
     }
+};
+// A null device that refuses to start while `refuse` is set.
+class RefusingDevice : public AVAudioNullDevice {
+public:
+    explicit RefusingDevice(std::shared_ptr<std::atomic<bool>> refuse) : refuse_(std::move(refuse)) {}
+    void start(RenderCallback callback) override {
+        if (refuse_->load()) throw NSError(NSOSStatusErrorDomain, -10851);
+        AVAudioNullDevice::start(std::move(callback));
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> refuse_;
+};
+
+// The holder's engine plays through a device that can be told to refuse to start.
+class BRManagerRestartTest : public BRManagerTest {
+protected:
+    void SetUp() override {
+        saved_ = AVAudioIODevice::factory();
+        AVAudioIODevice::factory() = [refuse = refuse] { return std::make_shared<RefusingDevice>(refuse); };
+        BRManagerTest::SetUp();  // the fresh engine takes its device from the factory above
+        BRSettings::setNotificationsEnabled(true);
+        BRManager::start();
+        BRManager::engine()->stop();  // wanted, but stopped without stop()
+    }
+    void TearDown() override {
+        BRManagerTest::TearDown();
+        AVAudioIODevice::factory() = saved_;
+    }
+
+    std::shared_ptr<std::atomic<bool>> refuse = std::make_shared<std::atomic<bool>>(false);
+
+private:
+    AVAudioIODevice::Factory saved_;
 };
 }  // namespace
 
@@ -148,6 +185,103 @@ TEST_F(BRManagerTest, ConfigurationChangeOfAnotherEngineIsIgnored) {
     NSNotificationCenter::defaultCenter().post(AVAudioEngineConfigurationChangeNotification, engine.get());
     RunLoop::main().runUntilIdle();
     EXPECT_FALSE(engine->isRunning());
+}
+
+TEST_F(BRManagerRestartTest, AFailedRestartIsLoggedAndTheNextChangeTriesAgain) {
+    struct Case {
+        const char* change;
+        std::string notification;
+        std::function<void()> post;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"route change", BREngineRestartedAfterRouteChange,
+              [] {
+                  AVAudioSession::sharedInstance()->postRouteChange(AVAudioSessionRouteChangeReason::newDeviceAvailable);
+              }},
+             {"configuration change", BREngineRestartedAfterConfigurationChange,
+              [] {
+                  NSNotificationCenter::defaultCenter().post(AVAudioEngineConfigurationChangeNotification,
+                                                             BRManager::engine().get());
+              }},
+         }) {
+        SCOPED_TRACE(c.change);
+        auto engine = BRManager::engine();
+        OSLogCapture capture;
+        refuse->store(true);
+        int restarted = countPosts(c.notification, [&] {
+            c.post();
+            RunLoop::main().runUntilIdle();
+        });
+        EXPECT_EQ(restarted, 0);
+        EXPECT_FALSE(engine->isRunning());
+        EXPECT_TRUE(BRManager::shouldBeRunning());
+        EXPECT_TRUE(logged(capture, std::string("error restarting engine after ") + c.change));
+
+        refuse->store(false);
+        restarted = countPosts(c.notification, [&] {
+            c.post();
+            RunLoop::main().runUntilIdle();
+        });
+        EXPECT_EQ(restarted, 1);
+        EXPECT_TRUE(engine->isRunning());
+        engine->stop();
+    }
+}
+
+TEST_F(BRManagerTest, OutputAssignmentGoesOnWhenTheSessionCategoryFailsAndLeavesTheSessionAloneWhenUnmanaged) {
+    auto session = AVAudioSession::sharedInstance();
+    struct Case {
+        const char* name;
+        bool failCategory;
+        bool managementOff;
+        std::vector<std::string> calls;
+        const char* log;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"category fails", true, false, {"setCategory"}, "Could not set session category: "},
+             {"unmanaged", false, true, {}, nullptr},
+         }) {
+        SCOPED_TRACE(c.name);
+        resetAll();
+        BRSettings::setDisableAVAudioSessionCategoryManagement(c.managementOff);
+        if (c.failCategory) session->failCall("setCategory", NSError("test", 3));
+        session->clearCalls();
+        OSLogCapture capture;
+        auto out = source();
+        BRManager::setOutput(out);
+        EXPECT_EQ(sessionCalls(), c.calls);
+        if (c.log) EXPECT_TRUE(logged(capture, c.log));
+        EXPECT_FALSE(session->isActive());
+        // The output is assigned and the final mixer built and wired all the same.
+        EXPECT_EQ(BRManager::output(), out);
+        auto mixer = BRManager::finalMixer();
+        ASSERT_TRUE(mixer);
+        EXPECT_EQ(out->connectionPoints().at(0)->node(), mixer->avAudioNode());
+        auto engine = BRManager::engine();
+        auto toOutput = engine->inputConnectionPoint(engine->outputNode(), 0);
+        ASSERT_TRUE(toOutput);
+        EXPECT_EQ(toOutput->node(), mixer->avAudioNode());
+    }
+}
+
+TEST_F(BRManagerTest, DisconnectAllInputsEmptiesTheFinalMixerAndDoesNothingWithoutOne) {
+    auto a = source(), b = source();
+    BRManager::setInternalConnections({a, b});
+    BRManager::setOutput(source());
+    auto engine = BRManager::engine();
+    auto mixerNode = BRManager::finalMixer()->avAudioNode();
+    ASSERT_TRUE(engine->inputConnectionPoint(mixerNode, 2));
+
+    // Without a final mixer: the graph stays as it is.
+    auto kept = BRManager::finalMixer();
+    BRManager::setFinalMixer(nullptr);
+    BRManager::disconnectAllInputs();
+    for (AVAudioNodeBus bus = 0; bus < 3; ++bus) EXPECT_TRUE(engine->inputConnectionPoint(mixerNode, bus)) << bus;
+
+    BRManager::setFinalMixer(kept);
+    BRManager::disconnectAllInputs();
+    for (AVAudioNodeBus bus = 0; bus < 3; ++bus) EXPECT_FALSE(engine->inputConnectionPoint(mixerNode, bus)) << bus;
+    EXPECT_EQ(engine->inputConnectionPoint(engine->outputNode(), 0)->node(), mixerNode);  // its output stays
 }
 
 TEST_F(BRManagerTest, ShutdownStopsTheOldEngineAndLeavesAFreshEmptyFinalMixer) {
@@ -275,4 +409,75 @@ TEST_F(BRManagerTest, RenderToFileWritesTheWholeDurationAndLeavesManualRendering
 
     EXPECT_THROW(BRManager::renderToFile(*AVAudioFile::forWriting(url, BRSettings::audioFormat()->settings()), 4096, -1),
                  NSError);
+}
+
+TEST_F(BRManagerTest, RenderToFileFailsWhenTheInputRunsDryKeepingWhatItWrote) {
+    auto engine = BRManager::engine();
+    auto format = BRSettings::audioFormat();
+    auto input = engine->inputNode();
+    engine->connect(input, BRManager::finalMixer()->avAudioNode(), format);
+    auto data = AVAudioPCMBuffer::create(format, 4096);
+    data->setFrameLength(4096);
+    int cycles = 0;
+    auto url = URL::fileURLWithPath(NSTemporaryDirectory() + "dry.caf");
+    auto file = AVAudioFile::forWriting(url, format->settings());
+    auto giveTwoBuffers = [&] {
+        ASSERT_TRUE(input->setManualRenderingInputPCMFormat(
+            format, [&](AVAudioFrameCount) { return ++cycles <= 2 ? data->audioBufferList() : nullptr; }));
+    };
+    try {
+        BRManager::renderToFile(*file, 4096, 2.5, giveTwoBuffers);
+        ADD_FAILURE() << "no error";
+    } catch (const NSError& e) {
+        EXPECT_EQ(e.domain(), BREngineExtensionErrorDomain);
+        EXPECT_EQ(e.code(), 1);
+        EXPECT_EQ(e.localizedDescription(), "renderToFile render error");
+    }
+    EXPECT_EQ(file->framePosition(), 8192);
+    EXPECT_FALSE(engine->isInManualRenderingMode());
+    EXPECT_FALSE(engine->isRunning());
+}
+
+TEST(BRRenderFramesToFile, ARenderTheEngineCannotDoNowIsTriedAgainAtMost100Times) {
+    auto format = BRSettings::audioFormat();
+    struct Case {
+        int refusals;  // before each render that succeeds
+        bool completes;
+    };
+    for (const auto& c : std::vector<Case>{{0, true}, {1, true}, {100, true}, {101, false}}) {
+        SCOPED_TRACE(c.refusals);
+        auto file = AVAudioFile::forWriting(URL::fileURLWithPath(NSTemporaryDirectory() + "retries.caf"),
+                                            format->settings());
+        auto buffer = AVAudioPCMBuffer::create(format, 1024);
+        int calls = 0, refused = 0;
+        auto render = [&](AVAudioFrameCount frames, AVAudioPCMBuffer& into) {
+            ++calls;
+            if (refused < c.refusals) {
+                ++refused;
+                return AVAudioEngineManualRenderingStatus::cannotDoInCurrentContext;
+            }
+            refused = 0;  // the count starts again after each render done
+            into.setFrameLength(frames);
+            return AVAudioEngineManualRenderingStatus::success;
+        };
+        OSLogCapture capture;
+        if (c.completes) {
+            BRRenderFramesToFile(*file, *buffer, 3000, render);
+            EXPECT_EQ(file->framePosition(), 3000);
+            EXPECT_EQ(calls, 3 * (c.refusals + 1));
+            EXPECT_EQ(capture.messages().size(), std::size_t(3 * c.refusals));
+        } else {
+            try {
+                BRRenderFramesToFile(*file, *buffer, 3000, render);
+                ADD_FAILURE() << "no error";
+            } catch (const NSError& e) {
+                EXPECT_EQ(e.localizedDescription(), "renderToFile render error");
+            }
+            EXPECT_EQ(calls, 101);
+            EXPECT_EQ(file->framePosition(), 0);
+        }
+        for (const auto& m : capture.messages()) {
+            EXPECT_NE(m.find("renderToFile cannotDoInCurrentContext"), std::string::npos);
+        }
+    }
 }

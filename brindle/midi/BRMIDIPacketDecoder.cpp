@@ -46,7 +46,8 @@ std::vector<BRMIDIEvent> BRMIDIPacketDecoder::events(const MIDIPacket& packet) {
         std::uint8_t b = bytes[p];
         if (receivingSysEx_) {
             if (b < 0x80) {
-                if (incomingSysEx_.size() >= kMaxSysExLength) {
+                // The limit holds the whole message: a data byte must leave room for the end byte.
+                if (incomingSysEx_.size() + 1 >= kMaxSysExLength) {
                     abandonSysEx("longer than the limit");
                     break;
                 }
@@ -55,6 +56,11 @@ std::vector<BRMIDIEvent> BRMIDIPacketDecoder::events(const MIDIPacket& packet) {
                 continue;
             }
             if (b == 0xF7) {
+                if (incomingSysEx_.size() >= kMaxSysExLength) {  // gathering begun with bytes of its own
+                    abandonSysEx("longer than the limit");
+                    ++p;
+                    continue;
+                }
                 incomingSysEx_.push_back(b);
                 result.emplace_back(incomingSysEx_, stamp);
                 stopReceivingSysEx();

@@ -1,9 +1,9 @@
 #pragma once
 // Turns the packets of one input into events. Each input (port, virtual destination, instrument)
 // has a decoder of its own, so a system-exclusive message is gathered across that input's packets
-// only. Gathering is bounded: a message longer than `kMaxSysExLength` bytes is dropped, and a
-// status byte other than a real-time byte ends an unterminated message. Real-time bytes inside a
-// system-exclusive message come out as events of their own.
+// only. Gathering is bounded: a message longer than `kMaxSysExLength` bytes, its start and end
+// bytes counted, is dropped, and a status byte other than a real-time byte ends an unterminated
+// message. Real-time bytes inside a system-exclusive message come out as events of their own.
 //
 // Within a packet there is no running status: a data byte where a status is expected ends the
 // packet's events, and so does a message cut off by the packet's end.

@@ -69,14 +69,40 @@ TEST(BRMIDIPacketDecoder, AnUnendedSysExDoesNotSwallowLaterInput) {
     EXPECT_EQ(dataOf(decode(decoder, 2, {0x03, 0x90, 0x3C, 0x64})), (std::vector<Bytes>{{0x90, 0x3C, 0x64}}));
     EXPECT_FALSE(decoder.isReceivingSysEx());
 
-    // A message past the limit is dropped and memory stays bounded.
-    decode(decoder, 3, {0xF0});
-    Bytes chunk(200, 0x11);
-    for (std::size_t sent = 0; sent <= BRMIDIPacketDecoder::kMaxSysExLength; sent += chunk.size()) decode(decoder, 4, chunk);
-    EXPECT_FALSE(decoder.isReceivingSysEx());
-    EXPECT_LE(decoder.incomingSysEx().size(), BRMIDIPacketDecoder::kMaxSysExLength);
-    EXPECT_TRUE(decode(decoder, 5, {0x11, 0xF7}).empty());
-    EXPECT_EQ(dataOf(decode(decoder, 6, {0x80, 0x3C, 0x00})), (std::vector<Bytes>{{0x80, 0x3C, 0x00}}));
+}
+
+TEST(BRMIDIPacketDecoder, TheSysExLimitCountsTheWholeMessage) {
+    constexpr std::size_t limit = BRMIDIPacketDecoder::kMaxSysExLength;
+    static_assert(limit == 65536);
+    struct Case {
+        std::size_t length;  // start and end bytes included
+        bool delivered;
+    };
+    for (const auto& c : std::vector<Case>{{limit - 1, true}, {limit, true}, {limit + 1, false}, {limit + 2, false}}) {
+        SCOPED_TRACE(c.length);
+        BRMIDIPacketDecoder decoder;
+        Bytes message(c.length, 0x11);
+        message.front() = 0xF0;
+        message.back() = 0xF7;
+        // Packets carry at most 65535 bytes, so the message comes in pieces; the end alone in the last.
+        std::vector<BRMIDIEvent> events;
+        for (std::size_t from = 0; from < c.length - 1; from += 1000) {
+            Bytes piece(message.begin() + from, message.begin() + std::min(from + 1000, c.length - 1));
+            for (auto& e : decode(decoder, 4, piece)) events.push_back(e);
+        }
+        for (auto& e : decode(decoder, 5, {0xF7})) events.push_back(e);
+        if (c.delivered) {
+            ASSERT_EQ(events.size(), 1u);
+            EXPECT_EQ(events[0].data, message);
+        } else {
+            EXPECT_TRUE(events.empty());
+        }
+        EXPECT_FALSE(decoder.isReceivingSysEx());
+        EXPECT_LT(decoder.incomingSysEx().size(), limit + 1);  // memory stays bounded
+        // The rest of a dropped message is not taken for anything, and later input gets through.
+        EXPECT_TRUE(decode(decoder, 6, {0x11, 0xF7}).empty());
+        EXPECT_EQ(dataOf(decode(decoder, 7, {0x80, 0x3C, 0x00})), (std::vector<Bytes>{{0x80, 0x3C, 0x00}}));
+    }
 }
 
 TEST(BRMIDIPacketDecoder, WalksEveryPacketOfAList) {

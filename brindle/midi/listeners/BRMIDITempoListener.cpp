@@ -120,26 +120,38 @@ void BRMIDITempoListener::clockTick(std::uint64_t stamp) {
         tempoObservers_.forEach([](auto& o) { o.midiClockLeaderMode(); });
         incomingClockActive = true;
     }
+    std::optional<Tempo> changed;
     {
         std::lock_guard lock(mutex_);
         clockEvents_.push_back(stamp);
         if (clockEvents_.size() > kKeptStamps) clockEvents_.erase(clockEvents_.begin());
-        analyzeLocked();
+        changed = analyzeLocked();
     }
+    if (changed) notifyTempo(*changed);
     if (clockListener) clockListener->midiClockBeat(stamp);
 }
 
 void BRMIDITempoListener::analyze() {
-    std::lock_guard lock(mutex_);
-    analyzeLocked();
+    std::optional<Tempo> changed;
+    {
+        std::lock_guard lock(mutex_);
+        changed = analyzeLocked();
+    }
+    if (changed) notifyTempo(*changed);
 }
 
-void BRMIDITempoListener::analyzeLocked() {
+// Observers are told outside the lock: one that waits on the main thread would otherwise block
+// the clock timeout there, which takes the same lock.
+void BRMIDITempoListener::notifyTempo(const Tempo& changed) {
+    tempoObservers_.forEach([&](auto& o) { o.receivedTempo(changed.bpm, changed.label); });
+}
+
+std::optional<BRMIDITempoListener::Tempo> BRMIDITempoListener::analyzeLocked() {
     const std::size_t n = clockEvents_.size();
-    if (n < 2) return;
+    if (n < 2) return std::nullopt;
     std::uint64_t previous = clockEvents_[n - 2];
     std::uint64_t last = clockEvents_[n - 1];
-    if (previous == 0 || previous >= last) return;
+    if (previous == 0 || previous >= last) return std::nullopt;
     readTimebase();
     std::uint64_t ticks = last - previous;
     double micros = static_cast<double>(ticks * timebaseInfo.numer) / (static_cast<double>(timebaseInfo.denom) * 1000.0);
@@ -152,11 +164,9 @@ void BRMIDITempoListener::analyzeLocked() {
     tempo = bpmAveraging_.results.avg;
     char text[64];
     std::snprintf(text, sizeof text, "%3.2f", tempo);
-    if (tempoString == text) return;
+    if (tempoString == text) return std::nullopt;
     tempoString = text;
-    std::string label = tempoString;
-    double bpm = tempo;
-    tempoObservers_.forEach([&](auto& o) { o.receivedTempo(bpm, label); });
+    return Tempo{tempo, tempoString};
 }
 
 void BRMIDITempoListener::resetClockEventsLeavingOne() {

@@ -89,8 +89,14 @@ public:
 
 private:
     BRMIDITempoListener() = default;
+    struct Tempo {
+        double bpm;
+        std::string label;
+    };
     void clockTick(std::uint64_t stamp);
-    void analyzeLocked();
+    // The new tempo when its text changed.
+    std::optional<Tempo> analyzeLocked();
+    void notifyTempo(const Tempo& changed);
     void clockTimedOut();
     void readTimebase();
 

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "brindle/midi/BRMIDI.hpp"
 #include "brindle/midi/testing/RecordingMIDIListener.hpp"
 #include "platform/foundation/DispatchClock.hpp"
@@ -128,6 +134,123 @@ TEST_F(BRMIDITempoListenerTest, StatisticsWindowsAndRegression) {
     averaging.countLimit = 1;
     for (double v : {100.0, 110.0, 130.0}) averaging.record(v);
     EXPECT_DOUBLE_EQ(averaging.results.avg, 120.0);
+}
+
+TEST(BPMHistoryStatistics, TheRegressionTakesItsMeansFromTheLast48ValuesAndItsSumsFromAll) {
+    // 49 values 10 ticks apart from 1000; the oldest is 149, the others 100. The last 48 give
+    // x̄ = 1245 and ȳ = 100; over all 49, Σ(t − x̄)(b − ȳ) = −245 · 49 and Σ(t − x̄)² = 100 · 9812.25.
+    // Means over all 49 values would give a slope of −0.012 instead.
+    BPMHistoryStatistics stats;
+    for (int i = 0; i < 49; ++i) stats.record(i == 0 ? 149 : 100, static_cast<std::uint64_t>(1000 + 10 * i));
+    ASSERT_TRUE(stats.lineFn);
+    const double slope = -245.0 * 49 / 981225.0;
+    EXPECT_NEAR(stats.lineFn->slope, slope, 1e-12);
+    EXPECT_NEAR(stats.lineFn->c, 100 - 1245 * slope, 1e-9);
+}
+
+TEST(BPMHistoryStatistics, TimeAtInterpolatesOverTheLast96StampsAndTruncates) {
+    struct Case {
+        std::vector<std::uint64_t> times;
+        std::uint64_t expected;
+    };
+    std::vector<std::uint64_t> even97;
+    for (std::uint64_t i = 0; i < 97; ++i) even97.push_back(1000 + 10 * i);
+    for (const auto& c : std::vector<Case>{
+             {{}, 0},
+             {{1234}, 1234},
+             {{1000, 1100, 1002}, 1001},  // 1001.6, truncated
+             {even97, 1770},              // from the second stamp: 1010 + 950 · 0.8
+         }) {
+        BPMHistoryStatistics stats;
+        for (auto t : c.times) stats.record(120, t);
+        EXPECT_EQ(stats.timeAt(0.8f), c.expected) << c.times.size() << " stamps";
+    }
+}
+
+namespace {
+// A clock whose tempo rises 2 BPM a second from 100 BPM at the first stamp (ticks are nanoseconds):
+// each clock follows the previous one by the interval of the tempo at its own stamp, so every raw
+// value lies on that line.
+struct RisingClock {
+    static constexpr double kStart = 1e9;
+    static double bpmAt(double t) { return 100 + 2e-9 * (t - kStart); }
+    std::vector<std::uint64_t> stamps;
+    explicit RisingClock(int count) {
+        double t = kStart;
+        stamps.push_back(static_cast<std::uint64_t>(t));
+        for (int i = 1; i < count; ++i) {
+            double interval = 2.5e9 / (bpmAt(t) - 0.055);
+            for (int k = 0; k < 4; ++k) interval = 2.5e9 / (bpmAt(t + interval) - 0.055);
+            t = std::round(t + interval);
+            stamps.push_back(static_cast<std::uint64_t>(t));
+        }
+    }
+    // The time point 0.8 of the way over the last 96 raw values after clock `n` (one-based); the
+    // first clock gives no raw value.
+    double predictionTime(std::size_t n) const {
+        std::size_t first = n - 1 > 96 ? n - 96 : 1;
+        return std::trunc(double(stamps[first]) + double(stamps[n - 1] - stamps[first]) * double(0.8f));
+    }
+};
+}  // namespace
+
+TEST_F(BRMIDITempoListenerTest, ARisingTempoIsPredictedFromTheRegressionOnceItExists) {
+    auto single = BRMIDITempoListener::create(0.98, 0);  // the tempo is the latest value fed
+    single->timebaseInfo = {1, 1};
+    RisingClock rising(151);
+    struct Check {
+        std::size_t clocks;
+        bool predicted;
+    };
+    std::size_t sent = 0;
+    for (const auto& c : std::vector<Check>{{10, false}, {49, false}, {50, true}, {90, true}, {151, true}}) {
+        while (sent < c.clocks) single->receivedMIDISystemCommand({0xF8}, 0, rising.stamps[sent++]);
+        SCOPED_TRACE(c.clocks);
+        const double latest = RisingClock::bpmAt(double(rising.stamps[c.clocks - 1]));
+        if (c.predicted) {
+            EXPECT_NEAR(single->tempo, RisingClock::bpmAt(rising.predictionTime(c.clocks)), 1e-4);
+            EXPECT_LT(single->tempo, latest - 0.1);  // the prediction lies behind the newest clock
+        } else {
+            EXPECT_NEAR(single->tempo, latest, 1e-4);
+        }
+    }
+    EXPECT_EQ(single->bpmStats().bpmHistory.size(), 150u);
+}
+
+TEST_F(BRMIDITempoListenerTest, AnObserverThatWaitsOnTheMainThreadDoesNotBlockTheClockTimeout) {
+    // Told a tempo on the receive thread, it waits until the main thread has run the clock timeout.
+    struct WaitsForMain : BRMIDITempoObserver {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool told = false, timedOut = false, sawTimeout = false;
+        void receivedTempo(double, const std::string&) override {
+            std::unique_lock lock(mutex);
+            told = true;
+            changed.notify_all();
+            sawTimeout = changed.wait_for(lock, std::chrono::seconds(3), [&] { return timedOut; });
+        }
+        void midiClockLeaderEnabled() override {
+            std::lock_guard lock(mutex);
+            timedOut = true;
+            changed.notify_all();
+        }
+    };
+    auto waiter = std::make_shared<WaitsForMain>();
+    listener->timebaseInfo = {125, 3};
+    listener->addObserver(waiter);
+    send(0xF8, 1000000);
+    RunLoop::main().runUntilIdle();
+    std::thread receive([&] { send(0xF8, 1500000); });
+    bool told;
+    {
+        std::unique_lock lock(waiter->mutex);
+        told = waiter->changed.wait_for(lock, std::chrono::seconds(3), [&] { return waiter->told; });
+    }
+    RunLoop::main().runFor(2.0);  // the clock times out on the main thread
+    receive.join();
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(waiter->sawTimeout);
+    EXPECT_FALSE(listener->incomingClockActive);
 }
 
 TEST_F(MIDIServerFixture, TheTempoListenerFollowsAClockThroughTheHub) {
