@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <vector>
 
+#include "platform/avfoundation/AVAudioChannelMapping.hpp"
 #include "platform/avfoundation/AVAudioEngine.hpp"
 #include "platform/avfoundation/AVAudioUnit.hpp"
 
@@ -114,3 +116,31 @@ static void BM_PassThroughUnitsIntoMixer(benchmark::State& state) {
         static_cast<double>(state.iterations()) * kFrames / 44100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PassThroughUnitsIntoMixer)->Unit(benchmark::kMicrosecond);
+
+// The same copying and mixing as above by direct calls: each unit's pull copies the tone into its
+// memory, the mixer adds every unit's memory into its output. The frame count is a run-time value,
+// as the engine's is.
+static void BM_DirectCallChain(benchmark::State& state) {
+    constexpr int kUnits = 64;
+    AVAudioFrameCount frames = 256;
+    benchmark::DoNotOptimize(frames);
+    auto tone = AudioBufferListCreate(2, frames * 4);
+    for (UInt32 c = 0; c < 2; ++c)
+        for (UInt32 i = 0; i < frames; ++i) AudioBufferListChannel(tone.get(), c)[i] = 0.01f;
+    std::vector<AudioBufferListPtr> units;
+    for (int i = 0; i < kUnits; ++i) units.push_back(AudioBufferListCreate(2, frames * 4));
+    auto out = AudioBufferListCreate(2, frames * 4);
+    const float gains[2] = {1.0f, 1.0f};
+    for (auto _ : state) {
+        AVAudioSilence(out.get(), frames);
+        for (auto& unit : units) {
+            AVAudioChannelMap(tone.get(), unit.get(), frames, false);
+            AVAudioChannelMap(unit.get(), out.get(), frames, true, gains);
+        }
+        benchmark::DoNotOptimize(out->mBuffers[0].mData);
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_unit_per_cycle"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kUnits, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DirectCallChain)->Unit(benchmark::kMicrosecond);

@@ -3,13 +3,40 @@
 #include <cstring>
 
 namespace {
-inline void write(float* __restrict d, const float* __restrict s, AUAudioFrameCount n, float g, bool acc) {
+// Frame counts are run-time values, which -O2 leaves scalar; so the loops work on explicit
+// vectors of eight and do the frames after the last whole vector one by one. Each frame gets the
+// same operations as in a plain loop, so the result is the same to the bit.
+using Vec = float __attribute__((vector_size(16)));
+constexpr AUAudioFrameCount kWidth = sizeof(Vec) / sizeof(float);
+
+inline Vec load(const float* p) {
+    Vec v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store(float* p, Vec v) { std::memcpy(p, &v, sizeof v); }
+
+inline void accumulate(float* __restrict d, const float* __restrict s, AUAudioFrameCount n, float g) {
+    AUAudioFrameCount i = 0;
+    for (; i + kWidth <= n; i += kWidth) store(d + i, load(d + i) + load(s + i) * g);
+    for (; i < n; ++i) d[i] += s[i] * g;
+}
+
+inline void scale(float* __restrict d, const float* __restrict s, AUAudioFrameCount n, float g) {
+    AUAudioFrameCount i = 0;
+    for (; i + kWidth <= n; i += kWidth) store(d + i, load(s + i) * g);
+    for (; i < n; ++i) d[i] = s[i] * g;
+}
+
+inline void write(float* d, const float* s, AUAudioFrameCount n, float g, bool acc) {
     if (acc) {
-        for (AUAudioFrameCount i = 0; i < n; ++i) d[i] += s[i] * g;
+        accumulate(d, s, n, g);
     } else if (g == 1.0f) {
         if (d != s) std::memcpy(d, s, n * sizeof(float));
+    } else if (d == s) {
+        for (AUAudioFrameCount i = 0; i < n; ++i) d[i] *= g;
     } else {
-        for (AUAudioFrameCount i = 0; i < n; ++i) d[i] = s[i] * g;
+        scale(d, s, n, g);
     }
 }
 }  // namespace

@@ -335,9 +335,10 @@ void AVAudioEngine::compile() {
         }
         if (dynamic_cast<AVAudioUnit*>(node.get())) {
             AVAudioNode* raw = node.get();
-            pn.pullBlock = [raw](AudioUnitRenderActionFlags*, const AudioTimeStamp* ts, AUAudioFrameCount frames,
-                                 NSInteger bus, AudioBufferList* data) {
-                return AVAudioEngineRenderer::pullFromBlock(raw, bus, ts, frames, data);
+            const auto index = static_cast<std::int32_t>(i);
+            pn.pullBlock = [raw, index](AudioUnitRenderActionFlags*, const AudioTimeStamp* ts, AUAudioFrameCount frames,
+                                        NSInteger bus, AudioBufferList* data) {
+                return AVAudioEngineRenderer::pullFromBlock(raw, bus, ts, frames, data, index);
             };
         }
         plan->byNode.push_back({node.get(), static_cast<std::int32_t>(i)});

@@ -156,11 +156,16 @@ OSStatus AVAudioEngineRenderer::renderCycle(AUAudioFrameCount frames, AudioBuffe
     return noErr;
 }
 
+std::int32_t AVAudioRenderPlan::indexOf(const AVAudioNode* node, std::int32_t hint) const {
+    if (hint >= 0 && static_cast<std::size_t>(hint) < nodes.size() && nodes[hint].node == node) return hint;
+    return indexOf(node);
+}
+
 OSStatus AVAudioEngineRenderer::pullFromBlock(AVAudioNode* node, NSInteger inputBus, const AudioTimeStamp* ts,
-                                              AUAudioFrameCount frames, AudioBufferList* into) {
+                                              AUAudioFrameCount frames, AudioBufferList* into, std::int32_t hint) {
     if (inputBus < 0) return kAudioUnitErr_InvalidElement;
     if (AVAudioRenderContext* ctx = tContext) {
-        std::int32_t index = ctx->plan->indexOf(node);
+        std::int32_t index = ctx->plan->indexOf(node, hint);
         if (index < 0) return kAudioUnitErr_NoConnection;
         if (frames != ctx->frames) {
             // A unit pulling another length than its own render's: pull it as a cycle of its own.
@@ -180,7 +185,7 @@ OSStatus AVAudioEngineRenderer::pullFromBlock(AVAudioNode* node, NSInteger input
     Reader reader(r->inFlight_);
     AVAudioRenderPlan* plan = r->current_.load(std::memory_order_seq_cst);
     if (!plan) return kAudioUnitErr_NoConnection;
-    std::int32_t index = plan->indexOf(node);
+    std::int32_t index = plan->indexOf(node, hint);
     if (index < 0) return kAudioUnitErr_NoConnection;
     if (frames > plan->maxFrames) return kAudioUnitErr_TooManyFramesToProcess;
     AVAudioRenderContext ctx;

@@ -52,6 +52,8 @@ struct AVAudioRenderPlan {
     AudioBufferListPtr spare;  // write-only memory for pulls with more buffers than the connection
     bool hasTaps = false;
     std::int32_t indexOf(const AVAudioNode* node) const;
+    // The same, trying first the index the node had when its pull block was made.
+    std::int32_t indexOf(const AVAudioNode* node, std::int32_t hint) const;
 };
 
 struct AVAudioRenderContext {
@@ -96,7 +98,7 @@ public:
                          bool* insufficientInput);
     // The pull block of a unit node, from inside a cycle or (a kept block) from outside one.
     static OSStatus pullFromBlock(AVAudioNode* node, NSInteger inputBus, const AudioTimeStamp* ts,
-                                  AUAudioFrameCount frames, AudioBufferList* into);
+                                  AUAudioFrameCount frames, AudioBufferList* into, std::int32_t hint = -1);
 
 private:
     struct Reader;
