@@ -86,6 +86,10 @@ void playThroughDevice(double seconds) {
     BRManager::start();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     BRManager::stop();
+    if (auto* rt = dynamic_cast<RtAudioDevice*>(AVAudioIODevice::factory()().get()))
+        std::printf("  xruns: %llu of this program, %llu reported by the server\n",
+                    static_cast<unsigned long long>(rt->xrunCount()),
+                    static_cast<unsigned long long>(rt->serverXrunCount()));
     std::puts("");
 }
 

@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
+
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
 
 #include "platform/audiotoolbox/HostTime.hpp"
 #include "platform/audiotoolbox/ScopedFlushToZero.hpp"
@@ -32,6 +37,31 @@ RtAudio::Api apiOf(AudioDeviceBackend backend) {
 thread_local std::string tLastError;
 void onRtAudioError(RtAudioError::Type type, const std::string& text) {
     if (type != RtAudioError::WARNING && type != RtAudioError::DEBUG_WARNING) tLastError = text;
+}
+
+// libjack finds its server by JACK_DEFAULT_SERVER; the project's own setting names it first.
+void chooseJackServer(AudioDeviceBackend backend) {
+    if (backend != AudioDeviceBackend::jack) return;
+    const char* name = std::getenv("BRINDLE_JACK_SERVER");
+    if (name && *name) setenv("JACK_DEFAULT_SERVER", name, 1);
+}
+
+std::int64_t monotonicNs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+std::string policyName(int policy) {
+    switch (policy) {
+        case SCHED_FIFO: return "SCHED_FIFO";
+        case SCHED_RR: return "SCHED_RR";
+        case SCHED_OTHER: return "SCHED_OTHER";
+        case SCHED_BATCH: return "SCHED_BATCH";
+        case SCHED_IDLE: return "SCHED_IDLE";
+        case -1: return "unknown (no callback yet)";
+    }
+    return "policy " + std::to_string(policy);
 }
 
 // alsa-lib prints every card it cannot find while devices are probed; on a machine without sound
@@ -141,6 +171,7 @@ std::string RtAudioDevice::outputDeviceName() const {
 }
 
 bool RtAudioDevice::openStream(std::string* why) {
+    chooseJackServer(backend_);
     try {
         if (!rt_) {
             rt_ = std::make_unique<RtAudio>(apiOf(backend_));
@@ -273,8 +304,12 @@ void RtAudioDevice::start(RenderCallback callback) {
                                                        " audio device did not open: " + why}});
     callback_ = std::move(callback);
     sampleTime_ = 0;
+    lastStartNs_ = 0;
+    lastLate_ = false;
     callbacks_.store(0);
     xruns_.store(0);
+    serverXruns_.store(0);
+    threadPolicy_.store(-1);
     tLastError.clear();
     try {
         rt_->startStream();
@@ -291,6 +326,22 @@ void RtAudioDevice::start(RenderCallback callback) {
     generation_.fetch_add(1);
     if (!watchdog_.joinable()) watchdog_ = std::thread([this] { watch(); });
     wake_.notify_all();
+    logStart();
+}
+
+// The audio thread is the backend's; its class is known once it has called back.
+void RtAudioDevice::logStart() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (threadPolicy_.load(std::memory_order_acquire) == -1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int policy = threadPolicy_.load(std::memory_order_acquire);
+    const bool realtime = policy == SCHED_FIFO || policy == SCHED_RR;
+    std::string line = "audio device: " + AudioDeviceSelector::name(backend_) + ", " +
+                       std::to_string(ioFrames_.load()) + " frames at " +
+                       std::to_string(static_cast<long>(sampleRate_)) + " Hz, audio thread " + policyName(policy);
+    if (policy != -1) line += " priority " + std::to_string(threadPriority_.load());
+    if (!realtime) line += "; not a real-time class, so other programs can delay the audio";
+    os_log_with_type(deviceLog(), realtime ? OSLogType::defaultType : OSLogType::error, line);
 }
 
 void RtAudioDevice::stop() {
@@ -339,6 +390,7 @@ void RtAudioDevice::watch() {
 }
 
 bool RtAudioDevice::deviceStillPresent() const {
+    chooseJackServer(backend_);
     try {
         RtAudio probe(apiOf(backend_));
         probe.showWarnings(false);
@@ -383,7 +435,19 @@ void RtAudioDevice::lost(std::uint64_t generation) {
 
 int RtAudioDevice::render(void* output, void* input, unsigned int frames, double, unsigned int status, void* user) {
     auto& d = *static_cast<RtAudioDevice*>(user);
-    if (status) d.xruns_.fetch_add(1, std::memory_order_relaxed);
+    const std::int64_t start = monotonicNs();
+    const std::int64_t periodNs = static_cast<std::int64_t>(frames * 1e9 / d.sampleRate_);
+    if (status) d.serverXruns_.fetch_add(1, std::memory_order_relaxed);
+    if (d.lastStartNs_ == 0) {
+        int policy = 0;
+        sched_param param{};
+        if (pthread_getschedparam(pthread_self(), &policy, &param) == 0) {
+            d.threadPriority_.store(param.sched_priority, std::memory_order_relaxed);
+            d.threadPolicy_.store(policy, std::memory_order_release);
+        }
+    } else if (!d.lastLate_ && start - d.lastStartNs_ > 2 * d.lastPeriodNs_) {
+        d.xruns_.fetch_add(1, std::memory_order_relaxed);  // a whole period late
+    }
     ScopedFlushToZero ftz;
     auto* out = static_cast<float*>(output);
     auto* in = static_cast<float*>(input);
@@ -400,6 +464,10 @@ int RtAudioDevice::render(void* output, void* input, unsigned int frames, double
         d.sampleTime_ += n;
         done += n;
     }
+    d.lastLate_ = monotonicNs() - start > periodNs;
+    if (d.lastLate_) d.xruns_.fetch_add(1, std::memory_order_relaxed);
+    d.lastStartNs_ = start;
+    d.lastPeriodNs_ = periodNs;
     d.callbacks_.fetch_add(1, std::memory_order_release);
     return 0;
 }

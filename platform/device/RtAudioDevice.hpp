@@ -11,8 +11,15 @@
 //   and `stop` closes it; opening reports the sample rate, IO buffer duration, route and available
 //   inputs to the shared session.
 // - The callback runs the engine's render in slices of at most `framesPerCycle` frames, with
-//   flush-to-zero on; it allocates nothing and takes no lock. Xruns the backend reports are
-//   counted.
+//   flush-to-zero on; it allocates nothing and takes no lock.
+// - Xruns are counted twice. The server's count is every xrun the backend reports, which under
+//   JACK includes other clients' and the driver's. The engine's own count is the cycles that were
+//   late through this program: a callback that ran longer than its period, or one that started
+//   more than a period later than due after the previous start (when that one was on time).
+// - At each start one log line names the backend, period, rate and the audio thread's scheduling
+//   class and priority, at error level when the class is not a real-time one. Priorities are left
+//   as the backend gives them (under JACK the server decides).
+// - Under JACK the server is `BRINDLE_JACK_SERVER` when set, else libjack's `JACK_DEFAULT_SERVER`.
 // - A watchdog notices a device that stops calling back or opens with another format. If the device is gone, the session's
 //   route loses it and the route change is posted (reason oldDeviceUnavailable); in every case the
 //   change handler runs (the engine stops and posts its configuration change). Both are posted on
@@ -51,7 +58,13 @@ public:
     std::string outputDeviceName() const;
     // Frames per device period of the last opening.
     AUAudioFrameCount ioBufferFrames() const { return ioFrames_.load(); }
+    // Late cycles of this engine since the last start.
     std::uint64_t xrunCount() const { return xruns_.load(); }
+    // Xruns the backend reported since the last start, whoever caused them.
+    std::uint64_t serverXrunCount() const { return serverXruns_.load(); }
+    // The audio thread's scheduling policy (SCHED_*) and priority, -1 before its first callback.
+    int audioThreadPolicy() const { return threadPolicy_.load(); }
+    int audioThreadPriority() const { return threadPriority_.load(); }
     std::uint64_t callbacks() const { return callbacks_.load(); }
 
 private:
@@ -61,6 +74,7 @@ private:
     bool openStream(std::string* why);
     void closeStream();
     void report(const Choice& choice);
+    void logStart();
     void watch();
     void lost(std::uint64_t generation);
     bool deviceStillPresent() const;
@@ -81,10 +95,16 @@ private:
     AudioBufferListPtr outList_, inList_;
     UInt32 outChannels_ = 0, inChannels_ = 0;
     double sampleTime_ = 0;
+    std::int64_t lastStartNs_ = 0;  // 0: no callback yet since the start
+    std::int64_t lastPeriodNs_ = 0;
+    bool lastLate_ = false;
 
     std::atomic<bool> running_{false};
     std::atomic<std::uint64_t> callbacks_{0};
     std::atomic<std::uint64_t> xruns_{0};
+    std::atomic<std::uint64_t> serverXruns_{0};
+    std::atomic<int> threadPolicy_{-1};
+    std::atomic<int> threadPriority_{0};
     std::atomic<std::uint64_t> generation_{0};
     std::atomic<bool> formatChanged_{false};
     bool quit_ = false;

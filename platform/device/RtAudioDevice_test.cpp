@@ -3,6 +3,7 @@
 #include "platform/device/RtAudioDevice.hpp"
 
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -28,9 +29,13 @@ constexpr AudioComponentDescription kSineDesc{kAudioUnitType_Generator, 0x73696E
 constexpr double kFrequency = 440;
 constexpr float kAmplitude = 0.5f;
 
+// The script's server, kept apart so a test that points the device at another one can go back.
 const char* jackServer() {
-    const char* name = std::getenv("BRINDLE_JACK_SERVER");
+    const char* name = std::getenv("BRINDLE_TEST_JACK_SERVER");
+    if (!name) name = std::getenv("BRINDLE_JACK_SERVER");
     if (!name || !*name) return nullptr;
+    setenv("BRINDLE_TEST_JACK_SERVER", name, 1);
+    setenv("BRINDLE_JACK_SERVER", name, 1);
     setenv("JACK_DEFAULT_SERVER", name, 1);
     return name;
 }
@@ -98,6 +103,7 @@ public:
                 engineRender_(frames, out, in, ts);
                 allocations += counter.count();
             }
+            if (stallOnce.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             const float* s = AudioBufferListChannel(out, 0);
             for (UInt32 i = 0; i < frames; ++i) {
                 if ((last_ < 0) != (s[i] < 0)) crossings.fetch_add(1, std::memory_order_relaxed);
@@ -123,6 +129,7 @@ public:
     }
 
     std::atomic<std::size_t> allocations{0};
+    std::atomic<bool> stallOnce{false};
     std::atomic<std::uint64_t> crossings{0}, framesRendered{0}, inputCycles{0};
     std::atomic<float> peak{0}, inputPeak{0};
 
@@ -170,6 +177,65 @@ protected:
     bool jack_ = false;
     std::shared_ptr<MeasuringDevice> measured_;
     AVAudioIODevice::Factory saved_;
+};
+
+// A JACK server of the test's own, stopped with the test; `realtime` false runs it without
+// real-time scheduling.
+class OwnServer {
+public:
+    explicit OwnServer(bool realtime) : name_("brindle-own-" + std::to_string(getpid())) {
+        std::vector<const char*> argv{"jackd", "-n", name_.c_str()};
+        if (!realtime) argv.push_back("-r");
+        for (const char* a : {"-d", "dummy", "-r", "44100", "-p", "256"}) argv.push_back(a);
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, "jackd", nullptr, nullptr, const_cast<char**>(argv.data()), environ) != 0) pid_ = 0;
+        setenv("BRINDLE_JACK_SERVER", name_.c_str(), 1);
+        setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+        started_ = pid_ && std::system("jack_wait -w -t 10 > /dev/null 2>&1") == 0;
+    }
+    ~OwnServer() {
+        if (pid_) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (const char* name = std::getenv("BRINDLE_TEST_JACK_SERVER")) {
+            setenv("BRINDLE_JACK_SERVER", name, 1);
+            setenv("JACK_DEFAULT_SERVER", name, 1);
+        }
+    }
+    bool started() const { return started_; }
+
+private:
+    std::string name_;
+    pid_t pid_ = 0;
+    bool started_ = false;
+};
+
+// Another client of the server whose cycles take longer than the period while `slow` is set.
+class SlowClient {
+public:
+    SlowClient() {
+        client_ = jack_client_open("brindle-slow", JackNoStartServer, nullptr);
+        if (!client_) return;
+        jack_set_process_callback(client_, &SlowClient::process, this);
+        jack_activate(client_);
+    }
+    ~SlowClient() {
+        if (client_) {
+            jack_deactivate(client_);
+            jack_client_close(client_);
+        }
+    }
+    bool open() const { return client_ != nullptr; }
+    std::atomic<bool> slow{false};
+
+private:
+    static int process(jack_nframes_t frames, void* self) {
+        auto& c = *static_cast<SlowClient*>(self);
+        if (c.slow.load()) std::this_thread::sleep_for(std::chrono::microseconds(frames * 3000000ull / 44100));
+        return 0;
+    }
+    jack_client_t* client_ = nullptr;
 };
 
 void expectSine(MeasuringDevice& d, double seconds) {
@@ -273,6 +339,7 @@ TEST_F(RealtimeDevice, AServerThatGoesAwayPostsTheRouteChangeAndStopsTheEngine) 
     pid_t server = 0;
     ASSERT_EQ(posix_spawnp(&server, "jackd", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
     setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    setenv("BRINDLE_JACK_SERVER", name.c_str(), 1);
     ASSERT_EQ(std::system("jack_wait -w -t 10 > /dev/null 2>&1"), 0);
 
     auto engine = sineEngine(openDevice());
@@ -305,6 +372,68 @@ TEST_F(RealtimeDevice, AServerThatGoesAwayPostsTheRouteChangeAndStopsTheEngine) 
     centre.removeObserver(b);
 }
 
+TEST_F(RealtimeDevice, AnotherClientsXrunsCountForTheServerAndOnlyOwnLateCyclesForTheEngine) {
+    if (!jack_) GTEST_SKIP() << "needs jackd (BRINDLE_JACK_SERVER unset)";
+    auto engine = sineEngine(openDevice());
+    ASSERT_TRUE(measured_);
+    SlowClient slow;
+    ASSERT_TRUE(slow.open());
+    engine->start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    // A loaded machine can make this program late now and then; a window of its own is tried again.
+    std::uint64_t own = 0, server = 0;
+    for (int window = 0; window < 5; ++window) {
+        const std::uint64_t ownBefore = rt()->xrunCount(), serverBefore = rt()->serverXrunCount();
+        slow.slow = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        slow.slow = false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        own = rt()->xrunCount() - ownBefore;
+        server = rt()->serverXrunCount() - serverBefore;
+        if (own == 0) break;
+    }
+    EXPECT_GT(server, 0u);
+    EXPECT_EQ(own, 0u);
+
+    const std::uint64_t ownBefore = rt()->xrunCount();
+    measured_->stallOnce = true;
+    waitFor([&] { return rt()->xrunCount() > ownBefore; }, 2);
+    EXPECT_GE(rt()->xrunCount() - ownBefore, 1u);
+    EXPECT_LE(rt()->xrunCount() - ownBefore, 2u);  // one stall, not one per callback after it
+    engine->stop();
+}
+
+TEST_F(RealtimeDevice, TheStartLogsBackendPeriodRateAndTheAudioThreadsClass) {
+    if (!jack_) GTEST_SKIP() << "needs jackd (BRINDLE_JACK_SERVER unset)";
+    struct Case {
+        bool realtime;
+        const char* policy;
+        OSLogType type;
+    };
+    for (const Case c : {Case{true, "SCHED_FIFO", OSLogType::defaultType}, Case{false, "SCHED_OTHER", OSLogType::error}}) {
+        SCOPED_TRACE(c.policy);
+        OwnServer server(c.realtime);
+        ASSERT_TRUE(server.started());
+        auto engine = sineEngine(openDevice());
+        ASSERT_TRUE(measured_);
+        OSLogCapture logs;
+        engine->start();
+        engine->stop();
+        std::vector<OSLogRecord> lines;
+        for (const auto& r : logs.records())
+            if (r.message.rfind("audio device: ", 0) == 0) lines.push_back(r);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].message.find("audio device: jack, 256 frames at 44100 Hz, audio thread " +
+                                        std::string(c.policy) + " priority "),
+                  std::string::npos)
+            << lines[0].message;
+        EXPECT_EQ(lines[0].type, c.type);
+        EXPECT_EQ(lines[0].message.find("not a real-time class") == std::string::npos, c.realtime);
+        engine.reset();
+        measured_.reset();
+    }
+}
+
 TEST(AudioDeviceSelector, SettingNamesTheBackendsToTry) {
     using B = AudioDeviceBackend;
     const std::vector<B> automatic{B::jack, B::pulse, B::alsa};
@@ -324,6 +453,7 @@ TEST(AudioDeviceSelector, FallsBackToTheNullDeviceAtTheSessionsPreferences) {
     session->setPreferredSampleRate(48000);
     session->setPreferredIOBufferDuration(256 / 48000.0);
     setenv("JACK_DEFAULT_SERVER", "brindle-no-such-server", 1);
+    setenv("BRINDLE_JACK_SERVER", "brindle-no-such-server", 1);
     setenv("BRINDLE_AUDIO_BACKEND", "jack", 1);
     OSLogCapture logs;
     auto device = AudioDeviceSelector::makeDevice();
