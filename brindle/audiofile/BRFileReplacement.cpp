@@ -48,8 +48,9 @@ void syncFolder(const std::string& folder) {
 
 BRFileReplacement::BRFileReplacement(URL target) : target_(std::move(target)) {
     const URL folder = target_.deletingLastPathComponent();
-    const std::string name = target_.lastPathComponent();
-    const std::string ext = target_.pathExtension();
+    // Short enough that the added dot, token and extension keep within a file name's 255 bytes.
+    const std::string name = target_.lastPathComponent().substr(0, 200);
+    const std::string ext = target_.pathExtension().substr(0, 32);
     // The extension stays last, for anything that goes by it.
     do {
         temporary_ = folder.appendingPathComponent("." + name + "." + token() + (ext.empty() ? "" : "." + ext));

@@ -32,6 +32,12 @@ TEST_F(BRFileReplacementTest, TheTargetIsTheOldFileUntilCommitThenTheNewOneWhole
     put(r.temporaryURL(), "new");
     r.commit();
     EXPECT_EQ(bytes(target), "new");
+    // A name near the longest a file may have still leaves room for the temporary one.
+    const URL longest = at(std::string(251, 'n') + ".wav");
+    BRFileReplacement named(longest);
+    put(named.temporaryURL(), "long");
+    named.commit();
+    EXPECT_EQ(bytes(longest), "long");
     struct stat s {};
     ::stat(target.path().c_str(), &s);
     EXPECT_EQ(s.st_mode & 07777, 0640u);  // the old file's permissions

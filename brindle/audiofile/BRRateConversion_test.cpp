@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-TEST(BRRateConversion, RefusesRatesUnder1kHzAndLengthsFrom2To30Frames) {
+TEST(BRRateConversion, RefusesRatesUnder1kHzAndConvertedLengthsOf1073741824FramesOrMore) {
     const double nan = std::nan("");
     struct Case {
         double from;
