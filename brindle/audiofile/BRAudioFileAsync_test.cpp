@@ -4,10 +4,20 @@
 
 #include "brindle/audiofile/BRAudioFile.hpp"
 #include "brindle/audiofile/testing/BRAudioFileTestSupport.hpp"
+#include "brindle/audiofile/testing/BRKilledChild.hpp"
 #include "brindle/internals/BRLog.hpp"
 #include "platform/avfoundation/AVAssetExportSession.hpp"
 
 namespace {
+// In a child: exports the whole of args[0] as WAVE beside it, named args[1].
+const bool exportJob = BRKilledChild::registerJob("export", [](const std::vector<std::string>& args) {
+    std::promise<void> done;
+    BRAudioFile::forReading(URL::fileURLWithPath(args[0]))
+        ->exportAsynchronously(args[1], BRAudioFile::BaseDirectory::custom, BRAudioFile::ExportFormat::wav, 0, 0,
+                               [&](auto, auto) { done.set_value(); });
+    done.get_future().wait();
+});
+
 using Result = std::pair<std::shared_ptr<BRAudioFile>, std::optional<NSError>>;
 
 class BRAudioFileAsyncTest : public BRAudioFileTestBase {
@@ -236,4 +246,40 @@ TEST_F(BRAudioFileAsyncTest, ExportsRunOneAtATimeInOrder) {
     auto [third, error] = exportNow(*source, "three", docs, F::wav);
     EXPECT_TRUE(third);
     EXPECT_EQ(lastExportNumber(capture), a + 2);
+}
+
+TEST_F(BRAudioFileAsyncTest, AnExportThatFailsOrIsKilledLeavesTheOldFileAsItWas) {
+    using F = BRAudioFile::ExportFormat;
+    auto old = write("take.wav", ramp(500), 22050, 16, false);
+    const std::string before = bytes(old);
+
+    // Killed mid-way.
+    auto source = write("long.aif", ramp(44100 * 30), 44100, 16, false);
+    ASSERT_TRUE(BRKilledChild::killWhileWriting("export", {source.path(), "take"}, dir_));
+    EXPECT_TRUE(bytes(old) == before);
+
+    // Failed in the platform: the source went bad after it was opened.
+    auto doomed = file("doomed.wav", ramp(2000));
+    std::ofstream(doomed->url().path(), std::ios::trunc) << "not audio";
+    auto [out, error] = exportNow(*doomed, "take", docs, F::wav);
+    EXPECT_FALSE(out);
+    EXPECT_TRUE(error);
+    EXPECT_TRUE(bytes(old) == before);
+
+    // A folder in the way is refused, not emptied.
+    std::filesystem::create_directory(at("folder.wav").path());
+    write("folder.wav/inside.wav", ramp(10));
+    OSLogCapture capture;
+    auto [none, refused] = exportNow(*file("a.wav", ramp(100)), "folder", docs, F::wav);
+    EXPECT_FALSE(none);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(logged(capture, "Error: couldn't delete file \"" + at("folder.wav").path() + "\""));
+    EXPECT_TRUE(std::filesystem::exists(at("folder.wav/inside.wav").path()));
+
+    // The export that succeeds replaces the file whole and leaves nothing beside it.
+    for (const auto& name : hiddenFiles()) std::filesystem::remove(at(name).path());  // the killed child's
+    auto [take, e] = exportNow(*file("b.wav", ramp(700)), "take", docs, F::wav);
+    ASSERT_TRUE(take);
+    EXPECT_EQ(take->length(), 700);
+    EXPECT_EQ(hiddenFiles(), std::vector<std::string>{});
 }

@@ -1,11 +1,14 @@
 // Exports of a range of an audio file through the platform's export session. Accepted requests
 // are numbered and run one at a time, in order; the next starts from the completion of the last.
+// Each export writes under a hidden name beside its output and is renamed over it once complete,
+// so a failed or killed export leaves an existing file as it was.
 #include <cctype>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 
 #include "brindle/audiofile/BRAudioFile.hpp"
+#include "brindle/audiofile/BRFileReplacement.hpp"
 #include "brindle/internals/BRLog.hpp"
 #include "platform/avfoundation/AVAssetExportSession.hpp"
 #include "platform/avfoundation/AVURLAsset.hpp"
@@ -27,17 +30,21 @@ struct ExportSession {
     std::shared_ptr<AVAssetExportSession> avAssetExportSession;
     std::int64_t id = 0;
     BRAudioFile::ExportCallback callback;
+    std::shared_ptr<BRFileReplacement> output;  // where the platform session writes
+    bool replacesFile = false;                  // a file was at the output when the export was asked for
 };
 
 class ExportFactory {
 public:
     // Takes the next number and queues the session in one locked step, then starts it when the
     // factory was idle.
-    static void accept(std::shared_ptr<AVAssetExportSession> session, BRAudioFile::ExportCallback callback) {
+    static void accept(std::shared_ptr<AVAssetExportSession> session, BRAudioFile::ExportCallback callback,
+                       std::shared_ptr<BRFileReplacement> output, bool replacesFile) {
         std::shared_ptr<AVAssetExportSession> toStart;
         {
             std::lock_guard lock(mutex());
-            ExportSession entry{std::move(session), nextSessionID_++, std::move(callback)};
+            ExportSession entry{std::move(session), nextSessionID_++, std::move(callback), std::move(output),
+                                replacesFile};
             toStart = queueExportSession(std::move(entry));
         }
         if (toStart) start(toStart);
@@ -89,19 +96,22 @@ private:
         if (status == AVAssetExportSessionStatus::failed || status == AVAssetExportSessionStatus::cancelled) {
             // A failure always comes with an error, even when the platform gives none.
             if (current.callback) current.callback(nullptr, session->error().value_or(cannotCreateFile()));
-        } else if (auto url = session->outputURL(); !url) {
+        } else if (!session->outputURL()) {
             BRLog("ERROR BRAudioFile export: outputURL is nil");
             if (current.callback) current.callback(nullptr, cannotCreateFile());
         } else {
             std::shared_ptr<BRAudioFile> file;
             std::optional<NSError> error;
             try {
-                file = BRAudioFile::forReading(*url);
+                current.output->commit();
+                if (current.replacesFile) BRLog("Export: Output file has been deleted");
+                file = BRAudioFile::forReading(current.output->targetURL());
             } catch (const NSError& e) {
                 error = e;
             }
             if (current.callback) current.callback(file, error);
         }
+        current.output.reset();  // removes what a failed export left, before the next one starts
         std::shared_ptr<AVAssetExportSession> next;
         {
             std::lock_guard lock(mutex());
@@ -221,21 +231,23 @@ void BRAudioFile::exportAsynchronously(const std::string& name, BaseDirectory ba
         if (text.back() != '/') text += '/';
         return refuse("ERROR export: directory \"" + text + "\" doesn't exist", cannotCreateFile());
     }
-    if (files.fileExists(outputURL.path())) {
+    // The old file stays until the new one is complete; it goes in the rename that replaces it.
+    auto output = std::make_shared<BRFileReplacement>(outputURL);
+    const bool replacesFile = files.fileExists(outputURL.path());
+    if (replacesFile) {
         BRLog("Export: Output file already exists, trying to delete...");
         try {
-            files.removeItem(outputURL.path());
+            output->checkReplaceable();
         } catch (const NSError& e) {
             BRLog("Error: couldn't delete file \"" + outputURL.path() + "\"");
             return refuse(e.localizedDescription(), e);
         }
-        BRLog("Export: Output file has been deleted");
     }
 
-    session->setOutputURL(outputURL);
+    session->setOutputURL(output->temporaryURL());
     BRLog("Exporting to " + outputURL.path());
     session->setOutputFileType(exportFormat.avFileType());
     const auto timescale = static_cast<CMTimeScale>(sampleRate());
     session->setTimeRange(CMTimeRangeFromTimeToTime(CMTimeMake(start, timescale), CMTimeMake(end, timescale)));
-    ExportFactory::accept(std::move(session), std::move(callback));
+    ExportFactory::accept(std::move(session), std::move(callback), std::move(output), replacesFile);
 }

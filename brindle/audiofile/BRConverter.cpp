@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "brindle/audiofile/BRFileReplacement.hpp"
+#include "brindle/audiofile/BRRateConversion.hpp"
 #include "brindle/internals/BRLog.hpp"
 #include "platform/audiotoolbox/ExtAudioFile.hpp"
 #include "platform/avfoundation/AVAssetExportSession.hpp"
@@ -41,16 +43,42 @@ void report(const BRConverter::CompletionHandler& handler, const std::string& me
 
 std::string urlText(const URL& url) { return "file://" + url.path(); }
 
-// Hands on to the caller's handler once; later calls are dropped.
+// Puts the finished output in place of the target; its error when it cannot.
+std::optional<NSError> commit(BRFileReplacement& output) {
+    try {
+        output.commit();
+    } catch (const NSError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+// Hands on to the caller's handler once; later calls are dropped. The output goes in place of the
+// target only on success; otherwise what was written of it is removed.
 struct OnceHandler {
-    explicit OnceHandler(BRConverter::CompletionHandler h) : handler(std::move(h)) {}
+    OnceHandler(BRConverter::CompletionHandler h, std::shared_ptr<BRFileReplacement> o)
+        : handler(std::move(h)), output(std::move(o)) {}
     void operator()(std::optional<NSError> error) {
         if (called.exchange(true)) return;
+        if (!error) error = commit(*output);
+        output.reset();
         if (handler) handler(std::move(error));
     }
     std::atomic<bool> called{false};
     BRConverter::CompletionHandler handler;
+    std::shared_ptr<BRFileReplacement> output;
 };
+
+// Why the input may not be converted to `rate`; nothing when it may, or when it cannot be opened
+// here (the conversion then fails on its own).
+std::optional<std::string> rateRefusal(const URL& input, double rate) {
+    try {
+        auto file = AVAudioFile::forReading(input);
+        return BRRateConversion::refusal(file->fileFormat()->sampleRate(), file->length(), rate);
+    } catch (const NSError&) {
+        return std::nullopt;
+    }
+}
 }  // namespace
 
 BRConverter::BRConverter(URL inputURL, URL outputURL, std::optional<Options> options)
@@ -77,21 +105,18 @@ std::string BRConverter::formatWord() const {
     return lower(outputURL_->pathExtension());
 }
 
-bool BRConverter::prepareOutput(const Options& options, const CompletionHandler& completionHandler) const {
+std::shared_ptr<BRFileReplacement> BRConverter::prepareOutput(const Options& options, bool announce,
+                                                              const CompletionHandler& completionHandler) const {
     const std::string path = outputURL_->path();
-    auto& files = FileManager::defaultManager();
-    if (!files.fileExists(path)) return true;
-    if (!options.eraseFile) {
-        report(completionHandler, kFileExists);
-        return false;
+    if (FileManager::defaultManager().fileExists(path)) {
+        if (!options.eraseFile) {
+            report(completionHandler, kFileExists);
+            return nullptr;
+        }
+        // It goes only once the new file is complete.
+        if (announce) BRLog("Warning: removing existing file at " + path);
     }
-    BRLog("Warning: removing existing file at " + path);
-    try {
-        files.removeItem(path);
-    } catch (const NSError&) {
-        // A file that stays is refused by the platform later, with its own error.
-    }
-    return true;
+    return std::make_shared<BRFileReplacement>(*outputURL_);
 }
 
 void BRConverter::start(CompletionHandler completionHandler) {
@@ -114,13 +139,16 @@ void BRConverter::convertCompressed(CompletionHandler completionHandler) {
     // Without a session there is nothing to wait for: say so rather than stay silent.
     if (!session) return report(completionHandler, "Unable to create an export session for the input file.");
     BRLog("Converting to AVAssetExportPresetAppleM4A with default settings.");
-    if (!prepareOutput(options_.value_or(Options{}), completionHandler)) return;
-    session->setOutputURL(*outputURL_);
+    // The export re-encodes at 44100 Hz whatever rate AAC does not take.
+    if (auto why = rateRefusal(*inputURL_, 44100)) return report(completionHandler, *why);
+    auto output = prepareOutput(options_.value_or(Options{}), true, completionHandler);
+    if (!output) return;
+    session->setOutputURL(output->temporaryURL());
     session->setOutputFileType(AVFileTypeAppleM4A);
-    session->exportAsynchronously([session, handler = std::move(completionHandler)] {
-        if (!handler) return;
-        if (session->status() == AVAssetExportSessionStatus::completed) return handler(std::nullopt);
-        handler(session->error().value_or(converterError("The export did not complete.")));
+    auto handler = std::make_shared<OnceHandler>(std::move(completionHandler), std::move(output));
+    session->exportAsynchronously([session, handler] {
+        if (session->status() == AVAssetExportSessionStatus::completed) return (*handler)(std::nullopt);
+        (*handler)(session->error().value_or(converterError("The export did not complete.")));
     });
 }
 
@@ -148,7 +176,8 @@ void BRConverter::convertAsset(CompletionHandler completionHandler) {
     }
     if (!options_) options_ = Options{};
     const Options options = *options_;
-    if (!prepareOutput(options, completionHandler)) return;
+    auto outputFile = prepareOutput(options, true, completionHandler);
+    if (!outputFile) return;
 
     struct Container {
         const char* word;
@@ -165,7 +194,7 @@ void BRConverter::convertAsset(CompletionHandler completionHandler) {
 
     std::shared_ptr<AVAssetWriter> writer;
     try {
-        writer = AVAssetWriter::create(*outputURL_, *container->fileType);
+        writer = AVAssetWriter::create(outputFile->temporaryURL(), *container->fileType);
     } catch (const NSError& e) {
         if (completionHandler) completionHandler(e);
         return;
@@ -178,11 +207,14 @@ void BRConverter::convertAsset(CompletionHandler completionHandler) {
                                              : AVAudioSettingNumber(fileFormat.settings(), AVLinearPCMBitDepthKey)
                                                    .value_or(16);
     const bool interleaved = options.isInterleaved.value_or(fileFormat.isInterleaved());
+    const double writtenRate = container->formatID == kAudioFormatLinearPCM ? sampleRate : std::min(sampleRate, 48000.0);
+    if (auto why = BRRateConversion::refusal(fileFormat.sampleRate(), input->length(), writtenRate))
+        return report(completionHandler, *why);
 
     AVAudioSettings settings;
     if (container->formatID == kAudioFormatLinearPCM) {
         settings = {{AVFormatIDKey, std::int64_t{kAudioFormatLinearPCM}},
-                    {AVSampleRateKey, sampleRate},
+                    {AVSampleRateKey, writtenRate},
                     {AVNumberOfChannelsKey, std::int64_t{channels}},
                     {AVLinearPCMBitDepthKey, static_cast<std::int64_t>(bitDepth)},
                     {AVLinearPCMIsFloatKey, bitDepth == 32},
@@ -190,7 +222,7 @@ void BRConverter::convertAsset(CompletionHandler completionHandler) {
                     {AVLinearPCMIsNonInterleaved, !interleaved}};
     } else {
         settings = {{AVFormatIDKey, std::int64_t{kAudioFormatMPEG4AAC}},
-                    {AVSampleRateKey, std::min(sampleRate, 48000.0)},
+                    {AVSampleRateKey, writtenRate},
                     {AVNumberOfChannelsKey, std::int64_t{channels}},
                     {AVEncoderBitRateKey, std::int64_t{options.bitRate}},
                     {AVEncoderBitRateStrategyKey, AVAudioBitRateStrategy_Constant}};
@@ -220,7 +252,7 @@ void BRConverter::convertAsset(CompletionHandler completionHandler) {
     }
 
     auto queue = std::make_shared<DispatchQueue>(kAssetQueueLabel);
-    auto handler = std::make_shared<OnceHandler>(std::move(completionHandler));
+    auto handler = std::make_shared<OnceHandler>(std::move(completionHandler), std::move(outputFile));
     writerInput->requestMediaDataWhenReady(queue, [writerInput, reader, output, writer, handler] {
         while (writerInput->isReadyForMoreMediaData()) {
             CMSampleBufferRef buffer;
@@ -298,6 +330,12 @@ void BRConverter::convertToPCM(CompletionHandler completionHandler) {
         ExtAudioFileDispose(in);
         return report(completionHandler, "No conversion is needed, formats are the same.");
     }
+    if (sampleRate != source.mSampleRate) {
+        if (auto why = rateRefusal(*inputURL_, sampleRate)) {
+            ExtAudioFileDispose(in);
+            return report(completionHandler, *why);
+        }
+    }
 
     AudioStreamBasicDescription target;
     const std::uint64_t frameBits = std::uint64_t{channels} * bitDepth;
@@ -314,12 +352,13 @@ void BRConverter::convertToPCM(CompletionHandler completionHandler) {
     target.mChannelsPerFrame = channels;
     target.mBitsPerChannel = bitDepth;
 
-    if (!options.eraseFile && FileManager::defaultManager().fileExists(outputURL_->path())) {
+    auto output = prepareOutput(options, false, completionHandler);
+    if (!output) {
         ExtAudioFileDispose(in);
-        return report(completionHandler, kFileExists);
+        return;
     }
     ExtAudioFileRef out = nullptr;
-    if (ExtAudioFileCreateWithURL(*outputURL_, fileType, &target, nullptr, kAudioFileFlags_EraseFile, &out) != noErr) {
+    if (ExtAudioFileCreateWithURL(output->temporaryURL(), fileType, &target, nullptr, kAudioFileFlags_EraseFile, &out) != noErr) {
         ExtAudioFileDispose(in);
         return report(completionHandler, "Unable to create output file.");
     }
@@ -366,5 +405,6 @@ void BRConverter::convertToPCM(CompletionHandler completionHandler) {
     if (failed) return;
     if (outStatus != noErr) return report(completionHandler, "Unable to dispose the output file object.");
     if (inStatus != noErr) return report(completionHandler, "Unable to dispose the input file object.");
-    if (completionHandler) completionHandler(std::nullopt);
+    auto error = commit(*output);
+    if (completionHandler) completionHandler(std::move(error));
 }

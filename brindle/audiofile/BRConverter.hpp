@@ -6,6 +6,9 @@
 // thread. The outcome arrives in the completion handler, called exactly once per `start`: with no
 // error on success, else with the converter's error (domain `errorDomain`, code 1, the message as
 // localized description) or the platform object's own.
+// The output is written under a hidden name beside the output URL and renamed over it only once it
+// is complete: a conversion that fails, is cancelled or is killed leaves an existing file as it was.
+// Rate changes are held to the limits of BRRateConversion.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +20,7 @@
 #include "platform/foundation/URL.hpp"
 
 class AVAssetReader;
+class BRFileReplacement;
 
 class BRConverter {
 public:
@@ -26,9 +30,10 @@ public:
     class BitRate {
     public:
         static constexpr std::uint32_t minimum = 64000;
-        constexpr BitRate(std::uint32_t value = 128000) : value_(value) {}  // the default is not clamped
+        constexpr BitRate() = default;
+        constexpr BitRate(std::uint32_t value) : value_(clamped(value)) {}
         BitRate& operator=(std::uint32_t value) {
-            value_ = value < minimum ? minimum : value;
+            value_ = clamped(value);
             return *this;
         }
         BitRate& operator+=(std::uint32_t d) { return *this = value_ + d; }
@@ -38,16 +43,18 @@ public:
         constexpr operator std::uint32_t() const { return value_; }
 
     private:
-        std::uint32_t value_;
+        static constexpr std::uint32_t clamped(std::uint32_t value) { return value < minimum ? minimum : value; }
+        std::uint32_t value_ = 128000;
     };
 
     struct Options {
-        std::optional<std::string> format;  // used as given, not lower-cased
-        std::optional<double> sampleRate;
-        std::optional<std::uint32_t> bitDepth;
-        BitRate bitRate;
-        std::optional<std::uint32_t> channels;
-        std::optional<bool> isInterleaved;
+        // Every field initialised, so `Options{.bitRate = 96000}` names only what it sets.
+        std::optional<std::string> format{};  // used as given, not lower-cased
+        std::optional<double> sampleRate{};
+        std::optional<std::uint32_t> bitDepth{};
+        BitRate bitRate{};
+        std::optional<std::uint32_t> channels{};
+        std::optional<bool> isInterleaved{};
         bool eraseFile = true;
     };
 
@@ -81,8 +88,9 @@ protected:
 private:
     // The format word: `format`, else the output URL's extension lower-cased.
     std::string formatWord() const;
-    // Clears the way for the output file as `eraseFile` says; false (after reporting) when it may not.
-    bool prepareOutput(const Options& options, const CompletionHandler& completionHandler) const;
+    // Where the output is to be written, when `eraseFile` allows it; null (after reporting) when not.
+    std::shared_ptr<BRFileReplacement> prepareOutput(const Options& options, bool announce,
+                                                     const CompletionHandler& completionHandler) const;
 
     std::optional<URL> inputURL_;
     std::optional<URL> outputURL_;

@@ -4,11 +4,22 @@
 #include <future>
 
 #include "brindle/audiofile/testing/BRAudioFileTestSupport.hpp"
+#include "brindle/audiofile/testing/BRKilledChild.hpp"
 #include "platform/audiotoolbox/ExtAudioFile.hpp"
 #include "platform/avfoundation/AVAssetReader.hpp"
 #include <sndfile.h>
 
 namespace {
+// In a child: converts args[0] into args[1], at the rate args[2] when it is not empty.
+const bool convertJob = BRKilledChild::registerJob("convert", [](const std::vector<std::string>& args) {
+    BRConverter::Options options;
+    if (!args[2].empty()) options.sampleRate = std::stod(args[2]);
+    BRConverter converter(URL::fileURLWithPath(args[0]), URL::fileURLWithPath(args[1]), options);
+    std::promise<void> done;
+    converter.start([&](std::optional<NSError>) { done.set_value(); });
+    done.get_future().wait();
+});
+
 class BRConverterTest : public BRAudioFileTestBase {
 protected:
     void TearDown() override {
@@ -72,6 +83,13 @@ protected:
 TEST_F(BRConverterTest, BitRateNeverGoesBelow64000) {
     BRConverter::Options o;
     EXPECT_EQ(o.bitRate, 128000u);
+    // However it is stored: built, initialised in place, copied.
+    EXPECT_EQ(BRConverter::BitRate(32000), 64000u);
+    EXPECT_EQ((BRConverter::Options{.bitRate = 32000}.bitRate), 64000u);
+    BRConverter::BitRate braced{1};
+    EXPECT_EQ(braced, 64000u);
+    o.bitRate = BRConverter::BitRate(0);
+    EXPECT_EQ(o.bitRate, 64000u);
     for (auto [set, got] : {std::pair{32000u, 64000u}, {64000u, 64000u}, {200000u, 200000u}}) {
         o.bitRate = set;
         EXPECT_EQ(o.bitRate, got);
@@ -240,8 +258,10 @@ TEST_F(BRConverterTest, CompressedSourcesAlwaysConvert) {
     EXPECT_EQ(samples(*BRAudioFile::forReading(at("pcm.caf"))), src);
 }
 
-TEST_F(BRConverterTest, PCMFailuresCallTheHandlerOnceAndCloseBothFiles) {
+TEST_F(BRConverterTest, PCMFailuresCallTheHandlerOnceAndLeaveTheOldOutputAsItWas) {
     auto wav = write("s.wav", sine(40000), 44100, 16, false);
+    const URL old = write("o.caf", sine(300), 22050, 16, false);
+    const std::string oldBytes = bytes(old);
     const std::pair<ExtAudioFileFaults, std::string> cases[] = {
         {{.readsBeforeFailure = 2}, "Unable to read input file."},
         {{.writesBeforeFailure = 1}, "Unable to write output file."},
@@ -250,9 +270,71 @@ TEST_F(BRConverterTest, PCMFailuresCallTheHandlerOnceAndCloseBothFiles) {
     };
     for (const auto& [faults, text] : cases) {
         ExtAudioFileSetFaults(faults);
-        EXPECT_EQ(message(convert(wav, at("o.caf"))), text);
+        EXPECT_EQ(message(convert(wav, old)), text);
         ExtAudioFileResetFaults();
-        // The partial output is closed, so it can be replaced and read.
-        EXPECT_NO_THROW(BRAudioFile::forReading(at("o.caf"))) << text;
+        EXPECT_TRUE(bytes(old) == oldBytes) << text;
+        EXPECT_EQ(hiddenFiles(), std::vector<std::string>{}) << text;
     }
+    // Once nothing fails the new file takes the old one's place whole.
+    ASSERT_FALSE(convert(wav, old));
+    EXPECT_EQ(samples(*BRAudioFile::forReading(old)), sine(40000));
+    EXPECT_EQ(hiddenFiles(), std::vector<std::string>{});
+}
+
+TEST_F(BRConverterTest, AConversionKilledMidWayLeavesTheOldFileAsItWas) {
+    const auto frames = 44100 * 30;
+    auto wav = write("long.wav", sine(frames), 44100, 16, false);
+    ASSERT_FALSE(convert(wav, at("long.m4a")));
+    auto shortWav = write("short.wav", sine(4410), 44100, 16, false);
+    ASSERT_FALSE(convert(shortWav, at("old.m4a")));
+    ASSERT_FALSE(convert(shortWav, at("old.caf")));
+    ASSERT_FALSE(convert(shortWav, at("old2.m4a")));
+    struct Case {
+        const char* input;
+        const char* output;
+        const char* rate;
+    };
+    const Case cases[] = {
+        {"long.wav", "old.caf", "48000"},  // PCM path
+        {"long.wav", "old.m4a", ""},       // asset path: an M4A without its index would not play
+        {"long.m4a", "old2.m4a", ""},      // compressed path
+    };
+    for (const auto& c : cases) {
+        const URL out = at(c.output);
+        const std::string before = bytes(out);
+        ASSERT_TRUE(BRKilledChild::killWhileWriting("convert", {at(c.input).path(), out.path(), c.rate}, dir_)) << c.output;
+        EXPECT_TRUE(bytes(out) == before) << c.output;
+        EXPECT_EQ(BRAudioFile::forReading(out)->length(), 4410) << c.output;
+    }
+}
+
+TEST_F(BRConverterTest, RateChangesBelow1kHzOrToHugeLengthsAreRefusedBeforeAnyWork) {
+    // Under 300 bytes at 1 Hz: at 44100 Hz it once became millions of frames in memory.
+    auto slow = write("slow.wav", sine(100, 1, 0.1), 1, 16, false);
+    auto floor = write("floor.wav", sine(1100, 1000, 10), 1000, 16, false);
+    auto normal = write("normal.wav", sine(4410), 44100, 16, false);
+    const std::string low = "A sample rate of 1 Hz cannot be converted: the lowest is 1000 Hz.";
+    struct Case {
+        URL input;
+        const char* output;
+        std::optional<double> rate;
+        std::string error;
+    };
+    const Case cases[] = {
+        {slow, "a.caf", 44100, low},
+        {slow, "b.m4a", 44100, low},  // asset path, PCM inside
+        {normal, "c.caf", 1, low},    // converting down to 1 Hz is as slow as it is useless
+        {normal, "d.caf", 999.5, "A sample rate of 999.5 Hz cannot be converted: the lowest is 1000 Hz."},
+        {floor, "e.caf", 1e9, "The converted audio would have 1073741824 frames or more."},
+        {slow, "f.aif", std::nullopt, ""},  // no rate change: nothing to refuse
+        {floor, "g.caf", 44100, ""},
+    };
+    for (const auto& c : cases) {
+        BRConverter::Options o;
+        o.sampleRate = c.rate;
+        if (std::string(c.output) == "b.m4a") o.format = "wav";
+        EXPECT_EQ(message(convert(c.input, at(c.output), o)), c.error) << c.output;
+        EXPECT_EQ(std::filesystem::exists(at(c.output).path()), c.error.empty()) << c.output;
+    }
+    EXPECT_EQ(BRAudioFile::forReading(at("g.caf"))->length(), 48510);
 }

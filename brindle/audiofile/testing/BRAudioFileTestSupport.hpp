@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,20 @@ protected:
         b->setFrameLength(frames);
         file->write(*b);
         return url;
+    }
+
+    static std::string bytes(const URL& url) {
+        std::ifstream in(url.path(), std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    // Names in the test's folder that start with a dot: what a write in progress leaves.
+    std::vector<std::string> hiddenFiles() const {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir_))
+            if (e.path().filename().string().front() == '.') out.push_back(e.path().filename());
+        return out;
     }
 
     static Channels samples(BRAudioFile& file) { return file.floatChannelData().value_or(Channels{}); }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "brindle/audiofile/BRRateConversion.hpp"
 #include "brindle/internals/BRLog.hpp"
 #include "brindle/internals/BRSettings.hpp"
 #include "platform/avfoundation/AVAudioFile.hpp"
@@ -17,6 +18,11 @@ std::shared_ptr<BRConvolution> BRConvolution::create(const std::shared_ptr<BRNod
 void BRConvolution::fail(const std::string& message, OSStatus status) {
     report(message + std::to_string(status));
     loadError_ = NSError(NSOSStatusErrorDomain, status, {{NSLocalizedDescriptionKey, message + std::to_string(status)}});
+}
+
+void BRConvolution::refuse(const std::string& message) {
+    report(message);
+    loadError_ = NSError(NSOSStatusErrorDomain, kAudioFileUnsupportedDataFormatError, {{NSLocalizedDescriptionKey, message}});
 }
 
 // Messages of the reading name the function that reads.
@@ -53,15 +59,18 @@ std::optional<std::vector<float>> BRConvolution::readAudioFile() {
     const auto& format = file->processingFormat();
     const AVAudioChannelCount channels = format->channelCount();
     if (channels >= 3) {
-        const std::string message = "Unsupported Format, channel count is greater than stereo";
-        report(message);
-        loadError_ = NSError(NSOSStatusErrorDomain, kAudioFileUnsupportedDataFormatError,
-                             {{NSLocalizedDescriptionKey, message}});
+        refuse("Unsupported Format, channel count is greater than stereo");
         return std::nullopt;
     }
     const AVAudioFramePosition length = file->length();
     if (length <= 0 || length >= kMaximumFrames) {
         fail("ExtAudioFileGetProperty(kExtAudioFileProperty_FileLengthFrames) FAILED, Error = ", kAudio_ParamError);
+        return std::nullopt;
+    }
+    // Before anything is read: a damaged rate would make the response enormous.
+    const double fileRate = format->sampleRate(), rate = BRSettings::audioFormat()->sampleRate();
+    if (auto why = BRRateConversion::refusal(fileRate, length, rate)) {
+        refuse(*why);
         return std::nullopt;
     }
     auto buffer = AVAudioPCMBuffer::create(format, static_cast<AVAudioFrameCount>(length));
@@ -78,7 +87,6 @@ std::optional<std::vector<float>> BRConvolution::readAudioFile() {
         for (AVAudioChannelCount c = 0; c < channels; ++c) sum += buffer->floatChannelData()[c][i];
         mono[i] = sum / static_cast<float>(channels);
     }
-    const double fileRate = format->sampleRate(), rate = BRSettings::audioFormat()->sampleRate();
     if (fileRate == rate || read == 0) return mono;
     // The whole response at the new rate, not cut at the file's own frame count.
     std::vector<float> converted(static_cast<std::size_t>(std::ceil(static_cast<double>(read) * rate / fileRate)));

@@ -5,10 +5,11 @@
 // outlives the node. The response is read, handed over and the engine initialised and started
 // before the input is connected, so no render runs while the engine is set up.
 //
-// A file that cannot be used (missing, unreadable, more than two channels, empty or longer than
-// 2^30 frames) is logged and reported by `loadError()`; the node then has no response and passes
-// its input through dry. A partition length that is not a power of two of at least 4 is logged
-// and refused; the kernel keeps 2048.
+// A file that cannot be used (missing, unreadable, more than two channels, empty, 2^30 frames or
+// longer before or after the rate conversion, or to be converted from a rate under 1 kHz) is
+// logged and reported by `loadError()`; the node then has no response and passes its input dry.
+// A partition length that is not a power of two of at least 4 is logged and refused; the kernel
+// keeps 2048.
 #include <optional>
 
 #include "brindle/effects/BRKernelNode.hpp"
@@ -41,6 +42,8 @@ private:
     // The response as mono floats at the framework's rate, or nothing (logged, in loadError_).
     std::optional<std::vector<float>> readAudioFile();
     void fail(const std::string& message, OSStatus status);
+    // A file whose format cannot be used.
+    void refuse(const std::string& message);
     void report(const std::string& message) const;
 
     URL url_;

@@ -76,3 +76,16 @@ TEST_F(BRConvolutionTest, AResponseItCannotReadIsReportedAndTheInputPassesDry) {
     auto out = render(2 * kCycle);
     EXPECT_EQ(out[0][700], 0.5f);
 }
+
+TEST_F(BRConvolutionTest, AResponseAtARateUnder1kHzIsRefusedBeforeItIsRead) {
+    // 400 frames at 1 Hz: converted to the framework's rate this once filled gigabytes and minutes.
+    OSLogCapture capture;
+    for (double rate : {1.0, 999.0}) {
+        auto node = BRConvolution::create(nullptr, response("slow.wav", 1, 400, rate));
+        ASSERT_TRUE(node->loadError()) << rate;
+        EXPECT_EQ(node->loadError()->code(), kAudioFileUnsupportedDataFormatError);
+        EXPECT_EQ(node->impulseResponseFrames(), 0u);
+    }
+    EXPECT_TRUE(logged(capture, "A sample rate of 999 Hz cannot be converted: the lowest is 1000 Hz."));
+    EXPECT_EQ(BRConvolution::create(nullptr, response("floor.wav", 1, 400, 1000))->impulseResponseFrames(), 17640u);
+}
