@@ -15,20 +15,21 @@ std::shared_ptr<BRConvolution> BRConvolution::create(const std::shared_ptr<BRNod
     return make(input, impulseResponseFileURL, partitionLength);
 }
 
-void BRConvolution::fail(const std::string& message, OSStatus status) {
-    report(message + std::to_string(status));
+void BRConvolution::fail(const std::string& message, OSStatus status, std::source_location where) {
+    report(message + std::to_string(status), where);
     loadError_ = NSError(NSOSStatusErrorDomain, status, {{NSLocalizedDescriptionKey, message + std::to_string(status)}});
 }
 
-void BRConvolution::refuse(const std::string& message) {
-    report(message);
+void BRConvolution::refuse(const std::string& message, std::source_location where) {
+    report(message, where);
     loadError_ = NSError(NSOSStatusErrorDomain, kAudioFileUnsupportedDataFormatError, {{NSLocalizedDescriptionKey, message}});
 }
 
-// Messages of the reading name the function that reads.
-void BRConvolution::report(const std::string& message) const {
+// Messages of the reading name the function that reads, at the line that found the fault.
+void BRConvolution::report(const std::string& message, std::source_location where) const {
     if (BRLogIsEnabled())
-        BRLogWrite(BRLogHandle::general(), OSLogType::info, "BRConvolution.cpp", "readAudioFile()", 0, message);
+        BRLogWrite(BRLogHandle::general(), OSLogType::info, "BRConvolution.cpp", "readAudioFile()",
+                   where.line(), message);
 }
 
 void BRConvolution::unitAdoptedBeforeConnecting() {

@@ -11,6 +11,7 @@
 // A partition length that is not a power of two of at least 4 is logged and refused; the kernel
 // keeps 2048.
 #include <optional>
+#include <source_location>
 
 #include "brindle/effects/BRKernelNode.hpp"
 #include "platform/foundation/NSError.hpp"
@@ -41,10 +42,10 @@ protected:
 private:
     // The response as mono floats at the framework's rate, or nothing (logged, in loadError_).
     std::optional<std::vector<float>> readAudioFile();
-    void fail(const std::string& message, OSStatus status);
+    void fail(const std::string& message, OSStatus status, std::source_location where = std::source_location::current());
     // A file whose format cannot be used.
-    void refuse(const std::string& message);
-    void report(const std::string& message) const;
+    void refuse(const std::string& message, std::source_location where = std::source_location::current());
+    void report(const std::string& message, std::source_location where) const;
 
     URL url_;
     std::int64_t partitionLength_;

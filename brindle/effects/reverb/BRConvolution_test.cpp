@@ -72,6 +72,14 @@ TEST_F(BRConvolutionTest, AResponseItCannotReadIsReportedAndTheInputPassesDry) {
     EXPECT_EQ(four->impulseResponseFrames(), 0u);
     auto odd = BRConvolution::create(nullptr, response("odd.wav", 1, 64), 100);
     EXPECT_TRUE(logged(capture, "Partition length 100 refused"));
+    // The reading's records carry the line that found the fault.
+    int reading = 0;
+    for (const auto& m : capture.messages())
+        if (m.find("(BRConvolution.cpp:readAudioFile():") != std::string::npos) {
+            ++reading;
+            EXPECT_EQ(m.find("(BRConvolution.cpp:readAudioFile():0)"), std::string::npos) << m;
+        }
+    EXPECT_GT(reading, 0);
     play(missing);
     auto out = render(2 * kCycle);
     EXPECT_EQ(out[0][700], 0.5f);
