@@ -263,9 +263,13 @@ public:
     }
     bool ok() const { return sfont_ != FLUID_FAILED; }
 
-    std::vector<float> render(int program, int key, int velocity, double hold, double release) {
+    // `tune` is a frequency ratio within a semitone, reached through the pitch wheel.
+    std::vector<float> render(int program, int key, int velocity, double hold, double release, double tune) {
         fluid_synth_system_reset(synth_);
         fluid_synth_program_select(synth_, 0, sfont_, 0, program - 1);
+        fluid_synth_pitch_wheel_sens(synth_, 0, 2);
+        const double cents = std::clamp(1200 * std::log2(tune), -100.0, 100.0);
+        fluid_synth_pitch_bend(synth_, 0, static_cast<int>(std::lround(8192 + cents / 200 * 8192)));
         fluid_synth_noteon(synth_, 0, key, velocity);
         std::vector<float> out;
         run(out, hold);
@@ -597,19 +601,24 @@ private:
         return s.length * (1.0 - 0.65 * t) * (o_.full ? 1.0 : 0.5);
     }
 
-    std::vector<float> render(const Sound& s, int key, int velocity, double hold, double release) {
-        if (s.source == Source::soundFont) return fluid_->render(s.program, key, velocity, hold, release);
-        // The models are tuned by ear of the algorithm: measure and correct twice.
+    std::vector<float> render(const Sound& s, int key, int velocity, double hold, double release, double tune) {
+        if (s.source == Source::soundFont) return fluid_->render(s.program, key, velocity, hold, release, tune);
+        return renderModel(s.model, keyFrequency(key) * tune, velocity / 127.0, hold, release);
+    }
+
+    // Neither the models nor every SoundFont preset sound exactly at their key (the models tune
+    // their delay lines by formula, pianos and detuned pads read sharp or flat): measure the
+    // steady part of a note and correct, twice.
+    std::vector<float> renderInTune(const Sound& s, int key, int velocity, double hold, double release) {
         const double target = keyFrequency(key);
-        double f = target;
-        const double amplitude = velocity / 127.0;
+        double tune = 1.0;
         for (int pass = 0; pass < 2; ++pass) {
-            const auto probe = renderModel(s.model, f, amplitude, 0.6, 0.0);
+            const auto probe = render(s, key, velocity, 0.6, 0.0, tune);
             const double measured = pitchNear(probe, kRate / 5, 8192, target);
             if (measured <= 0) break;
-            f *= target / measured;
+            tune *= target / measured;
         }
-        return renderModel(s.model, f, amplitude, hold, release);
+        return render(s, key, velocity, hold, release, tune);
     }
 
     bool makeSound(const Sound& s, const fs::path& instruments, const std::string& stem) {
@@ -626,19 +635,29 @@ private:
             for (std::size_t l = 0; l < layers.size(); ++l) {
                 Take t{key, l, {}, {}};
                 if (s.sustaining) {
-                    t.audio = render(s, key, layers[l].velocity, heldSustain(), 0.0);
+                    t.audio = renderInTune(s, key, layers[l].velocity, heldSustain(), 0.0);
                     trimStart(t.audio);
-                    if (peakOf(t.audio) <= 0 || t.audio.size() < std::size_t(heldSustain() * kRate * 0.8)) continue;
+                    if (peakOf(t.audio) <= 0 || t.audio.size() < std::size_t(heldSustain() * kRate * 0.8)) {
+                        std::cerr << "  key " << key << " left out: too short to loop\n";
+                        continue;
+                    }
                     t.loop = makeLoop(t.audio, keyFrequency(key), double(t.audio.size()) / kRate, loopSeconds());
                 } else {
-                    t.audio = render(s, key, layers[l].velocity, heldDecay(s, key), 0.5);
+                    t.audio = renderInTune(s, key, layers[l].velocity, heldDecay(s, key), 0.5);
                     trimStart(t.audio);
-                    if (peakOf(t.audio) <= 0) continue;
+                    if (peakOf(t.audio) <= 0) {
+                        std::cerr << "  key " << key << " left out: silent\n";
+                        continue;
+                    }
                     trimAndFadeEnd(t.audio);
                 }
                 takes.push_back(std::move(t));
             }
         if (takes.empty()) return false;
+        // The keys that gave a note; their ranges close the gaps of those that did not.
+        keys.clear();
+        for (const Take& t : takes)
+            if (keys.empty() || keys.back() != t.key) keys.push_back(t.key);
 
         // One gain for the sound: its middle loud note at the target level, no note too loud.
         const Take* middle = &takes.front();

@@ -10,6 +10,9 @@
 #include "platform/foundation/NSPathUtilities.hpp"
 #include "platform/foundation/OSLog.hpp"
 #include "platform/foundation/UUID.hpp"
+#include "brindle/samplers/sampler/BRWavPackDecoder.hpp"
+#include "tessaline/audio/SFZCollection.hpp"
+#include "tessaline/presets/FileConstants.hpp"
 
 namespace fs = std::filesystem;
 
@@ -194,4 +197,86 @@ TEST(InstrumentSFZReader, ALayerKeepsPlayingItsSoundWhenTheNextCannotLoad) {
     const auto after = rig.render(0.3);
     EXPECT_NEAR(BRSamplerGraphRig::frequency(after), 220, 2);
     EXPECT_GT(BRSamplerGraphRig::rms(after), 0.5f * BRSamplerGraphRig::rms(before));
+}
+
+namespace {
+// The fundamental near `expected` Hz (within two semitones) from the normalised autocorrelation of
+// x[from, from + n), refined by a parabola through the best lag; 0 when nothing periodic is there.
+double pitchNear(const std::vector<float>& x, std::size_t from, std::size_t n, double expected) {
+    const double period = 44100 / expected, span = std::pow(2.0, 2.0 / 12);
+    const auto lo = static_cast<std::size_t>(period / span), hi = static_cast<std::size_t>(period * span) + 1;
+    if (from + n + hi + 2 > x.size()) return 0;
+    std::vector<double> r(hi + 2, 0);
+    for (std::size_t lag = lo - 1; lag <= hi + 1; ++lag) {
+        double c = 0, e1 = 0, e2 = 0;
+        for (std::size_t i = from; i < from + n; ++i) {
+            c += double(x[i]) * x[i + lag];
+            e1 += double(x[i]) * x[i];
+            e2 += double(x[i + lag]) * x[i + lag];
+        }
+        r[lag] = c / std::sqrt(e1 * e2 + 1e-30);
+    }
+    std::size_t best = lo;
+    for (std::size_t lag = lo; lag <= hi; ++lag)
+        if (r[lag] > r[best]) best = lag;
+    const double a = r[best - 1], b = r[best], c = r[best + 1];
+    return 44100 / (double(best) + 0.5 * (a - c) / (a - 2 * b + c));
+}
+}  // namespace
+
+// The sounds the repository ships: every one decodes, covers the keyboard, loops without a step
+// and plays middle C in tune, loud enough and with headroom.
+TEST(InstrumentSFZReader, TheCommittedSoundsPlay) {
+    FileConstants::resetSoundsFolderPath();
+    const auto folder = FileConstants::soundsFolderPath();
+    ASSERT_TRUE(folder) << "TESSALINE_ASSETS should point at the repository's assets bundle";
+    auto db = SFZCollectionFromDB::create(FileConstants::assetsBundleID, *folder, FileConstants::soundDatabaseName);
+    ASSERT_TRUE(db);
+    EXPECT_GE(db->sfzs().size(), 8u);
+    EXPECT_TRUE(sfzWithID(*db, 2));
+    EXPECT_TRUE(sfzWithID(*db, 20));
+
+    BRSamplerGraphRig rig;
+    auto sampler = BRPolyphonicNode::make<BRSampler>();
+    rig.start(sampler);
+    for (const SFZDefinition& sound : db->sfzs()) {
+        SCOPED_TRACE(sound.name);
+        auto recorder = BRPolyphonicNode::make<RecordingSampler>();
+        ASSERT_TRUE(loadSFZAndFixBackslash(*recorder, sound.url));
+        ASSERT_FALSE(recorder->loads.empty());
+        std::vector<bool> covered(128, false);
+        for (const auto& load : recorder->loads) {
+            SCOPED_TRACE(load.path);
+            EXPECT_EQ(load.kind, "wv");
+            for (int k = load.d.minimumNoteNumber; k <= load.d.maximumNoteNumber; ++k) covered[std::size_t(k)] = true;
+            BRWavPackSamples samples;
+            std::string error;
+            ASSERT_TRUE(BRDecodeWavPackFile(load.path.c_str(), samples, error)) << error;
+            ASSERT_GT(samples.sampleCount, 0);
+            if (!load.d.isLooping) continue;
+            // The voice plays x[end - 1] and then x[start].
+            const auto start = static_cast<std::size_t>(load.d.loopStartPoint);
+            const auto end = static_cast<std::size_t>(load.d.loopEndPoint);
+            ASSERT_LT(start + 1, end);
+            ASSERT_LE(end, samples.data.size());
+            float largest = 0;
+            for (std::size_t i = start; i + 1 < end; ++i)
+                largest = std::max(largest, std::fabs(samples.data[i + 1] - samples.data[i]));
+            EXPECT_LE(std::fabs(samples.data[start] - samples.data[end - 1]), largest);
+        }
+        for (int k = 21; k <= 108; ++k) EXPECT_TRUE(covered[std::size_t(k)]) << "key " << k;
+
+        ASSERT_TRUE(loadSFZAndFixBackslash(*sampler, sound.url));
+        rig.render(0.02);  // the new set is taken at a cycle boundary
+        sampler->play(std::uint8_t{60}, std::uint8_t{127}, std::uint8_t{0}, 0.0);
+        const auto note = rig.render(1.0);
+        sampler->stop(std::uint8_t{60});
+        rig.render(0.5);
+        float peak = 0;
+        for (float v : note) peak = std::max(peak, std::fabs(v));
+        EXPECT_GT(BRSamplerGraphRig::rms(note), 0.01f);
+        EXPECT_LT(peak, std::pow(10.0f, -1.0f / 20));
+        const double f = pitchNear(note, 8820, 8192, 261.6256);
+        EXPECT_NEAR(1200 * std::log2(f / 261.6256), 0, 10) << f << " Hz";
+    }
 }
