@@ -48,6 +48,8 @@
 #include <string>
 #include <vector>
 
+#include "tessaline/testing/PitchNear.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -343,32 +345,6 @@ double rmsOf(const std::vector<float>& x, std::size_t from, std::size_t to) {
     double sum = 0;
     for (std::size_t i = from; i < to; ++i) sum += double(x[i]) * x[i];
     return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
-}
-
-// The fundamental near `expected` Hz (within two semitones), from the normalised autocorrelation of
-// `x[from, from + n)`, with parabolic interpolation; 0 when nothing periodic is there.
-double pitchNear(const std::vector<float>& x, std::size_t from, std::size_t n, double expected) {
-    if (from + n + 4096 > x.size()) return 0;
-    const double period = kRate / expected, span = std::pow(2.0, 2.0 / 12);
-    const auto lo = static_cast<std::size_t>(std::max(2.0, std::floor(period / span)));
-    const auto hi = static_cast<std::size_t>(std::ceil(period * span)) + 1;
-    std::vector<double> r(hi + 2, 0);
-    for (std::size_t lag = lo - 1; lag <= hi + 1; ++lag) {
-        double c = 0, e1 = 0, e2 = 0;
-        for (std::size_t i = from; i < from + n; ++i) {
-            c += double(x[i]) * x[i + lag];
-            e1 += double(x[i]) * x[i];
-            e2 += double(x[i + lag]) * x[i + lag];
-        }
-        r[lag] = e1 > 0 && e2 > 0 ? c / std::sqrt(e1 * e2) : 0;
-    }
-    std::size_t best = lo;
-    for (std::size_t lag = lo; lag <= hi; ++lag)
-        if (r[lag] > r[best]) best = lag;
-    if (r[best] < 0.5) return 0;
-    const double a = r[best - 1], b = r[best], c = r[best + 1];
-    const double shift = (a - 2 * b + c) != 0 ? 0.5 * (a - c) / (a - 2 * b + c) : 0;
-    return kRate / (double(best) + shift);
 }
 
 // Leading silence off, with a short fade-in so the first sample is 0.

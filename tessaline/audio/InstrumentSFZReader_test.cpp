@@ -13,6 +13,7 @@
 #include "brindle/samplers/sampler/BRWavPackDecoder.hpp"
 #include "tessaline/audio/SFZCollection.hpp"
 #include "tessaline/presets/FileConstants.hpp"
+#include "tessaline/testing/PitchNear.hpp"
 
 namespace fs = std::filesystem;
 
@@ -198,31 +199,6 @@ TEST(InstrumentSFZReader, ALayerKeepsPlayingItsSoundWhenTheNextCannotLoad) {
     EXPECT_NEAR(BRSamplerGraphRig::frequency(after), 220, 2);
     EXPECT_GT(BRSamplerGraphRig::rms(after), 0.5f * BRSamplerGraphRig::rms(before));
 }
-
-namespace {
-// The fundamental near `expected` Hz (within two semitones) from the normalised autocorrelation of
-// x[from, from + n), refined by a parabola through the best lag; 0 when nothing periodic is there.
-double pitchNear(const std::vector<float>& x, std::size_t from, std::size_t n, double expected) {
-    const double period = 44100 / expected, span = std::pow(2.0, 2.0 / 12);
-    const auto lo = static_cast<std::size_t>(period / span), hi = static_cast<std::size_t>(period * span) + 1;
-    if (from + n + hi + 2 > x.size()) return 0;
-    std::vector<double> r(hi + 2, 0);
-    for (std::size_t lag = lo - 1; lag <= hi + 1; ++lag) {
-        double c = 0, e1 = 0, e2 = 0;
-        for (std::size_t i = from; i < from + n; ++i) {
-            c += double(x[i]) * x[i + lag];
-            e1 += double(x[i]) * x[i];
-            e2 += double(x[i + lag]) * x[i + lag];
-        }
-        r[lag] = c / std::sqrt(e1 * e2 + 1e-30);
-    }
-    std::size_t best = lo;
-    for (std::size_t lag = lo; lag <= hi; ++lag)
-        if (r[lag] > r[best]) best = lag;
-    const double a = r[best - 1], b = r[best], c = r[best + 1];
-    return 44100 / (double(best) + 0.5 * (a - c) / (a - 2 * b + c));
-}
-}  // namespace
 
 // The sounds the repository ships: every one decodes, covers the keyboard, loops without a step
 // and plays middle C in tune, loud enough and with headroom.
