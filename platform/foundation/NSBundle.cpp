@@ -16,12 +16,15 @@ bool isFolder(const std::string& path) {
     return !path.empty() && fs::is_directory(path, ec);
 }
 
-std::string discoveredMainPath() {
-    if (const char* env = std::getenv("TESSALINE_BUNDLE"); env && *env) return env;
+fs::path executableFolder() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return fs::current_path(ec).string();
-    fs::path folder = exe.parent_path();
+    return ec ? fs::current_path(ec) : exe.parent_path();
+}
+
+std::string discoveredMainPath() {
+    if (const char* env = std::getenv("TESSALINE_BUNDLE"); env && *env) return env;
+    fs::path folder = executableFolder();
     for (const fs::path& candidate : {folder.parent_path() / "share", folder / "share"})
         if (isFolder(candidate.string())) return candidate.string();
     return folder.string();
@@ -44,6 +47,15 @@ void NSBundle::setMainBundlePath(const std::string& path) { mainBundle().reset(p
 std::shared_ptr<NSBundle> NSBundle::bundleWithPath(const std::string& path) {
     if (!isFolder(path)) return nullptr;
     return std::make_shared<NSBundle>(path);
+}
+
+std::shared_ptr<NSBundle> NSBundle::bundleWithIdentifier(const std::string& identifier) {
+    if (identifier != "io.brindle.Tessaline-Assets") return nullptr;
+    if (const char* env = std::getenv("TESSALINE_ASSETS"); env && *env) return bundleWithPath(env);
+    const fs::path folder = executableFolder();
+    for (const fs::path& candidate : {folder / "assets/Tessaline_Assets", folder.parent_path() / "share/assets/Tessaline_Assets"})
+        if (isFolder(candidate.string())) return bundleWithPath(candidate.string());
+    return nullptr;
 }
 
 NSBundle::NSBundle(std::string path) : path_(URL::fileURLWithPath(path).path()) {}

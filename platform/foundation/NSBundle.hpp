@@ -2,6 +2,7 @@
 // A bundle is a folder of resources with an optional "Info.json" information dictionary.
 // The main bundle is $TESSALINE_BUNDLE, else the program's share/ folder: ../share beside the
 // executable's folder, else share/ inside it (else the executable's folder itself).
+// Other bundles are found by identifier; see `bundleWithIdentifier`.
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,10 @@ public:
     static void setMainBundlePath(const std::string& path);
     // Null when the path is not a folder.
     static std::shared_ptr<NSBundle> bundleWithPath(const std::string& path);
+    // The sound-assets bundle, "io.brindle.Tessaline-Assets", is $TESSALINE_ASSETS, else
+    // assets/Tessaline_Assets beside the executable (build tree) or in ../share (install tree).
+    // Looked up afresh on each call; null for any other identifier or when the folder is missing.
+    static std::shared_ptr<NSBundle> bundleWithIdentifier(const std::string& identifier);
 
     explicit NSBundle(std::string path);
 

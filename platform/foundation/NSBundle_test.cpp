@@ -80,3 +80,25 @@ TEST_F(NSBundleTest, MainBundleComesFromTheEnvironmentOrBesideTheProgram) {
                 found == exeFolder.string())
         << found;
 }
+
+TEST_F(NSBundleTest, TheAssetsBundleIsFoundByItsIdentifier) {
+    const char* id = "io.brindle.Tessaline-Assets";
+    const char* was = std::getenv("TESSALINE_ASSETS");
+    const std::string saved = was ? was : "";
+
+    setenv("TESSALINE_ASSETS", root.c_str(), 1);
+    auto bundle = NSBundle::bundleWithIdentifier(id);
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->bundlePath(), root);
+    EXPECT_FALSE(NSBundle::bundleWithIdentifier("io.brindle.Other"));
+    setenv("TESSALINE_ASSETS", (root + "/missing").c_str(), 1);
+    EXPECT_FALSE(NSBundle::bundleWithIdentifier(id));
+
+    // Without the setting, the build tree's copy beside the test program.
+    unsetenv("TESSALINE_ASSETS");
+    bundle = NSBundle::bundleWithIdentifier(id);
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(std::filesystem::path(bundle->bundlePath()), std::filesystem::path(BRINDLE_BINARY_DIR) / "assets/Tessaline_Assets");
+
+    if (was) setenv("TESSALINE_ASSETS", saved.c_str(), 1);
+}

@@ -1,0 +1,8 @@
+#pragma once
+// Reads a whole file as ASCII text, as the sound database and the SFZ reader need it: a byte of
+// 0x80 or above fails the read.
+#include <optional>
+#include <string>
+
+// Nothing when the file cannot be read or is not ASCII; `error` then says which and why.
+std::optional<std::string> readASCIIFile(const std::string& path, std::string& error);

@@ -1,0 +1,259 @@
+#include "tessaline/audio/InstrumentSFZReader.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <source_location>
+#include <string>
+#include <vector>
+
+#include "brindle/internals/BRLog.hpp"
+#include "platform/foundation/FileManager.hpp"
+#include "tessaline/audio/ASCIIText.hpp"
+
+namespace {
+
+bool isNewline(char c) { return c >= 0x0A && c <= 0x0D; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool endsWith(const std::string& s, const char* suffix) {
+    const std::size_t n = std::char_traits<char>::length(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+void logReason(const std::string& text, std::source_location where = std::source_location::current()) {
+    if (!BRLogIsEnabled()) return;
+    BRLogWrite(BRLogHandle::general(), OSLogType::info, where.file_name(), "loadSFZAndFixBackslash(url:)", where.line(),
+               text);
+}
+
+std::string trimmed(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && (isBlank(s[b]) || isNewline(s[b]))) ++b;
+    while (e > b && (isBlank(s[e - 1]) || isNewline(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+std::vector<std::string> tokens(const std::string& line) {
+    std::vector<std::string> out(1);
+    for (char c : line) {
+        if (isBlank(c))
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
+// The text between the first "=" and the next one, or nothing without an "=".
+bool valueOf(const std::string& token, std::string& value) {
+    const std::size_t first = token.find('=');
+    if (first == std::string::npos) return false;
+    const std::size_t second = token.find('=', first + 1);
+    value = token.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    return true;
+}
+
+// An optional sign and digits within 32 bits, clamped into the MIDI range 0…127.
+bool parseMIDIValue(const std::string& text, std::int32_t& out) {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) ++i;
+    if (i == text.size()) return false;
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+        if (value > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1) return false;
+    }
+    if (negative) value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max()) return false;
+    out = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, 127));
+    return true;
+}
+
+bool parseFloat(const std::string& text, float& out) {
+    if (text.empty() || isBlank(text[0]) || isNewline(text[0])) return false;
+    char* end = nullptr;
+    const float v = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) return false;
+    out = v;
+    return true;
+}
+
+struct Settings {
+    std::int32_t lowKey = 0, highKey = 127, rootKey = 60, lowVelocity = 0, highVelocity = 127;
+    std::string loopMode;
+    float loopStart = 0, loopEnd = 0;
+
+    // "<global>" keeps the loop mode.
+    void reset() {
+        std::string mode = std::move(loopMode);
+        *this = Settings();
+        loopMode = std::move(mode);
+    }
+    BRSampleDescriptor descriptor() const {
+        BRSampleDescriptor d{};
+        d.noteNumber = rootKey;
+        d.noteFrequency = static_cast<float>(440.0 * std::pow(2.0, (rootKey - 69) / 12.0));
+        d.minimumNoteNumber = lowKey;
+        d.maximumNoteNumber = highKey;
+        d.minimumVelocity = lowVelocity;
+        d.maximumVelocity = highVelocity;
+        d.isLooping = !loopMode.empty() && loopMode != "no_loop";
+        d.loopStartPoint = loopStart;
+        d.loopEndPoint = loopEnd;
+        d.startPoint = 0;
+        d.endPoint = 0;
+        return d;
+    }
+};
+
+struct Region {
+    BRSampleDescriptor descriptor;
+    std::string samplePath;
+};
+
+std::vector<Region> parse(const std::string& text) {
+    std::vector<Region> regions;
+    Settings s;
+    std::string sample;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && !isNewline(text[end])) ++end;
+        const std::string line = trimmed(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || startsWith(line, "//")) continue;
+        for (const std::string& t : tokens(line)) {
+            std::string value;
+            std::int32_t n;
+            float f;
+            if (startsWith(t, "<global>")) {
+                s.reset();
+            } else if (!valueOf(t, value)) {
+                continue;  // a name without a value says nothing
+            } else if (startsWith(t, "key=")) {
+                if (parseMIDIValue(value, n)) s.lowKey = s.highKey = s.rootKey = n;
+            } else if (startsWith(t, "lokey")) {
+                if (parseMIDIValue(value, n)) s.lowKey = n;
+            } else if (startsWith(t, "hikey")) {
+                if (parseMIDIValue(value, n)) s.highKey = n;
+            } else if (startsWith(t, "pitch_keycenter")) {
+                if (parseMIDIValue(value, n)) s.rootKey = n;
+            } else if (startsWith(t, "lovel")) {
+                if (parseMIDIValue(value, n)) s.lowVelocity = n;
+            } else if (startsWith(t, "hivel")) {
+                if (parseMIDIValue(value, n)) s.highVelocity = n;
+            } else if (startsWith(t, "loop_mode")) {
+                s.loopMode = value;
+            } else if (startsWith(t, "loop_start")) {
+                if (parseFloat(value, f)) s.loopStart = f;
+            } else if (startsWith(t, "loop_end")) {
+                if (parseFloat(value, f)) s.loopEnd = f;
+            } else if (startsWith(t, "sample")) {
+                const std::size_t at = line.find("sample=");
+                if (at == std::string::npos) continue;
+                const std::size_t from = at + 7, next = line.find("sample=", from);
+                sample = line.substr(from, next == std::string::npos ? std::string::npos : next - from);
+                for (char& c : sample)
+                    if (c == '\\') c = '/';
+            }
+        }
+        if (!sample.empty()) {
+            regions.push_back({s.descriptor(), sample});
+            sample.clear();
+        }
+    }
+    return regions;
+}
+
+// The sample's path inside the folder, or nothing when it is absolute or leaves the folder.
+bool resolveInside(const std::filesystem::path& folder, const std::string& samplePath, std::filesystem::path& out) {
+    const std::filesystem::path relative(samplePath);
+    if (relative.is_absolute()) return false;
+    int depth = 0;
+    for (const auto& part : relative.lexically_normal()) {
+        if (part == "..") {
+            if (--depth < 0) return false;
+        } else if (part != "." && !part.empty()) {
+            ++depth;
+        }
+    }
+    out = (folder / relative).lexically_normal();
+    return true;
+}
+
+// One region ready to load: a WavPack file for the sampler's decoder, or a plain file already read.
+struct Load {
+    BRSampleDescriptor descriptor;
+    std::string wavPackPath;
+    std::shared_ptr<BRAudioFile> file;
+};
+
+}  // namespace
+
+bool loadSFZAndFixBackslash(BRSampler& sampler, const URL& url) {
+    const std::filesystem::path folder(url.deletingLastPathComponent().path());
+    std::string error;
+    const auto text = readASCIIFile(url.path(), error);
+    if (!text) {
+        logReason(error);
+        return false;
+    }
+
+    std::vector<Load> loads;
+    for (const Region& r : parse(*text)) {
+        const BRSampleDescriptor& d = r.descriptor;
+        const bool wavPack = endsWith(r.samplePath, ".wv");
+        if (!wavPack && !endsWith(r.samplePath, ".wav") && !endsWith(r.samplePath, ".aif")) continue;
+        if (d.minimumNoteNumber > d.maximumNoteNumber) {
+            logReason("Skipped \u201c" + r.samplePath + "\u201d: its low key " + std::to_string(d.minimumNoteNumber) +
+                      " lies above its high key " + std::to_string(d.maximumNoteNumber) + ".");
+            continue;
+        }
+        std::filesystem::path path, twin;
+        const std::string twinPath = wavPack ? r.samplePath : r.samplePath.substr(0, r.samplePath.size() - 4) + ".wv";
+        if (!resolveInside(folder, r.samplePath, path) || !resolveInside(folder, twinPath, twin)) {
+            logReason(url.path() + ": the sample path \u201c" + r.samplePath + "\u201d leaves the instrument\u2019s folder.");
+            return false;
+        }
+        if (wavPack || FileManager::defaultManager().fileExists(twin.string())) {
+            loads.push_back({d, twin.string(), nullptr});
+            continue;
+        }
+        if (!FileManager::defaultManager().fileExists(path.string())) {
+            logReason(path.string() + ": there is no such file.");
+            return false;
+        }
+        try {
+            auto file = std::make_shared<BRAudioFile>(URL::fileURLWithPath(path.string()));
+            // Read now, so a damaged file is found before the loaded set is touched.
+            if (!file->floatChannelData() || file->floatChannelData()->empty()) {
+                logReason(path.string() + ": the samples cannot be read.");
+                return false;
+            }
+            loads.push_back({d, "", std::move(file)});
+        } catch (const NSError& e) {
+            logReason(path.string() + ": " + e.localizedDescription());
+            return false;
+        }
+    }
+
+    sampler.stopAllVoices();
+    sampler.unloadAllSamples();
+    for (Load& l : loads) {
+        if (l.file) {
+            if (!sampler.loadBRAudioFile(l.descriptor, *l.file)) logReason(l.file->url().path() + ": the samples cannot be read.");
+            l.file.reset();
+        } else {
+            sampler.loadCompressedSampleFile({l.descriptor, l.wavPackPath.c_str()});
+        }
+    }
+    sampler.buildKeyMap();
+    sampler.restartVoices();
+    return true;
+}

@@ -1,0 +1,258 @@
+#include "tessaline/audio/InstrumentSFZReader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "brindle/samplers/testing/BRSamplerGraphRig.hpp"
+#include "brindle/testing/BRSampleTestFiles.hpp"
+#include "platform/foundation/NSPathUtilities.hpp"
+#include "platform/foundation/OSLog.hpp"
+#include "platform/foundation/UUID.hpp"
+#include "brindle/samplers/sampler/BRWavPackDecoder.hpp"
+#include "tessaline/audio/SFZCollection.hpp"
+#include "tessaline/presets/FileConstants.hpp"
+#include "tessaline/testing/PitchNear.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Notes what the reader asks of the sampler instead of loading anything.
+class RecordingSampler : public BRSampler {
+public:
+    struct Load {
+        std::string kind;  // "wv" or "file"
+        std::string path;
+        BRSampleDescriptor d;
+    };
+    std::vector<std::string> calls;
+    std::vector<Load> loads;
+
+    bool loadBRAudioFile(const BRSampleDescriptor& d, BRAudioFile& file) override {
+        calls.push_back("load");
+        loads.push_back({"file", file.url().path(), d});
+        return true;
+    }
+    void loadCompressedSampleFile(BRSampleFileDescriptor d) override {
+        calls.push_back("load");
+        loads.push_back({"wv", d.path, d.sampleDescriptor});
+    }
+    void stopAllVoices() override { calls.push_back("stop"); }
+    void unloadAllSamples() override { calls.push_back("unload"); }
+    void buildKeyMap() override { calls.push_back("keymap"); }
+    void restartVoices() override { calls.push_back("restart"); }
+};
+
+void write(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A folder of samples: plain WAVs, a WAV whose twin is WavPack and which is itself damaged (so
+// opening it would fail), and a damaged WAV with no twin.
+struct Folder {
+    fs::path root = fs::path(NSTemporaryDirectory()) / ("isfz-" + UUID().uuidString());
+    Folder() {
+        const auto tone = BRTestSine(440, 0.5f, 0.01);
+        for (const char* name : {"Grand Piano C4.wav", "dir/a.wav", "b.wav", "c.wav", "x.WAV", "b.aiff"}) {
+            fs::create_directories((root / name).parent_path());
+            EXPECT_TRUE(BRWriteWavTestFile((root / name).string(), tone, 1, 44100));
+        }
+        EXPECT_TRUE(BRWriteWavPackTestFile((root / "t.wv").string(), tone, 1, 44100));
+        write(root / "t.wav", "not a wave file");
+        write(root / "bad.wav", "not a wave file");
+    }
+    ~Folder() { fs::remove_all(root); }
+    URL sfz(const std::string& text) const {
+        write(root / "i.sfz", text);
+        return URL::fileURLWithPath((root / "i.sfz").string());
+    }
+};
+
+struct Want {
+    const char* kind;
+    const char* path;
+    int lo, hi, root, lovel, hivel;
+    bool looping;
+    float loopStart, loopEnd;
+};
+
+
+}  // namespace
+
+TEST(InstrumentSFZReader, ReadsTheLineGrammar) {
+    const struct {
+        const char* what;
+        const char* text;
+        std::vector<Want> loads;
+    } cases[] = {
+        {"blanks in the path, earlier lines' keys", "lokey=40 hikey=50 pitch_keycenter=45\nsample=Grand Piano C4.wav\n",
+         {{"file", "Grand Piano C4.wav", 40, 50, 45, 0, 127, false, 0, 0}}},
+        {"backslashes", "sample=dir\\a.wav", {{"file", "dir/a.wav", 0, 127, 60, 0, 127, false, 0, 0}}},
+        {"key= then hikey= on one line", "key=60 hikey=64 sample=b.wav", {{"file", "b.wav", 60, 64, 60, 0, 127, false, 0, 0}}},
+        {"sticky settings over two sample lines",
+         "lokey=36 hikey=48 pitch_keycenter=40 lovel=10 hivel=90\n<region> sample=b.wav\n<region> sample=c.wav\n",
+         {{"file", "b.wav", 36, 48, 40, 10, 90, false, 0, 0}, {"file", "c.wav", 36, 48, 40, 10, 90, false, 0, 0}}},
+        {"<global> resets all but the loop mode",
+         "loop_mode=loop_continuous lokey=10 hikey=20 pitch_keycenter=15 lovel=5 hivel=6 loop_start=100 loop_end=200\n"
+         "<global> <global>\nsample=b.wav",
+         {{"file", "b.wav", 0, 127, 60, 0, 127, true, 0, 0}}},
+        {"no_loop against other modes",
+         "loop_mode=no_loop loop_start=0.25 loop_end=900 sample=b.wav\nloop_mode=one_shot sample=c.wav\n",
+         {{"file", "b.wav", 0, 127, 60, 0, 127, false, 0.25f, 900}, {"file", "c.wav", 0, 127, 60, 0, 127, true, 0.25f, 900}}},
+        {"endings are case-sensitive", "sample=x.WAV\nsample=b.aiff\nsample=b.flac\n", {}},
+        {"sample= runs to the end of the line", "sample=b.wav lokey=50\nsample=c.wav",
+         {{"file", "c.wav", 50, 127, 60, 0, 127, false, 0, 0}}},
+        {"empty file", "", {}},
+        {"comments only", "// one\r\n   // two\n\n", {}},
+        {"the twin wins and the damaged .wav is never opened", "sample=t.wav",
+         {{"wv", "t.wv", 0, 127, 60, 0, 127, false, 0, 0}}},
+        {"a .wv named itself", "pitch_keycenter=69 sample=t.wv", {{"wv", "t.wv", 0, 127, 69, 0, 127, false, 0, 0}}},
+        {"keys and velocities are clamped", "lokey=-5 hikey=200 pitch_keycenter=300 lovel=-1 hivel=999 sample=b.wav",
+         {{"file", "b.wav", 0, 127, 127, 0, 127, false, 0, 0}}},
+        {"a range upside down is skipped", "lokey=100 hikey=20 sample=b.wav\nlokey=0 sample=c.wav",
+         {{"file", "c.wav", 0, 20, 60, 0, 127, false, 0, 0}}},
+        {"names without values and words are ignored", "lokey hikey=c4 key=+ loop_end=1x sample=b.wav\r\n",
+         {{"file", "b.wav", 0, 127, 60, 0, 127, false, 0, 0}}},
+    };
+    Folder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sampler = BRPolyphonicNode::make<RecordingSampler>();
+        ASSERT_TRUE(loadSFZAndFixBackslash(*sampler, folder.sfz(c.text)));
+        std::vector<std::string> calls = {"stop", "unload"};
+        calls.insert(calls.end(), c.loads.size(), "load");
+        calls.insert(calls.end(), {"keymap", "restart"});
+        EXPECT_EQ(sampler->calls, calls);
+        ASSERT_EQ(sampler->loads.size(), c.loads.size());
+        for (std::size_t i = 0; i < c.loads.size(); ++i) {
+            const Want& w = c.loads[i];
+            const auto& got = sampler->loads[i];
+            EXPECT_EQ(got.kind, w.kind);
+            EXPECT_EQ(got.path, (folder.root / w.path).string());
+            EXPECT_EQ(got.d.minimumNoteNumber, w.lo);
+            EXPECT_EQ(got.d.maximumNoteNumber, w.hi);
+            EXPECT_EQ(got.d.noteNumber, w.root);
+            EXPECT_EQ(got.d.minimumVelocity, w.lovel);
+            EXPECT_EQ(got.d.maximumVelocity, w.hivel);
+            EXPECT_EQ(got.d.isLooping, w.looping);
+            EXPECT_EQ(got.d.loopStartPoint, w.loopStart);
+            EXPECT_EQ(got.d.loopEndPoint, w.loopEnd);
+            EXPECT_EQ(got.d.startPoint, 0);
+            EXPECT_EQ(got.d.endPoint, 0);
+        }
+    }
+}
+
+TEST(InstrumentSFZReader, RootFrequencyFollowsTheRootKey) {
+    Folder folder;
+    auto sampler = BRPolyphonicNode::make<RecordingSampler>();
+    ASSERT_TRUE(loadSFZAndFixBackslash(*sampler, folder.sfz("pitch_keycenter=69 sample=b.wav\npitch_keycenter=60 sample=c.wav")));
+    ASSERT_EQ(sampler->loads.size(), 2u);
+    EXPECT_FLOAT_EQ(sampler->loads[0].d.noteFrequency, 440.0f);
+    EXPECT_NEAR(sampler->loads[1].d.noteFrequency, 261.626f, 1e-3);
+}
+
+TEST(InstrumentSFZReader, AFailedLoadTouchesNothingAndSaysWhy) {
+    const struct {
+        const char* what;
+        const char* text;  // null: no SFZ file at all
+        const char* named;  // in the log line
+    } cases[] = {
+        {"a missing sample", "sample=b.wav\nsample=missing.wav\n", "missing.wav"},
+        {"a damaged sample", "sample=bad.wav", "bad.wav"},
+        {"a path leaving the folder", "sample=b.wav\nsample=dir/../../outside.wav", "outside.wav"},
+        {"an absolute path", "sample=/tmp/b.wav", "/tmp/b.wav"},
+        {"not ASCII", "sample=b\xc3\xa9.wav", "i.sfz"},
+        {"no file", nullptr, "none.sfz"},
+    };
+    Folder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sampler = BRPolyphonicNode::make<RecordingSampler>();
+        OSLogCapture log;
+        const URL url = c.text ? folder.sfz(c.text) : URL::fileURLWithPath((folder.root / "none.sfz").string());
+        EXPECT_FALSE(loadSFZAndFixBackslash(*sampler, url));
+        EXPECT_TRUE(sampler->calls.empty());
+        const auto lines = log.messages();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("loadSFZAndFixBackslash(url:)"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+    }
+}
+
+TEST(InstrumentSFZReader, ALayerKeepsPlayingItsSoundWhenTheNextCannotLoad) {
+    Folder folder;
+    EXPECT_TRUE(BRWriteWavTestFile((folder.root / "low.wav").string(), BRTestSine(220, 0.5f, 2), 1, 44100));
+    BRSamplerGraphRig rig;
+    auto sampler = BRPolyphonicNode::make<BRSampler>();
+    ASSERT_TRUE(loadSFZAndFixBackslash(*sampler, folder.sfz("pitch_keycenter=57 sample=low.wav\n")));
+    rig.start(sampler);
+    sampler->play(std::uint8_t{57}, std::uint8_t{127}, std::uint8_t{0}, 0.0);
+    const auto before = rig.render(0.3);
+    EXPECT_NEAR(BRSamplerGraphRig::frequency(before), 220, 2);
+
+    EXPECT_FALSE(loadSFZAndFixBackslash(*sampler, folder.sfz("pitch_keycenter=57 sample=low.wav\nsample=missing.wav\n")));
+    const auto after = rig.render(0.3);
+    EXPECT_NEAR(BRSamplerGraphRig::frequency(after), 220, 2);
+    EXPECT_GT(BRSamplerGraphRig::rms(after), 0.5f * BRSamplerGraphRig::rms(before));
+}
+
+// The sounds the repository ships: every one decodes, covers the keyboard, loops without a step
+// and plays middle C in tune, loud enough and with headroom.
+TEST(InstrumentSFZReader, TheCommittedSoundsPlay) {
+    FileConstants::resetSoundsFolderPath();
+    const auto folder = FileConstants::soundsFolderPath();
+    ASSERT_TRUE(folder) << "TESSALINE_ASSETS should point at the repository's assets bundle";
+    auto db = SFZCollectionFromDB::create(FileConstants::assetsBundleID, *folder, FileConstants::soundDatabaseName);
+    ASSERT_TRUE(db);
+    EXPECT_GE(db->sfzs().size(), 8u);
+    EXPECT_TRUE(sfzWithID(*db, 2));
+    EXPECT_TRUE(sfzWithID(*db, 20));
+
+    BRSamplerGraphRig rig;
+    auto sampler = BRPolyphonicNode::make<BRSampler>();
+    rig.start(sampler);
+    for (const SFZDefinition& sound : db->sfzs()) {
+        SCOPED_TRACE(sound.name);
+        auto recorder = BRPolyphonicNode::make<RecordingSampler>();
+        ASSERT_TRUE(loadSFZAndFixBackslash(*recorder, sound.url));
+        ASSERT_FALSE(recorder->loads.empty());
+        std::vector<bool> covered(128, false);
+        for (const auto& load : recorder->loads) {
+            SCOPED_TRACE(load.path);
+            EXPECT_EQ(load.kind, "wv");
+            for (int k = load.d.minimumNoteNumber; k <= load.d.maximumNoteNumber; ++k) covered[std::size_t(k)] = true;
+            BRWavPackSamples samples;
+            std::string error;
+            ASSERT_TRUE(BRDecodeWavPackFile(load.path.c_str(), samples, error)) << error;
+            ASSERT_GT(samples.sampleCount, 0);
+            if (!load.d.isLooping) continue;
+            // The voice plays x[end - 1] and then x[start].
+            const auto start = static_cast<std::size_t>(load.d.loopStartPoint);
+            const auto end = static_cast<std::size_t>(load.d.loopEndPoint);
+            ASSERT_LT(start + 1, end);
+            ASSERT_LE(end, samples.data.size());
+            float largest = 0;
+            for (std::size_t i = start; i + 1 < end; ++i)
+                largest = std::max(largest, std::fabs(samples.data[i + 1] - samples.data[i]));
+            EXPECT_LE(std::fabs(samples.data[start] - samples.data[end - 1]), largest);
+        }
+        for (int k = 21; k <= 108; ++k) EXPECT_TRUE(covered[std::size_t(k)]) << "key " << k;
+
+        ASSERT_TRUE(loadSFZAndFixBackslash(*sampler, sound.url));
+        rig.render(0.02);  // the new set is taken at a cycle boundary
+        sampler->play(std::uint8_t{60}, std::uint8_t{127}, std::uint8_t{0}, 0.0);
+        const auto note = rig.render(1.0);
+        sampler->stop(std::uint8_t{60});
+        rig.render(0.5);
+        float peak = 0;
+        for (float v : note) peak = std::max(peak, std::fabs(v));
+        EXPECT_GT(BRSamplerGraphRig::rms(note), 0.01f);
+        EXPECT_LT(peak, std::pow(10.0f, -1.0f / 20));
+        const double f = pitchNear(note, 8820, 8192, 261.6256);
+        EXPECT_NEAR(1200 * std::log2(f / 261.6256), 0, 10) << f << " Hz";
+    }
+}
