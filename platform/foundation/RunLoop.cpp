@@ -11,20 +11,55 @@ RunLoop::RunLoop() : mainThread_(std::this_thread::get_id()) { DispatchClock::ad
 RunLoop::~RunLoop() { DispatchClock::removeWaiter(this); }
 
 void RunLoop::clockChanged() {
+    {
+        std::lock_guard lock(mutex_);
+        cv_.notify_all();
+    }
+    wake();
+}
+
+void RunLoop::wake() {
+    std::shared_ptr<const std::function<void()>> waker;
+    {
+        std::lock_guard lock(mutex_);
+        waker = waker_;
+    }
+    if (waker && *waker) (*waker)();
+}
+
+void RunLoop::setWaker(std::function<void()> waker) {
+    auto next = waker ? std::make_shared<const std::function<void()>>(std::move(waker)) : nullptr;
     std::lock_guard lock(mutex_);
-    cv_.notify_all();
+    waker_ = std::move(next);
+}
+
+bool RunLoop::hasReadyWork() const {
+    std::lock_guard lock(mutex_);
+    return work_.hasReady();
+}
+
+std::optional<double> RunLoop::nextDeadline() const {
+    std::lock_guard lock(mutex_);
+    return work_.nextDeadline();
 }
 
 void RunLoop::perform(Block block) {
-    std::lock_guard lock(mutex_);
-    work_.push(std::move(block));
-    cv_.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        work_.push(std::move(block));
+        cv_.notify_all();
+    }
+    wake();
 }
 
 DispatchWorkToken RunLoop::schedule(double deadline, Block block) {
-    std::lock_guard lock(mutex_);
-    auto token = work_.schedule(deadline, std::move(block));
-    cv_.notify_all();
+    DispatchWorkToken token;
+    {
+        std::lock_guard lock(mutex_);
+        token = work_.schedule(deadline, std::move(block));
+        cv_.notify_all();
+    }
+    wake();
     return token;
 }
 
@@ -98,7 +133,10 @@ void RunLoop::run() {
 }
 
 void RunLoop::stop() {
-    std::lock_guard lock(mutex_);
-    stopRequested_ = true;
-    cv_.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        stopRequested_ = true;
+        cv_.notify_all();
+    }
+    wake();
 }

@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <mutex>
 #include <thread>
 
@@ -35,6 +37,14 @@ public:
     DispatchWorkToken schedule(double deadline, Block block);
     void cancel(const DispatchWorkToken& token);
 
+    // For a loop that waits on something else as well (a window's event queue): whether a block is
+    // ready, and when the earliest delayed one falls due on the dispatch clock.
+    bool hasReadyWork() const;
+    std::optional<double> nextDeadline() const;
+    // Called, on the queuing thread, whenever a block is queued or scheduled or the clock moves,
+    // so such a loop can stop waiting. Thread-safe; an empty function removes it.
+    void setWaker(std::function<void()> waker);
+
 private:
     RunLoop();
     ~RunLoop() override;
@@ -46,4 +56,6 @@ private:
     std::condition_variable cv_;
     DispatchWorkList work_;
     bool stopRequested_ = false;
+    std::shared_ptr<const std::function<void()>> waker_;  // read under mutex_, called outside it
+    void wake();
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -74,4 +75,24 @@ TEST(RunLoop, RunEndsOnStopFromAnotherThreadAndRealDelaysElapse) {
     DispatchQueue::main().asyncAfter(0.01, [&] { ran = true; });
     RunLoop::main().runFor(0.2);
     EXPECT_TRUE(ran);
+}
+
+TEST(RunLoop, WakerHearsWorkFromOtherThreadsAndDeadlinesAreVisible) {
+    TestClock clock(10);
+    RunLoop::main().runUntilIdle();
+    std::atomic<int> wakes{0};
+    RunLoop::main().setWaker([&] { ++wakes; });
+    EXPECT_FALSE(RunLoop::main().hasReadyWork());
+    auto token = RunLoop::main().schedule(12.5, [] {});
+    EXPECT_EQ(RunLoop::main().nextDeadline(), 12.5);
+    std::thread([] { DispatchQueue::main().async([] {}); }).join();
+    EXPECT_TRUE(RunLoop::main().hasReadyWork());
+    EXPECT_GE(wakes.load(), 2);
+    RunLoop::main().setWaker({});
+    int before = wakes.load();
+    RunLoop::main().perform([] {});
+    EXPECT_EQ(wakes.load(), before);
+    RunLoop::main().cancel(token);
+    RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(RunLoop::main().nextDeadline().has_value());
 }
