@@ -12,7 +12,8 @@
 //   Gaussian of standard deviation blur / 2. A zero offset with zero blur, or a colour with alpha
 //   0, switches the shadow off. The shadow's alpha is multiplied by the context's alpha.
 // - A transparency layer begins with alpha 1, no shadow and normal blending; on its end it is
-//   composited with the alpha, shadow and blend mode in force when it began.
+//   composited with the alpha, shadow and blend mode in force when it began, and the state it
+//   began in comes back (saves left open inside it are closed).
 // - `restoreGState` without a matching save is ignored and counted (`unbalancedRestores`).
 // - Drawing a path consumes it; clipping to it too.
 #include <cstdint>

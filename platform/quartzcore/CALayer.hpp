@@ -8,8 +8,9 @@
 // - Rendering order: shadow, background (rounded by `cornerRadius`), content (`draw(in:)`, the
 //   delegate's drawing), sublayers in order, border on top, inside the bounds.
 // - `masksToBounds` clips content and sublayers to the rounded bounds and drops the shadow.
-// - The shadow (opacity > 0) falls from the layer's drawn alpha, or from `shadowPath` when set;
-//   `shadowRadius` is the context's blur (standard deviation radius / 2).
+// - The shadow (opacity > 0) falls from the layer's drawn alpha (content, sublayers, border);
+//   `shadowPath` is kept for callers but does not shape it. `shadowRadius` is the context's blur
+//   (standard deviation radius / 2).
 // - `opacity` below 1 composites the layer and its sublayers as one.
 #include <memory>
 #include <optional>
