@@ -1,0 +1,86 @@
+#include "platform/uikit/UILabel.hpp"
+
+#include <cmath>
+
+#include "platform/coregraphics/UIGraphics.hpp"
+
+UILabel::UILabel(CGRect frame) : UIView(frame), font_(UIFont::systemFont(17)) {
+    setUserInteractionEnabled(false);
+    setContentMode(UIViewContentMode::redraw);
+}
+
+UILabel::UILabel(const NSCoder& coder) : UIView(coder), font_(UIFont::systemFont(17)) {
+    setUserInteractionEnabled(false);
+    if (auto t = coder.decode<std::string>("text")) text_ = *t;
+}
+
+void UILabel::setText(std::string t) {
+    if (t == text_) return;
+    text_ = std::move(t);
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay();
+}
+void UILabel::setFont(const UIFont& f) {
+    font_ = f;
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay();
+}
+void UILabel::setTextColor(const UIColor& c) {
+    textColor_ = c;
+    setNeedsDisplay();
+}
+void UILabel::setTextAlignment(NSTextAlignment a) {
+    alignment_ = a;
+    setNeedsDisplay();
+}
+void UILabel::setNumberOfLines(int n) {
+    lines_ = n;
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay();
+}
+void UILabel::setEnabled(bool e) {
+    enabled_ = e;
+    setNeedsDisplay();
+}
+
+NSStringAttributes UILabel::attributes() const {
+    NSParagraphStyle p;
+    p.alignment = alignment_;
+    UIColor c = enabled_ ? textColor_ : textColor_.withAlphaComponent(textColor_.alpha() * 0.5);
+    return {font_, c, p};
+}
+
+CGSize UILabel::sizeThatFits(CGSize size) const {
+    NSString s(text_);
+    if (lines_ == 1) {
+        CGRect r = s.boundingRect({1e6, 1e6}, NSStringDrawingOptions::none, attributes());
+        return {std::ceil(r.width()), std::ceil(r.height())};
+    }
+    CGFloat w = size.width > 0 ? size.width : 1e6;
+    CGRect r = s.boundingRect({w, 1e6}, NSStringDrawingOptions::usesLineFragmentOrigin, attributes());
+    CGFloat h = r.height();
+    if (lines_ > 0) h = std::min(h, font_.lineHeight() * lines_);
+    return {std::ceil(r.width()), std::ceil(h)};
+}
+
+CGSize UILabel::intrinsicContentSize() const {
+    if (text_.empty()) return {0, 0};
+    return sizeThatFits({lines_ == 1 ? 0 : bounds().width(), 0});
+}
+
+CGRect UILabel::textRect() const {
+    CGRect b = bounds();
+    CGSize fit = sizeThatFits({b.width(), 0});
+    CGFloat h = std::min(fit.height, b.height());
+    return {b.minX(), b.minY() + (b.height() - h) / 2, b.width(), h};
+}
+
+void UILabel::draw(const CGRect&) {
+    if (text_.empty()) return;
+    CGContext* ctx = UIGraphicsGetCurrentContext();
+    if (!ctx) return;
+    ctx->saveGState();
+    ctx->clip(bounds());
+    NSString(text_).draw(textRect(), attributes());
+    ctx->restoreGState();
+}

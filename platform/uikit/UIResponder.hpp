@@ -1,0 +1,41 @@
+#pragma once
+// The responder chain: views, their controllers, the window and the application answer events,
+// and what one does not handle goes to its `next()`.
+// Decided here (desktop additions):
+// - The mouse wheel reaches the view under the pointer as `scrollWheel(dx, dy)` (points; positive
+//   dy scrolls down, towards the user) and climbs the chain until a responder handles it; the base
+//   class passes it on.
+// - Typed text goes to the first responder as `insertText`, the backspace key as `deleteBackward`;
+//   with no first responder it is dropped. There is one first responder per program.
+// - Touches a responder does not handle go on to `next()` as well, as the platform's base does.
+#include <memory>
+#include <string>
+
+#include "platform/coregraphics/CGGeometry.hpp"
+#include "platform/uikit/UITouch.hpp"
+
+class UIEvent;
+
+class UIResponder : public std::enable_shared_from_this<UIResponder> {
+public:
+    virtual ~UIResponder();
+
+    virtual std::shared_ptr<UIResponder> next() const { return nullptr; }
+
+    virtual void touchesBegan(const UITouchSet& touches, UIEvent* event);
+    virtual void touchesMoved(const UITouchSet& touches, UIEvent* event);
+    virtual void touchesEnded(const UITouchSet& touches, UIEvent* event);
+    virtual void touchesCancelled(const UITouchSet& touches, UIEvent* event);
+
+    virtual void scrollWheel(CGFloat dx, CGFloat dy);
+    virtual void insertText(const std::string& text);
+    virtual void deleteBackward();
+
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual bool canResignFirstResponder() const { return true; }
+    // False when this responder refuses, or the current one will not resign.
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const;
+    static std::shared_ptr<UIResponder> currentFirstResponder();
+};

@@ -1,0 +1,337 @@
+#include "platform/uikit/UIWindow.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/foundation/DispatchClock.hpp"
+#include "platform/foundation/DispatchQueue.hpp"
+#include "platform/uikit/UIGestureRecognizer.hpp"
+#include "platform/uikit/UIScreen.hpp"
+#include "platform/uikit/UIViewController.hpp"
+
+namespace {
+constexpr double kTapInterval = 0.35;
+constexpr CGFloat kTapSlop = 22;
+constexpr std::size_t kMaxDirtyRects = 16;
+
+std::weak_ptr<UIWindow>& keyWindowSlot() {
+    static std::weak_ptr<UIWindow> key;
+    return key;
+}
+}  // namespace
+
+UIHeadlessBackend::UIHeadlessBackend(CGSize points, CGFloat scale) : scale_(scale) { resize(points); }
+
+void UIHeadlessBackend::resize(CGSize points) {
+    context_ = std::make_unique<CGCairoContext>(CGSize{std::max(points.width, 1.0), std::max(points.height, 1.0)}, scale_);
+}
+
+UIWindow::UIWindow() : UIWindow(UIScreen::main().bounds(), 0) {}
+
+UIWindow::UIWindow(CGRect frame, CGFloat scale) : UIView(frame) {
+    backend_ = std::make_unique<UIHeadlessBackend>(frame.size, scale > 0 ? scale : UIScreen::main().scale());
+}
+
+UIWindow::~UIWindow() = default;
+
+void UIWindow::setBackend(std::unique_ptr<UIWindowBackend> backend) {
+    backend_ = std::move(backend);
+    backend_->resize(bounds().size);
+    addDamage(bounds());
+}
+
+void UIWindow::setFrame(const CGRect& frame) {
+    CGSize old = bounds().size;
+    UIView::setFrame(frame);
+    if (old != bounds().size && backend_) {
+        backend_->resize(bounds().size);
+        addDamage(bounds());
+    }
+}
+
+void UIWindow::setRootViewController(const std::shared_ptr<UIViewController>& controller) {
+    if (root_ == controller) return;
+    if (root_ && root_->isViewLoaded()) root_->view()->removeFromSuperview();
+    root_ = controller;
+    if (!controller) return;
+    auto view = controller->view();
+    view->setFrame(bounds());
+    view->setAutoresizingMask(UIViewAutoresizing::flexibleWidth | UIViewAutoresizing::flexibleHeight);
+    controller->beginAppearance(true);
+    insertSubview(view, 0);
+    controller->endAppearance(true);
+}
+
+void UIWindow::makeKeyAndVisible() {
+    keyWindowSlot() = std::static_pointer_cast<UIWindow>(shared_from_this());
+    setHidden(false);
+    requestFrame();
+}
+
+bool UIWindow::isKeyWindow() const { return keyWindowSlot().lock().get() == this; }
+std::shared_ptr<UIWindow> UIWindow::keyWindow() { return keyWindowSlot().lock(); }
+
+// ---- frame clock
+
+void UIWindow::requestFrame() {
+    if (frameScheduled_) return;
+    frameScheduled_ = true;
+    double now = DispatchClock::now();
+    double next = std::max(now, lastFrame_ + backend_->refreshInterval());
+    std::weak_ptr<UIWindow> weak = std::static_pointer_cast<UIWindow>(shared_from_this());
+    DispatchQueue::main().asyncAfter(next - now, [weak] {
+        if (auto w = weak.lock()) w->renderFrame();
+    });
+}
+
+void UIWindow::viewNeedsDisplay(UIView& view) {
+    dirtyViews_.push_back(std::static_pointer_cast<UIView>(view.shared_from_this()));
+    requestFrame();
+}
+
+void UIWindow::viewWillMove(UIView& view) {
+    CGRect e = view.windowExtent();
+    if (!e.isNull()) damage_.push_back(e);
+    moved_.push_back(std::static_pointer_cast<UIView>(view.shared_from_this()));
+    requestFrame();
+}
+
+void UIWindow::addDamage(const CGRect& r) {
+    if (r.isNull() || r.isEmpty()) return;
+    damage_.push_back(r);
+    requestFrame();
+}
+
+namespace {
+// Whole points, clipped to the window; overlapping rectangles merged.
+std::vector<CGRect> mergeDamage(std::vector<CGRect> rects, const CGRect& window) {
+    std::vector<CGRect> out;
+    for (auto r : rects) {
+        r = r.integral().intersection(window);
+        if (r.isNull() || r.isEmpty()) continue;
+        bool merged = true;
+        while (merged) {
+            merged = false;
+            for (auto it = out.begin(); it != out.end(); ++it)
+                if (it->intersects(r)) {
+                    r = r.unionWith(*it);
+                    out.erase(it);
+                    merged = true;
+                    break;
+                }
+        }
+        out.push_back(r);
+    }
+    if (out.size() > kMaxDirtyRects) {
+        CGRect all = out.front();
+        for (auto& r : out) all = all.unionWith(r);
+        out = {all};
+    }
+    return out;
+}
+}  // namespace
+
+void UIWindow::renderFrame() {
+    UIKitAssertMainThread("a window frame");
+    frameScheduled_ = false;
+    lastFrame_ = DispatchClock::now();
+    auto self = shared_from_this();
+    layoutIfNeeded();
+    for (auto& w : dirtyViews_)
+        if (auto v = w.lock())
+            if (auto r = v->dirtyRect(); r && v->window().get() == this) {
+                if (!v->isHidden()) damage_.push_back(v->convertTo(*r, nullptr));
+                if (r->isEmpty()) damage_.push_back(v->windowExtent());
+            }
+    for (auto& w : moved_)
+        if (auto v = w.lock())
+            if (v->window().get() == this) {
+                CGRect e = v->windowExtent();
+                if (!e.isNull()) damage_.push_back(e);
+            }
+    dirtyViews_.clear();
+    moved_.clear();
+    auto rects = mergeDamage(std::move(damage_), bounds());
+    damage_.clear();
+    forEachDescendant([](UIView& v) { v.markClean(); });
+    lastPainted_ = rects;
+    if (rects.empty()) return;
+    paintDamage(rects);
+    ++frames_;
+    backend_->present(rects);
+}
+
+void UIWindow::paintDamage(const std::vector<CGRect>& rects) {
+    CGContext& ctx = backend_->context();
+    for (auto& r : rects) {
+        ctx.saveGState();
+        ctx.clip(r);
+        ctx.clear(r);
+        drawHierarchy(ctx);
+        ctx.restoreGState();
+    }
+}
+
+bool UIWindow::screenshot(const std::string& path) {
+    if (frameScheduled_ || !damage_.empty() || !dirtyViews_.empty()) renderFrame();
+    return backend_->context().writePNG(path);
+}
+
+std::shared_ptr<CGImage> UIWindow::snapshot() {
+    if (frameScheduled_ || !damage_.empty() || !dirtyViews_.empty()) renderFrame();
+    return backend_->context().makeImage();
+}
+
+// ---- input
+
+double UIWindow::stamp(double t) const { return t >= 0 ? t : DispatchClock::now(); }
+
+UIWindow::Tracked* UIWindow::find(int id) {
+    for (auto& t : tracked_)
+        if (t.id == id) return &t;
+    return nullptr;
+}
+
+void UIWindow::touchDown(int id, CGPoint at, double timestamp) {
+    UIKitAssertMainThread("a touch");
+    if (find(id)) touchUp(id, at, timestamp);
+    double time = stamp(timestamp);
+    UIEvent probe(UIEventType::touches, time);
+    auto view = hitTest(at, &probe);
+    if (!view) return;
+    if (!view->isMultipleTouchEnabled())
+        for (auto& t : tracked_)
+            if (t.view == view) return;
+    Tracked tr{id, std::make_shared<UITouch>(), view, {}, false};
+    bool again = time - lastTap_.time <= kTapInterval && std::hypot(at.x - lastTap_.at.x, at.y - lastTap_.at.y) <= kTapSlop;
+    tr.touch->setTapCount(again ? lastTap_.count + 1 : 1);
+    tr.touch->setView(view);
+    tr.touch->setWindow(std::static_pointer_cast<UIWindow>(shared_from_this()));
+    tr.touch->update({UITouchPhase::began, at, time});
+    std::vector<std::weak_ptr<UIGestureRecognizer>> weak;
+    for (auto v = view; v; v = v->superview())
+        for (auto& r : v->gestureRecognizers())
+            if (r->isEnabled()) {
+                tr.recognizers.push_back(r);
+                weak.push_back(r);
+            }
+    tr.touch->setGestureRecognizers(std::move(weak));
+    tracked_.push_back(std::move(tr));
+    deliver(UITouchPhase::began, {&tracked_.back()}, time);
+}
+
+void UIWindow::touchMove(int id, CGPoint to, double timestamp) {
+    Tracked* t = find(id);
+    if (!t) return;
+    double time = stamp(timestamp);
+    t->touch->update({UITouchPhase::moved, to, time});
+    deliver(UITouchPhase::moved, {t}, time);
+}
+
+void UIWindow::touchUp(int id, CGPoint at, double timestamp) {
+    Tracked* t = find(id);
+    if (!t) return;
+    double time = stamp(timestamp);
+    t->touch->update({UITouchPhase::ended, at, time});
+    CGPoint start = t->touch->startLocation();
+    if (std::hypot(at.x - start.x, at.y - start.y) <= kTapSlop)
+        lastTap_ = {time, at, t->touch->tapCount()};
+    else
+        lastTap_ = {};
+    deliver(UITouchPhase::ended, {t}, time);
+    std::erase_if(tracked_, [id](const Tracked& x) { return x.id == id; });
+}
+
+void UIWindow::cancelAllTouches() {
+    if (tracked_.empty()) return;
+    double time = DispatchClock::now();
+    std::vector<Tracked*> all;
+    for (auto& t : tracked_) {
+        t.touch->update({UITouchPhase::cancelled, t.touch->windowLocation(), time});
+        all.push_back(&t);
+    }
+    deliver(UITouchPhase::cancelled, all, time);
+    tracked_.clear();
+    lastTap_ = {};
+}
+
+void UIWindow::cancelRecognized(UIEvent& event) {
+    std::vector<Tracked*> cancel;
+    for (auto& t : tracked_) {
+        if (t.viewCancelled) continue;
+        for (auto& r : t.recognizers)
+            if (r->recognizedTouches() && r->cancelsTouchesInView()) {
+                cancel.push_back(&t);
+                break;
+            }
+    }
+    // Grouped per view, in the order the touches began.
+    for (std::size_t i = 0; i < cancel.size(); ++i) {
+        if (cancel[i]->viewCancelled) continue;
+        UITouchSet set;
+        auto view = cancel[i]->view;
+        for (auto* c : cancel)
+            if (c->view == view && !c->viewCancelled) {
+                c->viewCancelled = true;
+                if (c->viewSawBegin) set.insert(c->touch);
+            }
+        if (!set.empty()) view->touchesCancelled(set, &event);
+    }
+}
+
+void UIWindow::deliver(UITouchPhase phase, const std::vector<Tracked*>& changed, double time) {
+    auto self = shared_from_this();
+    UITouchSet all;
+    for (auto& t : tracked_) all.insert(t.touch);
+    UIEvent event(UIEventType::touches, time);
+    event.setTouches(all, time);
+
+    std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers;
+    for (auto* t : changed)
+        for (auto& r : t->recognizers)
+            if (std::find(recognizers.begin(), recognizers.end(), r) == recognizers.end()) recognizers.push_back(r);
+    for (auto& r : recognizers) {
+        UITouchSet mine;
+        for (auto* t : changed)
+            if (std::find(t->recognizers.begin(), t->recognizers.end(), r) != t->recognizers.end()) mine.insert(t->touch);
+        r->deliver(phase, mine, &event);
+    }
+    // A touch a recognizer has taken is cancelled in its view before the view sees this phase.
+    cancelRecognized(event);
+
+    std::vector<Tracked*> toViews;
+    for (auto* t : changed)
+        if (!t->viewCancelled) {
+            if (phase == UITouchPhase::began) t->viewSawBegin = true;
+            toViews.push_back(t);
+        }
+    for (std::size_t i = 0; i < toViews.size(); ++i) {
+        auto view = toViews[i]->view;
+        bool seen = false;
+        for (std::size_t j = 0; j < i; ++j) seen |= toViews[j]->view == view;
+        if (seen) continue;
+        UITouchSet set;
+        for (auto* t : toViews)
+            if (t->view == view) set.insert(t->touch);
+        switch (phase) {
+            case UITouchPhase::began: view->touchesBegan(set, &event); break;
+            case UITouchPhase::moved: view->touchesMoved(set, &event); break;
+            case UITouchPhase::ended: view->touchesEnded(set, &event); break;
+            default: view->touchesCancelled(set, &event); break;
+        }
+    }
+}
+
+void UIWindow::scrollWheel(CGPoint at, CGFloat dx, CGFloat dy) {
+    UIEvent probe(UIEventType::scroll, DispatchClock::now());
+    auto view = hitTest(at, &probe);
+    if (view) view->scrollWheel(dx, dy);
+}
+
+void UIWindow::typeText(const std::string& text) {
+    if (auto r = UIResponder::currentFirstResponder()) r->insertText(text);
+}
+
+void UIWindow::typeBackspace() {
+    if (auto r = UIResponder::currentFirstResponder()) r->deleteBackward();
+}
