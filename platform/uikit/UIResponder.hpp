@@ -2,9 +2,9 @@
 // The responder chain: views, their controllers, the window and the application answer events,
 // and what one does not handle goes to its `next()`.
 // Decided here (desktop additions):
-// - The mouse wheel reaches the view under the pointer as `scrollWheel(dx, dy)` (points; positive
-//   dy scrolls down, towards the user) and climbs the chain until a responder handles it; the base
-//   class passes it on.
+// - The mouse wheel reaches the view under the pointer as `scrollWheel(dx, dy)` in notches
+//   (positive dy: the wheel turned away from the user; positive dx: to the right) and climbs the
+//   chain until a responder handles it; the base class passes it on.
 // - Typed text goes to the first responder as `insertText`, the backspace key as `deleteBackward`;
 //   with no first responder it is dropped. There is one first responder per program.
 // - Touches a responder does not handle go on to `next()` as well, as the platform's base does.

@@ -416,12 +416,7 @@ void UIView::drawLayer(CALayer&, CGContext& context) {
     draw(clip);
 }
 
-void UIView::drawHierarchy(CGContext& context) {
-    context.saveGState();
-    context.translateBy(-bounds_.origin.x, -bounds_.origin.y);
-    layer_->render(context);
-    context.restoreGState();
-}
+void UIView::drawHierarchy(CGContext& context) { layer_->render(context); }
 
 // ---- layout
 
