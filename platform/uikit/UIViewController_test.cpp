@@ -1,0 +1,185 @@
+#include "platform/uikit/UIViewController.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/NSException.hpp"
+#include "platform/testing/UITestDriver.hpp"
+#include "platform/uikit/UIAlertController.hpp"
+#include "platform/uikit/UIButton.hpp"
+#include "platform/uikit/UIPopoverPresentationController.hpp"
+#include "platform/uikit/UIStoryboard.hpp"
+
+namespace {
+class LifeController : public UIViewController {
+public:
+    std::vector<std::string> calls;
+    std::vector<std::string> prepared;
+    std::weak_ptr<UIButton> button;  // an outlet
+    void viewDidLoad() override { calls.push_back("load"); }
+    void viewWillAppear(bool) override { calls.push_back("will appear"); }
+    void viewDidAppear(bool) override { calls.push_back("did appear"); }
+    void viewWillDisappear(bool) override { calls.push_back("will disappear"); }
+    void viewDidDisappear(bool) override { calls.push_back("did disappear"); }
+    void prepare(UIStoryboardSegue& s, const std::shared_ptr<UIResponder>&) override {
+        prepared.push_back(s.identifier() + " → " + s.destination()->sceneIdentifier());
+    }
+};
+
+class TouchView : public UIView {
+public:
+    using UIView::UIView;
+    int cancelled = 0;
+    void touchesBegan(const UITouchSet&, UIEvent*) override {}
+    void touchesCancelled(const UITouchSet&, UIEvent*) override { ++cancelled; }
+};
+
+void registerTestStoryboard() {
+    UIStoryboardDefinition def{"Test", "root", {}};
+    UIStoryboardScene root{"root", [](const NSCoder&) { return std::make_shared<LifeController>(); },
+                           [](UIViewController& c) {
+                               auto b = std::make_shared<UIButton>(CGRect{500, 20, 40, 30});
+                               c.view()->addSubview(b);
+                               static_cast<LifeController&>(c).button = b;
+                           },
+                           {}};
+    UIStoryboardSegueTemplate pop{"SegueToSettingsPopOver", "settings", UIStoryboardSegue::Kind::popover};
+    pop.anchor = [](UIViewController& c) -> std::shared_ptr<UIView> {
+        return static_cast<LifeController&>(c).button.lock();
+    };
+    root.segues.push_back(pop);
+    root.segues.push_back({"SegueToMissing", "nowhere"});
+    def.scenes.push_back(root);
+    def.scenes.push_back({"settings", [](const NSCoder&) {
+                              auto c = std::make_shared<LifeController>();
+                              c->setPreferredContentSize({660, 330});
+                              return c;
+                          }, {}, {}});
+    UIStoryboard::registerStoryboard(def);
+}
+}  // namespace
+
+TEST(UIViewController, LazyViewAndAppearanceCalls) {
+    UITestDriver driver({800, 600});
+    auto c = std::make_shared<LifeController>();
+    EXPECT_FALSE(c->isViewLoaded());
+    driver.show(c);
+    EXPECT_TRUE(c->isViewLoaded());
+    EXPECT_EQ(c->view()->next(), c) << "a root view answers its controller";
+    EXPECT_EQ(c->calls, (std::vector<std::string>{"load", "will appear", "did appear"}));
+    EXPECT_EQ(c->view()->frame(), (CGRect{0, 0, 800, 600}));
+
+    auto child = std::make_shared<LifeController>();
+    c->addChild(child);
+    EXPECT_EQ(child->parent(), c);
+    child->removeFromParent();
+    EXPECT_TRUE(c->children().empty());
+}
+
+TEST(UIViewController, PresentingCancelsTouchesAndCallsBothSides) {
+    UITestDriver driver({800, 600});
+    auto root = std::make_shared<LifeController>();
+    driver.show(root);
+    auto touched = std::make_shared<TouchView>(CGRect{0, 0, 100, 100});
+    root->view()->addSubview(touched);
+    driver.down({10, 10});
+    root->calls.clear();
+    auto sheet = std::make_shared<LifeController>();
+    sheet->setModalPresentationStyle(UIModalPresentationStyle::fullScreen);
+    bool done = false;
+    root->present(sheet, true, [&] { done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(touched->cancelled, 1);
+    EXPECT_EQ(driver.presented(), sheet);
+    EXPECT_EQ(root->calls, (std::vector<std::string>{"will disappear", "did disappear"}));
+    EXPECT_EQ(sheet->calls, (std::vector<std::string>{"load", "will appear", "did appear"}));
+    sheet->dismiss(false);
+    EXPECT_EQ(driver.presented(), nullptr);
+    EXPECT_EQ(root->calls.back(), "did appear");
+}
+
+TEST(UIStoryboard, ScenesSeguesAndTheirErrors) {
+    registerTestStoryboard();
+    UITestDriver driver({1024, 768});
+    auto board = UIStoryboard::named("Test");
+    auto root = std::static_pointer_cast<LifeController>(board->instantiateInitialViewController());
+    driver.show(root);
+    ASSERT_TRUE(root->button.lock());
+
+    root->performSegue("SegueToSettingsPopOver", root->button.lock());
+    EXPECT_EQ(root->prepared, (std::vector<std::string>{"SegueToSettingsPopOver → settings"}));
+    auto pop = driver.presented();
+    ASSERT_TRUE(pop);
+    EXPECT_EQ(pop->modalPresentationStyle(), UIModalPresentationStyle::popover);
+    EXPECT_EQ(pop->popoverPresentationController()->arrowDirection(), UIPopoverArrowDirection::up);
+    CGRect panel = pop->view()->convertTo(pop->view()->bounds(), nullptr);
+    EXPECT_EQ(panel.size, (CGSize{660, 330}));
+    EXPECT_EQ(panel.minY(), 50 + 13);
+    driver.tap({20, 700});  // outside the panel
+    EXPECT_EQ(driver.presented(), nullptr);
+
+    auto reason = [](auto&& f) -> std::string {
+        try {
+            f();
+        } catch (const NSException& e) {
+            return e.description();
+        }
+        return "no exception";
+    };
+    EXPECT_NE(reason([] { UIStoryboard::named("Nope"); }).find("'Nope'"), std::string::npos);
+    EXPECT_NE(reason([&] { board->instantiateViewController("Ghost"); }).find("'Ghost'"), std::string::npos);
+    EXPECT_NE(reason([&] { root->performSegue("SegueToNothing", nullptr); }).find("'SegueToNothing'"), std::string::npos);
+    EXPECT_NE(reason([&] { root->performSegue("SegueToMissing", nullptr); }).find("'nowhere'"), std::string::npos);
+    UIStoryboard::unregisterStoryboard("Test");
+}
+
+TEST(UIPopoverPresentationController, Placement) {
+    using D = UIPopoverArrowDirection;
+    const CGRect window{0, 0, 1024, 768};
+    struct Case {
+        const char* what;
+        CGRect source;
+        CGSize size;
+        D permitted;
+        D arrow;
+        CGRect panel;
+    };
+    const Case cases[] = {
+        {"below a top button", {500, 20, 40, 30}, {300, 200}, D::any, D::up, {370, 63, 300, 200}},
+        {"above a bottom button", {500, 700, 40, 30}, {300, 200}, D::any, D::down, {370, 487, 300, 200}},
+        {"kept inside the margin", {0, 20, 40, 30}, {300, 200}, D::any, D::up, {10, 63, 300, 200}},
+        {"to the right when only left arrows", {20, 300, 40, 40}, {300, 200}, D::left, D::left, {73, 220, 300, 200}},
+        {"shrunk when nothing fits", {500, 300, 40, 40}, {300, 700}, D::up, D::up, {370, 353, 300, 405}},
+        {"centred without arrows", {500, 20, 40, 30}, {300, 200}, D(0), D::unknown, {362, 284, 300, 200}},
+    };
+    for (auto& c : cases) {
+        auto p = UIPopoverPresentationController::place(c.size, window, c.source, c.permitted);
+        EXPECT_EQ(p.arrow, c.arrow) << c.what;
+        EXPECT_EQ(p.panel, c.panel) << c.what;
+    }
+}
+
+TEST(UIAlertController, ActionButtonDismissesThenRunsTheHandler) {
+    UITestDriver driver({1024, 768});
+    auto root = std::make_shared<LifeController>();
+    driver.show(root);
+    auto alert = UIAlertController::make("Reset MIDI Learn?", "All knobs forget their controllers.");
+    std::vector<std::string> ran;
+    alert->addAction(UIAlertAction::make("Cancel", UIAlertAction::Style::cancel, [&](UIAlertAction&) {
+        ran.push_back("cancel");
+    }));
+    alert->addAction(UIAlertAction::make("Reset", UIAlertAction::Style::destructive, [&](UIAlertAction&) {
+        ran.push_back(driver.presented() ? "still shown" : "reset");
+    }));
+    root->present(alert, true);
+    driver.pump();
+    // The two buttons stand side by side, cancel last (on the right).
+    std::shared_ptr<UIButton> reset;
+    alert->view()->forEachDescendant([&](UIView& v) {
+        if (auto b = dynamic_cast<UIButton*>(&v); b && b->currentTitle() == "Reset")
+            reset = std::static_pointer_cast<UIButton>(b->shared_from_this());
+    });
+    ASSERT_TRUE(reset);
+    driver.tap(reset);
+    EXPECT_EQ(ran, (std::vector<std::string>{"reset"}));
+    EXPECT_EQ(driver.presented(), nullptr);
+}
