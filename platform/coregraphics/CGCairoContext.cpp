@@ -63,6 +63,12 @@ cairo_operator_t cairoOperator(CGBlendMode m) {
     return CAIRO_OPERATOR_OVER;
 }
 
+// Cairo's operators that act on the whole clip; the platform's act under the drawn shape only.
+bool unbounded(cairo_operator_t op) {
+    return op == CAIRO_OPERATOR_IN || op == CAIRO_OPERATOR_OUT || op == CAIRO_OPERATOR_DEST_IN ||
+           op == CAIRO_OPERATOR_DEST_ATOP;
+}
+
 void setMatrix(cairo_t* cr, const CGAffineTransform& t) {
     cairo_matrix_t m{t.a, t.b, t.c, t.d, t.tx, t.ty};
     cairo_set_matrix(cr, &m);
@@ -231,7 +237,14 @@ void CGCairoContext::backendFill(const CGPath& devicePath, CGPathFillRule rule) 
         appendPath(cr_, devicePath);
         cairo_set_fill_rule(cr_, rule == CGPathFillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         setColor(cr_, state().fillColor, alpha);
-        cairo_fill(cr_);
+        if (unbounded(cairo_get_operator(cr_))) {
+            cairo_save(cr_);
+            cairo_clip(cr_);
+            cairo_paint(cr_);
+            cairo_restore(cr_);
+        } else {
+            cairo_fill(cr_);
+        }
     });
 }
 
@@ -310,6 +323,8 @@ void CGCairoContext::backendImage(const CGImage& image, const CGRect& rect) {
     painted(rect.applying(st.ctm), [&](double alpha) {
         setMatrix(cr_, st.ctm);
         cairo_save(cr_);
+        cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.width(), rect.height());
+        cairo_clip(cr_);
         cairo_translate(cr_, rect.minX(), rect.minY());
         cairo_scale(cr_, rect.width() / image.width(), rect.height() / image.height());
         cairo_set_source_surface(cr_, image.surface(), 0, 0);

@@ -2,7 +2,9 @@
 // The raster context: paints with Cairo into an image surface (headless windows, screenshots,
 // the images tool) or into a surface the caller owns (a window's).
 // Decided here: pixels are premultiplied ARGB32; shadows are painted by blurring the drawn
-// alpha with three box passes approximating the Gaussian.
+// alpha with three box passes approximating the Gaussian. Blend modes act under the drawn shape
+// (fills, images) as on the platform; a transparency layer is composited over the whole clip.
+// Strokes and text drawn with source-in/out or destination-in/atop act on the whole clip.
 #include <string>
 
 #include "platform/coregraphics/CGContext.hpp"

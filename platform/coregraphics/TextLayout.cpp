@@ -146,7 +146,10 @@ bool TextLayoutCache::hasFamily(const std::string& family) {
     pango_font_description_free(d);
     if (!font) return false;
     PangoFontDescription* got = pango_font_describe(font);
-    bool same = g_ascii_strcasecmp(pango_font_description_get_family(got), family.c_str()) == 0;
+    // Fontconfig names a condensed face by its family and a width.
+    std::string name = pango_font_description_get_family(got);
+    if (pango_font_description_get_stretch(got) < PANGO_STRETCH_NORMAL) name += " Condensed";
+    bool same = g_ascii_strcasecmp(name.c_str(), family.c_str()) == 0;
     pango_font_description_free(got);
     g_object_unref(font);
     return same;

@@ -90,9 +90,11 @@ void CALayer::renderBody(CGContext& ctx) {
         ctx.addPath(outline);
         ctx.clip();
     }
+    // Saves the content leaves open are closed here, so one view cannot unbalance the next.
+    int depth = ctx.gStateDepth();
     ctx.saveGState();
     draw(ctx);
-    ctx.restoreGState();
+    while (ctx.gStateDepth() > depth) ctx.restoreGState();
     for (const auto& sub : std::vector<std::shared_ptr<CALayer>>(sublayers_)) {
         if (sub->hidden_) continue;
         ctx.saveGState();

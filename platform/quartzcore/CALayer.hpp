@@ -6,7 +6,8 @@
 // - Geometry: `position` is where `anchorPoint` (default the centre) of `bounds` sits in the
 //   superlayer; `affineTransform` turns the layer about that point; `frame` is derived.
 // - Rendering order: shadow, background (rounded by `cornerRadius`), content (`draw(in:)`, the
-//   delegate's drawing), sublayers in order, border on top, inside the bounds.
+//   delegate's drawing), sublayers in order, border on top, inside the bounds. The content
+//   draws in its own saved state; saves it leaves open are closed after it.
 // - `masksToBounds` clips content and sublayers to the rounded bounds and drops the shadow.
 // - The shadow (opacity > 0) falls from the layer's drawn alpha (content, sublayers, border);
 //   `shadowPath` is kept for callers but does not shape it. `shadowRadius` is the context's blur

@@ -1,17 +1,26 @@
 #include "platform/uikit/UIBezierPath.hpp"
 
+#include <algorithm>
+
 #include "platform/coregraphics/UIGraphics.hpp"
 
 UIBezierPath::UIBezierPath(const CGRect& rect) { path_.addRect(rect); }
 
 UIBezierPath UIBezierPath::ovalIn(const CGRect& rect) { return UIBezierPath(CGPath::ellipse(rect)); }
 
+namespace {
+// Radii beyond half the shorter side would bend the corners into ellipses: a pill stays round.
+CGFloat clampRadius(const CGRect& rect, CGFloat r) { return std::clamp(r, 0.0, std::min(rect.width(), rect.height()) / 2); }
+}  // namespace
+
 UIBezierPath UIBezierPath::roundedRect(const CGRect& rect, CGFloat cornerRadius) {
-    return UIBezierPath(CGPath::roundedRect(rect, cornerRadius, cornerRadius));
+    CGFloat r = clampRadius(rect, cornerRadius);
+    return UIBezierPath(CGPath::roundedRect(rect, r, r));
 }
 
 UIBezierPath UIBezierPath::roundedRect(const CGRect& rect, UIRectCorner corners, CGSize radii) {
-    auto pick = [&](UIRectCorner c) { return hasCorner(corners, c) ? radii : CGSize(); };
+    CGSize clamped(clampRadius(rect, radii.width), clampRadius(rect, radii.height));
+    auto pick = [&](UIRectCorner c) { return hasCorner(corners, c) ? clamped : CGSize(); };
     const CGSize r[4] = {pick(UIRectCorner::topLeft), pick(UIRectCorner::topRight), pick(UIRectCorner::bottomRight),
                          pick(UIRectCorner::bottomLeft)};
     CGPath p;

@@ -1,7 +1,8 @@
 #pragma once
 // A path with its own line attributes, filled and stroked into the current graphics context.
 // Decided here: paths are values; ovals and rounded rectangles run clockwise on screen and start
-// at the top left (ovals at the right); corner radii are clamped to half the width and height;
+// at the top left (ovals at the right); corner radii are clamped to half the shorter side, so
+// a pill's ends stay round;
 // `arc(clockwise:)` means clockwise on screen (the angle grows); `bounds` holds the control
 // points. Fill, stroke and clip do nothing without a current context.
 #include "platform/coregraphics/CGContext.hpp"
