@@ -1,5 +1,7 @@
 #include "platform/foundation/RunLoop.hpp"
 
+#include <algorithm>
+
 RunLoop& RunLoop::main() {
     // Never destroyed: blocks left queued at exit may hold objects whose statics are already gone.
     static RunLoop* loop = new RunLoop;
@@ -127,6 +129,28 @@ void RunLoop::run() {
         if (stopRequested_) break;
         if (idleLocked(DispatchClock::now())) work_.wait(lock, cv_);
         if (stopRequested_) break;
+    }
+    std::lock_guard lock(mutex_);
+    stopRequested_ = false;
+}
+
+void RunLoop::run(const std::function<void(double)>& wait) {
+    mainThread_ = std::this_thread::get_id();
+    {
+        std::lock_guard lock(mutex_);
+        stopRequested_ = false;
+    }
+    for (;;) {
+        runUntilIdle();
+        double timeout;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopRequested_) break;
+            if (work_.hasReady()) continue;
+            auto next = work_.nextDeadline();
+            timeout = next ? std::max(0.0, *next - DispatchClock::now()) : -1.0;
+        }
+        wait(timeout);
     }
     std::lock_guard lock(mutex_);
     stopRequested_ = false;

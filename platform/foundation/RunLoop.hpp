@@ -21,6 +21,10 @@ public:
     static RunLoop& main();
 
     void run();
+    // Runs like `run()`, but when idle it calls `wait(seconds)` (negative: no deadline) outside its
+    // lock instead of sleeping itself, so a window loop can wait on its own event queue. The waker
+    // (see `setWaker`) must end such a wait.
+    void run(const std::function<void(double timeout)>& wait);
     // Thread-safe; ends `run()` once the block running now returns.
     void stop();
     // Runs every ready block, the ones they queue, and those due by the time it started; returns

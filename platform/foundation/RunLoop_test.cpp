@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -95,4 +97,22 @@ TEST(RunLoop, WakerHearsWorkFromOtherThreadsAndDeadlinesAreVisible) {
     RunLoop::main().cancel(token);
     RunLoop::main().runUntilIdle();
     EXPECT_FALSE(RunLoop::main().nextDeadline().has_value());
+}
+
+TEST(RunLoop, RunThroughAnOuterWaitSleepsUntilTheNextDeadlineAndStops) {
+    RunLoop::main().runUntilIdle();
+    std::vector<double> timeouts;
+    bool ran = false;
+    RunLoop::main().schedule(DispatchClock::now() + 0.05, [&] {
+        ran = true;
+        RunLoop::main().stop();
+    });
+    RunLoop::main().run([&](double timeout) {
+        timeouts.push_back(timeout);
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::max(timeout, 0.0)));
+    });
+    EXPECT_TRUE(ran);
+    ASSERT_FALSE(timeouts.empty());
+    EXPECT_GT(timeouts.front(), 0.0);
+    EXPECT_LE(timeouts.front(), 0.05);
 }

@@ -70,7 +70,26 @@ void CALayer::removeFromSuperlayer() {
 }
 
 void CALayer::draw(CGContext& context) {
-    if (delegate_) delegate_->drawLayer(*this, context);
+    if (!delegate_) return;
+    context.clip(bounds_);
+    delegate_->drawLayer(*this, context);
+}
+
+CGRect CALayer::drawnExtent() const {
+    CGRect e = contentExtent().unionWith(bounds_);
+    if (!masksToBounds_)
+        for (const auto& sub : sublayers_)
+            if (!sub->hidden_) {
+                CGRect s = sub->drawnExtent();
+                if (!s.isNull()) e = e.unionWith(s.applying(sub->transformToSuperlayer()));
+            }
+    if (shadowOpacity_ > 0 && shadowColor_ && !masksToBounds_) {
+        // The blur's tail ends within about three standard deviations (radius / 2 each).
+        CGFloat spread = 1.5 * shadowRadius_ + 1;
+        CGRect shadow = e.offsetBy(shadowOffset_.width, shadowOffset_.height).insetBy(-spread, -spread);
+        e = e.unionWith(shadow);
+    }
+    return e;
 }
 
 std::shared_ptr<CAAction> CALayer::action(const std::string&) const { return nullptr; }
@@ -95,11 +114,14 @@ void CALayer::renderBody(CGContext& ctx) {
     ctx.saveGState();
     draw(ctx);
     while (ctx.gStateDepth() > depth) ctx.restoreGState();
+    const CGRect visible = ctx.boundingBoxOfClipPath();
     for (const auto& sub : std::vector<std::shared_ptr<CALayer>>(sublayers_)) {
-        if (sub->hidden_) continue;
+        if (sub->hidden_ || sub->opacity_ <= 0) continue;
+        const CGAffineTransform toHere = sub->transformToSuperlayer();
+        if (!sub->drawnExtent().applying(toHere).intersects(visible)) continue;
         ctx.saveGState();
-        ctx.concatenate(sub->transformToSuperlayer());
-        sub->render(ctx);
+        ctx.concatenate(toHere);
+        sub->renderInBoundsSpace(ctx);
         ctx.restoreGState();
     }
     ctx.restoreGState();
@@ -120,10 +142,16 @@ void CALayer::renderBody(CGContext& ctx) {
 }
 
 void CALayer::render(CGContext& ctx) {
+    ctx.saveGState();
+    ctx.translateBy(-bounds_.origin.x, -bounds_.origin.y);
+    renderInBoundsSpace(ctx);
+    ctx.restoreGState();
+}
+
+void CALayer::renderInBoundsSpace(CGContext& ctx) {
     needsDisplay_ = false;
     if (hidden_ || opacity_ <= 0) return;
     ctx.saveGState();
-    ctx.translateBy(-bounds_.origin.x, -bounds_.origin.y);
     bool shadow = shadowOpacity_ > 0 && shadowColor_ && !masksToBounds_;
     bool group = opacity_ < 1 || shadow;
     if (group) {

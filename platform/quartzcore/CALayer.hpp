@@ -7,7 +7,11 @@
 //   superlayer; `affineTransform` turns the layer about that point; `frame` is derived.
 // - Rendering order: shadow, background (rounded by `cornerRadius`), content (`draw(in:)`, the
 //   delegate's drawing), sublayers in order, border on top, inside the bounds. The content
-//   draws in its own saved state; saves it leaves open are closed after it.
+//   draws in its own saved state; saves it leaves open are closed after it. The delegate's
+//   drawing is clipped to the bounds, as a backing store of the bounds' size would be; a shape
+//   layer's path is not.
+// - A sublayer whose drawn extent (content, border, shadow and unmasked sublayers) lies outside
+//   the context's clip is skipped.
 // - `masksToBounds` clips content and sublayers to the rounded bounds and drops the shadow.
 // - The shadow (opacity > 0) falls from the layer's drawn alpha (content, sublayers, border);
 //   `shadowPath` is kept for callers but does not shape it. `shadowRadius` is the context's blur
@@ -113,13 +117,20 @@ public:
     virtual void draw(CGContext& context);
     // Draws this layer and its sublayers with the bounds' origin at the context's origin.
     void render(CGContext& context);
+    // Where this layer and its sublayers can draw, in its bounds space.
+    CGRect drawnExtent() const;
     virtual std::shared_ptr<CAAction> action(const std::string& key) const;
 
 protected:
     // Content, sublayers and border: what the shadow falls from.
     void renderBody(CGContext& context);
+    // Where the content can draw, in bounds space: the bounds unless a subclass draws elsewhere.
+    virtual CGRect contentExtent() const { return bounds_; }
 
 private:
+    // Renders with the context already in this layer's bounds space.
+    void renderInBoundsSpace(CGContext& context);
+
     CGRect bounds_;
     CGPoint position_;
     CGPoint anchorPoint_{0.5, 0.5};

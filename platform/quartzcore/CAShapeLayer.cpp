@@ -18,3 +18,11 @@ void CAShapeLayer::draw(CGContext& ctx) {
         ctx.strokePath();
     }
 }
+
+CGRect CAShapeLayer::contentExtent() const {
+    if (!path_ || path_->isEmpty()) return bounds();
+    CGRect box = path_->boundingBoxOfPath();
+    // Room for the stroke, its caps and sharp mitred corners.
+    CGFloat reach = strokeColor_ ? lineWidth_ * (lineJoin_ == CGLineJoin::miter ? 5 : 1) + 1 : 1;
+    return box.insetBy(-reach, -reach);
+}

@@ -26,6 +26,9 @@ public:
 
     void draw(CGContext& context) override;
 
+protected:
+    CGRect contentExtent() const override;
+
 private:
     std::optional<CGPath> path_;
     std::optional<CGColor> fillColor_ = CGColor::black();

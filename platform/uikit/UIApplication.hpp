@@ -2,7 +2,14 @@
 // The application object's state, as audio code reads it (the restart handlers ask whether the
 // program is active). Header-only so the audio libraries can use it without the UI library.
 // A program without windows is active; the UI layer and tests set the state.
+// Decided here: the idle timer is the desktop's screen saver. `isIdleTimerDisabled` true keeps
+// it off while the program runs; the window layer installs the hook that tells the desktop.
 #include <atomic>
+#include <string>
+
+// Posted on the default centre as the program leaves and regains the foreground.
+inline const std::string UIApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+inline const std::string UIApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
 
 enum class UIApplicationState : int { active = 0, inactive = 1, background = 2 };
 
@@ -15,6 +22,20 @@ public:
     UIApplicationState applicationState() const { return state_.load(std::memory_order_relaxed); }
     void setApplicationState(UIApplicationState s) { state_.store(s, std::memory_order_relaxed); }
 
+    bool isIdleTimerDisabled() const { return idleTimerDisabled_.load(std::memory_order_relaxed); }
+    void setIdleTimerDisabled(bool disabled) {
+        idleTimerDisabled_.store(disabled, std::memory_order_relaxed);
+        if (auto hook = idleTimerHook_.load()) hook(disabled);
+    }
+    // Called with the new setting on every assignment, and at once with the current one.
+    using IdleTimerHook = void (*)(bool disabled);
+    void setIdleTimerHook(IdleTimerHook hook) {
+        idleTimerHook_.store(hook);
+        if (hook) hook(isIdleTimerDisabled());
+    }
+
 private:
     std::atomic<UIApplicationState> state_{UIApplicationState::active};
+    std::atomic<bool> idleTimerDisabled_{false};
+    std::atomic<IdleTimerHook> idleTimerHook_{nullptr};
 };

@@ -1,0 +1,128 @@
+#include "platform/uikit/UIApplicationMain.hpp"
+
+#include <atomic>
+#include <cmath>
+#include <string>
+
+#include <SDL.h>
+
+#include "platform/foundation/NSNotificationCenter.hpp"
+#include "platform/foundation/OSLog.hpp"
+#include "platform/foundation/RunLoop.hpp"
+#include "platform/uikit/UISDLWindow.hpp"
+#include "platform/uikit/UIScreen.hpp"
+#include "platform/uikit/UIWindow.hpp"
+
+namespace {
+struct AppState {
+    std::shared_ptr<UIApplicationDelegate> delegate;
+    bool foreground = false;
+};
+AppState& appState() {
+    static AppState state;
+    return state;
+}
+
+void inhibitScreenSaver(bool disabled) {
+    if (disabled)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
+}
+
+std::string programName(int argc, char* argv[]) {
+    if (argc < 1 || !argv[0]) return "Brindle";
+    std::string name = argv[0];
+    auto slash = name.find_last_of('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+void fail(const std::string& what) {
+    os_log_with_type(os_log_create("Brindle", "UI"), OSLogType::error, what + ": " + SDL_GetError());
+}
+}  // namespace
+
+std::shared_ptr<UIApplicationDelegate> UIApplicationCurrentDelegate() { return appState().delegate; }
+
+void UIApplicationSetActive(bool active) {
+    auto& s = appState();
+    if (s.foreground == active) return;
+    s.foreground = active;
+    auto& app = UIApplication::shared();
+    auto delegate = s.delegate;
+    if (active) {
+        app.setApplicationState(UIApplicationState::active);
+        if (delegate) delegate->applicationDidBecomeActive(app);
+        NSNotificationCenter::defaultCenter().post(UIApplicationDidBecomeActiveNotification, &app);
+    } else {
+        if (delegate) delegate->applicationWillResignActive(app);
+        NSNotificationCenter::defaultCenter().post(UIApplicationWillResignActiveNotification, &app);
+        app.setApplicationState(UIApplicationState::background);
+    }
+}
+
+int UIApplicationMain(int argc, char* argv[], std::shared_ptr<UIApplicationDelegate> delegate) {
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        fail("Cannot start the window system");
+        return 1;
+    }
+    const Uint32 wakeEvent = SDL_RegisterEvents(1);
+    UIScreen::main().setScale(UISDLBackend::displayScale());
+    CGRect frame = UIScreen::main().bounds();
+    auto backend = UISDLBackend::open(programName(argc, argv), frame.size, UIScreen::main().scale());
+    if (!backend || wakeEvent == Uint32(-1)) {
+        SDL_Quit();
+        return 1;
+    }
+    const Uint32 windowID = backend->windowID();
+
+    auto& app = UIApplication::shared();
+    auto& state = appState();
+    state.delegate = delegate;
+    auto window = std::make_shared<UIWindow>(frame, UIScreen::main().scale());
+    window->setBackend(std::move(backend));
+    UISDLEventTranslator translator;
+    translator.addWindow(windowID, window);
+    app.setIdleTimerHook(inhibitScreenSaver);
+    SDL_StartTextInput();
+
+    // Set before launching, so work the delegate queues from other threads wakes the loop.
+    auto wakePending = std::make_shared<std::atomic<bool>>(false);
+    RunLoop::main().setWaker([wakePending, wakeEvent] {
+        if (wakePending->exchange(true)) return;
+        SDL_Event e{};
+        e.type = wakeEvent;
+        SDL_PushEvent(&e);
+    });
+
+    delegate->setWindow(window);
+    delegate->application(app, {});
+    if (auto w = delegate->window()) w->makeKeyAndVisible();
+    UIApplicationSetActive(true);
+
+    RunLoop::main().run([&](double timeout) {
+        SDL_Event e;
+        int got = timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, int(std::ceil(timeout * 1000)));
+        while (got) {
+            if (e.type == wakeEvent)
+                wakePending->store(false);
+            else if (!translator.handle(e))
+                RunLoop::main().stop();
+            got = SDL_PollEvent(&e);
+        }
+    });
+
+    RunLoop::main().setWaker({});
+    app.setIdleTimerHook(nullptr);
+    window->cancelAllTouches();
+    // The SDL window goes before SDL does; the window object may outlive the loop.
+    window->setBackend(std::make_unique<UIHeadlessBackend>(window->bounds().size, window->screenScale()));
+    state.foreground = false;
+    state.delegate.reset();
+    SDL_Quit();
+    return 0;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The program's entry into the UI: `UIApplicationMain` opens the window, hands it to the
+// application delegate, lets the delegate finish launching and runs the main loop.
+// Decided here:
+// - The window is an SDL window of the main screen's default size (1024 × 768 points) at the
+//   display's scale, titled with the program's name. It becomes the delegate's `window` before
+//   `application(_:didFinishLaunchingWithOptions:)` and is made key and visible after it.
+// - The main loop runs the main run loop; while idle it waits on SDL's event queue until the
+//   loop's next deadline. Work queued from any thread wakes it by pushing an SDL event.
+// - It returns 0 when the window is closed or `RunLoop::main().stop()` is called, and 1 without a
+//   display (the reason is logged).
+// - Leaving the foreground (the window minimised or hidden) sets the state to background, calls
+//   the delegate's `applicationWillResignActive` and posts
+//   UIApplicationWillResignActiveNotification; coming back sets it active, calls
+//   `applicationDidBecomeActive` and posts UIApplicationDidBecomeActiveNotification. Launch ends
+//   with the latter. Repeated changes in one direction are ignored.
+// - `isIdleTimerDisabled` inhibits the desktop's screen saver while the loop runs.
+#include <memory>
+
+#include "platform/foundation/NSError.hpp"
+#include "platform/uikit/UIApplication.hpp"
+
+class UIWindow;
+
+class UIApplicationDelegate {
+public:
+    virtual ~UIApplicationDelegate() = default;
+    virtual std::shared_ptr<UIWindow> window() const = 0;
+    virtual void setWindow(std::shared_ptr<UIWindow> window) = 0;
+    // `application(_:didFinishLaunchingWithOptions:)`.
+    virtual bool application(UIApplication&, const NSUserInfo& /*didFinishLaunchingWithOptions*/) { return true; }
+    virtual void applicationWillResignActive(UIApplication&) {}
+    virtual void applicationDidBecomeActive(UIApplication&) {}
+};
+
+int UIApplicationMain(int argc, char* argv[], std::shared_ptr<UIApplicationDelegate> delegate);
+template <class Delegate>
+int UIApplicationMain(int argc, char* argv[]) {
+    return UIApplicationMain(argc, argv, std::make_shared<Delegate>());
+}
+
+// The delegate of the running program; null outside `UIApplicationMain`.
+std::shared_ptr<UIApplicationDelegate> UIApplicationCurrentDelegate();
+// Moves the application into or out of the foreground, as described above. Main thread.
+void UIApplicationSetActive(bool active);

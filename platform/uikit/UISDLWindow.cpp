@@ -1,0 +1,233 @@
+#include "platform/uikit/UISDLWindow.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include <cairo.h>
+
+#include "platform/foundation/OSLog.hpp"
+#include "platform/uikit/UIApplicationMain.hpp"
+#include "platform/uikit/UIWindow.hpp"
+
+namespace {
+const os_log_t& uiLog() {
+    static const os_log_t log = os_log_create("Brindle", "UI");
+    return log;
+}
+}  // namespace
+
+// ---- backend
+
+CGFloat UISDLBackend::displayScale() {
+    if (const char* s = std::getenv("BRINDLE_UI_SCALE")) {
+        double v = std::atof(s);
+        if (v > 0) return v;
+    }
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) != 0 || !(ddpi > 0)) return 1;
+    return std::max(1.0, std::round(ddpi / 96.0));
+}
+
+std::unique_ptr<UISDLBackend> UISDLBackend::open(const std::string& title, CGSize points, CGFloat scale) {
+    if (!(scale > 0)) scale = displayScale();
+    int w = std::max(1, int(std::lround(points.width * scale)));
+    int h = std::max(1, int(std::lround(points.height * scale)));
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,
+                                          SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (!window) {
+        os_log_with_type(uiLog(), OSLogType::error, std::string("Cannot open a window: ") + SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<UISDLBackend> backend(new UISDLBackend(window, scale));
+    backend->resize(points);
+    return backend;
+}
+
+UISDLBackend::UISDLBackend(SDL_Window* window, CGFloat scale) : window_(window), scale_(scale) {}
+
+UISDLBackend::~UISDLBackend() {
+    context_.reset();
+    SDL_DestroyWindow(window_);
+}
+
+std::uint32_t UISDLBackend::windowID() const { return SDL_GetWindowID(window_); }
+
+double UISDLBackend::refreshInterval() const {
+    SDL_DisplayMode mode;
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return 1.0 / mode.refresh_rate;
+    return 1.0 / 60;
+}
+
+void UISDLBackend::resize(CGSize points) {
+    points_ = {std::max(points.width, 1.0), std::max(points.height, 1.0)};
+    context_ = std::make_unique<CGCairoContext>(points_, scale_);
+    int w = int(std::lround(points_.width * scale_)), h = int(std::lround(points_.height * scale_));
+    int cw = 0, ch = 0;
+    SDL_GetWindowSize(window_, &cw, &ch);
+    if (cw != w || ch != h) SDL_SetWindowSize(window_, w, h);
+}
+
+bool UISDLBackend::copyToSurface(const std::vector<CGRect>& rects) {
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target) return false;
+    cairo_surface_t* image = context_->surface();
+    cairo_surface_flush(image);
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        cairo_image_surface_get_data(image), cairo_image_surface_get_width(image),
+        cairo_image_surface_get_height(image), 32, cairo_image_surface_get_stride(image), SDL_PIXELFORMAT_ARGB8888);
+    if (!source) return false;
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    std::vector<SDL_Rect> pixels;
+    for (const auto& r : rects) {
+        int x0 = int(std::floor(r.minX() * scale_)), y0 = int(std::floor(r.minY() * scale_));
+        int x1 = int(std::ceil(r.maxX() * scale_)), y1 = int(std::ceil(r.maxY() * scale_));
+        x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+        x1 = std::min(x1, std::min(source->w, target->w)), y1 = std::min(y1, std::min(source->h, target->h));
+        if (x1 <= x0 || y1 <= y0) continue;
+        SDL_Rect p{x0, y0, x1 - x0, y1 - y0};
+        SDL_Rect to = p;
+        SDL_BlitSurface(source, &p, target, &to);
+        pixels.push_back(p);
+    }
+    SDL_FreeSurface(source);
+    if (!pixels.empty()) SDL_UpdateWindowSurfaceRects(window_, pixels.data(), int(pixels.size()));
+    return true;
+}
+
+void UISDLBackend::present(const std::vector<CGRect>& rects) {
+    if (!copyToSurface(rects))
+        os_log_with_type(uiLog(), OSLogType::error, std::string("Cannot update the window: ") + SDL_GetError());
+}
+
+// ---- input
+
+void UISDLEventTranslator::addWindow(std::uint32_t id, const std::shared_ptr<UIWindow>& window) { windows_[id] = window; }
+
+void UISDLEventTranslator::removeWindow(std::uint32_t id) { windows_.erase(id); }
+
+std::shared_ptr<UIWindow> UISDLEventTranslator::windowFor(std::uint32_t id) const {
+    auto it = windows_.find(id);
+    return it == windows_.end() ? nullptr : it->second.lock();
+}
+
+CGPoint UISDLEventTranslator::points(const UIWindow& w, double x, double y) const {
+    CGFloat s = const_cast<UIWindow&>(w).screenScale();
+    return {x / s, y / s};
+}
+
+bool UISDLEventTranslator::handle(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT: return false;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+            removeWindow(e.window.windowID);
+            return !windows_.empty();
+        }
+        handleWindowEvent(e.window);
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;
+        auto w = windowFor(e.button.windowID);
+        if (!w) return true;
+        CGPoint at = points(*w, e.button.x, e.button.y);
+        pointer_ = at, pointerWindow_ = e.button.windowID;
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+            mouseDown_ = true;
+            w->touchDown(0, at);
+        } else if (mouseDown_) {
+            mouseDown_ = false;
+            w->touchUp(0, at);
+        }
+        return true;
+    }
+    case SDL_MOUSEMOTION: {
+        if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
+        auto w = windowFor(e.motion.windowID);
+        if (!w) return true;
+        pointer_ = points(*w, e.motion.x, e.motion.y), pointerWindow_ = e.motion.windowID;
+        if (mouseDown_) w->touchMove(0, pointer_);
+        return true;
+    }
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
+        auto w = windowFor(e.wheel.windowID);
+        if (!w) return true;
+        CGPoint at = points(*w, e.wheel.mouseX, e.wheel.mouseY);
+        double sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        w->scrollWheel(at, sign * e.wheel.preciseX, sign * e.wheel.preciseY);
+        return true;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: handleFinger(e.tfinger); return true;
+    case SDL_TEXTINPUT:
+        if (auto w = windowFor(e.text.windowID)) w->typeText(e.text.text);
+        return true;
+    case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_BACKSPACE)
+            if (auto w = windowFor(e.key.windowID)) w->typeBackspace();
+        return true;
+    default: return true;
+    }
+}
+
+void UISDLEventTranslator::handleFinger(const SDL_TouchFingerEvent& e) {
+    auto w = windowFor(e.windowID);
+    if (!w && windows_.size() == 1) w = windows_.begin()->second.lock();  // touch screens may name no window
+    if (!w) return;
+    CGSize size = w->bounds().size;
+    CGPoint at{e.x * size.width, e.y * size.height};
+    auto key = std::make_pair(std::int64_t(e.touchId), std::int64_t(e.fingerId));
+    if (e.type == SDL_FINGERDOWN) {
+        int id = nextFinger_++;
+        fingers_[key] = id;
+        w->touchDown(id, at);
+        return;
+    }
+    auto it = fingers_.find(key);
+    if (it == fingers_.end()) return;
+    if (e.type == SDL_FINGERMOTION) {
+        w->touchMove(it->second, at);
+    } else {
+        w->touchUp(it->second, at);
+        fingers_.erase(it);
+        if (fingers_.empty()) nextFinger_ = 1;
+    }
+}
+
+void UISDLEventTranslator::handleWindowEvent(const SDL_WindowEvent& e) {
+    auto w = windowFor(e.windowID);
+    if (!w) return;
+    switch (e.event) {
+    case SDL_WINDOWEVENT_LEAVE:
+        mouseDown_ = false;
+        fingers_.clear();
+        w->pointerLeft();
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        mouseDown_ = false;
+        fingers_.clear();
+        w->cancelAllTouches();
+        UIApplicationSetActive(false);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        UIApplicationSetActive(true);
+        w->addDamage(w->bounds());
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        CGPoint size = points(*w, e.data1, e.data2);
+        w->setFrame({0, 0, size.x, size.y});
+        w->addDamage(w->bounds());
+        break;
+    }
+    case SDL_WINDOWEVENT_EXPOSED: w->addDamage(w->bounds()); break;
+    default: break;
+    }
+}

@@ -1,0 +1,80 @@
+#pragma once
+// A desktop window through SDL2: the window's pixels and the translation of its input into
+// touches, wheel and text for the view tree.
+// Decided here:
+// - No GPU: frames are painted with Cairo into an image in memory and the painted rectangles are
+//   copied to the SDL window surface, which is then updated for those rectangles only.
+// - The window is points × scale pixels; the scale is BRINDLE_UI_SCALE when set, else the
+//   display's DPI / 96 rounded to a whole number, at least 1 (see UIScreen.hpp). The refresh
+//   interval is the display mode's (60 Hz when it reports none).
+// - Input, translated on the main thread: the left mouse button is touch 0 (other buttons are
+//   ignored, and mouse events SDL makes from touches are dropped); each SDL finger is a touch of
+//   its own, numbered from 1 in the order fingers come down; the wheel (SDL's precise amounts, one
+//   per notch, positive away from the user and to the right, natural scrolling undone) goes to
+//   the view under the pointer; text input to the first responder, Backspace as `deleteBackward`.
+// - The pointer leaving the window cancels every touch in progress; so does the window being
+//   minimised or hidden, which also makes the application resign active. Restoring or showing it
+//   makes the application active again (see UIApplicationMain.hpp).
+// - Closing the last window quits: the translator reports it and the main loop returns.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <SDL.h>
+
+#include "platform/uikit/UIWindowBackend.hpp"
+
+class UIWindow;
+
+class UISDLBackend : public UIWindowBackend {
+public:
+    // Opens a window of `points` at `scale` (0: the display's); null, with the SDL error logged,
+    // when there is no display. SDL's video must be initialised.
+    static std::unique_ptr<UISDLBackend> open(const std::string& title, CGSize points, CGFloat scale = 0);
+    ~UISDLBackend() override;
+
+    // The scale a window opened now would get.
+    static CGFloat displayScale();
+
+    CGFloat scale() const override { return scale_; }
+    double refreshInterval() const override;
+    CGCairoContext& context() override { return *context_; }
+    void present(const std::vector<CGRect>& rects) override;
+    void resize(CGSize points) override;
+
+    SDL_Window* sdlWindow() const { return window_; }
+    std::uint32_t windowID() const;
+
+private:
+    UISDLBackend(SDL_Window* window, CGFloat scale);
+    bool copyToSurface(const std::vector<CGRect>& rects);
+
+    SDL_Window* window_;
+    CGFloat scale_;
+    CGSize points_;
+    std::unique_ptr<CGCairoContext> context_;
+};
+
+// Turns SDL events into input for the windows it knows. Main thread only.
+class UISDLEventTranslator {
+public:
+    void addWindow(std::uint32_t sdlWindowID, const std::shared_ptr<UIWindow>& window);
+    void removeWindow(std::uint32_t sdlWindowID);
+    // False once the event asks the program to quit (SDL_QUIT, or the last window closed).
+    bool handle(const SDL_Event& event);
+
+private:
+    std::shared_ptr<UIWindow> windowFor(std::uint32_t id) const;
+    CGPoint points(const UIWindow& w, double pixelX, double pixelY) const;
+    void handleWindowEvent(const SDL_WindowEvent& e);
+    void handleFinger(const SDL_TouchFingerEvent& e);
+
+    std::map<std::uint32_t, std::weak_ptr<UIWindow>> windows_;
+    std::map<std::pair<std::int64_t, std::int64_t>, int> fingers_;
+    int nextFinger_ = 1;
+    std::uint32_t pointerWindow_ = 0;
+    CGPoint pointer_;
+    bool mouseDown_ = false;
+};
