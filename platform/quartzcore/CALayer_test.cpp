@@ -135,3 +135,49 @@ TEST(CALayer, RasterShadowFallsFromTheDrawnShape) {
     EXPECT_EQ(ctx.pixel(13, 13), 0xff000000u);  // the shadow, below right
     EXPECT_EQ(ctx.pixel(17, 2), 0u);
 }
+
+TEST(CALayer, SublayersOutsideTheClipAreSkippedWithTheirReach) {
+    // Each sublayer fills with its own red level, so the recorded fills tell which ones drew.
+    auto root = CALayer::layer();
+    root->setFrame({0, 0, 400, 400});
+    struct Case {
+        const char* what;
+        CGRect frame;
+        double shadowOffset;  // 0: no shadow
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"inside the clip", {10, 10, 20, 20}, 0, true},
+        {"outside the clip", {200, 200, 20, 20}, 0, false},
+        {"outside, its shadow falling into the clip", {105, 10, 20, 20}, -10, true},
+        {"outside, its sublayer reaching into the clip", {-50, 10, 20, 20}, 0, true},
+    };
+    std::vector<std::shared_ptr<CALayer>> layers;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        auto l = CALayer::layer();
+        l->setFrame(cases[i].frame);
+        l->setBackgroundColor(CGColor((i + 1) / 10.0, 0, 0, 1));
+        if (cases[i].shadowOffset != 0) {
+            l->setShadowOpacity(1);
+            l->setShadowRadius(0);
+            l->setShadowOffset({cases[i].shadowOffset, 0});
+        }
+        root->addSublayer(l);
+        layers.push_back(l);
+    }
+    auto reach = CAShapeLayer::layer();  // zero-sized, its path drawn well outside its bounds
+    reach->setFrame({0, 0, 0, 0});
+    reach->setPath(CGPath::rect({60, 0, 10, 10}));
+    reach->setFillColor(CGColor(0, 1, 0, 1));
+    layers[3]->addSublayer(reach);
+
+    CGRecordingContext ctx;
+    ctx.clip(CGRect{0, 0, 100, 100});
+    root->render(ctx);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        bool found = false;
+        for (const auto& op : ctx.operations())
+            found |= op.kind == Kind::fill && std::fabs(op.color().red - (i + 1) / 10.0) < 1e-9;
+        EXPECT_EQ(found, cases[i].drawn) << cases[i].what;
+    }
+}

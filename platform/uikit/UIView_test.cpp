@@ -7,6 +7,7 @@
 
 #include "platform/foundation/RunLoop.hpp"
 #include "platform/testing/UITestDriver.hpp"
+#include "platform/uikit/UIBezierPath.hpp"
 #include "platform/uikit/UIWindow.hpp"
 
 namespace {
@@ -177,4 +178,40 @@ TEST(UIViewDeathTest, ChangingAViewOffTheMainThreadStopsADebugBuild) {
     auto v = std::make_shared<UIView>(CGRect{0, 0, 10, 10});
     EXPECT_DEATH(std::thread([&] { v->setNeedsDisplay(); }).join(), "off the main thread");
 #endif
+}
+
+namespace {
+class FilledView : public UIView {
+public:
+    FilledView(CGRect frame, UIColor c, std::optional<CGRect> area = {}) : UIView(frame), colour(c), area(area) {}
+    UIColor colour;
+    std::optional<CGRect> area;
+    void draw(const CGRect&) override {
+        colour.setFill();
+        UIBezierPath(area.value_or(bounds())).fill();
+    }
+};
+}  // namespace
+
+TEST(UIView, ABoundsOriginShiftsTheSubviewsAndTheViewsOwnDrawing) {
+    // A scrolled container: bounds origin (0, 50) shows its content from y = 50 at its top.
+    UITestDriver driver({200, 200});
+    auto container = std::make_shared<UIView>(CGRect{10, 10, 100, 100});
+    container->setBounds({0, 50, 100, 100});
+    auto child = std::make_shared<FilledView>(CGRect{0, 50, 20, 20}, UIColor::red());
+    container->addSubview(child);
+    // A view whose bounds start at (5, 5) shows a square drawn there at its top-left.
+    auto shifted = std::make_shared<FilledView>(CGRect{40, 60, 30, 30}, UIColor::green(), CGRect{5, 5, 10, 10});
+    shifted->setBounds({5, 5, 30, 30});
+    container->addSubview(shifted);
+    driver.show(container);
+
+    driver.screenshot();
+    auto pixelAt = [&](int x, int y) { return driver.window()->backend().context().pixel(x, y); };
+    EXPECT_EQ(pixelAt(15, 15), 0xFFFF0000u) << "the child sits at the container's top-left";
+    EXPECT_EQ(pixelAt(15, 65), 0xFF000000u) << "and not 50 points lower";
+    EXPECT_EQ(pixelAt(55, 25), 0xFF00FF00u);
+    EXPECT_EQ(pixelAt(65, 35), 0xFF000000u);
+    EXPECT_EQ(child->convertTo(CGPoint{0, 0}, nullptr), (CGPoint{10, 10}));
+    EXPECT_EQ(driver.window()->hitTest({15, 15}, nullptr), child);
 }
