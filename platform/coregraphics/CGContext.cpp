@@ -93,7 +93,10 @@ void CGContext::strokeLineSegments(const std::vector<CGPoint>& points) {
     if (!p.isEmpty()) backendStroke(p);
 }
 
-void CGContext::clear(const CGRect& r) { backendClear(r.applying(state_.ctm)); }
+void CGContext::clear(const CGRect& r) {
+    ++clears_;
+    backendClear(r.applying(state_.ctm));
+}
 
 void CGContext::drawLinearGradient(const CGGradient& g, CGPoint start, CGPoint end, CGGradientDrawingOptions o) {
     backendGradient(g, start, end, o);

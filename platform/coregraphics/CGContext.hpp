@@ -128,6 +128,8 @@ public:
     void strokeLineSegments(const std::vector<CGPoint>& points);
     // Makes the rectangle fully transparent (no blending, no shadow).
     void clear(const CGRect& r);
+    // How many times `clear` has run on this context.
+    std::size_t clearCount() const { return clears_; }
     void drawLinearGradient(const CGGradient& gradient, CGPoint start, CGPoint end,
                             CGGradientDrawingOptions options);
     // The image's rows are drawn top to bottom inside `rect` (user space).
@@ -179,4 +181,5 @@ private:
     std::vector<CGGState> layers_;  // the states the open layers began in
     CGPath path_;
     int unbalancedRestores_ = 0;
+    std::size_t clears_ = 0;
 };

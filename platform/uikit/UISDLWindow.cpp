@@ -31,6 +31,8 @@ CGFloat UISDLBackend::displayScale() {
 
 std::unique_ptr<UISDLBackend> UISDLBackend::open(const std::string& title, CGSize points, CGFloat scale) {
     if (!(scale > 0)) scale = displayScale();
+    // The window surface in memory, never through a GPU renderer (which would also remake the window).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     int w = std::max(1, int(std::lround(points.width * scale)));
     int h = std::max(1, int(std::lround(points.height * scale)));
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h,

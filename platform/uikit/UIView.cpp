@@ -413,7 +413,18 @@ void UIView::drawLayer(CALayer&, CGContext& context) {
     CGRect clip = context.boundingBoxOfClipPath().intersection(bounds_);
     if (clip.isNull()) return;
     ++drawCount_;
+    // All views paint into one surface, so clearing inside draw(_:) would wipe what lies below;
+    // such a view draws into a group of its own, as into its own backing store. Groups cost, so
+    // a view is grouped only while its drawing clears.
+    const bool group = clearsContent_ && !isOpaque();
+    const std::size_t clears = context.clearCount();
+    if (group) context.beginTransparencyLayer();
     draw(clip);
+    if (group) context.endTransparencyLayer();
+    const bool cleared = context.clearCount() != clears;
+    if (cleared && !group && !isOpaque())
+        if (auto w = window()) w->addDamage(convertTo(clip, nullptr));  // drawn right on the next frame
+    clearsContent_ = cleared;
 }
 
 void UIView::drawHierarchy(CGContext& context) { layer_->render(context); }

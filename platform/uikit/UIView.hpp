@@ -17,6 +17,8 @@
 // - `UIView::animate` changes the model values at once and shows the change over the duration,
 //   driven by a timer on the main run loop; a new animation of the same property takes over and
 //   the old one completes with `false`.
+// - A view that is not opaque and clears inside `draw(_:)` uncovers the views and background
+//   below it, as with a backing store of its own.
 // - Debug builds stop the program when a view is changed off the main thread.
 #include <functional>
 #include <memory>
@@ -238,6 +240,7 @@ private:
     bool needsLayout_ = true;
     std::optional<CGRect> dirty_;
     std::size_t drawCount_ = 0;
+    bool clearsContent_ = true;  // until a draw shows otherwise
     std::shared_ptr<CALayer> layer_;
     std::weak_ptr<UIView> superview_;
     std::vector<std::shared_ptr<UIView>> subviews_;

@@ -7,6 +7,7 @@
 
 #include "platform/foundation/RunLoop.hpp"
 #include "platform/testing/UITestDriver.hpp"
+#include "platform/coregraphics/UIGraphics.hpp"
 #include "platform/uikit/UIBezierPath.hpp"
 #include "platform/uikit/UIWindow.hpp"
 
@@ -214,4 +215,27 @@ TEST(UIView, ABoundsOriginShiftsTheSubviewsAndTheViewsOwnDrawing) {
     EXPECT_EQ(pixelAt(65, 35), 0xFF000000u);
     EXPECT_EQ(child->convertTo(CGPoint{0, 0}, nullptr), (CGPoint{10, 10}));
     EXPECT_EQ(driver.window()->hitTest({15, 15}, nullptr), child);
+}
+
+TEST(UIView, ClearingInsideDrawUncoversWhatLiesBelow) {
+    class ClearingView : public UIView {
+    public:
+        using UIView::UIView;
+        void draw(const CGRect& rect) override {
+            UIGraphicsGetCurrentContext()->clear(rect);
+            UIColor::green().setFill();
+            UIBezierPath(CGRect{0, 0, 10, 10}).fill();
+        }
+    };
+    UITestDriver driver({100, 100});
+    driver.show(std::make_shared<FilledView>(CGRect{0, 0, 100, 100}, UIColor::red()));
+    auto top = std::make_shared<ClearingView>(CGRect{20, 20, 50, 50});
+    driver.show(top);
+    for (int frame = 0; frame < 2; ++frame) {
+        driver.screenshot();
+        auto& ctx = driver.window()->backend().context();
+        EXPECT_EQ(ctx.pixel(25, 25), 0xFF00FF00u) << frame;
+        EXPECT_EQ(ctx.pixel(50, 50), 0xFFFF0000u) << "the backdrop shows through, frame " << frame;
+        top->setNeedsDisplay();
+    }
 }
