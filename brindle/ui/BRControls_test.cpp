@@ -10,6 +10,7 @@
 #include "platform/coregraphics/CGRecordingContext.hpp"
 #include "platform/coregraphics/UIGraphics.hpp"
 #include "platform/testing/UITestDriver.hpp"
+#include "platform/uikit/NSStringDrawing.hpp"
 
 namespace {
 UIColor rgb(int r, int g, int b) { return UIColor(r / 255.0, g / 255.0, b / 255.0, 1); }
@@ -195,6 +196,50 @@ TEST_F(Controls, SliderMapping) {
     small.show(t);
     small.tap({5, 5});
     EXPECT_EQ(t->val(), 0);
+}
+
+TEST_F(Controls, SliderTrackHeightComesFromTheNameRow) {
+    // A font size whose line is 24 points high, so a 60-point slider keeps 26 for its track.
+    auto lineHeight = [](double size) {
+        return NSString("Mix")
+            .boundingRect({200, 1e7}, NSStringDrawingOptions::usesLineFragmentOrigin, {UIFont::systemFont(size)})
+            .height();
+    };
+    const double fontSize = 24 * 100 / lineHeight(100);
+    const double hL = lineHeight(fontSize);
+    ASSERT_NEAR(hL, 24, 0.05);
+
+    BRSlider slider("Mix", 0.5, {0, 1}, 1, "%0.2f", UIColor::blue(), {0, 0, 200, 60}, [](double) {});
+    slider.setFontSize(fontSize);
+    slider.sliderStyle = BRSliderStyle::roundIndicator;
+    auto fills = only(record(slider), CGRecordedOperation::Kind::fill);
+    EXPECT_EQ(slider.sliderHeight, 60 - hL - 10);
+    EXPECT_NEAR(slider.sliderHeight, 26, 0.05);
+    ASSERT_EQ(fills.size(), 3u);  // track, filled part, indicator
+    const double sh = slider.sliderHeight, s = slider.sliderBorderWidth;
+
+    // The round indicator is a circle as wide as the track is high.
+    const CGRecordedOperation& indicator = fills[2];
+    EXPECT_EQ(indicator.bounds().size, (CGSize{sh, sh}));
+    CGRect ib = indicator.bounds();
+    EXPECT_TRUE(indicator.devicePath.contains({ib.midX(), ib.midY()}));
+    EXPECT_FALSE(indicator.devicePath.contains({ib.minX() + 2, ib.minY() + 2}));
+    // The track's ends are rounded by half its height; the tab style rounds by 5.
+    CGPoint nearCorner{s / 2 + 2, 1.5 * s + 2};
+    EXPECT_FALSE(fills[0].devicePath.contains(nearCorner));
+    slider.sliderStyle = BRSliderStyle::tabIndicator;
+    EXPECT_TRUE(only(record(slider), CGRecordedOperation::Kind::fill)[0].devicePath.contains(nearCorner));
+
+    // Before any draw the round indicator has no width: k is half the border.
+    UITestDriver driver({300, 100});
+    auto fresh = std::make_shared<BRSlider>("Mix", 0, ClosedRange<double>{0, 1}, 1, "%0.2f", UIColor::blue(),
+                                            CGRect{0, 0, 200, 60}, [](double) {});
+    fresh->sliderStyle = BRSliderStyle::roundIndicator;
+    driver.window()->addSubview(fresh);  // not pumped: no draw yet
+    driver.down({100, 30});
+    EXPECT_NEAR(fresh->value(), (100 - 1.5) / (200 - 1.5), 1e-12);
+    driver.up({100, 30});
+    EXPECT_GT(fresh->sliderHeight, 0) << "drawn since";
 }
 
 TEST_F(Controls, ButtonPressHighlightAndColours) {

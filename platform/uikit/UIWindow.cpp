@@ -30,6 +30,7 @@ UIWindow::UIWindow() : UIWindow(UIScreen::main().bounds(), 0) {}
 
 UIWindow::UIWindow(CGRect frame, CGFloat scale) : UIView(frame) {
     backend_ = std::make_unique<UIHeadlessBackend>(frame.size, scale > 0 ? scale : UIScreen::main().scale());
+    damage_.push_back(bounds());  // the first frame paints everything
 }
 
 UIWindow::~UIWindow() = default;
@@ -137,15 +138,16 @@ void UIWindow::renderFrame() {
     lastFrame_ = DispatchClock::now();
     auto self = shared_from_this();
     layoutIfNeeded();
+    auto mine = [this](const UIView& v) { return &v == this || v.window().get() == this; };
     for (auto& w : dirtyViews_)
         if (auto v = w.lock())
-            if (auto r = v->dirtyRect(); r && v->window().get() == this) {
+            if (auto r = v->dirtyRect(); r && mine(*v)) {
                 if (!v->isHidden()) damage_.push_back(v->convertTo(*r, nullptr));
                 if (r->isEmpty()) damage_.push_back(v->windowExtent());
             }
     for (auto& w : moved_)
         if (auto v = w.lock())
-            if (v->window().get() == this) {
+            if (mine(*v)) {
                 CGRect e = v->windowExtent();
                 if (!e.isNull()) damage_.push_back(e);
             }
