@@ -65,6 +65,7 @@ struct Outcome {
     double knobAfterDrag = 0, sliderAfterDrag = 0;
     double knobEnd = 0, sliderEnd = 0;
     bool driven = false;
+    bool saverOffWhenDisabled = false, saverOnWhenEnabled = false;
     std::shared_ptr<CGImage> shown, headless;
 };
 
@@ -74,7 +75,12 @@ public:
     std::shared_ptr<UIWindow> window() const override { return window_; }
     void setWindow(std::shared_ptr<UIWindow> w) override { window_ = std::move(w); }
 
-    bool application(UIApplication&, const NSUserInfo&) override {
+    bool application(UIApplication& app, const NSUserInfo&) override {
+        // The idle timer is the desktop's screen saver.
+        app.setIdleTimerDisabled(true);
+        outcome_.saverOffWhenDisabled = !SDL_IsScreenSaverEnabled();
+        app.setIdleTimerDisabled(false);
+        outcome_.saverOnWhenEnabled = SDL_IsScreenSaverEnabled();
         window_->setBackgroundColor(BRStylist::sharedInstance().bgColor());
         knob_ = std::make_shared<BRRotaryKnob>("Cutoff", 0.5, ClosedRange<double>{0, 1}, 1, "%0.2f", UIColor::red(),
                                                CGRect{20, 20, 200, 200}, [](double) {});
@@ -162,6 +168,8 @@ TEST(BRControlsWindow, DragAndWheelInARealWindowMatchTheHeadlessRender) {
     unsetenv("BRINDLE_UI_SCALE");
     if (status != 0) GTEST_SKIP() << "the display " << display << " did not open a window";
 
+    EXPECT_TRUE(outcome.saverOffWhenDisabled);
+    EXPECT_TRUE(outcome.saverOnWhenEnabled);
     ASSERT_TRUE(outcome.driven) << "xdotool did not drive the window";
     EXPECT_NE(outcome.knobAfterDrag, outcome.knobStart) << "the knob answers a drag";
     EXPECT_NE(outcome.sliderAfterDrag, outcome.sliderStart) << "the slider answers a drag";

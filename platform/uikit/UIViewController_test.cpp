@@ -42,12 +42,16 @@ void registerTestStoryboard() {
                                static_cast<LifeController&>(c).button = b;
                            },
                            {}};
-    UIStoryboardSegueTemplate pop{"SegueToSettingsPopOver", "settings", UIStoryboardSegue::Kind::popover};
+    UIStoryboardSegueTemplate pop;
+    pop.identifier = "SegueToSettingsPopOver", pop.destination = "settings";
+    pop.kind = UIStoryboardSegue::Kind::popover;
     pop.anchor = [](UIViewController& c) -> std::shared_ptr<UIView> {
         return static_cast<LifeController&>(c).button.lock();
     };
     root.segues.push_back(pop);
-    root.segues.push_back({"SegueToMissing", "nowhere"});
+    UIStoryboardSegueTemplate missing;
+    missing.identifier = "SegueToMissing", missing.destination = "nowhere";
+    root.segues.push_back(missing);
     def.scenes.push_back(root);
     def.scenes.push_back({"settings", [](const NSCoder&) {
                               auto c = std::make_shared<LifeController>();
