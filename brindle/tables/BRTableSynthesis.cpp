@@ -38,8 +38,6 @@ void appendHarmonics(BRHarmonicPlan& plan, double f) {
         plan.emplace_back(kLimit, 1);
     }
 }
-
-std::size_t pointCount(const std::vector<float>& points) { return points.size(); }
 }  // namespace
 
 BRHarmonicPlan BRTable::harmonicPitchRange(double rootFrequency, double octaveStepSize) {
@@ -85,7 +83,7 @@ namespace {
 // Adds Σ a(h) · wave(2h·π·i / N) over h = 1 … count onto the points, the wave in double precision.
 template <class Coefficient, class Wave>
 void addHarmonics(std::vector<float>& points, std::int64_t count, Coefficient&& a, Wave&& wave) {
-    const auto n = static_cast<double>(static_cast<float>(pointCount(points)));
+    const auto n = static_cast<double>(static_cast<float>(points.size()));
     for (std::int64_t h = 1; h <= count; ++h) {
         const float coefficient = a(h);
         const double twoHPi = 2.0 * static_cast<double>(h) * kPi;

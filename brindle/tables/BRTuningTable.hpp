@@ -6,7 +6,7 @@
 // Threads: the polyphonic nodes share one table and read note frequencies from the MIDI receive
 // thread while a program retunes it. Every retune (builder, preset, Scala import, setter) computes
 // the frequencies and both dictionaries apart and publishes them in one swap, so a reader gets the
-// old tuning or the new one. Reads never lock or allocate; writers take turns.
+// old tuning or the new one. Reading a frequency never locks or allocates; writers take turns.
 #include <array>
 #include <cstdint>
 #include <map>

@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "brindle/internals/BRNode.hpp"
+#include "brindle/internals/BRSettings.hpp"
 #include "brindle/midi/testing/MIDILogLines.hpp"
+#include "platform/avfoundation/AVAudioFormat.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/NSPathUtilities.hpp"
 #include "platform/testing/AllocationCounter.hpp"
@@ -71,6 +73,14 @@ TEST(BRTuningTable, ANewTableIsTwelveToneEqualTemperamentWithEveryNoteOnItsOwnKe
     EXPECT_NEAR(base.frequency(69), 440.0, 1e-12);
     EXPECT_NEAR(base.frequency(60), kMiddleC, 1e-9);
     EXPECT_EQ(base.npo(), 12);
+
+    // The limit is read once and kept, whatever the rate becomes.
+    const double nyquist = BRTuningTableBase::NYQUIST();
+    EXPECT_EQ(nyquist, 22050);
+    const auto format = BRSettings::audioFormat();
+    BRSettings::setAudioFormat(AVAudioFormat::standard(96000, 2));
+    EXPECT_EQ(BRTuningTableBase::NYQUIST(), nyquist);
+    BRSettings::setAudioFormat(format);
 }
 
 TEST(BRTuningTable, NotesGetTheirFrequencyAndNearestEqualTemperedNote) {
