@@ -7,41 +7,8 @@
 namespace {
 using P = BaseParameter;
 
-// The music-device events the layers' units were sent, from any thread.
-struct SentEvent {
-    MusicDeviceComponent unit;
-    UInt32 status, note, velocity, offset;
-};
-std::mutex sentMutex;
-std::vector<SentEvent> sentEvents;
-OSStatus recordEvent(MusicDeviceComponent unit, UInt32 status, UInt32 note, UInt32 velocity, UInt32 offset) {
-    std::lock_guard lock(sentMutex);
-    sentEvents.push_back({unit, status, note, velocity, offset});
-    return noErr;
-}
-
 class GeneratorBankTest : public InstrumentTest {
 protected:
-    void record() {
-        std::lock_guard lock(sentMutex);
-        sentEvents.clear();
-        conductor->instrument->core->setEventSender(&recordEvent);
-    }
-    // "layer status note velocity @offset" per event.
-    std::vector<std::string> sent() const {
-        std::lock_guard lock(sentMutex);
-        std::vector<std::string> lines;
-        auto& core = *conductor->instrument->core;
-        for (const auto& e : sentEvents) {
-            const int layer = e.unit == core.sampler1->avAudioUnit()->audioUnit()   ? 1
-                              : e.unit == core.sampler2->avAudioUnit()->audioUnit() ? 2
-                                                                                     : 0;
-            char line[64];
-            std::snprintf(line, sizeof line, "%d %02X %u %u @%u", layer, e.status, e.note, e.velocity, e.offset);
-            lines.push_back(line);
-        }
-        return lines;
-    }
     // The first frame whose level passes a tenth of a percent of full scale.
     static std::size_t onset(const std::vector<float>& x) {
         for (std::size_t i = 0; i < x.size(); ++i)
@@ -54,7 +21,7 @@ using Lines = std::vector<std::string>;
 
 TEST_F(GeneratorBankTest, NotesReachEachLayerWithinItsRangesAndNoteOffsIgnoreTheKeyRange) {
     makeConductor();
-    record();
+    recordEvents();
     auto& core = *conductor->instrument->core;
     core.layer1VelocityMin = 40;
     core.layer1VelocityMax = 80;
@@ -64,7 +31,7 @@ TEST_F(GeneratorBankTest, NotesReachEachLayerWithinItsRangesAndNoteOffsIgnoreThe
     core.playLayer2(20, 100, 3, 1500);
     core.stopLayer1(20, 3, 9);
     core.stopLayer2(20, 15, 0);
-    EXPECT_EQ(sent(), (Lines{"1 93 65 80 @7", "1 93 65 40 @7", "1 93 65 60 @7", "2 93 20 100 @1500", "1 83 20 0 @9",
+    EXPECT_EQ(sentEvents(), (Lines{"1 93 65 80 @7", "1 93 65 40 @7", "1 93 65 60 @7", "2 93 20 100 @1500", "1 83 20 0 @9",
                             "2 8F 20 0 @0"}));
 }
 

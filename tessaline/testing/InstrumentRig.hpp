@@ -79,6 +79,25 @@ private:
     NSNotificationToken token_;
 };
 
+// The music-device events the layers' units are sent, from any thread, instead of sending them.
+struct SentEvents {
+    struct Event {
+        MusicDeviceComponent unit;
+        UInt32 status, note, velocity, offset;
+    };
+    static SentEvents& shared() {
+        static SentEvents s;
+        return s;
+    }
+    static OSStatus record(MusicDeviceComponent unit, UInt32 status, UInt32 note, UInt32 velocity, UInt32 offset) {
+        std::lock_guard lock(shared().mutex);
+        shared().events.push_back({unit, status, note, velocity, offset});
+        return noErr;
+    }
+    std::mutex mutex;
+    std::vector<Event> events;
+};
+
 // Each test: its own assets, an empty MIDI server without the system bridge, a fresh holder.
 class InstrumentTest : public ::testing::Test {
 protected:
@@ -136,6 +155,27 @@ protected:
             out.right.insert(out.right.end(), buffer->floatChannelData()[1], buffer->floatChannelData()[1] + n);
         }
         return out;
+    }
+    // From now on the bank's events are recorded instead of sent.
+    void recordEvents() {
+        std::lock_guard lock(SentEvents::shared().mutex);
+        SentEvents::shared().events.clear();
+        conductor->instrument->core->setEventSender(&SentEvents::record);
+    }
+    // "layer status note velocity @offset" per recorded event.
+    std::vector<std::string> sentEvents() const {
+        std::lock_guard lock(SentEvents::shared().mutex);
+        std::vector<std::string> lines;
+        auto& core = *conductor->instrument->core;
+        for (const auto& e : SentEvents::shared().events) {
+            const int layer = e.unit == core.sampler1->avAudioUnit()->audioUnit()   ? 1
+                              : e.unit == core.sampler2->avAudioUnit()->audioUnit() ? 2
+                                                                                     : 0;
+            char line[64];
+            std::snprintf(line, sizeof line, "%d %02X %u %u @%u", layer, e.status, e.note, e.velocity, e.offset);
+            lines.push_back(line);
+        }
+        return lines;
     }
     void set(BaseParameter p, float value) { conductor->control(p).param->setValue(value); }
     float get(BaseParameter p) { return conductor->control(p).param->value(); }
