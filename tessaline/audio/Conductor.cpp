@@ -304,7 +304,8 @@ void Conductor::applyPendingChanges() {
 }
 
 void Conductor::controlLoop() {
-    std::uint32_t seen = wake_.load(std::memory_order_acquire);
+    // From the counter's first value: changes left before this thread ran are applied at once.
+    std::uint32_t seen = 0;
     while (!stopping_.load()) {
         wake_.wait(seen, std::memory_order_acquire);
         seen = wake_.load(std::memory_order_acquire);
