@@ -29,6 +29,7 @@ std::vector<float> sine(double bin, std::uint32_t n, double amp) {
 
 TEST(FFTAnalyser, HandsScaledPowerOfEachBinToTheDelegateOnTheCallingThread) {
     auto receiver = std::make_shared<Receiver>();
+    receiver->last.reserve(2048);  // so only the analyser could allocate below
     FFTAnalyser fft(2048, 44100, receiver);
     for (std::uint32_t n : {32u, 1024u, 2048u}) {
         SCOPED_TRACE(n);

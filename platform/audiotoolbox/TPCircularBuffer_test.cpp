@@ -113,7 +113,6 @@ TEST(TPCircularBuffer, QueuesRecordsWithStampsAndConsumesThemWholeOrInPart) {
 }
 
 TEST(TPCircularBuffer, OneProducerAndOneConsumerOnTwoThreadsLoseNothingInOrder) {
-    const auto asbd = stereoFloat();
     TPCircularBuffer b;
     ASSERT_TRUE(TPCircularBufferInit(&b, 4 * 2 * 700));
     constexpr int kSlices = 5000;

@@ -27,11 +27,11 @@ TEST(sp_rms, SettlesAtTheRMSLevelAtTheSpeedOfItsHalfPowerPoint) {
         auto out = follow(spm::sine(440, 44100, n, amp), 10);
         EXPECT_NEAR(out.back(), amp / std::sqrt(2.0), amp * 0.01);
     }
-    // A higher half-power point settles sooner: compare the level 50 ms in.
+    // A higher half-power point settles sooner: compare the level 10 ms in.
     auto slow = follow(spm::sine(440, 44100, n, 0.5), 5);
     auto fast = follow(spm::sine(440, 44100, n, 0.5), 50);
-    EXPECT_LT(slow[2205], 0.7 * 0.3536);
-    EXPECT_NEAR(fast[2205], 0.3536, 0.02);
+    EXPECT_LT(slow[441], 0.6 * 0.3536);
+    EXPECT_NEAR(fast[441], 0.3536, 0.015);
     // Non-finite input counts as silence; silence decays to 0.
     spm::Signal bad(n, std::numeric_limits<float>::quiet_NaN());
     auto zero = follow(bad, 10);
