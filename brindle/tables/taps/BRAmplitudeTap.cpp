@@ -27,9 +27,13 @@ void BRAmplitudeTap::zero() {
 }
 
 void BRAmplitudeTap::setBus(std::int64_t bus) {
-    bus_ = bus;
-    if (!isStarted_) return;
+    if (!isStarted_) {
+        bus_ = bus;
+        return;
+    }
+    // Removed from the bus it is on before the new bus is stored, so the tap moves.
     removeTap();
+    bus_ = bus;
     isStarted_ = false;
     zero();
     start();

@@ -4,7 +4,8 @@
 // the second are not measured) on the engine's tap thread; any thread reads the latest values.
 // Only `start()` installs the tap; the tap's block holds this object until it is removed, so an
 // owner ends a started tap with `stop()` or `dispose()`. A refused install (a bus the node does
-// not have, or one that already carries a tap) is logged and leaves the tap not installed.
+// not have, or one that already carries a tap) is logged and leaves the tap not installed. A new
+// bus while started moves the tap: it leaves the old bus before it goes on the new one.
 #include <atomic>
 #include <cstdint>
 #include <memory>

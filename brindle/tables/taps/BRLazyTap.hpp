@@ -29,6 +29,8 @@ public:
     std::uint32_t maxFrames() const { return maxFrames_; }
     // The capacity asked of the circular buffer, in bytes.
     std::uint32_t capacityBytes() const { return capacityBytes_; }
+    // Held by every consumer operation; the render side only tries it.
+    std::mutex& consumerLock() const { return storage_->consumerLock; }
     // A new block over this tap's queue (what the render tap calls).
     BRRenderNotifyBlock renderNotifyBlock() const;
 
