@@ -63,7 +63,7 @@ TEST_F(RealtimeMicrophoneTracker, ASineIntoTheCapturePortReadsItsPitchWithinASec
     std::shared_ptr<AVAudioEngine> engine;
     if (jack) {
         engine = std::make_shared<AVAudioEngine>();
-        auto sine = std::make_shared<BRSineSource>(440, std::vector<float>{0.5f, 0.5f});
+        auto sine = std::make_shared<BRTapSineSource>(440, std::vector<float>{0.5f, 0.5f});
         engine->attach(sine);
         engine->connect(sine, engine->mainMixerNode(), engine->outputNode()->outputFormat(0));
         engine->start();

@@ -113,7 +113,7 @@ TEST_F(BRAmplitudeTapTest, StartStopAndTheSettersInstallTheTapOnlyWhereTheyShoul
 
 TEST_F(BRAmplitudeTapTest, AnUnattachedNodeIsLoggedAndTheTapCountsAsStarted) {
     OSLogCapture log;
-    auto loose = std::make_shared<BRNode>(std::make_shared<BRSineSource>(kFrequency, std::vector<float>{1.0f}), false);
+    auto loose = std::make_shared<BRNode>(std::make_shared<BRTapSineSource>(kFrequency, std::vector<float>{1.0f}), false);
     auto tap = BRAmplitudeTap::create(loose, 512);
     tap->stop();
     EXPECT_EQ(countOf(log, kUnattached), 1u);

@@ -10,9 +10,9 @@
 #include "platform/foundation/RunLoop.hpp"
 
 // Channel c carries amplitude[c] · sin(2π f t); channels past the list are silent.
-class BRSineSource : public AVAudioNode {
+class BRTapSineSource : public AVAudioNode {
 public:
-    BRSineSource(double frequency, std::vector<float> amplitudes, NSUInteger outputs = 1)
+    BRTapSineSource(double frequency, std::vector<float> amplitudes, NSUInteger outputs = 1)
         : frequency_(frequency), amplitudes_(std::move(amplitudes)), outputs_(outputs) {}
     NSUInteger numberOfInputs() const override { return 0; }
     NSUInteger numberOfOutputs() const override { return outputs_; }
@@ -37,8 +37,8 @@ private:
 class BRTapTest : public BRGraphTest {
 protected:
     static std::shared_ptr<BRNode> sine(double frequency, std::vector<float> amplitudes, NSUInteger outputs = 1,
-                                        std::shared_ptr<BRSineSource>* raw = nullptr) {
-        auto node = std::make_shared<BRSineSource>(frequency, std::move(amplitudes), outputs);
+                                        std::shared_ptr<BRTapSineSource>* raw = nullptr) {
+        auto node = std::make_shared<BRTapSineSource>(frequency, std::move(amplitudes), outputs);
         if (raw) *raw = node;
         return std::make_shared<BRNode>(node, true);
     }

@@ -43,7 +43,7 @@ TEST_F(BRAmplitudeTrackerTest, MeasuresEachModeAndFollowsTheLevel) {
 
 TEST_F(BRAmplitudeTrackerTest, ComparatorFiresOnceAboveFivePercentOverAndOnceBelowFivePercentUnder) {
     auto events = std::make_shared<std::vector<bool>>();
-    std::shared_ptr<BRSineSource> source;
+    std::shared_ptr<BRTapSineSource> source;
     auto input = sine(11025, {0.0f, 0.0f}, 1, &source);
     auto tracker = BRAmplitudeTracker::create(input, 10, 0.5, [events](bool above) { events->push_back(above); });
     EXPECT_EQ(tracker->threshold(), 0.5);
