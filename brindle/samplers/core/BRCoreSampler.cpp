@@ -3,6 +3,7 @@
 #include "brindle/samplers/core/FunctionTable.hpp"
 #include "brindle/samplers/core/MappedSample.hpp"
 #include "brindle/samplers/core/MappedSampleSet.hpp"
+#include "brindle/samplers/core/SampleDataPool.hpp"
 #include "brindle/samplers/core/SamplerVoice.hpp"
 #include "brindle/samplers/core/SustainPedalLogic.hpp"
 
@@ -23,6 +24,7 @@ struct CoreSamplerData {
     FunctionTableOscillator vibratoLFO;
     SustainPedalLogic pedalLogic;
     std::array<float, 128> keyFrequencies;
+    SampleDataPool pool;
 
     SamplerVoice* voicePlayingNote(unsigned n) {
         for (auto& v : voice)
@@ -66,7 +68,7 @@ void BRCoreSampler::init(double rate) {
 }
 
 void BRCoreSampler::loadSampleData(BRSampleDataDescriptor& d) {
-    data_->set->samples.push_back(MappedSample::fromDescriptor(d));
+    data_->set->samples.push_back(MappedSample::fromDescriptor(d, &data_->pool));
 }
 
 void BRCoreSampler::unloadAllSamples() {

@@ -21,6 +21,7 @@
 #include "brindle/samplers/BRVoiceKernel.hpp"
 #include "brindle/samplers/core/BRCoreSampler.hpp"
 #include "brindle/samplers/core/BRSampleDescriptor.hpp"
+#include "brindle/samplers/core/SampleDataPool.hpp"
 #include "platform/audiotoolbox/MPSCQueue.hpp"
 
 struct MappedSample;
@@ -78,6 +79,8 @@ private:
     void buildSet(Build&& build);
 
     BRLatestValues<128> noteFrequencies_;
+    // Regions loaded from one file share its data.
+    BrindleCore::SampleDataPool pool_;
     std::atomic<MappedSampleSet*> pending_{nullptr};
     MPSCQueue<MappedSampleSet*> retired_{16};
 
