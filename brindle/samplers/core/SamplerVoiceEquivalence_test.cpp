@@ -1,6 +1,7 @@
 // The voice renders as it did before its loop was vectorised: the same notes, settings and events
 // through today's voice and through the reference copy of the old one agree within -100 dBFS, in
 // both the baseline and the AVX2/FMA forms.
+#include "brindle/samplers/core/BRCoreSampler.hpp"
 #include "brindle/samplers/core/SamplerVoice.hpp"
 #include "brindle/samplers/testing/ReferenceSamplerVoice.hpp"
 
@@ -293,4 +294,44 @@ TEST(SamplerVoiceEquivalence, MatchesTheOldVoiceWithinMinus100dB) {
             EXPECT_EQ(p.old.v.noteNumber, p.now.v.noteNumber) << c.name;
         }
     }
+}
+
+// A filter ringing out into silence, and a sample of subnormal values: the filter's history is
+// flushed to zero once it is inaudibly small, and the sampler renders subnormal input as silence,
+// so nothing runs into slow subnormal arithmetic whatever mode the caller's thread is in.
+TEST(SamplerVoiceEquivalence, NoSubnormalNumbersFromDecayOrInput) {
+    auto isSubnormal = [](double x) { return std::fpclassify(x) == FP_SUBNORMAL; };
+    auto b = std::make_unique<SampleBuffer>();
+    b->init(kRate, 1, 4000);
+    b->samples[0] = 1.0f;  // an impulse, then a silent loop
+    b->noteFrequency = 261.626f;
+    b->isLooping = true;
+    b->loopStartPoint = 100;
+    b->loopEndPoint = 3900;
+    Pair p;
+    p.s.cutoffMultiple = 0.2f;
+    p.s.resonance = 1.0f;
+    p.start(b.get(), 261.626f);
+    p.render(60000);
+    for (float x : p.now.left) ASSERT_FALSE(isSubnormal(x));
+    const BiquadSection& f = p.now.v.leftFilter.section;
+    for (double s : {f.x1, f.x2, f.y1, f.y2}) EXPECT_EQ(s, 0.0);
+
+    BRCoreSampler sampler;
+    sampler.init(kRate);
+    std::vector<float> tiny(2000, 1e-39f);  // subnormal in single precision
+    BRSampleDataDescriptor d{};
+    d.sampleDescriptor = {60, 261.626f, 0, 127, -1, -1, true, 0, 0, 0, 0};
+    d.sampleRate = kRate;
+    d.channelCount = 1;
+    d.sampleCount = static_cast<std::int32_t>(tiny.size());
+    d.data = tiny.data();
+    sampler.loadSampleData(d);
+    sampler.buildKeyMap();
+    sampler.filterEnable = true;
+    sampler.playNote(60, 127);
+    std::vector<float> l(4096), r(4096);
+    float* out[2] = {l.data(), r.data()};
+    sampler.render(2, 4096, out);
+    for (float x : l) ASSERT_FALSE(isSubnormal(x));
 }
