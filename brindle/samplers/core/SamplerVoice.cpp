@@ -291,12 +291,22 @@ SamplerVoice::ChunkRecord SamplerVoice::record(bool junoFilter) const {
 namespace {
 
 #define BR_INLINE inline __attribute__((always_inline))
+// The vector helpers are always inlined, so no vector crosses a call boundary.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 using f8 = float __attribute__((vector_size(32)));
 using f4 = float __attribute__((vector_size(16)));
 using d4 = double __attribute__((vector_size(32)));
 using d2 = double __attribute__((vector_size(16)));
 using i4 = std::int32_t __attribute__((vector_size(16)));
+
+using u4 = std::uint64_t __attribute__((vector_size(32)));
+
+BR_INLINE std::uint64_t pair(const float* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 
 BR_INLINE f8 load8(const float* p) {
     f8 v;
@@ -314,6 +324,8 @@ BR_INLINE int uncheckedRun(double pos, double step, int remaining, const SampleB
     if (!(pos < bound)) return 0;
     if (step == 0.0) return remaining;
     if (!(step > 0.0)) return 0;
+    // Most chunks end far from any boundary: no division for them.
+    if (pos + (remaining + 1) * step < bound) return remaining;
     double run = (bound - pos) / step - 1.0;
     if (run >= remaining) return remaining;
     return run >= 1.0 ? static_cast<int>(run) : 0;
@@ -351,9 +363,14 @@ BR_INLINE void interpolateRun(const float* dl, const float* dr, double pos, doub
         const f8 t = __builtin_shufflevector(tl, th, 0, 1, 2, 3, 4, 5, 6, 7);
         const f8 g = gain.at8(k0 + j);
         auto channel = [&](const float* d) __attribute__((always_inline)) {
-            const f8 a = {d[il[0]], d[il[1]], d[il[2]], d[il[3]], d[ih[0]], d[ih[1]], d[ih[2]], d[ih[3]]};
-            const f8 b = {d[il[0] + 1], d[il[1] + 1], d[il[2] + 1], d[il[3] + 1],
-                          d[ih[0] + 1], d[ih[1] + 1], d[ih[2] + 1], d[ih[3] + 1]};
+            // Each frame's two neighbours are one 64-bit load.
+            const u4 lo = {pair(d + il[0]), pair(d + il[1]), pair(d + il[2]), pair(d + il[3])};
+            const u4 hi = {pair(d + ih[0]), pair(d + ih[1]), pair(d + ih[2]), pair(d + ih[3])};
+            f8 l, h;
+            std::memcpy(&l, &lo, sizeof l);
+            std::memcpy(&h, &hi, sizeof h);
+            const f8 a = __builtin_shufflevector(l, h, 0, 2, 4, 6, 8, 10, 12, 14);
+            const f8 b = __builtin_shufflevector(l, h, 1, 3, 5, 7, 9, 11, 13, 15);
             return (a + t * (b - a)) * g;
         };
         const f8 l = channel(dl);
