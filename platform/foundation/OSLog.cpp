@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 std::mutex gCaptureMutex;
@@ -36,6 +37,11 @@ void os_log_with_type(const os_log_t& log, OSLogType type, const std::string& me
             return;
         }
     }
+    static const bool showDebug = [] {
+        const char* setting = std::getenv("BRINDLE_LOG_DEBUG");
+        return setting && *setting && std::string(setting) != "0";
+    }();
+    if (type == OSLogType::debug && !showDebug) return;
     std::string line;
     line.append("[").append(typeName(type)).append("]");
     if (!record.subsystem.empty()) line.append(" [").append(record.subsystem).append(":").append(record.category).append("]");

@@ -1,6 +1,7 @@
 #pragma once
 // The unified log: handles with a subsystem and a category, typed records. Records go to stderr
-// unless a test captures them with `OSLogCapture`.
+// unless a test captures them with `OSLogCapture`; debug records, the quiet kind (libraries'
+// notes on damaged files), only when $BRINDLE_LOG_DEBUG is set. A capture takes them all.
 #include <cstdint>
 #include <memory>
 #include <mutex>
