@@ -232,6 +232,7 @@ private:
         for (;;) {
             int r = avcodec_receive_frame(ctx_, frame_);
             if (r == 0) {
+                damagedInARow_ = 0;
                 convert();
                 av_frame_unref(frame_);
                 if (!pending_.empty()) return true;
@@ -243,6 +244,9 @@ private:
                 drainConverter();
                 return !pending_.empty();
             }
+            // A damaged frame is dropped, as decoders of these streams do, unless nothing but
+            // damage follows; what the codec says of it is in the log.
+            if (r == AVERROR_INVALIDDATA && ++damagedInARow_ < kMostDamagedInARow) continue;
             if (r != AVERROR(EAGAIN)) fail(kAudioFileInvalidFileError, "decoding failed: " + avText(r));
             feed();
         }
@@ -262,6 +266,7 @@ private:
             }
             r = avcodec_send_packet(ctx_, packet_);
             av_packet_unref(packet_);
+            if (r == AVERROR_INVALIDDATA && ++damagedInARow_ < kMostDamagedInARow) continue;
             if (r < 0 && r != AVERROR(EAGAIN)) fail(kAudioFileInvalidFileError, "damaged audio data: " + avText(r));
             return;
         }
@@ -315,6 +320,8 @@ private:
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
     int stream_ = -1;
+    static constexpr int kMostDamagedInARow = 64;
+    int damagedInARow_ = 0;
     bool finished_ = false;
     std::vector<double> pending_;
     std::size_t pendingAt_ = 0;
