@@ -103,7 +103,7 @@ TEST_F(ExtAudioFileDecoderTest, ADamagedStreamPrintsNothingAndLeavesItsNotesInTh
     readEverything();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
-    OSLogCapture log;
+    OSLogCapture log(true);
     readEverything();
     bool noted = false;
     for (const auto& record : log.records())

@@ -32,7 +32,7 @@ void os_log_with_type(const os_log_t& log, OSLogType type, const std::string& me
     OSLogRecord record{log ? log->subsystem : "", log ? log->category : "", type, message};
     {
         std::lock_guard lock(gCaptureMutex);
-        if (gCapture) {
+        if (gCapture && (type != OSLogType::debug || gCapture->withDebugRecords_)) {
             gCapture->add(std::move(record));
             return;
         }
@@ -51,7 +51,7 @@ void os_log_with_type(const os_log_t& log, OSLogType type, const std::string& me
 
 void NSLog(const std::string& message) { os_log_with_type(OS_LOG_DEFAULT(), OSLogType::defaultType, message); }
 
-OSLogCapture::OSLogCapture() {
+OSLogCapture::OSLogCapture(bool withDebugRecords) : withDebugRecords_(withDebugRecords) {
     std::lock_guard lock(gCaptureMutex);
     previous_ = gCapture;
     gCapture = this;
