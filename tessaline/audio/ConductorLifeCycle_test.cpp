@@ -135,9 +135,13 @@ TEST_F(ConductorLifeCycleTest, RouteChangesRestartForNewAndLostDevicesOnly) {
         EXPECT_TRUE(running());
         const auto posted = posts.named(AudioRouteChange);
         ASSERT_EQ(posted.size(), c.posts);
-        if (c.posts) EXPECT_EQ(posted[0].object, conductor.get());
+        if (c.posts) {
+            EXPECT_EQ(posted[0].object, conductor.get());
+        }
         EXPECT_EQ(printed.substr(0, std::string(c.printed).size()), c.printed);
-        if (*c.printed == 0) EXPECT_EQ(printed, "");
+        if (*c.printed == 0) {
+            EXPECT_EQ(printed, "");
+        }
     }
 }
 
