@@ -9,6 +9,7 @@
 #include "platform/foundation/UUID.hpp"
 #include "tessaline/audio/LocalNotificationCenter.hpp"
 #include "tessaline/presets/FileConstants.hpp"
+#include "tessaline/presets/PresetsManager.hpp"
 
 // What the tree's callbacks reach the Conductor through. They hold no strong reference (a host may
 // keep the tree longer than the Conductor lives), and the Conductor waits for running callbacks
@@ -325,6 +326,13 @@ void Conductor::setCurrentPreset(const InstrumentPreset& preset) {
     if (preset.name != "savedState") currentPreset_ = preset;
     post(PresetLoaded, {{"preset", currentPreset_ ? *currentPreset_ : preset}});
 }
+
+void Conductor::replaceCurrentPreset(const InstrumentPreset& preset) {
+    std::lock_guard lock(control_);
+    currentPreset_ = preset;
+}
+
+std::shared_ptr<PresetsManager> Conductor::presetsList() const { return PresetsManager::shared(); }
 
 void Conductor::applyPresetValues(const InstrumentPreset& preset) {
     std::lock_guard lock(control_);

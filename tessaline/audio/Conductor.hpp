@@ -41,6 +41,8 @@
 #include "tessaline/audio/TessalineInstrument.hpp"
 #include "tessaline/presets/InstrumentPreset.hpp"
 
+class PresetsManager;
+
 class Conductor : public BRMIDIListener, public std::enable_shared_from_this<Conductor> {
 public:
     // An index drawn uniformly below `count` (count > 0).
@@ -128,7 +130,11 @@ public:
 
     std::optional<InstrumentPreset> currentPreset() const;
     void setCurrentPreset(const InstrumentPreset& preset);
+    // Makes it current without the "PresetLoaded" notice (the preset browser posts its own).
+    void replaceCurrentPreset(const InstrumentPreset& preset);
     void applyPresetValues(const InstrumentPreset& preset);
+    // The program's presets manager, made (and loaded) on first use.
+    std::shared_ptr<PresetsManager> presetsList() const;
 
     // A note-on's velocity through the taper; never 0 for a velocity above 0.
     std::uint8_t applyVelocityTaper(std::uint8_t velocity) const;
