@@ -1,0 +1,60 @@
+#pragma once
+// The settings both programs keep in "settings.json" at the root of the shared container: MIDI
+// channel and omni, the keyboard's look and velocity, bend ranges, buffer length, MIDI-learn
+// assignments, bookkeeping and the banks the user deleted. Written whole, 27 keys in field
+// order; read leniently (a missing key or a value of another kind keeps the default).
+// Shared by reference: the screens' owner and the presets manager reach one record.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "brindle/internals/BRSettings.hpp"
+#include "tessaline/audio/MIDICCDefinition.hpp"
+
+class AppSetting {
+public:
+    AppSetting() = default;
+    // The lenient reader; anything but an object gives the defaults.
+    explicit AppSetting(const nlohmann::json& dictionary);
+
+    std::string settingID = "main";
+    bool firstRun = true;
+    bool isPreRelease = false;
+    bool signedMailingList = false;
+    bool backgroundAudioOn = false;
+    std::int64_t midiChannel = 0;
+    bool omniMode = true;
+    bool pushNotifications = false;
+    std::string userEmail;
+    bool bonusPresets = false;
+    std::int64_t bufferLengthRawValue = 7;
+    float pitchBendUpperSemitones = 2;
+    float pitchBendLowerSemitones = 2;  // a positive number of semitones down
+    bool isEasterEggUnlocked = false;
+    std::int64_t velocitySetting = 0;
+    double velocityTaper = 1;
+    std::int64_t launches = 0;
+    std::set<std::string> deletedPresetBankIDs;  // upper-case uuid texts
+    bool platinum = false;
+    std::int64_t labelMode = 1;
+    std::int64_t octaveRange = 2;
+    bool darkMode = false;
+    std::int64_t velocity = 85;
+    std::int64_t currentBankIndex = 0;
+    std::int64_t currentPresetIndex = 0;
+    bool firstRunAsAUv3 = false;
+    std::vector<MIDICCDefinition> midiCCs;
+
+    nlohmann::ordered_json json() const;
+
+    // What applying the record uses. Only a damaged file holds a channel or velocity outside a
+    // byte: they are clamped. A buffer length outside 5 … 12 is 128 samples (raw 7); a velocity
+    // mode outside 0 … 2 is fixed (0).
+    std::uint8_t midiChannelByte() const;
+    std::uint8_t velocityByte() const;
+    BRSettings::BufferLength bufferLength() const;
+    int velocitySettingRawValue() const;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// Whole-file JSON storage in the program's two folders: the shared container (banks, settings)
+// and a private folder, the process's temporary folder (share copies under "temp/"). Paths are
+// relative to the folder. Every write goes to a temporary name and is renamed into place, so a
+// failure or a crash leaves the old file. Failures throw NSError.
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/URL.hpp"
+
+class FilePersistence {
+public:
+    enum class Directory { sharedContainer, privateFolder };
+
+    // Absolute path of the folder; nothing when there is none.
+    static std::optional<std::string> folder(Directory directory);
+    static std::string path(const std::string& relativePath, Directory directory);
+
+    // Compact JSON, keys in the value's order; makes missing folders.
+    static void save(const nlohmann::ordered_json& value, Directory directory, const std::string& relativePath);
+    // Raw bytes; throws when the file is missing or unreadable.
+    static std::string retrieveData(const std::string& relativePath, Directory directory);
+    // Parsed JSON; throws as above or when the bytes are no JSON.
+    static nlohmann::json retrieveJSON(const std::string& relativePath, Directory directory);
+    static bool fileExists(const std::string& relativePath, Directory directory);
+    // Decided here: a file that does not exist has no URL (throws), so a caller never hands on a
+    // path that holds nothing.
+    static URL url(const std::string& relativePath, Directory directory);
+    static void remove(const std::string& relativePath, Directory directory);
+};

@@ -1,0 +1,95 @@
+#include "tessaline/presets/PresetBank.hpp"
+
+#include <algorithm>
+
+#include "tessaline/audio/UniqueName.hpp"
+#include "tessaline/presets/PresetCoding.hpp"
+
+using namespace presetcoding;
+
+namespace {
+std::optional<std::uint8_t> byteOf(const nlohmann::json& value) {
+    const auto n = integerOf(value);
+    if (!n || *n < 0 || *n > 255) return std::nullopt;
+    return static_cast<std::uint8_t>(*n);
+}
+}  // namespace
+
+PresetBank::PresetBank(std::optional<UUID> bankUUID, std::string name, std::vector<InstrumentPreset> presets,
+                       std::optional<std::uint8_t> number)
+    : PresetCollection(std::move(name), std::move(presets)), uuid(bankUUID.value_or(UUID())),
+      midiBankChangeNumber(number) {}
+
+std::optional<PresetBank> PresetBank::fromDictionary(const nlohmann::json& d) {
+    if (!d.is_object()) return std::nullopt;
+    const auto name = textAt(d, "name");
+    const auto* presets = objectsAt(d, "presets");
+    if (!name || !presets || !boolAt(d, "canDelete")) return std::nullopt;
+    std::optional<UUID> uuid;
+    if (const auto text = textAt(d, "uuid")) uuid = UUID::fromString(*text);
+    std::optional<std::uint8_t> number;
+    if (const auto it = d.find("midiBankChangeNumber"); it != d.end()) number = byteOf(*it);
+    PresetBank bank(uuid, *name, {}, number);
+    for (const auto& preset : *presets) bank.presets.push_back(InstrumentPreset::fromDictionary(preset, false));
+    return bank;
+}
+
+std::optional<PresetBank> PresetBank::fromJSONData(std::string_view bytes) {
+    nlohmann::json parsed;
+    try {
+        parsed = nlohmann::json::parse(bytes);
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+    return fromDictionary(parsed);
+}
+
+PresetBank PresetBank::decode(const nlohmann::json& j) {
+    requireObject(j, "a bank");
+    const std::string uuidText = requireString(j, "uuid");
+    const auto uuid = UUID::fromString(uuidText);
+    if (!uuid) fail(NSCoderReadCorruptError, "Attempted to decode UUID from invalid UUID string \"" + uuidText + "\"");
+    PresetBank bank(uuid, requireString(j, "name"));
+    const auto& presets = require(j, "presets");
+    if (!presets.is_array()) fail(NSCoderReadCorruptError, "Expected an array for key \"presets\"");
+    for (const auto& preset : presets) bank.presets.push_back(InstrumentPreset::decode(preset));
+    if (const auto it = j.find("midiBankChangeNumber"); it != j.end() && !it->is_null()) {
+        bank.midiBankChangeNumber = byteOf(*it);
+        if (!bank.midiBankChangeNumber)
+            fail(NSCoderReadCorruptError, "Expected a number 0 … 255 for key \"midiBankChangeNumber\"");
+    }
+    bank.canDelete = requireBool(j, "canDelete");
+    return bank;
+}
+
+nlohmann::ordered_json PresetBank::json() const {
+    nlohmann::ordered_json j;
+    j["uuid"] = uuid.uuidString();
+    j["name"] = name;
+    j["presets"] = nlohmann::ordered_json::array();
+    for (const auto& preset : presets) j["presets"].push_back(preset.json());
+    if (midiBankChangeNumber) j["midiBankChangeNumber"] = *midiBankChangeNumber;
+    j["canDelete"] = canDelete;
+    return j;
+}
+
+bool PresetBank::removePreset(const InstrumentPreset& preset) {
+    const auto it = std::find_if(presets.begin(), presets.end(), [&](const auto& p) { return p.uid == preset.uid; });
+    if (it == presets.end()) return false;
+    presets.erase(it);
+    return true;
+}
+
+std::optional<InstrumentPreset> PresetBank::duplicatePreset(const InstrumentPreset& preset) {
+    const auto it = std::find_if(presets.begin(), presets.end(), [&](const auto& p) { return p.uid == preset.uid; });
+    if (it == presets.end()) return std::nullopt;
+    const auto dictionary = preset.dictionary();
+    if (!dictionary) return std::nullopt;
+    InstrumentPreset copy = InstrumentPreset::fromDictionary(*dictionary, true);
+    std::vector<std::string> names;
+    for (const auto& p : presets) names.push_back(p.name);
+    copy.name = uniqueName(preset.name, names);
+    const auto index = it - presets.begin();
+    presets.insert(presets.begin() + index + 1, copy);
+    return copy;
+}

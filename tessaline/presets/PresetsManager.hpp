@@ -1,0 +1,119 @@
+#pragma once
+// The one in-memory owner of the instrument's banks. At creation it merges the banks stored in
+// the shared container with the factory banks of the sound-assets bundle, leaves out the banks
+// "settings.json" lists as deleted, keeps a "Favorites" bank of full preset copies, numbers the
+// banks 0, 1, 2 … and stores them all again. Every edit works on copies, writes the changed bank
+// back by uuid and stores it. Main thread only; no lock.
+//
+// Files are never lost to the merge: a stored file neither bank reader takes is logged and left
+// as it is, and no bank is ever stored at its path (a bank whose name would land there gets a
+// unique name); stored banks whose names or uuids collide get unique ones; banks stored at an
+// older path are moved to their name's path once the new file reads back.
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/URL.hpp"
+#include "tessaline/presets/AppSetting.hpp"
+#include "tessaline/presets/DiskManager.hpp"
+#include "tessaline/presets/PresetBank.hpp"
+
+// The screens' owner, which keeps the settings record.
+class PresetManagerDelegate {
+public:
+    virtual ~PresetManagerDelegate() = default;
+    virtual std::shared_ptr<AppSetting> appSettings() = 0;
+    virtual void gatherAndSaveAppSettings() = 0;
+};
+
+class PresetsManager {
+public:
+    static constexpr const char* favoritesName = "Favorites";
+    static constexpr const char* allName = "All";
+    static constexpr const char* alphabeticalName = "Alphabetical";
+    static constexpr const char* userBankName = "User Bank";
+    static constexpr const char* importBankName = "Import Bank";
+    static constexpr const char* initPresetSuffix = " Init Preset";
+    static constexpr std::size_t maxBanks = 256;  // numbers 0 … 255
+
+    // Made (and loaded) once, on first use from any thread.
+    static std::shared_ptr<PresetsManager> shared();
+    // Loads the banks. Tests make their own over a temporary container.
+    PresetsManager();
+
+    std::shared_ptr<PresetManagerDelegate> delegate;
+    std::vector<PresetBank> banksLoaded;
+
+    // Loading and collections.
+    // Sorted by bank number; nothing when the assets bundle is missing.
+    std::optional<std::vector<PresetBank>> factoryBanks() const;
+    std::vector<InstrumentPreset> allPresets() const;
+    std::shared_ptr<const PresetCollection> allCollection() const;
+    std::shared_ptr<const PresetCollection> alphabeticalCollection() const;
+    // The loaded Favorites bank, else a new empty one (fresh uuid each call) neither stored nor added.
+    PresetBank favoritesBank() const;
+    // All, Alphabetical, Favorites.
+    std::vector<std::shared_ptr<const PresetCollection>> presetCollections() const;
+    std::vector<PresetBank> nonFavoriteBanks(const std::vector<PresetBank>& banks) const;
+    // The loaded banks but Favorites, by bank number.
+    std::vector<PresetBank> banksInNumberOrder() const;
+    // The browser's rows: `presetCollections()`, then the banks by number.
+    std::vector<std::shared_ptr<const PresetCollection>> fullList() const;
+    // A bank of the same uuid is replaced in memory; otherwise the bank is (numbered with the
+    // count of loaded banks,) stored and appended. False when numbering would pass 255 (logged).
+    bool addBank(const PresetBank& bank, bool assignBankNumber);
+    void updateBankInMemory(const PresetBank& bank);
+    // Numbers the banks but Favorites 0, 1, 2 … by number and stores each.
+    void renumberBanks();
+
+    // Edits, names and import.
+    // The loaded bank of that name, else a new one (unique name, next number) neither stored nor added.
+    PresetBank bank(const std::string& named) const;
+    PresetBank makeBank(const std::string& named, bool withInitPreset) const;
+    void deleteBank(const PresetBank& bank);
+    void deletePreset(const InstrumentPreset& preset);
+    // The name given in every bank but Favorites; nothing when no bank holds the preset.
+    std::optional<std::string> renamePreset(const InstrumentPreset& preset, const std::string& to);
+    bool updatePreset(const InstrumentPreset& preset, const InstrumentPreset& with);
+    // True when the preset is now a favourite.
+    bool toggleFavorite(const InstrumentPreset& preset);
+    // Its place in the first bank that holds it; nothing past 255.
+    std::optional<std::uint8_t> programNumber(const InstrumentPreset& of) const;
+    std::optional<std::uint8_t> bankNumber(const InstrumentPreset& of) const;
+    // Names no other preset (but those with `excludingUid`) or row of the browser (but the bank
+    // `excludingBank`) has; bank names also avoid the paths of unreadable stored files.
+    std::string uniquePresetName(const std::string& name, const std::optional<std::string>& excludingUid = {}) const;
+    std::string uniqueBankName(const std::string& name, const std::optional<UUID>& excludingBank = {}) const;
+    // A preset file into a bank (a bank not loaded yet is added): fresh uid, unique name, the
+    // file's uid kept as `originalUid`.
+    std::optional<InstrumentPreset> importPreset(const URL& from, const PresetBank& into);
+    // A bank file as a new bank: unique name, a fresh uuid when its own is taken, fresh preset uids.
+    std::optional<PresetBank> importBank(const URL& from);
+
+    // Puts back deleted factory banks and the shipped values of every factory preset (by uid) in
+    // the factory banks; user banks and presets the user added stay. False without factory banks.
+    bool restoreFactoryPresets();
+
+    // Stores a changed bank and writes it back, or adds it when it is not loaded yet.
+    bool commitBank(const PresetBank& bank);
+    // `DiskManager::saveBank` and `removeFile`, refused (false) at the path of an unreadable file.
+    bool storeBank(const PresetBank& bank) const;
+    bool removeStoredFile(const std::string& relativePath) const;
+    const PresetBank* loaded(const UUID& uuid) const;
+
+private:
+    void loadBanks();
+    PresetBank* loadedFavorites();
+    std::set<std::string> deletedIDs() const;
+    void changeDeletedIDs(const std::vector<std::string>& add, const std::vector<std::string>& drop);
+
+    // Paths of stored files no reader took, and the names whose files they would be.
+    std::set<std::string> unreadablePaths_;
+    std::vector<std::string> blockedNames_;
+    DiskManager disk_;
+};
+
+void sortBanksByBankNumber(std::vector<PresetBank>& banks);
+std::vector<std::shared_ptr<const PresetCollection>> presetCollections(const std::vector<PresetBank>& banks);

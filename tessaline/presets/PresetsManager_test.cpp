@@ -1,0 +1,313 @@
+#include "tessaline/presets/PresetsManager.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/foundation/JSONFile.hpp"
+#include "tessaline/presets/SettingsStore.hpp"
+#include "tessaline/testing/PresetsFixture.hpp"
+
+namespace {
+using json = nlohmann::json;
+
+std::vector<std::string> names(const std::vector<PresetBank>& banks) {
+    std::vector<std::string> out;
+    for (const auto& b : banks) out.push_back(b.name);
+    return out;
+}
+std::vector<std::string> names(const std::vector<InstrumentPreset>& presets) {
+    std::vector<std::string> out;
+    for (const auto& p : presets) out.push_back(p.name);
+    return out;
+}
+std::vector<int> numbers(const std::vector<PresetBank>& banks) {
+    std::vector<int> out;
+    for (const auto& b : banks) out.push_back(b.midiBankChangeNumber ? int(*b.midiBankChangeNumber) : -1);
+    return out;
+}
+
+class FakeOwner : public PresetManagerDelegate {
+public:
+    std::shared_ptr<AppSetting> settings = std::make_shared<AppSetting>();
+    int saves = 0;
+    std::shared_ptr<AppSetting> appSettings() override { return settings; }
+    void gatherAndSaveAppSettings() override { ++saves; }
+};
+
+class PresetsManagerTest : public ::testing::Test {
+protected:
+    AssetsBundleFixture assets;
+    ContainerFixture container;
+    void SetUp() override { writeFactoryBanks(assets); }
+
+    void store(const PresetBank& bank, const std::string& file = "") {
+        container.write(file.empty() ? DiskManager::bankPath(bank.name) : file, bank.json().dump());
+    }
+    // The banks as their files hold them, by number.
+    std::vector<PresetBank> storedBanks() const {
+        auto banks = DiskManager().loadBanks().value_or(std::vector<PresetBank>{});
+        std::erase_if(banks, [](const PresetBank& b) { return b.name == "Favorites"; });
+        sortBanksByBankNumber(banks);
+        return banks;
+    }
+    // "name=number" of every bank file, and whether the files agree with memory.
+    void expectNumberedInMemoryAndFiles(const PresetsManager& m) {
+        const auto ordered = m.banksInNumberOrder();
+        for (std::size_t i = 0; i < ordered.size(); ++i) EXPECT_EQ(ordered[i].midiBankChangeNumber, i) << ordered[i].name;
+        EXPECT_EQ(names(storedBanks()), names(ordered));
+        EXPECT_EQ(numbers(storedBanks()), numbers(ordered));
+    }
+};
+
+TEST_F(PresetsManagerTest, AnEmptyContainerStoresTheFactoryBanksInNumberOrder) {
+    PresetsManager m;
+    EXPECT_EQ(names(m.banksInNumberOrder()), (std::vector<std::string>{"Beta", "Gamma", "Alpha"}));
+    expectNumberedInMemoryAndFiles(m);
+    EXPECT_EQ(m.favoritesBank().presets.size(), 0u);
+    EXPECT_TRUE(container.exists("PresetBanks/Favorites.t2000.bank.json"));
+    EXPECT_EQ(m.favoritesBank().uuid, m.favoritesBank().uuid);  // loaded, so the same each call
+    EXPECT_EQ(m.banksLoaded.size(), 4u);
+    EXPECT_EQ(names(m.allPresets()), (std::vector<std::string>{"Beta 0", "Beta 1", "Gamma 0", "Gamma 1", "Alpha 0", "Alpha 1"}));
+    std::vector<std::string> rows;
+    for (const auto& row : m.fullList()) rows.push_back(row->name);
+    EXPECT_EQ(rows, (std::vector<std::string>{"All", "Alphabetical", "Favorites", "Beta", "Gamma", "Alpha"}));
+}
+
+TEST_F(PresetsManagerTest, DamagedFilesAreNeverOverwrittenOrDropped) {
+    container.write("PresetBanks/Beta.t2000.bank.json", "{\"uuid\": \"broken");
+    container.write("PresetBanks/Favorites.t2000.bank.json", "[]");
+    container.write("PresetBanks/Sub/notes.txt", "mine");
+    const auto before = container.files();
+    testing::internal::CaptureStdout();
+    PresetsManager m;
+    const std::string log = testing::internal::GetCapturedStdout();
+    for (const auto& [path, bytes] : before) EXPECT_EQ(container.read(path), bytes) << path;
+    EXPECT_NE(log.find("deboog: left PresetBanks/Beta.t2000.bank.json as it is"), std::string::npos) << log;
+    EXPECT_NE(log.find("deboog: left PresetBanks/Sub/notes.txt as it is"), std::string::npos);
+    // The factory bank whose file is taken gets another name; nothing made takes the Favorites file.
+    EXPECT_EQ(names(m.banksInNumberOrder()), (std::vector<std::string>{"Beta 1", "Gamma", "Alpha"}));
+    EXPECT_FALSE(m.toggleFavorite(m.allPresets().front()));
+    EXPECT_EQ(m.uniqueBankName("Beta"), "Beta 2");
+    EXPECT_FALSE(m.storeBank(PresetBank(std::nullopt, "Beta")));
+    EXPECT_FALSE(m.removeStoredFile("PresetBanks/Beta.t2000.bank.json"));
+    PresetsManager again;  // and so on every start
+    for (const auto& [path, bytes] : before) EXPECT_EQ(container.read(path), bytes) << path;
+    EXPECT_EQ(names(again.banksInNumberOrder()), (std::vector<std::string>{"Beta 1", "Gamma", "Alpha"}));
+}
+
+TEST_F(PresetsManagerTest, StoredBanksMergeWithTheFactoryBanks) {
+    // "Alpha" by name only, Gamma's uuid under another name, an unnumbered bank, a bank only the
+    // lenient reader takes, and two files holding one name.
+    store(fixtureBank("Alpha", 0, "00000000-0000-4000-8000-000000000001"));
+    store(fixtureBank("My Gamma", 3, kGammaID));
+    store(fixtureBank("Loose", std::nullopt, "00000000-0000-4000-8000-000000000002"));
+    auto loose = fixtureBank("Loose", std::nullopt, "00000000-0000-4000-8000-000000000002").json();
+    loose["presets"][0].erase("infoText");
+    container.write("PresetBanks/Loose.t2000.bank.json", loose.dump());
+    store(fixtureBank("Twin", 5, "00000000-0000-4000-8000-000000000003"));
+    store(fixtureBank("Twin", 6, "00000000-0000-4000-8000-000000000004"), "PresetBanks/Other.t2000.bank.json");
+    // Deleted ids are read from the settings file, whatever their case.
+    AppSetting settings;
+    std::string lower = kBetaID;
+    for (auto& c : lower) c = static_cast<char>(std::tolower(c));
+    settings.deletedPresetBankIDs = {lower};
+    SettingsStore::save(settings);
+
+    PresetsManager m;
+    EXPECT_EQ(names(m.banksInNumberOrder()), (std::vector<std::string>{"Alpha", "Loose", "My Gamma", "Twin", "Twin 1"}));
+    expectNumberedInMemoryAndFiles(m);
+    EXPECT_EQ(m.banksInNumberOrder()[1].presets[0].infoText, "Your Preset");
+    // The bank read from another file moved to its own name's file; the first Twin kept its file.
+    EXPECT_FALSE(container.exists("PresetBanks/Other.t2000.bank.json"));
+    EXPECT_EQ(PresetBank::decode(readJSONFile((container.root / "PresetBanks/Twin 1.t2000.bank.json").string())).uuid.uuidString(),
+              "00000000-0000-4000-8000-000000000004");
+    EXPECT_TRUE(PresetBank::decode(readJSONFile((container.root / "PresetBanks/Loose.t2000.bank.json").string())).canDelete);
+}
+
+TEST_F(PresetsManagerTest, OldSubfolderFilesAndSharedUuidsLoad) {
+    store(fixtureBank("Old/Name", 0, kAlphaID), "PresetBanks/Old/Name.t2000.bank.json");
+    store(fixtureBank("Copy", 1, kAlphaID));
+    PresetsManager m;
+    const auto ordered = m.banksInNumberOrder();
+    // New factory banks keep their shipped numbers among the stored ones.
+    ASSERT_EQ(names(ordered), (std::vector<std::string>{"Old/Name", "Beta", "Copy", "Gamma"}));
+    EXPECT_NE(ordered[0].uuid, ordered[2].uuid);
+    EXPECT_FALSE(container.exists("PresetBanks/Old/Name.t2000.bank.json"));
+    EXPECT_TRUE(container.exists("PresetBanks/Old%2FName.t2000.bank.json"));
+    PresetsManager again;
+    EXPECT_EQ(names(again.banksInNumberOrder()), names(ordered));
+}
+
+TEST_F(PresetsManagerTest, AlphabeticalIgnoresCaseAndKeepsTies) {
+    PresetsManager m;
+    PresetBank bank(std::nullopt, "Mixed");
+    for (const auto& [name, uid] : std::vector<std::pair<std::string, std::string>>{
+             {"Pad", "1"}, {"banana", "2"}, {"apple", "3"}, {"pad", "4"}, {"Banana", "5"}})
+        bank.presets.push_back(fixturePreset(name, uid));
+    m.banksLoaded = {bank};
+    const auto sorted = m.alphabeticalCollection();
+    EXPECT_EQ(sorted->name, "Alphabetical");
+    EXPECT_EQ(names(sorted->presets), (std::vector<std::string>{"apple", "banana", "Banana", "Pad", "pad"}));
+    EXPECT_EQ(names(m.allCollection()->presets), (std::vector<std::string>{"Pad", "banana", "apple", "pad", "Banana"}));
+    EXPECT_NE(m.favoritesBank().uuid, m.favoritesBank().uuid);  // none loaded: a fresh one each time
+}
+
+TEST_F(PresetsManagerTest, TwoManagersOneAfterTheOtherSeeEachOthersBanks) {
+    {
+        PresetsManager first;
+        auto made = first.makeBank("User Bank", true);
+        EXPECT_EQ(names(made.presets), (std::vector<std::string>{"User Bank Init Preset"}));
+        first.addBank(made, true);
+        first.deleteBank(first.bank("Gamma"));
+    }
+    PresetsManager second;
+    EXPECT_EQ(names(second.banksInNumberOrder()), (std::vector<std::string>{"Beta", "Alpha", "User Bank"}));
+    EXPECT_EQ(SettingsStore::deletedPresetBankIDs(), (std::set<std::string>{kGammaID}));
+}
+
+TEST_F(PresetsManagerTest, DeletingABankReachesFilesFavoritesAndSettings) {
+    PresetsManager m;
+    auto owner = std::make_shared<FakeOwner>();
+    m.delegate = owner;
+    const auto gamma = m.bank("Gamma");
+    EXPECT_TRUE(m.toggleFavorite(gamma.presets[1]));
+    EXPECT_TRUE(m.toggleFavorite(m.bank("Beta").presets[0]));
+    m.deleteBank(gamma);
+    EXPECT_FALSE(container.exists("PresetBanks/Gamma.t2000.bank.json"));
+    EXPECT_EQ(names(m.favoritesBank().presets), (std::vector<std::string>{"Beta 0"}));
+    EXPECT_EQ(names(PresetBank::decode(readJSONFile((container.root / "PresetBanks/Favorites.t2000.bank.json").string())).presets),
+              (std::vector<std::string>{"Beta 0"}));
+    EXPECT_EQ(owner->settings->deletedPresetBankIDs, (std::set<std::string>{kGammaID}));
+    EXPECT_EQ(owner->saves, 1);
+    expectNumberedInMemoryAndFiles(m);
+
+    // Deleting Favorites leaves none until the next load.
+    m.deleteBank(m.favoritesBank());
+    EXPECT_FALSE(m.toggleFavorite(m.allPresets()[0]));
+}
+
+TEST_F(PresetsManagerTest, FavoritesHoldCopiesThatRenameAndReplaceDoNotReach) {
+    PresetsManager m;
+    const auto beta0 = m.bank("Beta").presets[0];
+    const std::string favoritesFile = "PresetBanks/Favorites.t2000.bank.json";
+    const std::string empty = container.read(favoritesFile);
+    EXPECT_TRUE(m.toggleFavorite(beta0));
+    EXPECT_FALSE(m.toggleFavorite(beta0));
+    EXPECT_EQ(container.read(favoritesFile), empty);
+    EXPECT_TRUE(m.favoritesBank().presets.empty());
+
+    m.toggleFavorite(beta0);
+    // The same preset in a second bank.
+    auto alpha = m.bank("Alpha");
+    alpha.presets.push_back(beta0);
+    m.commitBank(alpha);
+    EXPECT_EQ(m.renamePreset(beta0, "Beta 0"), "Beta 0");  // its own name is free for it
+    EXPECT_EQ(m.renamePreset(beta0, "Gamma 1"), "Gamma 2");
+    EXPECT_EQ(m.bank("Beta").presets[0].name, "Gamma 2");
+    EXPECT_EQ(m.bank("Alpha").presets[2].name, "Gamma 2");
+    EXPECT_EQ(m.favoritesBank().presets[0].name, "Beta 0");
+    EXPECT_EQ(m.renamePreset(fixturePreset("Nowhere", "none"), "X"), std::nullopt);
+
+    auto replacement = fixturePreset("New", "new-uid", 0.9f);
+    EXPECT_TRUE(m.updatePreset(beta0, replacement));
+    EXPECT_EQ(m.bank("Beta").presets[0].uid, "new-uid");
+    EXPECT_EQ(m.bank("Alpha").presets[2].uid, "new-uid");
+    EXPECT_EQ(m.favoritesBank().presets[0].uid, beta0.uid);
+    EXPECT_FALSE(m.updatePreset(beta0, replacement));
+
+    m.deletePreset(replacement);
+    EXPECT_EQ(m.bank("Beta").presets.size(), 1u);
+    EXPECT_EQ(m.bank("Alpha").presets.size(), 2u);
+    EXPECT_EQ(storedBanks()[0].presets.size(), 1u);
+}
+
+TEST_F(PresetsManagerTest, NamesAndNumbers) {
+    PresetsManager m;
+    const std::vector<std::pair<std::string, std::string>> bankNames = {
+        {"All", "All 1"}, {"Alphabetical", "Alphabetical 1"}, {"Favorites", "Favorites 1"},
+        {"Beta", "Beta 1"}, {"Delta", "Delta"}};
+    for (const auto& [wanted, given] : bankNames) EXPECT_EQ(m.uniqueBankName(wanted), given);
+    EXPECT_EQ(m.uniqueBankName("Beta", m.bank("Beta").uuid), "Beta");
+    EXPECT_EQ(m.uniquePresetName("Beta 0"), "Beta 2");
+    EXPECT_EQ(m.uniquePresetName("Beta 0", "Beta-0"), "Beta 0");
+    EXPECT_EQ(m.bank("Delta").midiBankChangeNumber, 3);
+    EXPECT_EQ(m.banksLoaded.size(), 4u);  // asked for, not added
+
+    const auto alpha1 = m.bank("Alpha").presets[1];
+    EXPECT_EQ(m.programNumber(alpha1), 1);
+    EXPECT_EQ(m.bankNumber(alpha1), 2);
+    EXPECT_EQ(m.programNumber(fixturePreset("x", "none")), std::nullopt);
+
+    // Past the byte: no program number, and no bank number left to give.
+    auto big = m.bank("Beta");
+    for (int i = 0; i < 300; ++i) big.presets.push_back(fixturePreset("p" + std::to_string(i), "big-" + std::to_string(i)));
+    m.updateBankInMemory(big);
+    EXPECT_EQ(m.programNumber(big.presets[255]), 255);
+    EXPECT_EQ(m.programNumber(big.presets[256]), std::nullopt);
+    while (m.banksLoaded.size() < 256) m.banksLoaded.push_back(PresetBank(std::nullopt, "b" + std::to_string(m.banksLoaded.size())));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(m.addBank(PresetBank(std::nullopt, "One Too Many"), true));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "deboog: couldn't add bank One Too Many: bank numbers end at 255\n");
+    EXPECT_FALSE(container.exists("PresetBanks/One Too Many.t2000.bank.json"));
+}
+
+TEST_F(PresetsManagerTest, ImportsGetFreshIdsAndFreeNames) {
+    PresetsManager m;
+    auto file = fixturePreset("Beta 0", "file-uid").json();
+    file.erase("version");
+    const auto presetFile = container.write("shared/Beta 0.t2000.preset.json", file.dump());
+
+    const auto first = m.importPreset(URL::fileURLWithPath(presetFile.string()), m.bank("Import Bank"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->name, "Beta 2");
+    EXPECT_EQ(first->originalUid, "file-uid");
+    EXPECT_NE(first->uid, "file-uid");
+    const auto second = m.importPreset(URL::fileURLWithPath(presetFile.string()), m.bank("Import Bank"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->name, "Beta 3");
+    // The new bank joined the loaded ones, so the second import went into it too.
+    EXPECT_EQ(names(m.bank("Import Bank").presets), (std::vector<std::string>{"Beta 2", "Beta 3"}));
+    EXPECT_EQ(names(storedBanks().back().presets), (std::vector<std::string>{"Beta 2", "Beta 3"}));
+
+    const auto junk = container.write("shared/junk.t2000.preset.json", "[1]");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(m.importPreset(URL::fileURLWithPath(junk.string()), m.bank("Beta")), std::nullopt);
+    EXPECT_EQ(m.importBank(URL::fileURLWithPath(junk.string())), std::nullopt);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "deboog: importPreset URL Data failed: file://" + junk.string() +
+                                                          "\ndeboog: importBank URL Data failed: file://" + junk.string() + "\n");
+
+    // A bank exported from here comes back beside its original.
+    const auto beta = m.bank("Beta");
+    const auto bankFile = container.write("shared/Beta.t2000.bank.json", beta.json().dump());
+    const auto imported = m.importBank(URL::fileURLWithPath(bankFile.string()));
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->name, "Beta 1");
+    EXPECT_NE(imported->uuid, beta.uuid);
+    EXPECT_EQ(names(imported->presets), names(beta.presets));
+    EXPECT_NE(imported->presets[0].uid, beta.presets[0].uid);
+    EXPECT_EQ(imported->presets[0].originalUid, beta.presets[0].uid);
+    EXPECT_EQ(m.bank("Beta").uuid, beta.uuid);
+    EXPECT_EQ(m.bank("Beta").presetUIDs(), beta.presetUIDs());
+    EXPECT_TRUE(container.exists("PresetBanks/Beta 1.t2000.bank.json"));
+}
+
+TEST_F(PresetsManagerTest, RestoreBringsBackTheFactoryPresetsAndKeepsTheUsersOwn) {
+    PresetsManager m;
+    auto owner = std::make_shared<FakeOwner>();
+    m.delegate = owner;
+    m.deleteBank(m.bank("Gamma"));
+    auto beta = m.bank("Beta");
+    beta.presets[0] = fixturePreset("Changed", beta.presets[0].uid, 0.1f);  // edited
+    beta.presets.erase(beta.presets.begin() + 1);                          // deleted
+    beta.presets.push_back(fixturePreset("Mine", "mine"));                 // the user's own
+    m.commitBank(beta);
+    m.addBank(fixtureBank("User Bank", std::nullopt, "00000000-0000-4000-8000-000000000005"), true);
+
+    EXPECT_TRUE(m.restoreFactoryPresets());
+    EXPECT_EQ(names(m.banksInNumberOrder()), (std::vector<std::string>{"Beta", "Alpha", "User Bank", "Gamma"}));
+    EXPECT_EQ(names(m.bank("Beta").presets), (std::vector<std::string>{"Beta 0", "Beta 1", "Mine"}));
+    EXPECT_EQ(m.bank("Beta").presets[0].parameterValues[0]->value(), 0.5f);
+    EXPECT_EQ(m.bank("Gamma").uuid.uuidString(), kGammaID);
+    EXPECT_TRUE(owner->settings->deletedPresetBankIDs.empty());
+    expectNumberedInMemoryAndFiles(m);
+}
+}  // namespace
