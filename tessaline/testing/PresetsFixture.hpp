@@ -19,38 +19,14 @@
 #include "tessaline/presets/PresetBank.hpp"
 #include "tessaline/testing/AssetsBundleFixture.hpp"
 
-struct ContainerFixture {
-    std::filesystem::path root;
-    std::string saved;
-    bool hadSetting = false;
-
-    ContainerFixture() {
-        root = std::filesystem::path(NSTemporaryDirectory()) / ("container-" + UUID().uuidString());
-        std::filesystem::create_directories(root);
-        if (const char* was = std::getenv("TESSALINE_CONTAINER")) {
-            hadSetting = true;
-            saved = was;
-        }
-        setenv("TESSALINE_CONTAINER", root.c_str(), 1);
-        FileConstants::resetSharedContainerPath();
-    }
+struct ContainerFixture : TemporarySettingFolder {
+    ContainerFixture() : TemporarySettingFolder("TESSALINE_CONTAINER", "container-", FileConstants::resetSharedContainerPath) {}
     ~ContainerFixture() {
-        if (hadSetting)
-            setenv("TESSALINE_CONTAINER", saved.c_str(), 1);
-        else
-            unsetenv("TESSALINE_CONTAINER");
-        FileConstants::resetSharedContainerPath();
+        // A test may leave the banks folder read-only.
         std::error_code ec;
         std::filesystem::permissions(root / "PresetBanks", std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(root, ec);
     }
 
-    std::filesystem::path write(const std::string& relative, const std::string& bytes) const {
-        const auto path = root / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
     std::string read(const std::string& relative) const {
         std::ifstream in(root / relative, std::ios::binary);
         std::ostringstream out;
