@@ -172,6 +172,15 @@ const std::vector<std::pair<std::string, Bytes>>& audioFiles() {
         for (const auto& k : kinds)
             if (auto b = sndfile(k.format, k.channels, k.rate, 300); !b.empty()) made.emplace_back(k.name, b);
         if (auto b = m4a(); !b.empty()) made.emplace_back("mono.m4a", b);
+        // Two bytes changed in the Vorbis setup header: libsndfile refuses the file and leaks.
+        Bytes damaged;
+        for (const auto& [name, bytes] : made)
+            if (name == "stereo.ogg" && bytes.size() > 4489) damaged = bytes;
+        if (!damaged.empty()) {
+            damaged[3660] = 0xA6;
+            damaged[4489] = 0x7C;
+            made.emplace_back("regress-damaged-vorbis-setup.ogg", damaged);
+        }
         // Damaged headers that once cost gigabytes, hours or file descriptors.
         made.emplace_back("regress-65-channels.wav", wavHeader(65, 44100, 260, 260));
         made.emplace_back("regress-1hz.wav", wavHeader(1, 1, 400, 400));
