@@ -6,7 +6,9 @@ AURenderEventScheduler::AURenderEventScheduler() : queue_(kQueueCapacity) {}
 
 bool AURenderEventScheduler::push(Item item) {
     item.order = order_.fetch_add(1, std::memory_order_relaxed);
-    return queue_.push(item);
+    if (!queue_.push(item)) return false;
+    pushed_.fetch_add(1, std::memory_order_release);
+    return true;
 }
 
 bool AURenderEventScheduler::scheduleParameter(AUEventSampleTime when, AUAudioFrameCount ramp,
@@ -35,6 +37,10 @@ bool AURenderEventScheduler::scheduleMIDI(AUEventSampleTime when, std::uint8_t c
 }
 
 const AURenderEvent* AURenderEventScheduler::collect(const AudioTimeStamp& ts, AUAudioFrameCount frames) {
+    // Nothing waiting and nothing pushed since the last drain: no list.
+    const std::uint64_t pushed = pushed_.load(std::memory_order_acquire);
+    if (waitingCount_ == 0 && pushed == taken_) return nullptr;
+    taken_ = pushed;
     const auto start = static_cast<AUEventSampleTime>(std::trunc(ts.mSampleTime));
     const auto end = start + static_cast<AUEventSampleTime>(frames);
     std::size_t n = 0;

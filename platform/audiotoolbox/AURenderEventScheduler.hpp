@@ -39,11 +39,15 @@ private:
     };
     bool push(Item item);
 
+    // What every cycle reads comes first, together: most cycles have no event, and 50 KB of
+    // arrays between these fields would cost a page walk per unit per cycle.
     MPSCQueue<Item> queue_;
+    std::size_t waitingCount_ = 0;
+    std::uint64_t taken_ = 0;                 // render thread: pushes seen
+    alignas(64) std::atomic<std::uint64_t> pushed_{0};
     std::atomic<std::uint64_t> order_{0};
     std::atomic<std::uint64_t> dropped_{0};
     Item waiting_[kWaitingCapacity];
-    std::size_t waitingCount_ = 0;
     Item cycle_[kListCapacity];
     AURenderEvent list_[kListCapacity];
 };

@@ -42,17 +42,22 @@ std::shared_ptr<AVAudioTime> AVAudioNode::lastRenderTime() const {
         before = timeSeq_.load(std::memory_order_acquire);
         sample = timeSample_.load(std::memory_order_relaxed);
         host = timeHost_.load(std::memory_order_relaxed);
-        after = timeSeq_.load(std::memory_order_acquire);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        after = timeSeq_.load(std::memory_order_relaxed);
     } while (before != after || (before & 1));
     return AVAudioTime::withHostTime(host, static_cast<std::int64_t>(sample), outputFormat(0)->sampleRate());
 }
 
+// One writer (the cycle rendering this node), so plain stores around fences serve: no locked
+// instruction per node per cycle.
 void AVAudioNode::noteRendered(const AudioTimeStamp& ts) {
-    timeSeq_.fetch_add(1, std::memory_order_acq_rel);
+    const std::uint32_t seq = timeSeq_.load(std::memory_order_relaxed);
+    timeSeq_.store(seq + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
     timeSample_.store(ts.mSampleTime, std::memory_order_relaxed);
     timeHost_.store(ts.mHostTime, std::memory_order_relaxed);
-    timeSeq_.fetch_add(1, std::memory_order_acq_rel);
-    rendered_.store(true, std::memory_order_release);
+    timeSeq_.store(seq + 2, std::memory_order_release);
+    if (!rendered_.load(std::memory_order_relaxed)) rendered_.store(true, std::memory_order_release);
 }
 
 void AVAudioNode::installTap(AVAudioNodeBus bus, AVAudioFrameCount bufferSize, std::shared_ptr<AVAudioFormat> format,

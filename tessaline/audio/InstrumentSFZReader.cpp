@@ -11,50 +11,18 @@
 #include <vector>
 
 #include "brindle/internals/BRLog.hpp"
+#include "brindle/samplers/sampler/BRSFZText.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "tessaline/audio/ASCIIText.hpp"
 
 namespace {
 
-bool isNewline(char c) { return c >= 0x0A && c <= 0x0D; }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-bool endsWith(const std::string& s, const char* suffix) {
-    const std::size_t n = std::char_traits<char>::length(suffix);
-    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
+using namespace BRSFZText;
 
 void logReason(const std::string& text, std::source_location where = std::source_location::current()) {
     if (!BRLogIsEnabled()) return;
     BRLogWrite(BRLogHandle::general(), OSLogType::info, where.file_name(), "loadSFZAndFixBackslash(url:)", where.line(),
                text);
-}
-
-std::string trimmed(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && (isBlank(s[b]) || isNewline(s[b]))) ++b;
-    while (e > b && (isBlank(s[e - 1]) || isNewline(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
-
-std::vector<std::string> tokens(const std::string& line) {
-    std::vector<std::string> out(1);
-    for (char c : line) {
-        if (isBlank(c))
-            out.emplace_back();
-        else
-            out.back() += c;
-    }
-    return out;
-}
-
-// The text between the first "=" and the next one, or nothing without an "=".
-bool valueOf(const std::string& token, std::string& value) {
-    const std::size_t first = token.find('=');
-    if (first == std::string::npos) return false;
-    const std::size_t second = token.find('=', first + 1);
-    value = token.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-    return true;
 }
 
 // An optional sign and digits within 32 bits, clamped into the MIDI range 0…127.
@@ -128,7 +96,7 @@ std::vector<Region> parse(const std::string& text) {
         const std::string line = trimmed(text.substr(start, end - start));
         start = end + 1;
         if (line.empty() || startsWith(line, "//")) continue;
-        for (const std::string& t : tokens(line)) {
+        for (const std::string& t : words(line)) {
             std::string value;
             std::int32_t n;
             float f;

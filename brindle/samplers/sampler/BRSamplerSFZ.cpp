@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "brindle/internals/BRLog.hpp"
+#include "brindle/samplers/sampler/BRSFZText.hpp"
 #include "brindle/samplers/sampler/BRSampler.hpp"
 #include "brindle/samplers/sampler/BRSampleFileCache.hpp"
 #include "brindle/samplers/sampler/BRSamplerDSP.hpp"
@@ -16,44 +17,7 @@
 
 namespace {
 
-bool isNewline(char c) { return c >= 0x0A && c <= 0x0D; }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
-bool endsWith(const std::string& s, const char* suffix) {
-    const std::size_t n = std::char_traits<char>::length(suffix);
-    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
-
-std::string trimmed(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && (isBlank(s[b]) || isNewline(s[b]))) ++b;
-    while (e > b && (isBlank(s[e - 1]) || isNewline(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
-
-std::vector<std::string> words(const std::string& s) {
-    std::vector<std::string> out;
-    std::string word;
-    for (char c : s) {
-        if (isBlank(c)) {
-            out.push_back(word);
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    out.push_back(word);
-    return out;
-}
-
-// The text between the first and the second "=", or nothing without one.
-bool valueOf(const std::string& word, std::string& value) {
-    const std::size_t first = word.find('=');
-    if (first == std::string::npos) return false;
-    const std::size_t second = word.find('=', first + 1);
-    value = word.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-    return true;
-}
+using namespace BRSFZText;
 
 // An optional sign and digits, 0…255.
 bool parseByte(const std::string& text, std::int32_t& out) {

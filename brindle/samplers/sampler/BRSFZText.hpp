@@ -1,0 +1,47 @@
+#pragma once
+// The text primitives both SFZ readers (the sampler node's and the instrument's) split lines with.
+// Kept in one place so the two readers agree on what a blank, a word and a value are.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace BRSFZText {
+
+inline bool isNewline(char c) { return c >= 0x0A && c <= 0x0D; }
+inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+inline bool endsWith(const std::string& s, const char* suffix) {
+    const std::size_t n = std::char_traits<char>::length(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+inline std::string trimmed(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && (isBlank(s[b]) || isNewline(s[b]))) ++b;
+    while (e > b && (isBlank(s[e - 1]) || isNewline(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+// Split at every blank, keeping the empty words two blanks in a row make.
+inline std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out(1);
+    for (char c : line) {
+        if (isBlank(c))
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
+// The text between the first "=" and the next one, or nothing without an "=".
+inline bool valueOf(const std::string& word, std::string& value) {
+    const std::size_t first = word.find('=');
+    if (first == std::string::npos) return false;
+    const std::size_t second = word.find('=', first + 1);
+    value = word.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+    return true;
+}
+
+}  // namespace BRSFZText
