@@ -1,7 +1,8 @@
 // The sampler core rendering 64 voices of stereo 44.1 kHz samples in 256-frame cycles, beside a
-// plain linear-interpolation loop over the same data. Read the voice_frame counter: time per
-// voice per frame.
+// plain linear-interpolation loop over the same data and the same voices through the sampler
+// kernel (the node's render path). Read the voice_frame counter: time per voice per frame.
 #include "brindle/samplers/core/BRCoreSampler.hpp"
+#include "brindle/samplers/sampler/BRSamplerDSP.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -43,23 +44,28 @@ const Fixture& fixture() {
     return f;
 }
 
+BRSampleDataDescriptor voiceSample(int v) {
+    const Fixture& f = fixture();
+    BRSampleDataDescriptor d{};
+    d.sampleDescriptor.noteNumber = 60;
+    d.sampleDescriptor.noteFrequency = 261.626f;
+    d.sampleDescriptor.minimumNoteNumber = d.sampleDescriptor.maximumNoteNumber = kFirstKey + v;
+    d.sampleDescriptor.minimumVelocity = d.sampleDescriptor.maximumVelocity = -1;
+    d.sampleDescriptor.isLooping = true;
+    d.sampleDescriptor.loopStartPoint = 0.1f;
+    d.sampleDescriptor.loopEndPoint = 0.9f;
+    d.sampleRate = 44100.0f;
+    d.channelCount = 2;
+    d.sampleCount = kSampleFrames;
+    d.data = const_cast<float*>(f.planar[v].data());
+    return d;
+}
+
 std::unique_ptr<BRCoreSampler> makeSampler(bool filter) {
     auto s = std::make_unique<BRCoreSampler>();
     s->init(44100.0);
-    const Fixture& f = fixture();
     for (int v = 0; v < kVoices; ++v) {
-        BRSampleDataDescriptor d{};
-        d.sampleDescriptor.noteNumber = 60;
-        d.sampleDescriptor.noteFrequency = 261.626f;
-        d.sampleDescriptor.minimumNoteNumber = d.sampleDescriptor.maximumNoteNumber = kFirstKey + v;
-        d.sampleDescriptor.minimumVelocity = d.sampleDescriptor.maximumVelocity = -1;
-        d.sampleDescriptor.isLooping = true;
-        d.sampleDescriptor.loopStartPoint = 0.1f;
-        d.sampleDescriptor.loopEndPoint = 0.9f;
-        d.sampleRate = 44100.0f;
-        d.channelCount = 2;
-        d.sampleCount = kSampleFrames;
-        d.data = const_cast<float*>(f.planar[v].data());
+        BRSampleDataDescriptor d = voiceSample(v);
         s->loadSampleData(d);
     }
     s->buildKeyMap();
@@ -99,6 +105,41 @@ void samplerCore(benchmark::State& state, bool filter) {
 void BM_SamplerCoreFilterOff(benchmark::State& state) { samplerCore(state, false); }
 void BM_SamplerCoreFilterOn(benchmark::State& state) { samplerCore(state, true); }
 
+// The same voices and settings through the kernel's render call, filter on.
+void BM_SamplerNodeFilterOn(benchmark::State& state) {
+    BRSamplerDSP dsp;
+    dsp.init(2, 44100.0);
+    for (int v = 0; v < kVoices; ++v) {
+        BRSampleDataDescriptor d = voiceSample(v);
+        doBRSamplerLoadData(&dsp, &d);
+    }
+    doBRSamplerBuildKeyMap(&dsp);
+    using P = BRSamplerParameter;
+    auto set = [&](P p, float value) { dsp.setParameter(static_cast<AUParameterAddress>(p), value, true); };
+    set(P::filterEnable, 1);
+    set(P::filterCutoff, 2.0f);
+    set(P::filterResonance, -20.0f * std::log10(0.7f));  // a damping of 0.7, as in the core case
+    set(P::pitchADSRSemitones, 0);
+    set(P::attackDuration, 0.01f);
+    set(P::decayDuration, 0.2f);
+    set(P::sustainLevel, 0.8f);
+    set(P::filterAttackDuration, 0.05f);
+    set(P::filterDecayDuration, 0.5f);
+    set(P::filterSustainLevel, 0.5f);
+    for (int v = 0; v < kVoices; ++v) doBRSamplerPlayNote(&dsp, kFirstKey + v, 100, 0);
+    auto out = AudioBufferListCreate(2, kFrames * sizeof(float));
+    AudioTimeStamp ts{};
+    ts.mFlags = kAudioTimeStampSampleTimeValid;
+    for (auto _ : state) {
+        for (std::uint32_t c = 0; c < 2; ++c) std::fill_n(AudioBufferListChannel(out.get(), c), kFrames, 0.0f);
+        dsp.setBuffers(nullptr, out.get());
+        dsp.processWithEvents(&ts, kFrames, nullptr);
+        ts.mSampleTime += kFrames;
+        benchmark::DoNotOptimize(AudioBufferListChannel(out.get(), 0));
+    }
+    reportPerVoiceFrame(state);
+}
+
 // The baseline: read each voice's stereo sample with linear interpolation and a loop wrap.
 void BM_PlainLinearInterpolation(benchmark::State& state) {
     const Fixture& f = fixture();
@@ -134,3 +175,4 @@ void BM_PlainLinearInterpolation(benchmark::State& state) {
 BENCHMARK(BM_PlainLinearInterpolation);
 BENCHMARK(BM_SamplerCoreFilterOff);
 BENCHMARK(BM_SamplerCoreFilterOn);
+BENCHMARK(BM_SamplerNodeFilterOn);

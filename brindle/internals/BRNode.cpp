@@ -66,9 +66,8 @@ void BRPolyphonicNode::play(std::uint8_t noteNumber, std::uint8_t velocity, doub
 }
 
 void BRPolyphonicNode::play(std::uint8_t noteNumber, std::uint8_t velocity, std::uint8_t channel, double) {
-    auto table = tuningTable();
-    if (noteNumber >= table->tableData.size()) return;
-    play(noteNumber, velocity, table->tableData[noteNumber], channel);
+    if (noteNumber >= BRTuningTableBase::midiNoteCount) return;
+    play(noteNumber, velocity, tuningTable()->frequency(noteNumber), channel);
 }
 
 void BRPolyphonicNode::stop(std::uint8_t noteNumber) {

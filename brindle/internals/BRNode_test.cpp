@@ -62,12 +62,12 @@ TEST_F(BRNodeTest, PolyphonicNodeDetachesThroughItsOwnDetachWhenDestroyedAndUses
     EXPECT_NEAR(heard[0], 440.0, 1e-9);
 
     auto table = std::make_shared<BRTuningTable>();
-    table->tableData[69] = 432.0;
+    table->setFrequency(432.0, 69);
     BRPolyphonicNode::setTuningTable(table);
     voice->play(69, 100, std::uint8_t{0}, 0.0);
     EXPECT_EQ(heard.back(), 432.0);
     BRPolyphonicNode::setTuningTable(std::make_shared<BRTuningTable>());
-    EXPECT_NEAR(BRPolyphonicNode::tuningTable()->tableData[60], 261.6255653006, 1e-9);
+    EXPECT_NEAR(BRPolyphonicNode::tuningTable()->frequency(60), 261.6255653006, 1e-9);
 
     voice.reset();
     EXPECT_FALSE(main->engine());

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "brindle/internals/AUParameterExt.hpp"
+#include "platform/foundation/NSError.hpp"
 #include "platform/soundpipe/sp_bal.hpp"
 
 BRBalancerAudioUnit::BRBalancerAudioUnit(const AudioComponentDescription& desc,
@@ -26,6 +27,13 @@ void BRBalancerAudioUnit::releaseModules() {
 
 void BRBalancerAudioUnit::allocateRenderResources() {
     BRAudioUnit::allocateRenderResources();
+    // Every output channel reads one signal and one comparator channel, so neither may have fewer.
+    const AVAudioChannelCount channels = outputBus->format()->channelCount();
+    if (!signal_.bus || !comparator_.bus || signal_.bus->format()->channelCount() != channels ||
+        comparator_.bus->format()->channelCount() < channels) {
+        setRenderResourcesAllocated(false);
+        throw NSError(NSOSStatusErrorDomain, kAudioUnitErr_FailedInitialization);
+    }
     signal_.allocateRenderResources(maximumFramesToRender());
     comparator_.allocateRenderResources(maximumFramesToRender());
     releaseModules();

@@ -2,6 +2,8 @@
 // The balancer's mixer unit: input bus 0 is the signal, input bus 1 the comparator. While started
 // the signal is rendered with its level matched to the comparator's (one balance module per
 // channel); while stopped the signal passes unchanged. A missing comparator counts as silence.
+// Allocation refuses a signal bus whose channel count differs from the output's, or a comparator
+// with fewer channels, with -10875.
 #include <atomic>
 #include <memory>
 #include <vector>

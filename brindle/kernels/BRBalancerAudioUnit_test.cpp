@@ -56,4 +56,20 @@ TEST(BRBalancerAudioUnitTest, MatchesTheComparatorsLevelAndPassesWhenStopped) {
     EXPECT_EQ(rig.at(0, 100), 0.8f);
 }
 
+TEST(BRBalancerAudioUnitTest, RefusesASignalOrComparatorWithFewerChannelsThanTheOutput) {
+    const auto desc = BRComponentDescription::mixer("blnc");
+    AUAudioUnit::registerSubclass<BRBalancerAudioUnit>(desc, "Local BRBalancer", BRComponentVersion);
+    for (int bus : {0, 1}) {
+        SCOPED_TRACE(bus);
+        auto node = BROfflineRig::instantiate(desc);
+        auto unit = node->auAudioUnit();
+        (*unit->inputBusses())[bus]->setFormat(AVAudioFormat::standard(44100, 1));
+        std::optional<NSError> error;
+        EXPECT_FALSE(unit->allocateRenderResourcesAndReturnError(&error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), -10875);
+        EXPECT_FALSE(unit->renderResourcesAllocated());
+    }
+}
+
 }  // namespace

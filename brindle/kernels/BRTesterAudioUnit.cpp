@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "brindle/internals/AUParameterExt.hpp"
+#include "platform/foundation/NSError.hpp"
 
 #include "platform/soundpipe/sp_md5.hpp"
 
@@ -28,6 +29,7 @@ public:
 
     std::mutex storeMutex;
     std::vector<float> store;  // guarded by storeMutex
+    bool hasStore = false;     // guarded by storeMutex
     std::size_t collected = 0;
     std::atomic<std::int32_t> count{0};
 };
@@ -53,6 +55,7 @@ void BRTesterAudioUnit::setSamples(std::int32_t count) {
     BRTesterDSP& t = *tester();
     std::lock_guard<std::mutex> lock(t.storeMutex);
     t.store.swap(fresh);
+    t.hasStore = true;
     t.collected = std::min(t.collected, t.store.size());
     t.count.store(static_cast<std::int32_t>(t.collected), std::memory_order_relaxed);
 }
@@ -60,5 +63,27 @@ void BRTesterAudioUnit::setSamples(std::int32_t count) {
 std::string BRTesterAudioUnit::md5() const {
     BRTesterDSP& t = *tester();
     std::lock_guard<std::mutex> lock(t.storeMutex);
+    if (!t.hasStore) return "";
     return sp_md5(t.store.data(), t.store.size() * sizeof(float));
+}
+
+void BRTesterAudioUnit::allocateRenderResources() {
+    auto inputs = inputBusses();
+    auto outputs = outputBusses();
+    auto in = inputs && inputs->count() ? (*inputs)[0] : nullptr;
+    auto out = outputs && outputs->count() ? (*outputs)[0] : nullptr;
+    if (!in || !out || in->format()->channelCount() != out->format()->channelCount()) {
+        setRenderResourcesAllocated(false);
+        throw NSError(NSOSStatusErrorDomain, kAudioUnitErr_FailedInitialization);
+    }
+    BRAudioUnitBase::allocateRenderResources();
+}
+
+void BRTesterAudioUnit::deallocateRenderResources() {
+    BRAudioUnitBase::deallocateRenderResources();
+    BRTesterDSP& t = *tester();
+    std::vector<float> none;
+    std::lock_guard<std::mutex> lock(t.storeMutex);
+    t.store.swap(none);
+    t.hasStore = false;  // the count stays, as it does across `setSamples`
 }

@@ -33,4 +33,24 @@ TEST(BRTesterAudioUnitTest, CollectsFrameInterleavedValuesAndDigestsTheStore) {
     EXPECT_EQ(unit.samples(), 2000);
 }
 
+TEST(BRTesterAudioUnitTest, DigestIsEmptyWithoutAStoreAndMismatchedBussesAreRefused) {
+    const auto desc = BRComponentDescription::effect("tstr");
+    AUAudioUnit::registerSubclass<BRTesterAudioUnit>(desc, "Local BRTester", BRComponentVersion);
+    auto node = BROfflineRig::instantiate(desc);
+    auto& unit = static_cast<BRTesterAudioUnit&>(*node->auAudioUnit());
+    EXPECT_EQ(unit.md5(), "");  // before any setSamples
+    unit.setSamples(4);
+    EXPECT_EQ(unit.md5().size(), 32u);
+    unit.allocateRenderResources();
+    unit.deallocateRenderResources();
+    EXPECT_EQ(unit.md5(), "");  // the store went with the render resources
+
+    (*unit.inputBusses())[0]->setFormat(AVAudioFormat::standard(44100, 1));
+    std::optional<NSError> error;
+    EXPECT_FALSE(unit.allocateRenderResourcesAndReturnError(&error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), -10875);
+    EXPECT_FALSE(unit.renderResourcesAllocated());
+}
+
 }  // namespace

@@ -111,6 +111,19 @@ void BRVoiceKernel::takeUpControl() {
     events_.drain([this](const BRVoiceEvent& e) { applyEvent(e); });
 }
 
+void BRVoiceKernel::advanceRamps(unsigned offset) {
+    const std::int64_t t = segmentTime_ + offset;
+    for (std::size_t i = 0; i < rampCount_; ++i) *rampSpecs_[i].target = ramps_[i].advance(t);
+}
+
+void BRVoiceKernel::renderSegment(unsigned frameCount, float** buffers) {
+    for (unsigned at = 0; at < frameCount; at += chunkSize) {
+        advanceRamps(at);
+        float* chunk[2] = {buffers[0] + at, buffers[1] + at};
+        renderChunk(std::min(chunkSize, frameCount - at), chunk);
+    }
+}
+
 void BRVoiceKernel::process(std::uint32_t frameCount, std::uint32_t bufferOffset) {
     takeUpControl();
 
@@ -118,14 +131,12 @@ void BRVoiceKernel::process(std::uint32_t frameCount, std::uint32_t bufferOffset
     if (!out || out->mNumberBuffers == 0 || !out->mBuffers[0].mData) return;
     float* left = AudioBufferListChannel(out, 0);
     float* right = out->mNumberBuffers > 1 ? AudioBufferListChannel(out, 1) : nullptr;
-    float spare[chunkSize];  // takes the right side of a mono output
 
-    for (std::uint32_t at = 0; at < frameCount; at += chunkSize) {
-        const std::uint32_t frames = std::min<std::uint32_t>(chunkSize, frameCount - at);
-        const std::int64_t t = now + bufferOffset + at;
-        for (std::size_t i = 0; i < rampCount_; ++i) *rampSpecs_[i].target = ramps_[i].advance(t);
-        float* buffers[2] = {left + bufferOffset + at, right ? right + bufferOffset + at : spare};
-        if (!right) std::fill(spare, spare + frames, 0.0f);
-        renderChunk(frames, buffers);
+    for (std::uint32_t at = 0; at < frameCount; at += segmentLimit) {
+        const std::uint32_t frames = std::min<std::uint32_t>(segmentLimit, frameCount - at);
+        segmentTime_ = now + bufferOffset + at;
+        float* buffers[2] = {left + bufferOffset + at, right ? right + bufferOffset + at : spare_};
+        if (!right) std::fill(spare_, spare_ + frames, 0.0f);
+        renderSegment(frames, buffers);
     }
 }

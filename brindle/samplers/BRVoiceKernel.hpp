@@ -2,7 +2,8 @@
 // The part the sampler and synth kernels share: addressed settings, some behind linear ramps, the
 // last address being the ramp duration; notes, pedal and muting through a BRVoiceEventQueue; and
 // rendering in chunks of at most 16 frames, the ramps read into the engine before each chunk and
-// the engine writing two channels (a mono output gets the left one).
+// the engine writing two channels (a mono output gets the left one). An engine that can take a
+// whole segment at once reads the ramps itself, chunk by chunk, through advanceRamps.
 //
 // Threads:
 // - A setting crosses as its latest value (BRLatestValues): the render thread takes up what
@@ -26,6 +27,7 @@ public:
     static constexpr unsigned chunkSize = 16;
     static constexpr std::size_t maxAddresses = 64;
     static constexpr std::size_t maxRamps = 11;
+    static constexpr unsigned segmentLimit = 256;  // frames per renderSegment call
 
     void process(std::uint32_t frameCount, std::uint32_t bufferOffset) final;
     void setParameter(AUParameterAddress address, float value, bool immediate) final;
@@ -69,6 +71,13 @@ protected:
     virtual void initEngine(double sampleRate) = 0;
     virtual void deinitEngine() = 0;
     virtual void renderChunk(unsigned frameCount, float** buffers) = 0;
+    // At most segmentLimit frames. By default chunk by chunk through renderChunk, the ramps read
+    // before each chunk; an engine that renders the segment in one call overrides it and calls
+    // advanceRamps before each of its chunks.
+    virtual void renderSegment(unsigned frameCount, float** buffers);
+    // Render thread: the ramped settings, read into the engine, for the chunk that starts `offset`
+    // frames into the segment being rendered.
+    void advanceRamps(unsigned offset);
 
 private:
     BRParameterRampBase* rampFor(AUParameterAddress address);
@@ -83,6 +92,8 @@ private:
     std::atomic<std::int64_t> rampLength_{0};
     BRLatestValues<maxAddresses> settings_;
     BRVoiceEventQueue events_;
+    std::int64_t segmentTime_ = 0;  // sample time of the segment being rendered
+    float spare_[segmentLimit];     // takes the right side of a mono output
     std::mutex idle_;
     bool allocated_ = false;  // guarded by idle_
 };

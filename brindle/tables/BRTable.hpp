@@ -6,11 +6,19 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "brindle/tables/BRTableType.hpp"
+
+class URL;
+
+// Pairs (frequency limit, harmonic count), in the order the frequencies were considered: a table
+// of n harmonics stays below 22050 Hz for fundamentals up to the limit 22050 / n.
+using BRHarmonicPlan = std::vector<std::pair<double, std::int64_t>>;
 
 class BRTable {
 public:
@@ -84,6 +92,44 @@ public:
     // Needs all three keys; throws nlohmann::json::exception for a missing or mistyped key or a
     // kind outside 0 … 12. The points and phase are taken as stored.
     static BRTable decode(const nlohmann::json& json);
+
+    // Harmonic plans. For the frequencies root × 2^(k × step) below 22050 Hz; empty (and logged)
+    // unless root and step are positive and finite.
+    static BRHarmonicPlan harmonicPitchRange(double rootFrequency, double octaveStepSize);
+    // For wavetableCount frequencies spread evenly from f0 to f1; empty for a negative count, and
+    // empty (and logged) when a frequency is 0 or below.
+    static BRHarmonicPlan harmonicFrequencyRange(double f0, double f1, std::int64_t wavetableCount);
+
+    // Additive shapes, unnormalised: each sets the phase to 0 and adds harmonics 1 …
+    // harmonicCount onto the points, or onto zeros when `clear` is true.
+    void sawtooth(std::int64_t harmonicCount, bool clear);
+    void square(std::int64_t harmonicCount, bool clear);
+    void triangle(std::int64_t harmonicCount, bool clear);
+    // Replaces the points by a band-limited bipolar pulse that is high for `period` of the cycle.
+    // A negative, non-finite or huge period is refused (logged, table unchanged).
+    void pwm(std::int64_t harmonicCount, float period);
+
+    // Scales the points to a largest magnitude of 1 (unless it is 1e-6 or less) and logs it.
+    void normalize();
+    void reverse();
+    // Flips every point's sign bit, so 0 becomes -0.
+    void invert();
+    struct MinMax {
+        float min;
+        float max;
+        float absMax;
+    };
+    // Starts from (999999, -999999, -1).
+    MinMax minMax() const;
+    // √(Σ (self[i] − t[i])²) / count; NaN (and logged) when `t` has fewer points.
+    float msd(const BRTable& t) const;
+
+    // The first channel of an audio file; none when it cannot be opened (logged) or yields no
+    // float data.
+    static std::optional<BRTable> fromAudioFile(const URL& url);
+    // Writes the points as a one-channel file name + ".caf" in the temporary folder, whole or
+    // not at all: a failure is logged ("cannot write to " + name) and rethrown as NSError.
+    void writeToAudioFile(const std::string& name) const;
 
 private:
     void fill();

@@ -15,6 +15,7 @@
 #include "platform/audiotoolbox/HostTime.hpp"
 #include "platform/audiotoolbox/ScopedFlushToZero.hpp"
 #include "platform/foundation/OSLog.hpp"
+#include "platform/device/RtAudioBackend.hpp"
 
 namespace {
 const os_log_t& deviceLog() {
@@ -22,15 +23,6 @@ const os_log_t& deviceLog() {
     return log;
 }
 
-RtAudio::Api apiOf(AudioDeviceBackend backend) {
-    switch (backend) {
-        case AudioDeviceBackend::jack: return RtAudio::UNIX_JACK;
-        case AudioDeviceBackend::alsa: return RtAudio::LINUX_ALSA;
-        case AudioDeviceBackend::pulse: return RtAudio::LINUX_PULSE;
-        case AudioDeviceBackend::null: break;
-    }
-    return RtAudio::RTAUDIO_DUMMY;
-}
 
 // RtAudio reports errors of an open stream here instead of throwing; the control thread that
 // made the call reads the text back.
@@ -39,12 +31,6 @@ void onRtAudioError(RtAudioError::Type type, const std::string& text) {
     if (type != RtAudioError::WARNING && type != RtAudioError::DEBUG_WARNING) tLastError = text;
 }
 
-// libjack finds its server by JACK_DEFAULT_SERVER; the project's own setting names it first.
-void chooseJackServer(AudioDeviceBackend backend) {
-    if (backend != AudioDeviceBackend::jack) return;
-    const char* name = std::getenv("BRINDLE_JACK_SERVER");
-    if (name && *name) setenv("JACK_DEFAULT_SERVER", name, 1);
-}
 
 std::int64_t monotonicNs() {
     timespec t;
@@ -174,10 +160,10 @@ bool RtAudioDevice::openStream(std::string* why) {
     chooseJackServer(backend_);
     try {
         if (!rt_) {
-            rt_ = std::make_unique<RtAudio>(apiOf(backend_));
+            rt_ = std::make_unique<RtAudio>(rtAudioApiOf(backend_));
             rt_->showWarnings(false);
         }
-        if (rt_->getCurrentApi() != apiOf(backend_)) {
+        if (rt_->getCurrentApi() != rtAudioApiOf(backend_)) {
             *why = "not compiled into RtAudio";
             return false;
         }
@@ -392,7 +378,7 @@ void RtAudioDevice::watch() {
 bool RtAudioDevice::deviceStillPresent() const {
     chooseJackServer(backend_);
     try {
-        RtAudio probe(apiOf(backend_));
+        RtAudio probe(rtAudioApiOf(backend_));
         probe.showWarnings(false);
         const std::string name = outputDeviceName();
         const unsigned count = probe.getDeviceCount();

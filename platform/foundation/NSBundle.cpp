@@ -49,12 +49,16 @@ std::shared_ptr<NSBundle> NSBundle::bundleWithPath(const std::string& path) {
     return std::make_shared<NSBundle>(path);
 }
 
-std::shared_ptr<NSBundle> NSBundle::bundleWithIdentifier(const std::string& identifier) {
-    if (identifier != "io.brindle.Tessaline-Assets") return nullptr;
-    if (const char* env = std::getenv("TESSALINE_ASSETS"); env && *env) return bundleWithPath(env);
+std::vector<std::string> NSBundle::placesForIdentifier(const std::string& identifier) {
+    if (identifier != "io.brindle.Tessaline-Assets") return {};
+    if (const char* env = std::getenv("TESSALINE_ASSETS"); env && *env) return {env};
     const fs::path folder = executableFolder();
-    for (const fs::path& candidate : {folder / "assets/Tessaline_Assets", folder.parent_path() / "share/assets/Tessaline_Assets"})
-        if (isFolder(candidate.string())) return bundleWithPath(candidate.string());
+    return {(folder / "assets/Tessaline_Assets").string(), (folder.parent_path() / "share/assets/Tessaline_Assets").string()};
+}
+
+std::shared_ptr<NSBundle> NSBundle::bundleWithIdentifier(const std::string& identifier) {
+    for (const std::string& candidate : placesForIdentifier(identifier))
+        if (isFolder(candidate)) return bundleWithPath(candidate);
     return nullptr;
 }
 

@@ -24,6 +24,8 @@ public:
     // assets/Tessaline_Assets beside the executable (build tree) or in ../share (install tree).
     // Looked up afresh on each call; null for any other identifier or when the folder is missing.
     static std::shared_ptr<NSBundle> bundleWithIdentifier(const std::string& identifier);
+    // The folders `bundleWithIdentifier` tries, in order; none for an identifier it does not know.
+    static std::vector<std::string> placesForIdentifier(const std::string& identifier);
 
     explicit NSBundle(std::string path);
 

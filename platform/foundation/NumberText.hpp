@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 std::string swiftDescription(double value);
 std::string swiftDescription(float value);
@@ -16,6 +17,17 @@ inline std::string swiftDescription(bool value) { return value ? "true" : "false
 template <std::integral T>
 std::string swiftDescription(T value) {
     return std::to_string(value);
+}
+// Array text: "[1.0, 1.5]", "[]".
+template <class T>
+    requires requires(const T& v) { swiftDescription(v); }
+std::string swiftDescription(const std::vector<T>& values) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += swiftDescription(values[i]);
+    }
+    return text + "]";
 }
 
 template <std::integral T>

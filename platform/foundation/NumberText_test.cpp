@@ -26,6 +26,9 @@ TEST(NumberText, FloatIntegerAndBool) {
     EXPECT_EQ(swiftDescription(-10845), "-10845");
     EXPECT_EQ(swiftDescription(std::uint32_t{1024}), "1024");
     EXPECT_EQ(swiftDescription(true), "true");
+    EXPECT_EQ(swiftDescription(std::vector<double>{1.0, 1.5, 1e-05}), "[1.0, 1.5, 1e-05]");
+    EXPECT_EQ(swiftDescription(std::vector<double>{}), "[]");
+    EXPECT_EQ(swiftDescription(std::vector<float>{-1.0f}), "[-1.0]");
 }
 
 TEST(NumberText, SaturatingConversions) {

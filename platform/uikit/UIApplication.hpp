@@ -3,6 +3,11 @@
 // program is active). Header-only so the audio libraries can use it without the UI library.
 // A program without windows is active; the UI layer and tests set the state.
 #include <atomic>
+#include <string>
+
+// Posted on the default centre as the program leaves and regains the foreground.
+inline const std::string UIApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+inline const std::string UIApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
 
 enum class UIApplicationState : int { active = 0, inactive = 1, background = 2 };
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 std::optional<std::string> readASCIIFile(const std::string& path, std::string& error) {
@@ -24,4 +25,23 @@ std::optional<std::string> readASCIIFile(const std::string& path, std::string& e
             return std::nullopt;
         }
     return text;
+}
+
+std::optional<std::int64_t> parseDecimalInt64(const std::string& text) {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) ++i;
+    if (i == text.size()) return std::nullopt;
+    // Gathered as a negative number, whose range is the wider one.
+    std::int64_t value = 0;
+    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        const int digit = text[i] - '0';
+        if (value < (lowest + digit) / 10) return std::nullopt;
+        value = value * 10 - digit;
+    }
+    if (negative) return value;
+    if (value == lowest) return std::nullopt;
+    return -value;
 }

@@ -1,36 +1,14 @@
 #include "tessaline/audio/SFZCollection.hpp"
 
 #include <algorithm>
-#include <limits>
 
 #include "platform/foundation/NSBundle.hpp"
+#include "tessaline/audio/ASCIIText.hpp"
 #include "tessaline/audio/DBFileReader.hpp"
-
-namespace {
-// An optional sign and digits only, within 64 bits.
-std::optional<std::int64_t> parseInt64(const std::string& text) {
-    std::size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) ++i;
-    if (i == text.size()) return std::nullopt;
-    // Gathered as a negative number, whose range is the wider one.
-    std::int64_t value = 0;
-    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return std::nullopt;
-        const int digit = text[i] - '0';
-        if (value < (lowest + digit) / 10) return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (negative) return value;
-    if (value == lowest) return std::nullopt;
-    return -value;
-}
-}  // namespace
 
 std::optional<SFZDefinition> SFZDefinition::fromRow(const std::vector<std::string>& row, const std::string& sfzFolder) {
     if (row.size() <= 2) return std::nullopt;
-    const auto id = parseInt64(row[0]);
+    const auto id = parseDecimalInt64(row[0]);
     if (!id) return std::nullopt;
     SFZDefinition d;
     d.id = *id;

@@ -3,6 +3,7 @@
 #include "brindle/samplers/core/FunctionTable.hpp"
 #include "brindle/samplers/core/MappedSample.hpp"
 #include "brindle/samplers/core/MappedSampleSet.hpp"
+#include "brindle/samplers/core/SampleDataPool.hpp"
 #include "brindle/samplers/core/SamplerVoice.hpp"
 #include "brindle/samplers/core/SustainPedalLogic.hpp"
 
@@ -11,6 +12,9 @@
 #include <climits>
 #include <cmath>
 #include <vector>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 using namespace BrindleCore;
 
@@ -23,6 +27,9 @@ struct CoreSamplerData {
     FunctionTableOscillator vibratoLFO;
     SustainPedalLogic pedalLogic;
     std::array<float, 128> keyFrequencies;
+    SampleDataPool pool;
+    // One voice's chunks before they are added to the output.
+    alignas(32) std::array<float, 2 * BRCoreSampler::blockSize> scratch;
 
     SamplerVoice* voicePlayingNote(unsigned n) {
         for (auto& v : voice)
@@ -37,6 +44,21 @@ struct CoreSamplerData {
 };
 
 namespace {
+
+#if defined(__SSE__)
+// Subnormal numbers are slow on many CPUs; render threads set this mode anyway, and a direct
+// caller of the sampler gets it for the length of a render.
+class FlushSubnormals {
+public:
+    FlushSubnormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040); }  // FTZ and DAZ
+    ~FlushSubnormals() { _mm_setcsr(saved_); }
+
+private:
+    unsigned saved_;
+};
+#else
+struct FlushSubnormals {};
+#endif
 
 }  // namespace
 
@@ -66,7 +88,7 @@ void BRCoreSampler::init(double rate) {
 }
 
 void BRCoreSampler::loadSampleData(BRSampleDataDescriptor& d) {
-    data_->set->samples.push_back(MappedSample::fromDescriptor(d));
+    data_->set->samples.push_back(MappedSample::fromDescriptor(d, &data_->pool));
 }
 
 void BRCoreSampler::unloadAllSamples() {
@@ -204,46 +226,57 @@ void BRCoreSampler::sustainPedal(bool down) {
     data_->pedalLogic.pedalUp();
 }
 
-void BRCoreSampler::render(unsigned /*channelCount*/, unsigned sampleCount, float** outBuffers) {
+void BRCoreSampler::render(unsigned /*channelCount*/, unsigned sampleCount, float** outBuffers, ChunkSource* source) {
     if (!outBuffers || !outBuffers[0] || !outBuffers[1]) return;
+    const FlushSubnormals flush;
     for (unsigned offset = 0; offset < sampleCount; offset += blockSize)
-        renderBlock(std::min(blockSize, sampleCount - offset), outBuffers[0] + offset, outBuffers[1] + offset);
+        renderBlock(std::min(blockSize, sampleCount - offset), outBuffers[0] + offset, outBuffers[1] + offset, offset,
+                    source);
 }
 
 // Chunk by chunk as far as every voice is concerned, but each voice renders all chunks of the
 // block in turn: voices do not affect each other, and reading one sample stream at a time keeps
 // its data in cache. The per-chunk values shared by all voices are worked out first.
-void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right) {
+void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right, unsigned offset, ChunkSource* source) {
+    static_assert(blockSize == SamplerVoice::maxChunks * SamplerVoice::chunkSize && chunkSize == SamplerVoice::chunkSize);
     const unsigned chunks = (sampleCount + chunkSize - 1) / chunkSize;
-    float pitchDeviation[blockSize / chunkSize];
+    SamplerVoice::ChunkSettings settings[blockSize / chunkSize];
     auto& lfo = data_->vibratoLFO;
     for (unsigned c = 0; c < chunks; ++c) {
+        if (source) source->beforeChunk(offset + c * chunkSize);
+        SamplerVoice::ChunkSettings& s = settings[c];
+        const int frames = static_cast<int>(std::min(chunkSize, sampleCount - c * chunkSize));
+        s.frames = frames;
+        s.frameReciprocal = frames == static_cast<int>(chunkSize) ? 1.0f / chunkSize : 1.0f / static_cast<float>(frames);
         lfo.setFrequency(vibratoFrequency);
-        pitchDeviation[c] = pitchBend + vibratoDepth * lfo.getSample();
+        s.pitchOffset = pitchBend + vibratoDepth * lfo.getSample();
+        s.masterVolume = masterVolume;
+        s.cutoffMultiple = filterEnable ? filterCutoff : -1.0f;
+        s.keyTracking = keyTrackingFraction;
+        s.cutoffEnvelopeStrength = filterStrength;
+        s.cutoffEnvelopeVelocityScaling = filterEnvelopeVelocityScaling;
+        s.resonance = filterResonance;
+        s.pitchADSRSemitones = pitchADSRSemitones;
+        s.voiceVibratoDepth = voiceVibratoDepth;
+        s.voiceVibratoFrequency = voiceVibratoFrequency;
+        s.userCutoff = static_cast<float>(userCutoff);
+        s.glideRate = glideRate;
+        s.glideStep = glideRate > 0.0f ? SamplerVoice::glideStepFor(frames, sampleRate, glideRate) : 0.0f;
+        s.vintage = isVintageFilterADSR;
+        s.juno = isJunoFilter;
     }
-    const float cutoffMultiple = filterEnable ? filterCutoff : -1.0f;
     const bool muted = voicesMuted;
     const bool keepRunOut = isMonophonic && isLegato;
     for (auto& v : data_->voice) {
         v.restartVoiceLFO = restartVoiceLFO;
-        for (unsigned c = 0; c < chunks && v.noteNumber >= 0; ++c) {
-            if (muted) {
-                v.stop();
-                break;
-            }
-            const unsigned at = c * chunkSize;
-            const int frames = static_cast<int>(std::min(chunkSize, sampleCount - at));
-            if (v.prepToGetSamples(frames, masterVolume, pitchDeviation[c], cutoffMultiple, keyTrackingFraction,
-                                   filterStrength, filterEnvelopeVelocityScaling, filterResonance,
-                                   pitchADSRSemitones, voiceVibratoDepth, voiceVibratoFrequency,
-                                   isVintageFilterADSR ? 1.0f : 0.0f, isJunoFilter ? 1.0f : 0.0f,
-                                   isGlideOn ? 1.0f : 0.0f, static_cast<float>(userCutoff))) {
-                v.stop();
-                break;
-            }
-            // A mono legato voice whose sample ran out stays held, silent, until it is released.
-            if (v.getSamples(frames, left + at, right + at, isJunoFilter) && !keepRunOut) v.stop();
+        if (v.noteNumber < 0) continue;
+        if (muted) {
+            v.stop();
+            continue;
         }
+        // A mono legato voice whose sample ran out stays held, silent, until it is released.
+        if (v.renderChunks(settings, static_cast<int>(chunks), left, right, data_->scratch.data(), keepRunOut))
+            v.stop();
     }
 }
 

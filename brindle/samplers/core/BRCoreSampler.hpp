@@ -52,8 +52,19 @@ public:
     void stopAllVoices() { voicesMuted = true; }
     void restartVoices() { voicesMuted = false; }
 
+    // Sets the settings that change within a render, before each chunk (render thread).
+    struct ChunkSource {
+        // `offset`: the chunk's first frame, counted from the start of the render call.
+        virtual void beforeChunk(unsigned offset) = 0;
+
+    protected:
+        ~ChunkSource() = default;
+    };
+
     // Adds all voices into outBuffers[0] (left) and outBuffers[1] (right), 16 frames per chunk.
-    void render(unsigned channelCount, unsigned sampleCount, float** outBuffers);
+    // With a source, the settings are read afresh for every chunk; each voice still renders its
+    // chunks in one pass.
+    void render(unsigned channelCount, unsigned sampleCount, float** outBuffers, ChunkSource* source = nullptr);
 
     void setADSRAttackDurationSeconds(float seconds);
     float getADSRAttackDurationSeconds();
@@ -122,7 +133,7 @@ protected:
     void stop(unsigned noteNumber, bool immediate);
 
 private:
-    void renderBlock(unsigned sampleCount, float* left, float* right);
+    void renderBlock(unsigned sampleCount, float* left, float* right, unsigned offset, ChunkSource* source);
     void updateAmpEnvelopes();
     void updateFilterEnvelopes();
     void updatePitchEnvelopes();

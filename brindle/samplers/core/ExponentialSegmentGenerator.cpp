@@ -26,18 +26,4 @@ void ExponentialSegmentGenerator::reset(double initial, double final, double cur
     }
 }
 
-double ExponentialSegmentGenerator::step(bool& finished) {
-    if (horizontal) {
-        finished = false;
-        if (length >= 0 && ++counter >= length) finished = true;
-        return target;
-    }
-    output = straight ? output + multiplier : offset + output * multiplier;
-    ++counter;
-    // The step count ends the segment too, so rounding never stretches it by a step.
-    finished = (rising ? output >= target : output <= target) || counter >= length;
-    if (finished) output = target;
-    return output;
-}
-
 }  // namespace BrindleCore

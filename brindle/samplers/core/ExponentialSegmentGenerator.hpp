@@ -18,8 +18,20 @@ struct ExponentialSegmentGenerator {
     // curve <= 0 gives a straight line; steps < 1 lands on the final level at once.
     void reset(double initial, double final, double curve, int steps);
 
-    // Advances one step. Answers the value and whether the segment is complete with it.
-    double step(bool& finished);
+    // Advances one step. Answers the value and whether the segment is complete with it. Inline:
+    // every voice steps three envelopes per chunk.
+    double step(bool& finished) {
+        if (horizontal) {
+            finished = length >= 0 && ++counter >= length;
+            return target;
+        }
+        output = straight ? output + multiplier : offset + output * multiplier;
+        ++counter;
+        // The step count ends the segment too, so rounding never stretches it by a step.
+        finished = (rising ? output >= target : output <= target) || counter >= length;
+        if (finished) output = target;
+        return output;
+    }
 };
 
 }  // namespace BrindleCore

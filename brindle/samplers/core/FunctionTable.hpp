@@ -63,6 +63,11 @@ public:
         if (phase >= 1.0f) phase -= 1.0f;
         return value;
     }
+    // The phase moves on as getSample would move it.
+    void advance() {
+        phase = wrapPhase(phase) + phaseDelta;
+        if (phase >= 1.0f) phase -= 1.0f;
+    }
 
     double sampleRate = 44100.0;
     float phase = 0.0f;

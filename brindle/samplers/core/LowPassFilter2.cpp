@@ -21,7 +21,11 @@ void LowPassFilter2::setParameters(double cutoffHz, double resonance) {
     if (r != lastResonance) powResonance_ = std::pow(r, 1.91);
     lastCutoff = fc;
     lastResonance = r;
-    double w = 2.0 * fc / sampleRate;
+    if (sampleRate != reciprocalOf_) {
+        reciprocalOf_ = sampleRate;
+        reciprocal_ = 1.0 / sampleRate;
+    }
+    double w = 2.0 * fc * reciprocal_;
     double phi = (w > 0.99 || !(w == w)) ? 0.495 : w / 2.0;
     double k = powResonance_ * BiquadSection::tableSin(phi);
     section.setRecipe(BiquadSection::tableCos(phi), k);

@@ -21,6 +21,7 @@ public:
 
 private:
     double powResonance_ = 1.0;  // lastResonance^1.91, kept because pow is costly per chunk
+    double reciprocalOf_ = 0.0, reciprocal_ = 0.0;  // 1 / sampleRate, kept while the rate stays
 };
 
 }  // namespace BrindleCore

@@ -2,27 +2,23 @@
 
 #include <algorithm>
 
-std::unique_ptr<MappedSample> MappedSample::fromDescriptor(BRSampleDataDescriptor& d) {
+std::unique_ptr<MappedSample> MappedSample::fromDescriptor(BRSampleDataDescriptor& d,
+                                                           BrindleCore::SampleDataPool* pool) {
     auto s = std::make_unique<MappedSample>();
     const BRSampleDescriptor& sd = d.sampleDescriptor;
     s->minimumNoteNumber = sd.minimumNoteNumber;
     s->maximumNoteNumber = sd.maximumNoteNumber;
     s->minimumVelocity = sd.minimumVelocity;
     s->maximumVelocity = sd.maximumVelocity;
-    s->init(d.sampleRate, d.channelCount, d.sampleCount);
-
-    if (d.data != nullptr && s->samples) {
-        const std::size_t frames = static_cast<std::size_t>(s->sampleCount);
-        const std::size_t channels = static_cast<std::size_t>(s->channelCount);
-        if (!d.isInterleaved) {
-            std::copy(d.data, d.data + frames * channels, s->samples.get());
-        } else {
-            // Every channel is de-interleaved by its own stride, so data of more than two
-            // channels lands in the right blocks as well.
-            for (std::size_t k = 0; k < frames; ++k)
-                for (std::size_t c = 0; c < channels; ++c)
-                    s->samples[c * frames + k] = d.data[k * channels + c];
-        }
+    if (d.data == nullptr) {
+        s->init(d.sampleRate, d.channelCount, d.sampleCount);  // silence of the stated length
+    } else {
+        s->setShape(d.sampleRate, d.channelCount, d.sampleCount);
+        // Every channel is de-interleaved by its own stride, so data of more than two channels
+        // lands in the right blocks as well.
+        s->samples = pool ? pool->planarCopy(d.data, s->channelCount, s->sampleCount, d.isInterleaved)
+                          : BrindleCore::SampleDataPool::copyOf(d.data, s->channelCount, s->sampleCount,
+                                                                d.isInterleaved);
     }
 
     s->noteNumber = sd.noteNumber;

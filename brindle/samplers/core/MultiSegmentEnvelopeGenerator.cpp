@@ -48,18 +48,13 @@ bool MultiSegmentEnvelopeGenerator::skipEmptySegments() {
     return true;
 }
 
-float MultiSegmentEnvelopeGenerator::getValue() {
-    bool finished = false;
-    double value = gen_.step(finished);
-    if (finished) {
-        if (index_ + 1 < count_) {
-            ++index_;
-            setupCurSeg();
-        } else {
-            reset(list_, count_, 0);
-        }
+void MultiSegmentEnvelopeGenerator::nextSegment() {
+    if (index_ + 1 < count_) {
+        ++index_;
+        setupCurSeg();
+    } else {
+        reset(list_, count_, 0);
     }
-    return static_cast<float>(value);
 }
 
 }  // namespace BrindleCore

@@ -21,7 +21,12 @@ public:
     bool skipEmptySegments();
 
     // One step; the step that completes a segment answers that segment's final level.
-    float getValue();
+    float getValue() {
+        bool finished = false;
+        const double value = gen_.step(finished);
+        if (finished) nextSegment();
+        return static_cast<float>(value);
+    }
 
     int currentSegment() const { return index_; }
     // The present level: the target of a horizontal segment, otherwise the output.
@@ -31,6 +36,7 @@ public:
 
 private:
     void setup(double from, bool fromPresent);
+    void nextSegment();
 
     ExponentialSegmentGenerator gen_;
     SegmentDescriptor* list_ = nullptr;

@@ -5,12 +5,16 @@
 namespace BrindleCore {
 
 void SampleBuffer::init(float rate, int channels, int frames) {
+    setShape(rate, channels, frames);
+    std::size_t n = valueCount();
+    if (n > 0) samples.reset(new float[n]());
+}
+
+void SampleBuffer::setShape(float rate, int channels, int frames) {
     sampleRate = rate;
     channelCount = std::max(channels, 0);
     sampleCount = std::max(frames, 0);
     samples.reset();
-    std::size_t n = valueCount();
-    if (n > 0) samples.reset(new float[n]());
     startPoint = 0.0f;
     loopStartPoint = 0.0f;
     endPoint = static_cast<float>(sampleCount - 1);

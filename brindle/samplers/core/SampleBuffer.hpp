@@ -5,8 +5,9 @@
 namespace BrindleCore {
 
 // The audio of one loaded sample, one block per channel, with its play and loop points in frames.
+// Samples made from the same audio may share their data.
 struct SampleBuffer {
-    std::unique_ptr<float[]> samples;  // channelCount x sampleCount values
+    std::shared_ptr<float[]> samples;  // channelCount x sampleCount values
     float sampleRate = 0.0f;
     int32_t channelCount = 0;
     int32_t sampleCount = 0;
@@ -24,7 +25,9 @@ struct SampleBuffer {
 
     // Replaces the data with a zeroed array; negative counts are taken as 0.
     void init(float sampleRate, int channelCount, int sampleCount);
-    // Ignores an index outside the array.
+    // As init, but drops the data without allocating any; the caller gives it.
+    void setShape(float sampleRate, int channelCount, int sampleCount);
+    // Ignores an index outside the array. Samples sharing the data see the change too.
     void setData(unsigned index, float value);
 
     std::size_t valueCount() const;

@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace BrindleCore {
 
-namespace {
-constexpr int kNoFilter = 0;
-constexpr int kLowPass = 1;
-constexpr int kJuno = 2;
-}  // namespace
 
 SamplerVoice::SamplerVoice() = default;
 
@@ -151,14 +147,16 @@ void SamplerVoice::stop() {
     pitchEnv.reset();
 }
 
-void SamplerVoice::rampTo(float value, int sampleCount) {
+void SamplerVoice::rampTo(float value, int sampleCount, float reciprocal) {
     ampTarget = value;
-    ampStepsLeft = std::max(sampleCount, 0);
-    if (sampleCount >= 1) {
-        ampStep = (value - ampGain) / static_cast<float>(sampleCount);
+    if (sampleCount >= 1 && value != ampGain) {
+        ampStepsLeft = sampleCount;
+        ampStep = (value - ampGain) * reciprocal;
     } else {
+        // A steady gain needs no ramp.
         ampGain = value;
         ampStep = 0.0f;
+        ampStepsLeft = 0;
     }
 }
 
@@ -175,226 +173,276 @@ void SamplerVoice::setFilters(double cutoff, double resonance, bool junoFilter) 
     }
 }
 
-bool SamplerVoice::prepToGetSamples(int sampleCount, float masterVolume, float pitchOffset,
-                                    float cutoffMultiple, float keyTracking, float cutoffEnvelopeStrength,
-                                    float cutoffEnvelopeVelocityScaling, float resonance,
-                                    float pitchADSRSemitones, float voiceVibratoDepth,
-                                    float voiceVibratoFrequency, float isVintageFilterADSR,
-                                    float isJunoFilter, float /*isGlideOn*/, float userCutoff) {
+bool SamplerVoice::prep(const ChunkSettings& s) {
+    const int sampleCount = s.frames;
     if (ampEnv.isIdle()) {
         // An envelope that ended at once (no release time) still ramps out over one chunk.
         if (ampGain == 0.0f) return true;
-        rampTo(0.0f, sampleCount);
+        rampTo(0.0f, sampleCount, s.frameReciprocal);
         return false;
     }
 
     if (ampEnv.isFading()) {
-        chunkGain = fadingGain * masterVolume;
-        rampTo(ampEnv.getValue(), sampleCount);
+        chunkGain = fadingGain * s.masterVolume;
+        rampTo(ampEnv.getValue(), sampleCount, s.frameReciprocal);
         if (!ampEnv.isFading()) switchPending_ = true;
     } else {
         if (switchPending_) {
             switchPending_ = false;
             setupBuffer(pendingBuffer, currentFrequency);
         }
-        chunkGain = noteGain * masterVolume;
-        rampTo(ampEnv.getValue(), sampleCount);
+        chunkGain = noteGain * s.masterVolume;
+        rampTo(ampEnv.getValue(), sampleCount, s.frameReciprocal);
     }
 
-    const float rate = glideRate();
-    if (rate > 0.0f && glideOffset != 0.0f) {
-        float delta = (static_cast<float>(sampleCount) / sampleRate) * 12.0f / rate;
+    if (s.glideRate > 0.0f && glideOffset != 0.0f) {
         if (glideOffset > 0.0f)
-            glideOffset = std::max(0.0f, glideOffset - delta);
+            glideOffset = std::max(0.0f, glideOffset - s.glideStep);
         else
-            glideOffset = std::min(0.0f, glideOffset + delta);
+            glideOffset = std::min(0.0f, glideOffset + s.glideStep);
     }
 
-    pitchEnvOffset = pitchEnv.getValue() * pitchADSRSemitones;
-    if (voiceVibratoFrequency != vibratoFrequency_) {
-        vibratoFrequency_ = voiceVibratoFrequency;
-        ownVibrato.setFrequency(voiceVibratoFrequency);
+    // Envelopes and the vibrato's phase move on even while unused, so a depth set later finds
+    // them where they would be.
+    const float pitchLevel = pitchEnv.getValue();
+    pitchEnvOffset = s.pitchADSRSemitones != 0.0f ? pitchLevel * s.pitchADSRSemitones : 0.0f;
+    if (s.voiceVibratoFrequency != vibratoFrequency_) {
+        vibratoFrequency_ = s.voiceVibratoFrequency;
+        ownVibrato.setFrequency(s.voiceVibratoFrequency);
     }
-    vibratoOffset = ownVibrato.getSample() * voiceVibratoDepth;
+    if (s.voiceVibratoDepth != 0.0f) {
+        vibratoOffset = ownVibrato.getSample() * s.voiceVibratoDepth;
+    } else {
+        ownVibrato.advance();
+        vibratoOffset = 0.0f;
+    }
 
-    const float semitones = glideOffset + pitchOffset + pitchEnvOffset + vibratoOffset;
+    const float semitones = glideOffset + s.pitchOffset + pitchEnvOffset + vibratoOffset;
     if (semitones != lastSemitones_) {
         lastSemitones_ = semitones;
         reader.pitchRatio = std::exp2(semitones / 12.0f);
     }
     const float f = static_cast<float>(reader.pitchRatio) * currentFrequency;
-    const float v = cutoffEnvelopeVelocityScaling;
+    const float v = s.cutoffEnvelopeVelocityScaling;
     const float velocityFactor = (1.0f - v) + noteGain * v;
-    const bool juno = isJunoFilter != 0.0f;
 
-    if (isVintageFilterADSR == 0.0f) {
-        if (cutoffMultiple < 0.0f) {
+    if (!s.vintage) {
+        if (s.cutoffMultiple < 0.0f) {
             filterActive = false;
         } else {
             filterActive = true;
             float e = filterEnv.getValue();
-            float cutoff = ((f - 261.626f) * keyTracking + 261.626f) *
-                           (1.0f + cutoffMultiple + e * velocityFactor * cutoffEnvelopeStrength);
-            setFilters(cutoff, resonance, juno);
+            float cutoff = ((f - 261.626f) * s.keyTracking + 261.626f) *
+                           (1.0f + s.cutoffMultiple + e * velocityFactor * s.cutoffEnvelopeStrength);
+            setFilters(cutoff, s.resonance, s.juno);
         }
     } else {
-        filterActive = cutoffMultiple >= 0.0f;
+        filterActive = s.cutoffMultiple >= 0.0f;
         float e = filterEnv.getValue();
-        float span = 22050.0f - userCutoff;
-        float cutoff = userCutoff + span * velocityFactor * cutoffEnvelopeStrength * e;
+        float span = 22050.0f - s.userCutoff;
+        float cutoff = s.userCutoff + span * velocityFactor * s.cutoffEnvelopeStrength * e;
         if (f > 130.81f) {
             float r = f / 130.81f;
             float p = std::max(1.0f / (12.0f - std::log2(r)), 1.0f / 24.0f);
-            cutoff += span * (std::pow(r, p) - 1.0f) * keyTracking / 3.33f;
+            cutoff += span * (std::pow(r, p) - 1.0f) * s.keyTracking / 3.33f;
         }
         cutoff = std::min(cutoff, 22050.0f);
-        setFilters(cutoff, resonance, juno);
+        setFilters(cutoff, s.resonance, s.juno);
     }
     return false;
 }
 
-bool SamplerVoice::getSamples(int sampleCount, float* left, float* right, bool junoFilter) {
-    if (sampleCount < 1) return false;
-    const bool stereo = currentBuffer && currentBuffer->channelCount > 1;
-    const int filter = !filterActive ? kNoFilter : (junoFilter ? kJuno : kLowPass);
-    switch ((stereo ? 3 : 0) + filter) {
-        case 0: return render<false, kNoFilter>(sampleCount, left, right);
-        case 1: return render<false, kLowPass>(sampleCount, left, right);
-        case 2: return render<false, kJuno>(sampleCount, left, right);
-        case 3: return render<true, kNoFilter>(sampleCount, left, right);
-        case 4: return render<true, kLowPass>(sampleCount, left, right);
-        default: return render<true, kJuno>(sampleCount, left, right);
-    }
+bool SamplerVoice::prepToGetSamples(int sampleCount, float masterVolume, float pitchOffset,
+                                    float cutoffMultiple, float keyTracking, float cutoffEnvelopeStrength,
+                                    float cutoffEnvelopeVelocityScaling, float resonance,
+                                    float pitchADSRSemitones, float voiceVibratoDepth,
+                                    float voiceVibratoFrequency, float isVintageFilterADSR,
+                                    float isJunoFilter, float /*isGlideOn*/, float userCutoff) {
+    ChunkSettings s;
+    s.frames = sampleCount;
+    s.frameReciprocal = sampleCount > 0 ? 1.0f / static_cast<float>(sampleCount) : 0.0f;
+    s.masterVolume = masterVolume;
+    s.pitchOffset = pitchOffset;
+    s.cutoffMultiple = cutoffMultiple;
+    s.keyTracking = keyTracking;
+    s.cutoffEnvelopeStrength = cutoffEnvelopeStrength;
+    s.cutoffEnvelopeVelocityScaling = cutoffEnvelopeVelocityScaling;
+    s.resonance = resonance;
+    s.pitchADSRSemitones = pitchADSRSemitones;
+    s.voiceVibratoDepth = voiceVibratoDepth;
+    s.voiceVibratoFrequency = voiceVibratoFrequency;
+    s.userCutoff = userCutoff;
+    s.glideRate = glideRate();
+    if (s.glideRate > 0.0f) s.glideStep = glideStepFor(sampleCount, sampleRate, s.glideRate);
+    s.vintage = isVintageFilterADSR != 0.0f;
+    s.juno = isJunoFilter != 0.0f;
+    return prep(s);
+}
+
+SamplerVoice::ChunkRecord SamplerVoice::record(bool junoFilter) const {
+    ChunkRecord r{};
+    if (!filterActive) return r;
+    r.filter = junoFilter ? FilterMode::juno : FilterMode::lowPass;
+    const BiquadSection& c = junoFilter ? leftJunoFilter.first : leftFilter.section;
+    r.coefficients = {c.a0, c.a1, c.a2, c.b1, c.b2};
+    return r;
 }
 
 namespace {
 
+#define BR_INLINE inline __attribute__((always_inline))
+// The vector helpers are always inlined, so no vector crosses a call boundary.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+using f8 = float __attribute__((vector_size(32)));
+using f4 = float __attribute__((vector_size(16)));
+using d4 = double __attribute__((vector_size(32)));
+using d2 = double __attribute__((vector_size(16)));
+using i4 = std::int32_t __attribute__((vector_size(16)));
+
+using u4 = std::uint64_t __attribute__((vector_size(32)));
+
+BR_INLINE std::uint64_t pair(const float* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+BR_INLINE f8 load8(const float* p) {
+    f8 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+BR_INLINE void store8(float* p, f8 v) { std::memcpy(p, &v, sizeof v); }
+
 // Frames that can be read from pos on without reaching the loop end, the end point or the last
-// frame of data, with a margin for the rounding of the summed steps.
-inline int uncheckedRun(double pos, double step, int remaining, const SampleBuffer& b, bool wraps) {
+// frame of data, with a margin for the rounding of the steps.
+BR_INLINE int uncheckedRun(double pos, double step, int remaining, const SampleBuffer& b, bool wraps) {
     if (!b.samples || b.sampleCount < 2 || !(pos >= 0.0)) return 0;
     double bound = std::min<double>(b.endPoint, b.sampleCount - 1);
     if (wraps) bound = std::min<double>(bound, b.loopEndPoint);
     if (!(pos < bound)) return 0;
     if (step == 0.0) return remaining;
     if (!(step > 0.0)) return 0;
+    // Most chunks end far from any boundary: no division for them.
+    if (pos + (remaining + 1) * step < bound) return remaining;
     double run = (bound - pos) / step - 1.0;
     if (run >= remaining) return remaining;
     return run >= 1.0 ? static_cast<int>(run) : 0;
 }
 
+// The gain of frame k of a chunk whose ramp has `steps` steps left: the ramp moves one step per
+// frame, then holds.
+struct GainRamp {
+    float base, start, step, steps;
+    BR_INLINE float at(int k) const { return base * (start + std::min(static_cast<float>(k + 1), steps) * step); }
+    BR_INLINE f8 at8(int k) const {
+        f8 n = static_cast<float>(k + 1) + f8{0, 1, 2, 3, 4, 5, 6, 7};
+        n = n < steps ? n : steps;
+        return base * (start + n * step);
+    }
+};
+
+// Reads `count` frames from pos, all of them inside the data: positions are the run's start plus
+// j steps, a 32-bit index relative to the start's frame, so no frame waits for the one before.
+template <bool Stereo>
+BR_INLINE void interpolateRun(const float* dl, const float* dr, double pos, double step, int count, float* outL,
+                              float* outR, int k0, const GainRamp& gain) {
+    const auto base = static_cast<std::int64_t>(pos);
+    const double f0 = pos - static_cast<double>(base);
+    dl += base;
+    dr += base;
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const double jd = j;
+        const d4 lo = f0 + (jd + d4{0, 1, 2, 3}) * step;
+        const d4 hi = f0 + (jd + d4{4, 5, 6, 7}) * step;
+        const i4 il = __builtin_convertvector(lo, i4), ih = __builtin_convertvector(hi, i4);
+        const f4 tl = __builtin_convertvector(lo - __builtin_convertvector(il, d4), f4);
+        const f4 th = __builtin_convertvector(hi - __builtin_convertvector(ih, d4), f4);
+        const f8 t = __builtin_shufflevector(tl, th, 0, 1, 2, 3, 4, 5, 6, 7);
+        const f8 g = gain.at8(k0 + j);
+        auto channel = [&](const float* d) __attribute__((always_inline)) {
+            // Each frame's two neighbours are one 64-bit load.
+            const u4 lo = {pair(d + il[0]), pair(d + il[1]), pair(d + il[2]), pair(d + il[3])};
+            const u4 hi = {pair(d + ih[0]), pair(d + ih[1]), pair(d + ih[2]), pair(d + ih[3])};
+            f8 l, h;
+            std::memcpy(&l, &lo, sizeof l);
+            std::memcpy(&h, &hi, sizeof h);
+            const f8 a = __builtin_shufflevector(l, h, 0, 2, 4, 6, 8, 10, 12, 14);
+            const f8 b = __builtin_shufflevector(l, h, 1, 3, 5, 7, 9, 11, 13, 15);
+            return (a + t * (b - a)) * g;
+        };
+        const f8 l = channel(dl);
+        store8(outL + j, l);
+        store8(outR + j, Stereo ? channel(dr) : l);
+    }
+    for (; j < count; ++j) {
+        const double p = f0 + static_cast<double>(j) * step;
+        const auto i = static_cast<std::int32_t>(p);
+        const float t = static_cast<float>(p - static_cast<double>(i));
+        const float g = gain.at(k0 + j);
+        const float l = (dl[i] + t * (dl[i + 1] - dl[i])) * g;
+        outL[j] = l;
+        outR[j] = Stereo ? (dr[i] + t * (dr[i + 1] - dr[i])) * g : l;
+    }
+}
+
+BR_INLINE void fillZero(float* p, int n) {
+    for (int k = 0; k < n; ++k) p[k] = 0.0f;
+}
+
+// A filter history smaller than this is silence; flushing it keeps a decayed filter out of
+// subnormal numbers whatever the caller's floating-point mode.
+BR_INLINE d2 flushTiny(d2 v) {
+    const d2 magnitude = v < 0.0 ? -v : v;
+    return magnitude < 1e-30 ? d2{0, 0} : v;
+}
+
 }  // namespace
 
-template <bool Stereo, int Filter>
-bool SamplerVoice::render(int sampleCount, float* left, float* right) {
+template <bool Stereo>
+BR_INLINE int SamplerVoice::read(int frames, float* outL, float* outR, bool& ranOut) {
     SampleBuffer* b = currentBuffer;
-    if (!b) return true;
+    const int steps = ampStepsLeft;
+    const GainRamp gain{chunkGain, ampGain, ampStep, static_cast<float>(steps)};
     const float* dataL = b->samples.get();
-    const int64_t frames = b->sampleCount;
-    const float* dataR = Stereo ? dataL + frames : dataL;
+    const std::int64_t count = b->sampleCount;
+    const float* dataR = Stereo ? dataL + count : dataL;
     const bool wraps = b->isLooping && reader.loopEnabled;
     const double step = reader.increment * reader.pitchRatio;
     const double endPoint = b->endPoint;
     const double loopStart = b->loopStartPoint, loopEnd = b->loopEndPoint;
-    const float gainBase = chunkGain;
 
     double pos = reader.position;
-    float gain = ampGain, gainStep = ampStep;
-    int rampLeft = ampStepsLeft;
-
-    // Filter state in locals; both channels share one set of coefficients.
-    double a0 = 0, a1 = 0, a2 = 0, b1 = 0, b2 = 0;
-    double lx1 = 0, lx2 = 0, ly1 = 0, ly2 = 0, rx1 = 0, rx2 = 0, ry1 = 0, ry2 = 0;
-    double lu1 = 0, lv1 = 0, lv2 = 0, ru1 = 0, rv1 = 0, rv2 = 0;  // second Juno section
-    BiquadSection *ls = nullptr, *rs = nullptr, *ls2 = nullptr, *rs2 = nullptr;
-    if constexpr (Filter == kLowPass) {
-        ls = &leftFilter.section;
-        rs = &rightFilter.section;
-    } else if constexpr (Filter == kJuno) {
-        ls = &leftJunoFilter.first;
-        rs = &rightJunoFilter.first;
-        ls2 = &leftJunoFilter.second;
-        rs2 = &rightJunoFilter.second;
-        lu1 = ls2->x1, lv1 = ls2->y1, lv2 = ls2->y2;
-        ru1 = rs2->x1, rv1 = rs2->y1, rv2 = rs2->y2;
-    }
-    if constexpr (Filter != kNoFilter) {
-        a0 = ls->a0, a1 = ls->a1, a2 = ls->a2, b1 = ls->b1, b2 = ls->b2;
-        lx1 = ls->x1, lx2 = ls->x2, ly1 = ls->y1, ly2 = ls->y2;
-        rx1 = rs->x1, rx2 = rs->x2, ry1 = rs->y1, ry2 = rs->y2;
-    }
-
-    auto section = [&](double x, double& x1, double& x2, double& y1, double& y2) {
-        // Only b1 * y1 waits for the previous output.
-        const double feedForward = a0 * x + a1 * x1 + a2 * x2 - b2 * y2;
-        float y = static_cast<float>(feedForward - b1 * y1);
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    };
-    auto second = [&](double u, double& u1, double& y1, double& y2) {
-        const double feedForward = a0 * u + a1 * u1 - b2 * y2;
-        float y = static_cast<float>(feedForward - b1 * y1);
-        u1 = u;
-        y2 = y1;
-        y1 = y;
-        return y;
-    };
-    auto emit = [&](int k, float l, float r) {
-        if constexpr (Filter == kLowPass) {
-            l = section(l, lx1, lx2, ly1, ly2);
-            r = section(r, rx1, rx2, ry1, ry2);
-        } else if constexpr (Filter == kJuno) {
-            l = second(section(l, lx1, lx2, ly1, ly2), lu1, lv1, lv2);
-            r = second(section(r, rx1, rx2, ry1, ry2), ru1, rv1, rv2);
+    int k = 0, passed = frames;  // frames the gain ramp moved through
+    while (k < frames) {
+        const int run = uncheckedRun(pos, step, frames - k, *b, wraps);
+        if (run > 0) {
+            interpolateRun<Stereo>(dataL, dataR, pos, step, run, outL + k, outR + k, k, gain);
+            pos += static_cast<double>(run) * step;
+            k += run;
+            if (k >= frames) break;
         }
-        left[k] += l;
-        right[k] += r;
-    };
-
-    auto frame = [&](int k) {
-        const double g = static_cast<double>(gainBase) * gain;
-        const auto i = static_cast<std::size_t>(pos);
-        const double t = pos - static_cast<double>(i);
-        const float l = static_cast<float>(((1.0 - t) * dataL[i] + t * dataL[i + 1]) * g);
-        const float r = Stereo ? static_cast<float>(((1.0 - t) * dataR[i] + t * dataR[i + 1]) * g) : l;
-        pos += step;
-        emit(k, l, r);
-    };
-
-    bool ranOut = false;
-    int k = 0;
-    while (k < sampleCount) {
-        const int run = uncheckedRun(pos, step, sampleCount - k, *b, wraps);
-        // The frames of the gain ramp first, then those at a steady gain.
-        const int ramped = std::min(run, rampLeft);
-        for (const int end = k + ramped; k < end; ++k) {
-            gain += gainStep;
-            frame(k);
-        }
-        rampLeft -= ramped;
-        for (const int end = k + run - ramped; k < end; ++k) frame(k);
-        if (k >= sampleCount) break;
 
         // One frame near a boundary, with every check.
-        if (rampLeft > 0) {
-            gain += gainStep;
-            --rampLeft;
-        }
         if (!(pos >= 0.0 && pos <= endPoint)) {
             ranOut = true;
+            passed = k + 1;
             break;
         }
         float l = 0.0f, r = 0.0f;
-        if (dataL && frames > 0 && pos < static_cast<double>(frames)) {
-            const double g = static_cast<double>(gainBase) * gain;
-            const auto i = static_cast<int64_t>(pos);
-            const double t = pos - static_cast<double>(i);
-            const bool next = i + 1 < frames;
-            l = static_cast<float>(((1.0 - t) * dataL[i] + t * (next ? dataL[i + 1] : 0.0f)) * g);
-            r = Stereo ? static_cast<float>(((1.0 - t) * dataR[i] + t * (next ? dataR[i + 1] : 0.0f)) * g) : l;
+        if (dataL && count > 0 && pos < static_cast<double>(count)) {
+            const float g = gain.at(k);
+            const auto i = static_cast<std::int64_t>(pos);
+            const float t = static_cast<float>(pos - static_cast<double>(i));
+            const bool next = i + 1 < count;
+            const float nl = next ? dataL[i + 1] : 0.0f;
+            l = (dataL[i] + t * (nl - dataL[i])) * g;
+            if (Stereo) {
+                const float nr = next ? dataR[i + 1] : 0.0f;
+                r = (dataR[i] + t * (nr - dataR[i])) * g;
+            }
         }
         pos += step;
         if (wraps && pos > loopEnd) {
@@ -403,22 +451,182 @@ bool SamplerVoice::render(int sampleCount, float* left, float* right) {
             const double length = loopEnd - loopStart;
             if (pos > loopEnd && length > 0.0) pos = loopStart + std::fmod(pos - loopStart, length);
         }
-        emit(k, l, r);
+        outL[k] = l;
+        outR[k] = Stereo ? r : l;
         ++k;
     }
+    fillZero(outL + k, frames - k);
+    fillZero(outR + k, frames - k);
 
     reader.position = pos;
-    ampGain = (rampLeft == 0 && ampStepsLeft > 0) ? ampTarget : gain;  // land exactly on the target
-    ampStepsLeft = rampLeft;
-    if constexpr (Filter != kNoFilter) {
-        ls->x1 = lx1, ls->x2 = lx2, ls->y1 = ly1, ls->y2 = ly2;
-        rs->x1 = rx1, rs->x2 = rx2, rs->y1 = ry1, rs->y2 = ry2;
+    const int used = std::min(passed, steps);
+    ampGain = (steps > 0 && used == steps) ? ampTarget : ampGain + static_cast<float>(used) * ampStep;
+    ampStepsLeft = steps - used;
+    return k;
+}
+
+BR_INLINE int SamplerVoice::readChunk(int frames, float* left, float* right, bool& ranOut) {
+    if (!currentBuffer) {
+        ranOut = true;
+        fillZero(left, frames);
+        fillZero(right, frames);
+        return 0;
     }
-    if constexpr (Filter == kJuno) {
-        ls2->x1 = lu1, ls2->y1 = lv1, ls2->y2 = lv2;
-        rs2->x1 = ru1, rs2->y1 = rv1, rs2->y2 = rv2;
+    return currentBuffer->channelCount > 1 ? read<true>(frames, left, right, ranOut)
+                                           : read<false>(frames, left, right, ranOut);
+}
+
+// Both channels side by side in one register pair; the coefficients change per chunk, the state
+// stays in registers across the block, unrounded.
+BR_INLINE void SamplerVoice::filter(const ChunkRecord* chunks, int count, float* l, float* r) {
+    for (int c = 0; c < count;) {
+        const FilterMode mode = chunks[c].filter;
+        int end = c + 1;
+        while (end < count && chunks[end].filter == mode) ++end;
+        if (mode == FilterMode::none) {
+            c = end;
+            continue;
+        }
+        const bool juno = mode == FilterMode::juno;
+        BiquadSection& ls = juno ? leftJunoFilter.first : leftFilter.section;
+        BiquadSection& rs = juno ? rightJunoFilter.first : rightFilter.section;
+        BiquadSection& ls2 = leftJunoFilter.second;
+        BiquadSection& rs2 = rightJunoFilter.second;
+        d2 x1 = {ls.x1, rs.x1}, x2 = {ls.x2, rs.x2}, y1 = {ls.y1, rs.y1}, y2 = {ls.y2, rs.y2};
+        d2 u1 = {ls2.x1, rs2.x1}, v1 = {ls2.y1, rs2.y1}, v2 = {ls2.y2, rs2.y2};
+        for (; c < end; ++c) {
+            const ChunkRecord& chunk = chunks[c];
+            const Coefficients& k = chunk.coefficients;
+            const d2 a0 = {k.a0, k.a0}, a1 = {k.a1, k.a1}, a2 = {k.a2, k.a2}, b1 = {k.b1, k.b1}, b2 = {k.b2, k.b2};
+            const int from = chunk.at, to = chunk.at + chunk.emitted;
+            if (!juno) {
+                for (int i = from; i < to; ++i) {
+                    const d2 x = {l[i], r[i]};
+                    // Only b1 * y1 waits for the previous output.
+                    const d2 y = (a0 * x + a1 * x1 + a2 * x2 - b2 * y2) - b1 * y1;
+                    x2 = x1;
+                    x1 = x;
+                    y2 = y1;
+                    y1 = y;
+                    l[i] = static_cast<float>(y[0]);
+                    r[i] = static_cast<float>(y[1]);
+                }
+            } else {
+                for (int i = from; i < to; ++i) {
+                    const d2 x = {l[i], r[i]};
+                    const d2 u = (a0 * x + a1 * x1 + a2 * x2 - b2 * y2) - b1 * y1;
+                    x2 = x1;
+                    x1 = x;
+                    y2 = y1;
+                    y1 = u;
+                    // The second section has no term for the input two samples back.
+                    const d2 v = (a0 * u + a1 * u1 - b2 * v2) - b1 * v1;
+                    u1 = u;
+                    v2 = v1;
+                    v1 = v;
+                    l[i] = static_cast<float>(v[0]);
+                    r[i] = static_cast<float>(v[1]);
+                }
+            }
+        }
+        x1 = flushTiny(x1), x2 = flushTiny(x2), y1 = flushTiny(y1), y2 = flushTiny(y2);
+        ls.x1 = x1[0], ls.x2 = x2[0], ls.y1 = y1[0], ls.y2 = y2[0];
+        rs.x1 = x1[1], rs.x2 = x2[1], rs.y1 = y1[1], rs.y2 = y2[1];
+        if (juno) {
+            u1 = flushTiny(u1), v1 = flushTiny(v1), v2 = flushTiny(v2);
+            ls2.x1 = u1[0], ls2.y1 = v1[0], ls2.y2 = v2[0];
+            rs2.x1 = u1[1], rs2.y1 = v1[1], rs2.y2 = v2[1];
+        }
+    }
+}
+
+namespace {
+
+BR_INLINE void addInto(float* out, const float* in, int n) {
+    int k = 0;
+    for (; k + 8 <= n; k += 8) store8(out + k, load8(out + k) + load8(in + k));
+    for (; k < n; ++k) out[k] += in[k];
+}
+
+}  // namespace
+
+bool SamplerVoice::getSamples(int sampleCount, float* left, float* right, bool junoFilter) {
+    if (sampleCount < 1) return false;
+    constexpr int capacity = maxChunks * chunkSize;
+    alignas(32) float buffer[2][capacity];
+    ChunkRecord r = record(junoFilter);
+    bool ranOut = false;
+    for (int at = 0; at < sampleCount && !ranOut; at += capacity) {
+        r.frames = std::min(capacity, sampleCount - at);
+        r.emitted = readChunk(r.frames, buffer[0], buffer[1], ranOut);
+        filter(&r, 1, buffer[0], buffer[1]);
+        // Frames after the sample ran out are left as they were.
+        addInto(left + at, buffer[0], r.emitted);
+        addInto(right + at, buffer[1], r.emitted);
     }
     return ranOut;
+}
+
+BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int count, float* left, float* right,
+                                              float* scratch, bool holdWhenRunOut) {
+    ChunkRecord records[maxChunks];
+    float* sl = scratch;
+    float* sr = scratch + maxChunks * chunkSize;
+    int done = 0, at = 0;
+    bool finished = false;
+    for (int c = 0; c < count && c < maxChunks; ++c) {
+        const ChunkSettings& s = chunks[c];
+        if (prep(s)) {
+            finished = true;
+            break;
+        }
+        ChunkRecord& r = records[done++];
+        r = record(s.juno);
+        r.at = at;
+        r.frames = s.frames;
+        bool ranOut = false;
+        r.emitted = readChunk(s.frames, sl + at, sr + at, ranOut);
+        at += s.frames;
+        // A voice held after its sample ran out renders silence until it is released.
+        if (ranOut && !holdWhenRunOut) {
+            finished = true;
+            break;
+        }
+    }
+    filter(records, done, sl, sr);
+    addInto(left, sl, at);
+    addInto(right, sr, at);
+    return finished;
+}
+
+bool SamplerVoice::renderChunksBaseline(const ChunkSettings* chunks, int count, float* left, float* right,
+                                        float* scratch, bool holdWhenRunOut) {
+    return renderChunksWith(chunks, count, left, right, scratch, holdWhenRunOut);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,fma"))) bool SamplerVoice::renderChunksAVX2(const ChunkSettings* chunks, int count,
+                                                                        float* left, float* right,
+                                                                        float* scratch, bool holdWhenRunOut) {
+    return renderChunksWith(chunks, count, left, right, scratch, holdWhenRunOut);
+}
+#endif
+
+bool SamplerVoice::wideKernelsAvailable() {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+    return false;
+#endif
+}
+
+bool SamplerVoice::renderChunks(const ChunkSettings* chunks, int count, float* left, float* right, float* scratch,
+                                bool holdWhenRunOut) {
+#if defined(__x86_64__)
+    if (useWideKernels) return renderChunksAVX2(chunks, count, left, right, scratch, holdWhenRunOut);
+#endif
+    return renderChunksBaseline(chunks, count, left, right, scratch, holdWhenRunOut);
 }
 
 }  // namespace BrindleCore

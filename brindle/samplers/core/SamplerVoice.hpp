@@ -6,13 +6,42 @@
 #include "brindle/samplers/core/LowPassFilter2.hpp"
 #include "brindle/samplers/core/SampleBuffer.hpp"
 
+#include <cstdint>
+
 namespace BrindleCore {
 
 // One note of the sampler: an interpolated, looping read of one sample with amplitude, filter and
-// pitch envelopes, glide and its own vibrato. Per-chunk work is in prepToGetSamples; getSamples
-// does only per-frame work.
+// pitch envelopes, glide and its own vibrato. A block of chunks renders in three passes: the
+// sample is read into a chunk buffer (single precision, positions computed from each run's start
+// so the loop vectorises), the filter runs over that buffer with its state held in registers (in
+// double precision), and the buffer is added to the output. The passes have an AVX2/FMA form,
+// chosen once by a CPU check; other CPUs run the baseline form of the same code.
 class SamplerVoice {
 public:
+    static constexpr int chunkSize = 16;
+    static constexpr int maxChunks = 16;  // per renderChunks call
+
+    // What every voice reads for one chunk, worked out once per chunk for all voices.
+    struct ChunkSettings {
+        int frames = chunkSize;
+        float frameReciprocal = 1.0f / chunkSize;  // 1 / frames
+        float masterVolume = 1.0f;
+        float pitchOffset = 0.0f;     // semitones: bend and the global vibrato
+        float cutoffMultiple = -1.0f; // negative: no filter
+        float keyTracking = 1.0f;
+        float cutoffEnvelopeStrength = 0.0f;
+        float cutoffEnvelopeVelocityScaling = 0.0f;
+        float resonance = 1.0f;
+        float pitchADSRSemitones = 0.0f;
+        float voiceVibratoDepth = 0.0f;
+        float voiceVibratoFrequency = 5.0f;
+        float userCutoff = 22050.0f;
+        float glideRate = 0.0f;       // seconds per octave
+        float glideStep = 0.0f;       // semitones a glide moves in this chunk
+        bool vintage = false;
+        bool juno = false;
+    };
+
     struct Reader {
         bool loopEnabled = false;
         double position = 0.0;   // frames
@@ -48,6 +77,21 @@ public:
     // Adds the chunk into both buffers; true when the sample ran out during it.
     bool getSamples(int sampleCount, float* left, float* right, bool junoFilter);
 
+    // Renders up to maxChunks chunks in turn and adds them into the output; `scratch` holds two
+    // channels of maxChunks x chunkSize frames. True when the voice has finished (its envelope, or
+    // its sample unless `holdWhenRunOut`) and should be freed; later chunks are not rendered.
+    bool renderChunks(const ChunkSettings* chunks, int count, float* left, float* right, float* scratch,
+                      bool holdWhenRunOut);
+
+    // Semitones a glide of `rate` seconds per octave moves in `frames` frames.
+    static float glideStepFor(int frames, float sampleRate, float rate) {
+        return (static_cast<float>(frames) / sampleRate) * 12.0f / rate;
+    }
+    // Whether this CPU runs the AVX2/FMA form; renderChunks uses it while useWideKernels is set
+    // (tests clear it to run the baseline form).
+    static bool wideKernelsAvailable();
+    static inline bool useWideKernels = wideKernelsAvailable();
+
     float sampleRate = 44100.0f;
     Reader reader;
     SampleBuffer* currentBuffer = nullptr;
@@ -76,15 +120,37 @@ public:
     bool lfoStarted = false;
 
 private:
+    enum class FilterMode : std::uint8_t { none, lowPass, juno };
+    struct Coefficients {
+        double a0, a1, a2, b1, b2;
+    };
+    struct ChunkRecord {
+        Coefficients coefficients;
+        FilterMode filter;
+        int at, frames, emitted;
+    };
+
     void setupBuffer(SampleBuffer* buffer, float frequency);
     double incrementFor(const SampleBuffer* buffer, float frequency) const;
     void setupGlide(float newFrequency);
     void setFilterRate(bool junoFilter);
     void restartLFOIfAsked();
-    void rampTo(float value, int sampleCount);
+    void rampTo(float value, int sampleCount, float reciprocal);
     void setFilters(double cutoff, double resonance, bool junoFilter);
-    template <bool Stereo, int Filter>
-    bool render(int sampleCount, float* left, float* right);
+    bool prep(const ChunkSettings& s);
+    ChunkRecord record(bool junoFilter) const;
+    // Reads one chunk into the chunk buffer: frames the sample gives are written, the rest zeroed.
+    int readChunk(int frames, float* left, float* right, bool& ranOut);
+    template <bool Stereo>
+    int read(int frames, float* left, float* right, bool& ranOut);
+    void filter(const ChunkRecord* chunks, int count, float* left, float* right);
+    bool renderChunksWith(const ChunkSettings* chunks, int count, float* left, float* right, float* scratch,
+                          bool holdWhenRunOut);
+    bool renderChunksBaseline(const ChunkSettings*, int, float*, float*, float*, bool);
+#if defined(__x86_64__)
+    __attribute__((target("avx2,fma"))) bool renderChunksAVX2(const ChunkSettings*, int, float*, float*, float*,
+                                                              bool);
+#endif
 
     float glideRate() const { return glideSecPerOctave ? *glideSecPerOctave : 0.0f; }
 

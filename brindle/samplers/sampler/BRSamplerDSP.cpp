@@ -167,7 +167,7 @@ void BRSamplerDSP::publish(std::unique_ptr<MappedSampleSet> set) {
 }
 
 void BRSamplerDSP::loadSampleData(BRSampleDataDescriptor& d) {
-    std::shared_ptr<MappedSample> sample = MappedSample::fromDescriptor(d);
+    std::shared_ptr<MappedSample> sample = MappedSample::fromDescriptor(d, &pool_);
     std::lock_guard<std::mutex> lock(loading_);
     freeRetiredSets();
     staged_.push_back(std::move(sample));

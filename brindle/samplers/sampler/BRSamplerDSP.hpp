@@ -21,6 +21,7 @@
 #include "brindle/samplers/BRVoiceKernel.hpp"
 #include "brindle/samplers/core/BRCoreSampler.hpp"
 #include "brindle/samplers/core/BRSampleDescriptor.hpp"
+#include "brindle/samplers/core/SampleDataPool.hpp"
 #include "platform/audiotoolbox/MPSCQueue.hpp"
 
 struct MappedSample;
@@ -36,7 +37,7 @@ enum class BRSamplerParameter : AUParameterAddress {
     keyTracking, filterEnvelopeVelocityScaling, rampDuration,
 };
 
-class BRSamplerDSP : public BRVoiceKernel {
+class BRSamplerDSP : public BRVoiceKernel, private BRCoreSampler::ChunkSource {
 public:
     static constexpr AUParameterAddress parameterCount = 40;
 
@@ -71,6 +72,9 @@ private:
     void initEngine(double sampleRate) override { sampler.init(sampleRate); }
     void deinitEngine() override { sampler.deinit(); }
     void renderChunk(unsigned frameCount, float** buffers) override { sampler.render(2, frameCount, buffers); }
+    // The whole segment in one pass of each voice; the ramps move chunk by chunk inside it.
+    void renderSegment(unsigned frameCount, float** buffers) override { sampler.render(2, frameCount, buffers, this); }
+    void beforeChunk(unsigned offset) override { advanceRamps(offset); }
 
     void publish(std::unique_ptr<MappedSampleSet> set);
     void freeRetiredSets();
@@ -78,6 +82,8 @@ private:
     void buildSet(Build&& build);
 
     BRLatestValues<128> noteFrequencies_;
+    // Regions loaded from one file share its data.
+    BrindleCore::SampleDataPool pool_;
     std::atomic<MappedSampleSet*> pending_{nullptr};
     MPSCQueue<MappedSampleSet*> retired_{16};
 

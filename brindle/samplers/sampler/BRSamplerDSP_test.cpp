@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "brindle/samplers/core/MappedSample.hpp"
 #include "brindle/samplers/sampler/BRWavPackDecoder.hpp"
 #include "brindle/samplers/testing/BRSamplerGraphRig.hpp"
 #include "brindle/testing/BRSampleTestFiles.hpp"
@@ -262,6 +263,43 @@ TEST(BRSamplerDSP, LoadingWhileRenderingIsSafeAndCyclesDoNotAllocate) {
     doBRSamplerPlayNote(&rig.dsp, 100, 127, 0);
     rig.render();
     EXPECT_NEAR(AudioBufferListChannel(rig.out.get(), 0)[255], 0.5f, 1e-3f);
+}
+
+// An instrument of 10,000 regions on one sample file hands the kernel the same decoded data
+// 10,000 times: it holds one copy, and each region keeps its own points.
+TEST(BRSamplerDSP, RegionsOfOneSampleShareItsData) {
+    KernelRig rig(256);
+    std::vector<float> data(4410);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = 0.5f * std::sin(2.0 * M_PI * 440.0 * double(i) / 44100.0);
+    constexpr int regions = 10000;
+    for (int r = 0; r < regions; ++r) {
+        BRSampleDataDescriptor d{};
+        const int key = r % 128;
+        d.sampleDescriptor = {69, 440.0f, key, key, 0, 127, false, 0, 0, static_cast<float>(r % 7), 0};
+        d.sampleRate = 44100;
+        d.channelCount = 1;
+        d.sampleCount = static_cast<std::int32_t>(data.size());
+        d.data = data.data();
+        doBRSamplerLoadData(&rig.dsp, &d);
+    }
+    doBRSamplerBuildKeyMap(&rig.dsp);
+    rig.render();  // takes up the set
+    MappedSample* first = rig.dsp.sampler.lookupSample(0, 100);
+    MappedSample* other = rig.dsp.sampler.lookupSample(5, 100);
+    ASSERT_TRUE(first && other);
+    EXPECT_EQ(first->samples, other->samples);
+    EXPECT_EQ(first->samples.use_count(), regions);
+    EXPECT_EQ(first->startPoint, 0.0f);
+    EXPECT_EQ(other->startPoint, 5.0f);
+    doBRSamplerPlayNote(&rig.dsp, 69, 127, 0);
+    rig.render();
+    EXPECT_NEAR(rig.peak(), 0.5f, 0.01f);
+    // Unloading frees the data once no set holds it, off the render thread.
+    std::weak_ptr<float[]> data0 = first->samples;
+    doBRSamplerUnloadAllSamples(&rig.dsp);
+    rig.render();
+    doBRSamplerBuildKeyMap(&rig.dsp);  // frees the retired set
+    EXPECT_TRUE(data0.expired());
 }
 
 // Nothing renders while more events arrive than the queue holds: the note-off, the pedal's last

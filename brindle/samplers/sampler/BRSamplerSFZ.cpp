@@ -334,7 +334,7 @@ bool BRSampler::loadSFZ(const URL& url) {
         d.isInterleaved = r.samples->interleaved;
         d.channelCount = r.samples->channelCount;
         d.sampleCount = r.samples->sampleCount;
-        // The kernel copies the data and never writes it.
+        // Read, never written: the kernel keeps one copy of equal audio for every region naming it.
         d.data = const_cast<float*>(r.samples->data.data());
         loadRawSampleData(d);
         r.samples.reset();

@@ -1,0 +1,95 @@
+// The whole instrument: Conductor, graph and two-layer bank with every effect on and the harmonic
+// filter on, 32 held notes on both layers (64 voices over looping stereo samples like the core
+// bench's), rendered offline through the engine in 256-frame cycles on one thread. Compare it in
+// the same run with BM_SamplerCoreFilterOn (64 voices: voice_frame × 64) plus BM_EffectChainWhole.
+// `frame_time` is the time per stereo frame, `x_realtime` how many seconds of sound one second of
+// rendering makes.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <vector>
+
+#include "brindle/internals/BRManager.hpp"
+#include "brindle/internals/BRSettings.hpp"
+#include "brindle/testing/BRSampleTestFiles.hpp"
+#include "platform/avfoundation/AVAudioEngine.hpp"
+#include "platform/coremidi/MIDIServer.hpp"
+#include "platform/foundation/NSPathUtilities.hpp"
+#include "tessaline/audio/Conductor.hpp"
+#include "tessaline/presets/FileConstants.hpp"
+
+namespace {
+constexpr AVAudioFrameCount kFrames = 256;
+constexpr int kSampleFrames = 4 * 44100;
+
+// A bundle of two looping stereo sounds (ids 1 and 2) in a temporary folder.
+std::string makeAssets() {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(NSTemporaryDirectory()) / "instrument-bench-assets";
+    const fs::path sounds = root / FileConstants::sfzFolderName;
+    fs::create_directories(sounds);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> noise(-0.3f, 0.3f);
+    for (int s = 1; s <= 2; ++s) {
+        std::vector<float> interleaved(2 * kSampleFrames);
+        for (int i = 0; i < kSampleFrames; ++i) {
+            const float tone = 0.5f * std::sin(2.0f * 3.14159265f * 261.626f * float(s) * float(i) / 44100.0f);
+            interleaved[2 * i] = tone + noise(rng);
+            interleaved[2 * i + 1] = tone - noise(rng);
+        }
+        const std::string name = "sound" + std::to_string(s);
+        BRWriteWavTestFile((sounds / (name + ".wav")).string(), interleaved, 2, 44100);
+        std::ofstream(sounds / (name + ".sfz")) << "loop_mode=loop_continuous loop_start=" << kSampleFrames / 10
+                                                << " loop_end=" << kSampleFrames * 9 / 10
+                                                << " pitch_keycenter=60\nsample=" << name << ".wav\n";
+    }
+    std::ofstream(root / FileConstants::soundDatabaseName, std::ios::binary)
+        << "id\tpath\tname\r\n1\tsound1.sfz\tOne\r\n2\tsound2.sfz\tTwo\r\n";
+    return root.string();
+}
+
+void BM_Instrument(benchmark::State& state) {
+    setenv("TESSALINE_ASSETS", makeAssets().c_str(), 1);
+    FileConstants::resetSoundsFolderPath();
+    MIDIServer::shared().setSystemBridgeEnabled(false);
+    BRManager::shutdown();
+    auto conductor = Conductor::create();
+    auto set = [&](BaseParameter p, float v) { conductor->control(p).param->setValue(v); };
+    set(BaseParameter::layer1Sound, 1);
+    set(BaseParameter::layer2Sound, 2);
+    set(BaseParameter::filterEnable, 1);
+    set(BaseParameter::tremoloDepth, 0.5f);
+    set(BaseParameter::phaserEnable, 1);
+    set(BaseParameter::autopanAmount, 0.5f);
+    set(BaseParameter::delayEnable, 1);
+    set(BaseParameter::verbEnable, 1);
+    set(BaseParameter::verbMix, 0.5f);
+    set(BaseParameter::limiterAmount, 1);
+
+    auto engine = BRManager::engine();
+    BRManager::setOutput(conductor->instrument->finalDCBlock);
+    engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, BRSettings::audioFormat(), kFrames);
+    auto buffer = AVAudioPCMBuffer::create(engine->manualRenderingFormat(), kFrames);
+    engine->start();
+    for (std::uint8_t note = 30; note < 62; ++note) {
+        conductor->instrument->core->playLayer1(note, 100, 0, 0);
+        conductor->instrument->core->playLayer2(note, 100, 0, 0);
+    }
+    for (int i = 0; i < 50; ++i) engine->renderOffline(kFrames, *buffer);  // past every attack
+
+    for (auto _ : state) {
+        engine->renderOffline(kFrames, *buffer);
+        benchmark::DoNotOptimize(buffer->floatChannelData()[1][kFrames - 1]);
+    }
+    const double frames = static_cast<double>(state.iterations()) * kFrames;
+    state.counters["frame_time"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["x_realtime"] = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
+    engine->stop();
+    conductor.reset();
+    BRManager::shutdown();
+}
+BENCHMARK(BM_Instrument)->Unit(benchmark::kMicrosecond);
+}  // namespace

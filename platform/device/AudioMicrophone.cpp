@@ -1,0 +1,298 @@
+#include "platform/device/AudioMicrophone.hpp"
+
+#include <RtAudio.h>
+#include <soxr.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/audiotoolbox/ScopedFlushToZero.hpp"
+#include "platform/device/AudioDeviceSelector.hpp"
+#include "platform/foundation/OSLog.hpp"
+#include "platform/device/RtAudioBackend.hpp"
+
+namespace {
+const os_log_t& microphoneLog() {
+    static os_log_t log = os_log_create("platform.device", "microphone");
+    return log;
+}
+
+std::mutex& testInputMutex() {
+    static std::mutex m;
+    return m;
+}
+std::optional<AudioMicrophone::TestInput>& testInput() {
+    static std::optional<AudioMicrophone::TestInput> input;
+    return input;
+}
+
+
+constexpr std::uint32_t kBlock = 4096;
+constexpr std::uint32_t kGeneratedBlock = 512;
+}  // namespace
+
+void AudioMicrophone::setTestInput(std::optional<TestInput> input) {
+    std::lock_guard<std::mutex> lock(testInputMutex());
+    testInput() = std::move(input);
+}
+
+AudioMicrophone::AudioMicrophone(std::weak_ptr<AudioMicrophoneDelegate> delegate) : delegate_(std::move(delegate)) {}
+
+AudioMicrophone::~AudioMicrophone() { stopFetchingAudio(); }
+
+bool AudioMicrophone::openDevice(std::string* why) {
+    std::vector<AudioDeviceBackend> order;
+    try {
+        order = AudioDeviceSelector::candidates(std::getenv("BRINDLE_AUDIO_BACKEND"));
+    } catch (const std::invalid_argument&) {
+        order = AudioDeviceSelector::candidates(nullptr);
+    }
+    std::string reasons;
+    for (auto backend : order) {
+        chooseJackServer(backend);
+        try {
+            auto rt = std::make_unique<RtAudio>(rtAudioApiOf(backend));
+            rt->showWarnings(false);
+            if (rt->getCurrentApi() != rtAudioApiOf(backend)) continue;
+            const unsigned count = rt->getDeviceCount();
+            std::optional<unsigned> pick;
+            RtAudio::DeviceInfo info;
+            for (unsigned i = 0; i < count; ++i) {
+                RtAudio::DeviceInfo d;
+                try {
+                    d = rt->getDeviceInfo(i);
+                } catch (const RtAudioError&) {
+                    continue;
+                }
+                if (!d.probed || d.inputChannels == 0) continue;
+                const bool better = !pick || (backend == AudioDeviceBackend::jack && d.name == "system") ||
+                                    (d.isDefaultInput && !(backend == AudioDeviceBackend::jack && info.name == "system"));
+                if (better) {
+                    pick = i;
+                    info = d;
+                }
+            }
+            if (!pick) {
+                reasons += (reasons.empty() ? "" : "; ") + AudioDeviceSelector::name(backend) + ": no input device";
+                continue;
+            }
+            const auto& rates = info.sampleRates;
+            double rate = kSampleRate;
+            if (backend == AudioDeviceBackend::jack && !rates.empty()) rate = rates.front();
+            else if (!rates.empty() && std::find(rates.begin(), rates.end(), 44100u) == rates.end())
+                rate = info.preferredSampleRate ? info.preferredSampleRate : rates.front();
+            RtAudio::StreamParameters in;
+            in.deviceId = *pick;
+            in.nChannels = std::min(2u, info.inputChannels);
+            RtAudio::StreamOptions options;
+            options.flags = RTAUDIO_NONINTERLEAVED;
+            options.streamName = "BrindleMicrophone";
+            unsigned frames = 512;
+            channels_ = in.nChannels;
+            rt->openStream(nullptr, &in, RTAUDIO_FLOAT32, static_cast<unsigned>(rate), &frames,
+                           &AudioMicrophone::callback, this, &options);
+            if (!rt->isStreamOpen()) {
+                reasons += (reasons.empty() ? "" : "; ") + AudioDeviceSelector::name(backend) + ": did not open";
+                continue;
+            }
+            deviceRate_ = rt->getStreamSampleRate() ? rt->getStreamSampleRate() : rate;
+            rt_ = std::move(rt);
+            return true;
+        } catch (const RtAudioError& e) {
+            reasons += (reasons.empty() ? "" : "; ") + AudioDeviceSelector::name(backend) + ": " + e.getMessage();
+        }
+    }
+    *why = reasons.empty() ? "no audio backend with an input" : reasons;
+    return false;
+}
+
+void AudioMicrophone::startFetchingAudio() {
+    std::lock_guard<std::mutex> lock(control_);
+    if (fetching_.load()) return;
+    std::optional<TestInput> generated;
+    {
+        std::lock_guard<std::mutex> l(testInputMutex());
+        generated = testInput();
+    }
+    std::string why;
+    if (generated) {
+        deviceRate_ = generated->sampleRate > 0 ? generated->sampleRate : kSampleRate;
+        channels_ = std::clamp<std::uint32_t>(generated->channels, 1, 2);
+    } else if (!openDevice(&why)) {
+        os_log_with_type(microphoneLog(), OSLogType::error, "The microphone could not be opened: " + why);
+        deliverEmpty();
+        return;
+    }
+    ring_.assign(std::size_t(channels_) * kRingFrames, 0.0f);
+    written_.store(0);
+    read_.store(0);
+    callbacks_.store(0);
+    if (deviceRate_ != kSampleRate) {
+        soxr_error_t error = nullptr;
+        const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_S, SOXR_FLOAT32_S);
+        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+        resampler_ = soxr_create(deviceRate_, kSampleRate, channels_, &error, &io, &quality, nullptr);
+        if (error) resampler_ = nullptr;
+    }
+    quit_.store(false);
+    fetching_.store(true, std::memory_order_release);
+    delivery_ = std::thread([this] { deliverLoop(); });
+    if (generated) {
+        generator_ = std::thread([this, g = std::move(*generated)] { generateLoop(g); });
+        return;
+    }
+    try {
+        rt_->startStream();
+    } catch (const RtAudioError& e) {
+        why = e.getMessage();
+    }
+    if (!rt_->isStreamRunning()) {
+        os_log_with_type(microphoneLog(), OSLogType::error,
+                         "The microphone could not be started: " + (why.empty() ? std::string("refused") : why));
+        fetching_.store(false);
+        quit_.store(true);
+        wakeDelivery();
+        delivery_.join();
+        rt_->closeStream();
+        rt_.reset();
+        deliverEmpty();
+    }
+}
+
+void AudioMicrophone::stopFetchingAudio() {
+    std::lock_guard<std::mutex> lock(control_);
+    if (!fetching_.exchange(false)) return;
+    quit_.store(true);
+    if (generator_.joinable()) generator_.join();
+    if (rt_) {
+        try {
+            if (rt_->isStreamRunning()) rt_->abortStream();
+            if (rt_->isStreamOpen()) rt_->closeStream();
+        } catch (const RtAudioError& e) {
+            os_log_with_type(microphoneLog(), OSLogType::error, "closing the microphone: " + e.getMessage());
+        }
+        rt_.reset();
+    }
+    wakeDelivery();
+    if (delivery_.joinable()) delivery_.join();
+    if (resampler_) soxr_delete(static_cast<soxr_t>(resampler_));
+    resampler_ = nullptr;
+    deviceRate_ = 0;
+    channels_ = 0;
+}
+
+void AudioMicrophone::deliverEmpty() {
+    if (auto d = delegate_.lock()) {
+        auto list = AudioBufferListCreate(1);
+        list->mBuffers[0].mDataByteSize = 0;
+        d->microphoneHasBufferList(*this, list.get(), 0, 1);
+    }
+}
+
+// Device side: copy, count, wake. No lock, no allocation.
+void AudioMicrophone::push(const float* const* channels, std::uint32_t frames) {
+    const std::uint64_t w = written_.load(std::memory_order_relaxed);
+    if (w - read_.load(std::memory_order_acquire) + frames > kRingFrames) {
+        dropped_.fetch_add(frames, std::memory_order_relaxed);
+    } else {
+        for (std::uint32_t c = 0; c < channels_; ++c) {
+            float* lane = ring_.data() + std::size_t(c) * kRingFrames;
+            for (std::uint32_t i = 0; i < frames; ++i) lane[(w + i) % kRingFrames] = channels[c][i];
+        }
+        written_.store(w + frames, std::memory_order_release);
+    }
+    callbacks_.fetch_add(1, std::memory_order_release);
+    // Without the mutex: a wake that slips past the reader's check costs it one short wait.
+    wake_.notify_one();
+}
+
+void AudioMicrophone::wakeDelivery() {
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    wake_.notify_all();
+}
+
+int AudioMicrophone::callback(void*, void* input, unsigned int frames, double, unsigned int, void* self) {
+    auto& m = *static_cast<AudioMicrophone*>(self);
+    if (!input) return 0;
+    const float* channels[2];
+    for (std::uint32_t c = 0; c < m.channels_ && c < 2; ++c) channels[c] = static_cast<const float*>(input) + c * frames;
+    m.push(channels, frames);
+    return 0;
+}
+
+void AudioMicrophone::generateLoop(TestInput input) {
+    std::vector<float> memory(std::size_t(channels_) * kGeneratedBlock);
+    float* channels[2] = {memory.data(), memory.data() + (channels_ > 1 ? kGeneratedBlock : 0)};
+    const auto period = std::chrono::duration<double>(kGeneratedBlock / deviceRate_);
+    auto next = std::chrono::steady_clock::now();
+    while (!quit_.load()) {
+        if (input.generate) input.generate(channels, channels_, kGeneratedBlock);
+        push(channels, kGeneratedBlock);
+        next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
+        std::this_thread::sleep_until(next);
+    }
+}
+
+void AudioMicrophone::deliver(const float* const* channels, std::uint32_t frames) {
+    auto d = delegate_.lock();
+    if (!d || frames == 0) return;
+    AudioBufferList* list = deliveryList_.get();
+    for (std::uint32_t c = 0; c < channels_; ++c) list->mBuffers[c] = {1, frames * 4u, const_cast<float*>(channels[c])};
+    d->microphoneHasBufferList(*this, list, frames, channels_);
+}
+
+void AudioMicrophone::deliverLoop() {
+    ScopedFlushToZero ftz;
+    const std::uint32_t C = channels_;
+    std::vector<float> in(std::size_t(C) * kBlock), out(std::size_t(C) * kBlock);
+    deliveryList_ = AudioBufferListCreate(C);
+    auto lastProgress = std::chrono::steady_clock::now();
+    std::uint64_t seenCallbacks = 0;
+    bool lost = false;
+    while (!quit_.load()) {
+        const std::uint64_t r = read_.load(std::memory_order_relaxed);
+        const std::uint64_t available = written_.load(std::memory_order_acquire) - r;
+        if (available == 0) {
+            const std::uint64_t calls = callbacks_.load(std::memory_order_acquire);
+            const auto now = std::chrono::steady_clock::now();
+            if (calls != seenCallbacks) {
+                seenCallbacks = calls;
+                lastProgress = now;
+            } else if (!lost && now - lastProgress > std::chrono::seconds(1)) {
+                lost = true;
+                os_log_with_type(microphoneLog(), OSLogType::error, "The microphone stopped delivering audio");
+                deliverEmpty();
+            }
+            std::unique_lock<std::mutex> lock(wakeMutex_);
+            wake_.wait_for(lock, std::chrono::milliseconds(20), [&] {
+                return quit_.load() || written_.load(std::memory_order_acquire) != r;
+            });
+            continue;
+        }
+        lost = false;
+        const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(available, kBlock));
+        for (std::uint32_t c = 0; c < C; ++c) {
+            const float* lane = ring_.data() + std::size_t(c) * kRingFrames;
+            for (std::uint32_t i = 0; i < n; ++i) in[c * kBlock + i] = lane[(r + i) % kRingFrames];
+        }
+        read_.store(r + n, std::memory_order_release);
+        const float* ins[2] = {in.data(), in.data() + (C > 1 ? kBlock : 0)};
+        if (!resampler_) {
+            deliver(ins, n);
+            continue;
+        }
+        // The converter takes what its output room allows; the rest goes round again.
+        std::size_t consumed = 0;
+        while (consumed < n) {
+            const float* from[2] = {ins[0] + consumed, ins[1] + consumed};
+            float* to[2] = {out.data(), out.data() + (C > 1 ? kBlock : 0)};
+            std::size_t done = 0, made = 0;
+            if (soxr_process(static_cast<soxr_t>(resampler_), from, n - consumed, &done, to, kBlock, &made)) break;
+            consumed += done;
+            const float* made2[2] = {to[0], to[1]};
+            deliver(made2, static_cast<std::uint32_t>(made));
+            if (done == 0 && made == 0) break;
+        }
+    }
+}

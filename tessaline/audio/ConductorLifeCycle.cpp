@@ -1,0 +1,104 @@
+// How the Conductor stops and restarts the engine with the program's life and the audio session.
+// Each failure is logged; a wake that failed keeps `isSleeping`, so the next activation retries.
+#include <cstdio>
+
+#include "brindle/internals/BRLog.hpp"
+#include "brindle/internals/BRManager.hpp"
+#include "brindle/internals/BRSettings.hpp"
+#include "platform/avfoundation/AVAudioEngine.hpp"
+#include "platform/avfoundation/AVAudioSession.hpp"
+#include "tessaline/audio/Conductor.hpp"
+#include "tessaline/audio/LocalNotificationCenter.hpp"
+
+namespace {
+void say(const std::string& line) {
+    std::printf("deboog: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// Runs one step; false, with the failure logged, when it threw.
+template <class F>
+bool step(const std::string& what, F&& f) {
+    try {
+        f();
+        return true;
+    } catch (const NSError& e) {
+        BRLog(what + " failed: " + e.description());
+    } catch (const NSException& e) {
+        BRLog(what + " failed: " + e.what());
+    }
+    return false;
+}
+
+bool startEngine() { return step("Starting the engine", [] { BRManager::start(); }); }
+bool stopEngine() { return step("Stopping the engine", [] { BRManager::stop(); }); }
+
+std::string describe(const NSUserInfo& info) {
+    std::string text = "[";
+    for (const auto& [key, value] : info) {
+        if (text.size() > 1) text += ", ";
+        text += key;
+        if (const auto* n = std::any_cast<std::uint64_t>(&value)) text += ": " + std::to_string(*n);
+    }
+    return text + "]";
+}
+
+template <class T>
+const T* value(const NSUserInfo& info, const std::string& key) {
+    const auto it = info.find(key);
+    return it == info.end() ? nullptr : std::any_cast<T>(&it->second);
+}
+}  // namespace
+
+void Conductor::sleepIfNeeded() {
+    if (backgroundAudioEnabled.load()) return;
+    stopEngine();
+    step("Deactivating the audio session", [] { AVAudioSession::sharedInstance()->setActive(false); });
+    isSleeping.store(true);
+}
+
+void Conductor::wakeIfNeeded() {
+    if (!isSleeping.load()) return;
+    bool woke = startEngine();
+    woke = step("Setting the session category",
+                [] { BRSettings::setSession(BRSettings::SessionCategory::playback, std::uint64_t(0)); }) &&
+           woke;
+    woke = step("Activating the audio session", [] { AVAudioSession::sharedInstance()->setActive(true); }) && woke;
+    isSleeping.store(!woke);
+}
+
+void Conductor::handleInterruption(const NSNotification& n) {
+    const auto* type = value<std::uint64_t>(n.userInfo, AVAudioSessionInterruptionTypeKey);
+    if (!type) {
+        say("Got an interruption but non-standard info " + describe(n.userInfo));
+        return;
+    }
+    if (*type == 1) {
+        stopEngine();
+        LocalNotificationCenter::shared().center.post(AudioInterruptionBegan, this);
+        say("interrup began");
+    } else if (*type == 0) {
+        // The ended notice promises a running engine.
+        if (startEngine()) LocalNotificationCenter::shared().center.post(AudioInterruptionEnded, this);
+        say("interrup ended");
+    } else {
+        say("type : " + std::to_string(*type));
+    }
+}
+
+void Conductor::handleRouteChange(const NSNotification& n) {
+    if (n.name == AVAudioEngineConfigurationChangeNotification) {
+        say("Got a AVAudioEngineConfigurationChange - add a reset() here?");
+        return;
+    }
+    const auto* reason = value<std::uint64_t>(n.userInfo, AVAudioSessionRouteChangeReasonKey);
+    if (!reason) {
+        say("Got a ROUTE CHANGE but non-standard info " + n.name + " " + describe(n.userInfo));
+        return;
+    }
+    if (*reason == 1 || *reason == 2) {
+        stopEngine();
+        startEngine();
+    }
+    LocalNotificationCenter::shared().center.post(AudioRouteChange, this);
+}

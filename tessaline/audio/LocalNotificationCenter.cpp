@@ -1,0 +1,6 @@
+#include "tessaline/audio/LocalNotificationCenter.hpp"
+
+LocalNotificationCenter& LocalNotificationCenter::shared() {
+    static LocalNotificationCenter* instance = new LocalNotificationCenter();  // lives for the whole program
+    return *instance;
+}

@@ -1,0 +1,115 @@
+// Draws the project's images into <folder>/images as PNG files, at scale 1 and as @2x, with the
+// platform's own drawing layer, so no picture is copied from elsewhere.
+//   brindle-images <folder>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/coregraphics/CGCairoContext.hpp"
+#include "platform/coregraphics/UIGraphics.hpp"
+#include "platform/uikit/UIBezierPath.hpp"
+#include "platform/uikit/UIColor.hpp"
+
+namespace {
+struct Picture {
+    const char* name;
+    CGSize size;
+    std::function<void()> draw;
+};
+
+// A two-octave keyboard seen from above: white keys with black keys between.
+void keyboard(bool dark) {
+    const UIColor white = dark ? UIColor::white(0.16, 1) : UIColor::white(0.97, 1);
+    const UIColor black = dark ? UIColor::white(0.04, 1) : UIColor::white(0.1, 1);
+    const UIColor edge = UIColor::white(dark ? 0.35 : 0.55, 1);
+    const CGFloat keyW = 270.0 / 14, keyH = 80;
+    UIColor::white(dark ? 0.08 : 0.8, 1).setFill();
+    UIBezierPath::roundedRect({0, 0, 280, 90}, 6).fill();
+    for (int i = 0; i < 14; ++i) {
+        auto key = UIBezierPath::roundedRect({5 + i * keyW, 5, keyW - 1, keyH}, UIRectCorner::bottomLeft | UIRectCorner::bottomRight, {3, 3});
+        white.setFill();
+        key.fill();
+        edge.setStroke();
+        key.setLineWidth(0.5);
+        key.stroke();
+    }
+    const bool hasBlack[7] = {true, true, false, true, true, true, false};
+    for (int i = 0; i < 13; ++i) {
+        if (!hasBlack[i % 7]) continue;
+        black.setFill();
+        UIBezierPath::roundedRect({5 + (i + 1) * keyW - 6, 5, 12, 50}, UIRectCorner::bottomLeft | UIRectCorner::bottomRight, {2, 2}).fill();
+    }
+}
+
+void arrow(bool left) {
+    UIBezierPath p;
+    CGFloat x0 = left ? 20 : 8, x1 = left ? 8 : 20;
+    p.move({x0, 4});
+    p.addLine({x1, 14});
+    p.addLine({x0, 24});
+    p.setLineWidth(3);
+    p.setLineCapStyle(CGLineCap::round);
+    p.setLineJoinStyle(CGLineJoin::round);
+    UIColor::white(0.85, 1).setStroke();
+    p.stroke();
+}
+
+void loading() {
+    // Twelve spokes fading round the clock.
+    for (int i = 0; i < 12; ++i) {
+        CGFloat a = i * M_PI / 6;
+        UIBezierPath p;
+        p.move({14 + 6 * std::cos(a), 14 + 6 * std::sin(a)});
+        p.addLine({14 + 12 * std::cos(a), 14 + 12 * std::sin(a)});
+        p.setLineWidth(2.5);
+        p.setLineCapStyle(CGLineCap::round);
+        UIColor::white(0.85, 0.15 + 0.85 * i / 11.0).setStroke();
+        p.stroke();
+    }
+}
+
+void hamburger() {
+    UIColor::white(0.6, 1).setFill();
+    for (int i = 0; i < 3; ++i) UIBezierPath::roundedRect({4, 7 + i * 6.0, 20, 2}, 1).fill();
+}
+
+const Picture kPictures[] = {
+    {"mockup_whitekeys", {280, 90}, [] { keyboard(false); }},
+    {"mockup_blackkeys", {280, 90}, [] { keyboard(true); }},
+    {"left-arrow", {28, 28}, [] { arrow(true); }},
+    {"right-arrow", {28, 28}, [] { arrow(false); }},
+    {"loading", {28, 28}, loading},
+    {"hamburger", {28, 28}, hamburger},
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: brindle-images <folder>\n");
+        return 2;
+    }
+    std::filesystem::path folder = std::filesystem::path(argv[1]) / "images";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        std::fprintf(stderr, "brindle-images: cannot make %s: %s\n", folder.c_str(), ec.message().c_str());
+        return 1;
+    }
+    for (const auto& p : kPictures) {
+        for (int scale : {1, 2}) {
+            CGCairoContext ctx(p.size, scale);
+            {
+                UIGraphicsContextScope current(ctx);
+                p.draw();
+            }
+            std::string file = std::string(p.name) + (scale == 2 ? "@2x.png" : ".png");
+            if (!ctx.writePNG((folder / file).string())) {
+                std::fprintf(stderr, "brindle-images: cannot write %s\n", (folder / file).c_str());
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
