@@ -48,18 +48,10 @@ std::shared_ptr<BRAudioFile> BRAudioFile::forWriting(const URL& fileURL, const A
 
 std::shared_ptr<AVAudioPCMBuffer> BRAudioFile::pcmBuffer() {
     if (pcmBuffer_) return pcmBuffer_;
-    const AVAudioFramePosition frames = length();
     const AVAudioFramePosition start = framePosition();
     try {
-        if (frames > std::numeric_limits<AVAudioFrameCount>::max())
-            throw NSError(NSOSStatusErrorDomain, kAudio_ParamError,
-                          {{NSLocalizedDescriptionKey, std::string("The file is too long to be read whole.")}});
-        auto buffer = AVAudioPCMBuffer::create(processingFormat(), static_cast<AVAudioFrameCount>(frames));
-        if (!buffer)
-            throw NSError(NSOSStatusErrorDomain, kAudio_ParamError,
-                          {{NSLocalizedDescriptionKey, std::string("No memory for the whole file.")}});
-        read(*buffer);
-        pcmBuffer_ = std::move(buffer);
+        // Bounded by what the file holds, whatever its header claims.
+        pcmBuffer_ = AVAudioFileReadToEnd(*this);
         return pcmBuffer_;
     } catch (const NSError& error) {
         BRLog("Cannot readIntBuffer " + error.localizedDescription(), BRLogHandle::fileHandling(), OSLogType::error);

@@ -33,13 +33,14 @@ public:
     explicit BRTable(std::vector<float> content, float phase = 0.0f);
     // From an audio file: a sine of the file's frame count whose points are then replaced by the
     // first channel's samples (as many as the channel holds). A file without float data leaves
-    // the sine.
+    // the sine. The file is read before the table is made, so a header that claims more than the
+    // file holds fails the read (its NSError is thrown) instead of sizing the table.
     template <class File>
         requires requires(File& f) {
             f.samplesCount();
             f.floatChannelData();
         }
-    explicit BRTable(File& file) : BRTable(BRTableType::sine, 0.0f, file.samplesCount()) {
+    explicit BRTable(File& file) : BRTable(BRTableType::sine, 0.0f, countAfterReading(file)) {
         const auto& channels = file.floatChannelData();
         if (channels && !channels->empty()) copyIn((*channels)[0]);
     }
@@ -132,6 +133,12 @@ public:
     void writeToAudioFile(const std::string& name) const;
 
 private:
+    template <class File>
+    static std::int64_t countAfterReading(File& file) {
+        file.floatChannelData();
+        return file.samplesCount();
+    }
+
     void fill();
     void copyIn(const std::vector<float>& samples);
     template <class F>

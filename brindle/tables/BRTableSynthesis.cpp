@@ -190,15 +190,15 @@ float BRTable::msd(const BRTable& t) const {
 }
 
 std::optional<BRTable> BRTable::fromAudioFile(const URL& url) {
-    std::shared_ptr<BRAudioFile> file;
+    // The read itself can fail (a file that claims more than it holds): inside the try too.
     try {
-        file = BRAudioFile::forReading(url);
+        std::shared_ptr<BRAudioFile> file = BRAudioFile::forReading(url);
+        if (!file || !file->floatChannelData() || file->floatChannelData()->empty()) return std::nullopt;
+        return BRTable(*file);
     } catch (const NSError& error) {
         BRLog(error.localizedDescription());
         return std::nullopt;
     }
-    if (!file || !file->floatChannelData() || file->floatChannelData()->empty()) return std::nullopt;
-    return BRTable(*file);
 }
 
 void BRTable::writeToAudioFile(const std::string& name) const {

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "brindle/audiofile/BRAudioFile.hpp"
+#include "platform/foundation/NSPathUtilities.hpp"
+#include "platform/foundation/UUID.hpp"
+#include "platform/testing/ClaimingAudioFiles.hpp"
 
 namespace {
 
@@ -161,6 +165,28 @@ TEST(BRTableTest, FromAWrittenAudioFile) {
     EXPECT_FLOAT_EQ(t[0], 0.25f);
     EXPECT_FLOAT_EQ(t[1], -0.5f);
     EXPECT_FLOAT_EQ(t[2], 0.75f);
+}
+
+TEST(BRTableTest, FromAFileThatClaimsMoreThanItHoldsIsAnErrorNotATableOfTheClaim) {
+    // A few hundred bytes claiming gigabytes once sized the table by the claim before reading.
+    const std::string dir = NSTemporaryDirectory() + "brtable-" + UUID().uuidString();
+    std::filesystem::create_directories(dir);
+    const struct {
+        std::string name;
+        std::uint64_t claimed;
+    } cases[] = {{"huge.flac", std::uint64_t{7} << 30}, {"long.flac", 5'000'000}, {"huge.m4a", 0xFFFFFFF0u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        if (c.name.ends_with(".flac")) {
+            WriteFLACClaimingFrames(path, 4800, c.claimed);
+        } else {
+            WriteM4AClaimingFrames(path, 4410, static_cast<std::uint32_t>(c.claimed));
+        }
+        auto file = BRAudioFile::forReading(URL::fileURLWithPath(path));
+        EXPECT_THROW(BRTable table(*file), NSError);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

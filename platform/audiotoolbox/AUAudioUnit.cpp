@@ -1,5 +1,6 @@
 #include "platform/audiotoolbox/AUAudioUnit.hpp"
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/audiotoolbox/AudioUnit.hpp"
@@ -243,7 +244,10 @@ void AUAudioUnit::setFullState(const std::optional<AUAudioUnitState>& state) {
         char* end = nullptr;
         unsigned long long address = std::strtoull(key.c_str(), &end, 10);
         if (end == key.c_str() || *end != '\0') continue;
-        if (auto p = tree->parameterWithAddress(address)) p->setValue(value.get<AUValue>());
+        // A value no AUValue holds (1e300 becomes infinite) is damage, not a setting.
+        const auto v = value.get<AUValue>();
+        if (!std::isfinite(v)) continue;
+        if (auto p = tree->parameterWithAddress(address)) p->setValue(v);
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include "platform/audiotoolbox/AudioUnit.hpp"
 #include "platform/audiotoolbox/ScopedFlushToZero.hpp"
+#include "platform/foundation/JSONFile.hpp"
+#include "platform/foundation/NSError.hpp"
 #include "platform/foundation/NSException.hpp"
 
 namespace {
@@ -252,6 +254,12 @@ TEST(AUAudioUnit, FullStateCarriesParameterValues) {
     gain->setValue(0);
     u->setFullState(state);
     EXPECT_EQ(gain->value(), 2.5f);
+    // Restoring damaged text: what no parameter value can be is skipped, and text no double
+    // holds is an error before any unit sees it.
+    for (const char* damaged : {R"({"data": {"3": 1e300}})", R"({"data": {"3": "1"}})", R"({"data": [1]})", "[]"})
+        u->setFullState(parseJSON(damaged));
+    EXPECT_EQ(gain->value(), 2.5f);
+    EXPECT_THROW(parseJSON(R"({"data": {"3": 1e400}})"), NSError);
 
     AudioUnitParameterValue v = 0;
     EXPECT_EQ(AudioUnitGetParameter(u->audioUnit(), 3, kAudioUnitScope_Global, 0, &v), noErr);

@@ -7,13 +7,19 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/audiotoolbox/CodecLog.hpp"
+#include "platform/audiotoolbox/ExtAudioFileSamples.hpp"
 #include "platform/avfoundation/AVAudioFile.hpp"
 #include "platform/foundation/NSError.hpp"
+#include "platform/foundation/RegularFile.hpp"
 
 namespace {
 [[noreturn]] void fail(std::int64_t code, const std::string& reason) {
@@ -64,6 +70,8 @@ AudioFormatID formatIDOf(AVCodecID id) {
     switch (id) {
         case AV_CODEC_ID_AAC: return kAudioFormatMPEG4AAC;
         case AV_CODEC_ID_MP3: return kAudioFormatMPEGLayer3;
+        case AV_CODEC_ID_MP2: return 0x2E6D7032;      // '.mp2'
+        case AV_CODEC_ID_MP1: return 0x2E6D7031;      // '.mp1'
         case AV_CODEC_ID_FLAC: return kAudioFormatFLAC;
         case AV_CODEC_ID_ALAC: return 0x616C6163;     // 'alac'
         case AV_CODEC_ID_OPUS: return 0x6F707573;     // 'opus'
@@ -114,6 +122,15 @@ public:
 
 private:
     void init(const std::string& path) {
+        CodecLogRouteMessages();
+        std::string why;
+        int error = 0;
+        const int fd = BROpenRegularFileDescriptor(path.c_str(), why, nullptr, &error);
+        if (fd < 0) {
+            fail(error == ENOENT ? kAudioFileFileNotFoundError : kAudioFileInvalidFileError,
+                 "cannot open " + path + " because " + why);
+        }
+        ::close(fd);
         int r = avformat_open_input(&fmt_, path.c_str(), nullptr, nullptr);
         if (r < 0) fail(kAudioFileUnsupportedFileTypeError, path + ": " + avText(r));
         r = avformat_find_stream_info(fmt_, nullptr);
@@ -129,20 +146,20 @@ private:
         if (r < 0) fail(kAudioFileUnsupportedDataFormatError, path + ": " + avText(r));
         if (ctx_->ch_layout.nb_channels <= 0 || ctx_->sample_rate <= 0)
             fail(kAudioFileInvalidFileError, path + ": no usable channel count or sample rate");
-        if (ctx_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-            const int n = ctx_->ch_layout.nb_channels;
-            av_channel_layout_uninit(&ctx_->ch_layout);
-            av_channel_layout_default(&ctx_->ch_layout, n);
-        }
-        r = swr_alloc_set_opts2(&swr_, &ctx_->ch_layout, AV_SAMPLE_FMT_DBL, ctx_->sample_rate, &ctx_->ch_layout,
-                                ctx_->sample_fmt, ctx_->sample_rate, 0, nullptr);
-        if (r < 0 || swr_init(swr_) < 0) fail(kAudioFileUnsupportedDataFormatError, path + ": cannot convert samples");
+        if (!configure(ctx_->ch_layout, ctx_->sample_rate, ctx_->sample_fmt))
+            fail(kAudioFileUnsupportedDataFormatError, path + ": cannot convert samples");
         packet_ = av_packet_alloc();
         frame_ = av_frame_alloc();
         format_ = describe(*ctx_);
 
+        // A length guessed from the bit rate is no length, nor is an MPEG stream's, which counts
+        // the encoder's delay and padding the decoder drops: the caller counts instead.
         const AVRational perFrame{1, ctx_->sample_rate};
-        if (st->duration != AV_NOPTS_VALUE && st->duration > 0) {
+        const bool mpeg = ctx_->codec_id == AV_CODEC_ID_MP1 || ctx_->codec_id == AV_CODEC_ID_MP2 ||
+                          ctx_->codec_id == AV_CODEC_ID_MP3;
+        if (mpeg || fmt_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) {
+            limit_ = -1;
+        } else if (st->duration != AV_NOPTS_VALUE && st->duration > 0) {
             limit_ = av_rescale_q(st->duration, st->time_base, perFrame);
         } else if (fmt_->duration != AV_NOPTS_VALUE && fmt_->duration > 0) {
             limit_ = av_rescale(fmt_->duration, ctx_->sample_rate, AV_TIME_BASE);
@@ -150,7 +167,35 @@ private:
         length_ = limit_ >= 0 ? limit_ : 0;
     }
 
+    // Sets the converter up for frames of this layout, rate and sample format. Their channels
+    // stay as they are (mapped to the stream's afterwards); a rate of their own is converted to
+    // the stream's.
+    bool configure(const AVChannelLayout& layout, int rate, int sampleFormat) {
+        AVChannelLayout in{};
+        if (layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+            av_channel_layout_default(&in, layout.nb_channels);
+        } else if (av_channel_layout_copy(&in, &layout) < 0) {
+            return false;
+        }
+        const int outRate = format_.mSampleRate > 0 ? static_cast<int>(format_.mSampleRate) : rate;
+        swr_free(&swr_);
+        const int r = swr_alloc_set_opts2(&swr_, &in, AV_SAMPLE_FMT_DBL, outRate, &in,
+                                          static_cast<AVSampleFormat>(sampleFormat), rate, 0, nullptr);
+        av_channel_layout_uninit(&in);
+        if (r < 0 || swr_init(swr_) < 0) {
+            swr_free(&swr_);
+            return false;
+        }
+        av_channel_layout_uninit(&swrLayout_);
+        av_channel_layout_copy(&swrLayout_, &layout);
+        swrRate_ = rate;
+        swrFormat_ = sampleFormat;
+        swrChannels_ = static_cast<std::uint32_t>(layout.nb_channels);
+        return true;
+    }
+
     void release() {
+        av_channel_layout_uninit(&swrLayout_);
         av_frame_free(&frame_);
         av_packet_free(&packet_);
         swr_free(&swr_);
@@ -187,15 +232,21 @@ private:
         for (;;) {
             int r = avcodec_receive_frame(ctx_, frame_);
             if (r == 0) {
+                damagedInARow_ = 0;
                 convert();
                 av_frame_unref(frame_);
                 if (!pending_.empty()) return true;
                 continue;
             }
             if (r == AVERROR_EOF) {
+                if (finished_) return false;
                 finished_ = true;
-                return false;
+                drainConverter();
+                return !pending_.empty();
             }
+            // A damaged frame is dropped, as decoders of these streams do, unless nothing but
+            // damage follows; what the codec says of it is in the log.
+            if (r == AVERROR_INVALIDDATA && ++damagedInARow_ < kMostDamagedInARow) continue;
             if (r != AVERROR(EAGAIN)) fail(kAudioFileInvalidFileError, "decoding failed: " + avText(r));
             feed();
         }
@@ -215,29 +266,62 @@ private:
             }
             r = avcodec_send_packet(ctx_, packet_);
             av_packet_unref(packet_);
+            if (r == AVERROR_INVALIDDATA && ++damagedInARow_ < kMostDamagedInARow) continue;
             if (r < 0 && r != AVERROR(EAGAIN)) fail(kAudioFileInvalidFileError, "damaged audio data: " + avText(r));
             return;
         }
     }
 
     void convert() {
-        const std::uint32_t channels = channelCount();
-        const int room = swr_get_out_samples(swr_, frame_->nb_samples);
+        if (frame_->ch_layout.nb_channels <= 0 || frame_->sample_rate <= 0 || !frame_->extended_data)
+            fail(kAudioFileInvalidFileError, "damaged audio data: a frame without channels or rate");
+        // A damaged stream may change its channels, rate or sample format from one frame to the
+        // next: the converter follows, and what the old one still holds comes first.
+        if (av_channel_layout_compare(&frame_->ch_layout, &swrLayout_) != 0 || frame_->sample_rate != swrRate_ ||
+            frame_->format != swrFormat_) {
+            drainConverter();
+            if (!configure(frame_->ch_layout, frame_->sample_rate, frame_->format))
+                fail(kAudioFileInvalidFileError, "damaged audio data: samples that cannot be converted");
+        }
+        convertSamples(const_cast<const std::uint8_t**>(frame_->extended_data), frame_->nb_samples);
+    }
+
+    void drainConverter() {
+        if (swr_ && swrRate_ != static_cast<int>(format_.mSampleRate)) convertSamples(nullptr, 0);
+    }
+
+    // Appends to `pending_`, in the stream's channels.
+    void convertSamples(const std::uint8_t** in, int count) {
+        const int room = swr_get_out_samples(swr_, count);
         if (room <= 0) return;
-        pending_.resize(static_cast<std::size_t>(room) * channels);
-        auto* to = reinterpret_cast<std::uint8_t*>(pending_.data());
-        int made = swr_convert(swr_, &to, room, const_cast<const std::uint8_t**>(frame_->extended_data),
-                               frame_->nb_samples);
+        const std::uint32_t channels = channelCount();
+        converted_.resize(static_cast<std::size_t>(room) * swrChannels_);
+        auto* to = reinterpret_cast<std::uint8_t*>(converted_.data());
+        const int made = swr_convert(swr_, &to, room, in, count);
         if (made < 0) fail(kAudioFileInvalidFileError, "cannot convert samples: " + avText(made));
-        pending_.resize(static_cast<std::size_t>(made) * channels);
+        const std::size_t at = pending_.size();
+        pending_.resize(at + static_cast<std::size_t>(made) * channels);
+        if (swrChannels_ == channels) {
+            std::copy_n(converted_.data(), static_cast<std::size_t>(made) * channels, pending_.data() + at);
+        } else {
+            ExtAudioFileMapChannels(converted_.data(), swrChannels_, pending_.data() + at, channels,
+                                    static_cast<std::size_t>(made));
+        }
     }
 
     AVFormatContext* fmt_ = nullptr;
     AVCodecContext* ctx_ = nullptr;
     SwrContext* swr_ = nullptr;
+    AVChannelLayout swrLayout_{};  // what `swr_` takes
+    int swrRate_ = 0;
+    int swrFormat_ = -1;
+    std::uint32_t swrChannels_ = 0;
+    std::vector<double> converted_;
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;
     int stream_ = -1;
+    static constexpr int kMostDamagedInARow = 64;
+    int damagedInARow_ = 0;
     bool finished_ = false;
     std::vector<double> pending_;
     std::size_t pendingAt_ = 0;

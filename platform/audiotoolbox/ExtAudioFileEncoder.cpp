@@ -1,5 +1,7 @@
 #include "platform/audiotoolbox/ExtAudioFileEncoder.hpp"
 
+#include "platform/audiotoolbox/CodecLog.hpp"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -290,7 +292,9 @@ std::unique_ptr<ExtAudioFileEncoder> ExtAudioFileEncoder::create(const URL& url,
         case kAudioFileAIFFType:
         case kAudioFileCAFType: return std::make_unique<PCMEncoder>(url, fileType, format);
         case kAudioFileM4AType:
-        case kAudioFileMPEG4Type: return std::make_unique<AACEncoder>(url, fileType, format, bitRate);
+        case kAudioFileMPEG4Type:
+            CodecLogRouteMessages();
+            return std::make_unique<AACEncoder>(url, fileType, format, bitRate);
         default: fail(kAudioFileUnsupportedFileTypeError, "cannot write this file type");
     }
 }

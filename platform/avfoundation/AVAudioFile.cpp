@@ -2,7 +2,6 @@
 
 #include <sndfile.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
@@ -16,6 +15,8 @@
 #include "platform/audiotoolbox/ExtAudioFileDecoder.hpp"
 #include "platform/audiotoolbox/ExtAudioFileSamples.hpp"
 #include "platform/foundation/NSError.hpp"
+#include "platform/foundation/OSLog.hpp"
+#include "platform/foundation/RegularFile.hpp"
 
 namespace {
 constexpr sf_count_t kChunkFrames = 16384;
@@ -34,6 +35,14 @@ std::int64_t codeForOpenFailure(int sfError) {
         case SF_ERR_UNSUPPORTED_ENCODING: return kAudioFileUnsupportedDataFormatError;
         default: return kAudioFileUnspecifiedError;
     }
+}
+
+// What the library noted while refusing a file, for whoever reads the quiet part of the log.
+void logLibraryRefusal(const std::string& path) {
+    char notes[2048] = {};
+    sf_command(nullptr, SFC_GET_LOG_INFO, notes, sizeof notes);
+    static const os_log_t log = os_log_create("io.brindle.platform", "audiofile");
+    os_log_with_type(log, OSLogType::debug, "libsndfile on " + path + ": " + notes);
 }
 
 std::string lower(std::string text) {
@@ -129,9 +138,9 @@ AVAudioFile::AVAudioFile(const URL& fileURL, const AVAudioSettings& settings, AV
     openForWriting(settings, commonFormat, interleaved);
 }
 
-AVAudioFile::~AVAudioFile() {
-    if (file_) sf_close(file_);
-}
+AVAudioFile::~AVAudioFile() = default;
+
+void AVAudioFile::LibraryFileCloser::operator()(sf_private_tag* file) const { sf_close(file); }
 
 std::shared_ptr<AVAudioFile> AVAudioFile::forReading(const URL& fileURL) {
     return std::make_shared<AVAudioFile>(fileURL);
@@ -153,22 +162,27 @@ std::shared_ptr<AVAudioFile> AVAudioFile::forWriting(const URL& fileURL, const A
 
 void AVAudioFile::openForReading(AVAudioCommonFormat commonFormat, bool interleaved) {
     const std::string& path = url_.path();
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        fail(errno == EACCES ? kAudioFilePermissionsError : kAudioFileFileNotFoundError,
-             "cannot open " + path + ": " + std::strerror(errno));
+    std::string why;
+    int error = 0;
+    const int fd = BROpenRegularFileDescriptor(path.c_str(), why, nullptr, &error);
+    if (fd < 0) {
+        const std::int64_t code = error == ENOENT ? kAudioFileFileNotFoundError
+                                  : error == EACCES || error == EPERM ? kAudioFilePermissionsError
+                                  : error == EISDIR || error == EINVAL ? kAudioFileInvalidFileError
+                                                                       : kAudioFileUnspecifiedError;
+        fail(code, "cannot open " + path + " because " + why);
     }
-    if (S_ISDIR(st.st_mode)) fail(kAudioFileInvalidFileError, path + " is a folder");
 
     SF_INFO info{};
-    file_ = sf_open(path.c_str(), SFM_READ, &info);
+    // The library closes the descriptor with the file, and also when it refuses to open it.
+    file_.reset(sf_open_fd(fd, SFM_READ, &info, SF_TRUE));
     if (!file_) {
-        int error = sf_error(nullptr);
-        std::int64_t code = codeForOpenFailure(error);
-        if (error == SF_ERR_SYSTEM && ::access(path.c_str(), R_OK) != 0) code = kAudioFilePermissionsError;
+        const int sfError = sf_error(nullptr);
+        const std::int64_t code = codeForOpenFailure(sfError);
         const std::string reason = sf_strerror(nullptr);
-        // Only a file the library does not know goes on to the codecs; a missing one stays missing,
-        // and one the codecs refuse too keeps the library's error.
+        logLibraryRefusal(path);
+        // Only a file the library does not know goes on to the codecs; one the codecs refuse too
+        // keeps the library's error.
         if (code == kAudioFileUnsupportedFileTypeError || code == kAudioFileInvalidFileError ||
             code == kAudioFileUnsupportedDataFormatError) {
             try {
@@ -180,21 +194,34 @@ void AVAudioFile::openForReading(AVAudioCommonFormat commonFormat, bool interlea
         openWithCodecs(commonFormat, interleaved);
         return;
     }
-    fileFormat_ = info.channels > 0 && info.samplerate > 0 ? fileFormatOf(file_, info) : nullptr;
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
+        // The library ends an MPEG stream where its channel count changes, without a word, and its
+        // decoder prints damage on stderr: the codecs decode it whole and report through the log.
+        try {
+            decoder_ = ExtAudioFileDecoder::openWithCodecs(url_);
+        } catch (const NSError&) {
+        }
+        if (decoder_) {
+            file_.reset();
+            openWithCodecs(commonFormat, interleaved);
+            return;
+        }
+    }
+    fileFormat_ = info.channels > 0 && info.samplerate > 0 ? fileFormatOf(file_.get(), info) : nullptr;
     if (!fileFormat_) fail(kAudioFileInvalidFileError, "no usable channel count or sample rate in " + path);
     processingFormat_ = AVAudioFormat::make(commonFormat, info.samplerate, fileFormat_->channelCount(), interleaved);
     if (!processingFormat_) fail(kAudio_ParamError, "unsupported processing format");
 
     // Float data read as integers spans the integer range, like integer data does.
-    sf_command(file_, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    sf_command(file_.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
     if (info.frames >= 0 && info.frames != SF_COUNT_MAX) {
         length_ = info.frames;
     } else {
         // Some streams do not say how long they are: count by decoding once.
         std::vector<float> skip(static_cast<std::size_t>(kChunkFrames) * static_cast<std::size_t>(info.channels));
         sf_count_t got = 0;
-        while ((got = sf_readf_float(file_, skip.data(), kChunkFrames)) > 0) length_ += got;
-        sf_seek(file_, 0, SEEK_SET);
+        while ((got = sf_readf_float(file_.get(), skip.data(), kChunkFrames)) > 0) length_ += got;
+        sf_seek(file_.get(), 0, SEEK_SET);
     }
 }
 
@@ -251,16 +278,16 @@ void AVAudioFile::openForWriting(const AVAudioSettings& settings, AVAudioCommonF
     processingFormat_ = AVAudioFormat::make(commonFormat, rate, static_cast<AVAudioChannelCount>(channels), interleaved);
     if (!processingFormat_) fail(kAudio_ParamError, "unsupported processing format");
 
-    file_ = sf_open(url_.path().c_str(), SFM_WRITE, &info);
+    file_.reset(sf_open(url_.path().c_str(), SFM_WRITE, &info));
     if (!file_) {
         int error = sf_error(nullptr);
         fail(error == SF_ERR_SYSTEM && errno == EACCES ? kAudioFilePermissionsError : codeForOpenFailure(error),
              sf_strerror(nullptr));
     }
-    sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    sf_command(file_, SFC_SET_SCALE_INT_FLOAT_WRITE, nullptr, SF_TRUE);
-    sf_command(file_, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
-    fileFormat_ = fileFormatOf(file_, info);
+    sf_command(file_.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    sf_command(file_.get(), SFC_SET_SCALE_INT_FLOAT_WRITE, nullptr, SF_TRUE);
+    sf_command(file_.get(), SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+    fileFormat_ = fileFormatOf(file_.get(), info);
 }
 
 AVAudioFramePosition AVAudioFile::length() const {
@@ -278,7 +305,7 @@ void AVAudioFile::setFramePosition(AVAudioFramePosition position) {
     if (writing_) return;
     position = std::clamp<AVAudioFramePosition>(position, 0, length_);
     if (decoder_) return seekDecoded(position);
-    if (sf_seek(file_, position, SEEK_SET) >= 0) position_ = position;
+    if (sf_seek(file_.get(), position, SEEK_SET) >= 0) position_ = position;
 }
 
 // The decoder only goes forward: an earlier frame is reached by starting again.
@@ -320,10 +347,10 @@ void AVAudioFile::read(AVAudioPCMBuffer& buffer, AVAudioFrameCount frames) {
 
     auto readInto = [&](void* to, sf_count_t n) -> sf_count_t {
         switch (common) {
-            case AVAudioCommonFormat::pcmFormatInt16: return sf_readf_short(file_, static_cast<short*>(to), n);
-            case AVAudioCommonFormat::pcmFormatInt32: return sf_readf_int(file_, static_cast<int*>(to), n);
-            case AVAudioCommonFormat::pcmFormatFloat64: return sf_readf_double(file_, static_cast<double*>(to), n);
-            default: return sf_readf_float(file_, static_cast<float*>(to), n);
+            case AVAudioCommonFormat::pcmFormatInt16: return sf_readf_short(file_.get(), static_cast<short*>(to), n);
+            case AVAudioCommonFormat::pcmFormatInt32: return sf_readf_int(file_.get(), static_cast<int*>(to), n);
+            case AVAudioCommonFormat::pcmFormatFloat64: return sf_readf_double(file_.get(), static_cast<double*>(to), n);
+            default: return sf_readf_float(file_.get(), static_cast<float*>(to), n);
         }
     };
 
@@ -348,16 +375,24 @@ void AVAudioFile::read(AVAudioPCMBuffer& buffer, AVAudioFrameCount frames) {
         if (got < 0) got = 0;
         done += got;
         if (got < n) {
-            if (sf_error(file_) != SF_ERR_NO_ERROR) {
+            if (sf_error(file_.get()) != SF_ERR_NO_ERROR) {
                 position_ += done;
                 buffer.setFrameLength(static_cast<AVAudioFrameCount>(done));
-                fail(kAudioFileInvalidFileError, sf_strerror(file_));
+                fail(kAudioFileInvalidFileError, sf_strerror(file_.get()));
             }
             break;
         }
     }
     position_ += done;
     buffer.setFrameLength(static_cast<AVAudioFrameCount>(done));
+    failIfEndedEarly(done < wanted);
+}
+
+// The length was promised when the file opened: a read that stops short of it lost frames.
+void AVAudioFile::failIfEndedEarly(bool stoppedShort) const {
+    if (stoppedShort && position_ < length_)
+        fail(kAudioFileInvalidFileError, url_.path() + " ends after " + std::to_string(position_) + " of its " +
+                                             std::to_string(length_) + " frames");
 }
 
 void AVAudioFile::readDecoded(AVAudioPCMBuffer& buffer, AVAudioFrameCount frames) {
@@ -383,6 +418,7 @@ void AVAudioFile::readDecoded(AVAudioPCMBuffer& buffer, AVAudioFrameCount frames
     }
     position_ += static_cast<AVAudioFramePosition>(done);
     buffer.setFrameLength(static_cast<AVAudioFrameCount>(done));
+    failIfEndedEarly(done < wanted);
 }
 
 void AVAudioFile::write(const AVAudioPCMBuffer& buffer) {
@@ -398,11 +434,11 @@ void AVAudioFile::write(const AVAudioPCMBuffer& buffer) {
     auto writeFrom = [&](const void* from, sf_count_t n) -> sf_count_t {
         switch (common) {
             case AVAudioCommonFormat::pcmFormatInt16:
-                return sf_writef_short(file_, static_cast<const short*>(from), n);
-            case AVAudioCommonFormat::pcmFormatInt32: return sf_writef_int(file_, static_cast<const int*>(from), n);
+                return sf_writef_short(file_.get(), static_cast<const short*>(from), n);
+            case AVAudioCommonFormat::pcmFormatInt32: return sf_writef_int(file_.get(), static_cast<const int*>(from), n);
             case AVAudioCommonFormat::pcmFormatFloat64:
-                return sf_writef_double(file_, static_cast<const double*>(from), n);
-            default: return sf_writef_float(file_, static_cast<const float*>(from), n);
+                return sf_writef_double(file_.get(), static_cast<const double*>(from), n);
+            default: return sf_writef_float(file_.get(), static_cast<const float*>(from), n);
         }
     };
 
@@ -426,7 +462,64 @@ void AVAudioFile::write(const AVAudioPCMBuffer& buffer) {
         }
         sf_count_t put = writeFrom(from, n);
         if (put > 0) length_ += put;
-        if (put != n) fail(kAudioFileUnspecifiedError, sf_strerror(file_));
+        if (put != n) fail(kAudioFileUnspecifiedError, sf_strerror(file_.get()));
         done += n;
     }
+}
+
+std::shared_ptr<AVAudioPCMBuffer> AVAudioFileReadToEnd(AVAudioFile& file, AVAudioFramePosition maximumFrames) {
+    const std::shared_ptr<AVAudioFormat>& format = file.processingFormat();
+    const std::string& path = file.url().path();
+    const std::uint64_t frameBytes =
+        std::uint64_t{format->streamDescription().mBytesPerFrame} * (format->isInterleaved() ? 1 : format->channelCount());
+    const auto limit = std::min<AVAudioFramePosition>(
+        maximumFrames, static_cast<AVAudioFramePosition>(AVAudioFileMaximumReadBytes / std::max<std::uint64_t>(frameBytes, 1)));
+    const AVAudioFramePosition frames = std::max<AVAudioFramePosition>(0, file.length() - file.framePosition());
+    auto tooLong = [&](AVAudioFramePosition claimed) {
+        fail(kAudioFileInvalidFileError, path + " is too long to be read whole: " + std::to_string(claimed) +
+                                             " frames, at most " + std::to_string(limit));
+    };
+    if (frames > limit) tooLong(frames);
+    auto noMemory = [&] { fail(kAudio_ParamError, "no memory for the frames of " + path); };
+
+    const AudioStreamBasicDescription& disk = file.fileFormat()->streamDescription();
+    if (disk.mFormatID == kAudioFormatLinearPCM && disk.mBytesPerFrame > 0) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || frames > st.st_size / disk.mBytesPerFrame)
+            fail(kAudioFileInvalidFileError, path + " claims more frames than it holds");
+        auto buffer = AVAudioPCMBuffer::create(format, static_cast<AVAudioFrameCount>(frames));
+        if (!buffer) noMemory();
+        file.read(*buffer);
+        return buffer;
+    }
+
+    // Compressed data says nothing certain about its length until it is decoded.
+    constexpr AVAudioFrameCount chunkFrames = 1 << 16;
+    std::vector<std::shared_ptr<AVAudioPCMBuffer>> chunks;
+    AVAudioFramePosition total = 0;
+    for (;;) {
+        auto chunk = AVAudioPCMBuffer::create(format, chunkFrames);
+        if (!chunk) noMemory();
+        file.read(*chunk);
+        if (chunk->frameLength() == 0) break;
+        total += chunk->frameLength();
+        if (total > limit) tooLong(total);
+        const bool last = chunk->frameLength() < chunkFrames;
+        chunks.push_back(std::move(chunk));
+        if (last) break;
+    }
+    auto whole = AVAudioPCMBuffer::create(format, static_cast<AVAudioFrameCount>(total));
+    if (!whole) noMemory();
+    const AudioBufferList& to = *whole->audioBufferList();
+    const std::uint32_t bytesPerFrame = format->streamDescription().mBytesPerFrame;
+    std::size_t at = 0;
+    for (const auto& chunk : chunks) {
+        const AudioBufferList& from = *chunk->audioBufferList();
+        for (std::uint32_t b = 0; b < to.mNumberBuffers; ++b)
+            std::memcpy(static_cast<unsigned char*>(to.mBuffers[b].mData) + at * bytesPerFrame, from.mBuffers[b].mData,
+                        std::size_t{chunk->frameLength()} * bytesPerFrame);
+        at += chunk->frameLength();
+    }
+    whole->setFrameLength(static_cast<AVAudioFrameCount>(total));
+    return whole;
 }

@@ -8,12 +8,17 @@
 // no common format). `processingFormat` is what `read` delivers and `write` takes: by default
 // deinterleaved float32 at the file's own rate and channel count. Integer data read as float lies
 // in -1..1; float written to integer data is clipped, not wrapped.
+// Only regular files are read: a folder, FIFO, device or socket is refused at once, its kind named.
+// MPEG streams (MP1/MP2/MP3) are decoded through FFmpeg too: it follows a stream whose channel count
+// changes mid-way (later frames are mapped to the first frames' channels).
 // Every failure (missing, unreadable, damaged or undecodable file, unsupported settings, a buffer
 // of another format) is a thrown NSError in NSOSStatusErrorDomain with the platform's audio-file
-// code. A writing file keeps its header current after every write, so it can be opened for reading
+// code. A read that ends before the file's length is damage (kAudioFileInvalidFileError), not the
+// end of the file. A writing file keeps its header current after every write, so it can be opened for reading
 // while it is still being written; it is closed when the object is released.
 // One object may be used from two threads (a tap thread writing, another reading `length`).
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -83,10 +88,16 @@ private:
     void checkProcessingBuffer(const AVAudioPCMBuffer& buffer) const;
     void readDecoded(AVAudioPCMBuffer& buffer, AVAudioFrameCount frames);
     void seekDecoded(AVAudioFramePosition position);
+    void failIfEndedEarly(bool stoppedShort) const;
+
+    struct LibraryFileCloser {
+        void operator()(sf_private_tag* file) const;
+    };
 
     URL url_;
     bool writing_ = false;
-    sf_private_tag* file_ = nullptr;
+    // Owned from the moment it opens, so a constructor that throws afterwards still closes it.
+    std::unique_ptr<sf_private_tag, LibraryFileCloser> file_;
     std::unique_ptr<ExtAudioFileDecoder> decoder_;  // reading what libsndfile refused
     std::shared_ptr<AVAudioFormat> fileFormat_;
     std::shared_ptr<AVAudioFormat> processingFormat_;
@@ -96,3 +107,15 @@ private:
     std::vector<unsigned char> scratch_;  // interleaved frames on their way to or from the library
     std::vector<double> decoded_;         // interleaved frames from the decoder
 };
+
+// The most bytes a whole-file read gives one buffer: 1 GiB (2^28 float samples).
+inline constexpr std::uint64_t AVAudioFileMaximumReadBytes = std::uint64_t{1} << 30;
+
+// The frames from the read position to the end in one buffer of the processing format, allocated
+// only for what the file can hold: a PCM file's length is checked against its size on disk before
+// anything is read, and compressed data is read in chunks and gathered when it is all there.
+// Throws NSError (kAudioFileInvalidFileError) for a file that claims more frames than
+// `maximumFrames` or AVAudioFileMaximumReadBytes allow, or than its bytes hold; and what `read`
+// throws (a file that ends before its length among it).
+std::shared_ptr<AVAudioPCMBuffer> AVAudioFileReadToEnd(
+    AVAudioFile& file, AVAudioFramePosition maximumFrames = std::numeric_limits<AVAudioFramePosition>::max());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "platform/foundation/NSError.hpp"
 #include "platform/foundation/NSPathUtilities.hpp"
 #include "platform/foundation/UUID.hpp"
+#include "platform/testing/ClaimingAudioFiles.hpp"
 
 namespace {
 class AVAudioFileTest : public ::testing::Test {
@@ -330,4 +332,111 @@ TEST_F(AVAudioFileTest, WritingReplacesAnExistingFile) {
     r->read(*b);
     ASSERT_EQ(b->frameLength(), 1u);
     EXPECT_EQ(b->floatChannelData()[0][0], 0.75f);
+}
+
+namespace {
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                  std::filesystem::directory_iterator()));
+}
+}  // namespace
+
+TEST_F(AVAudioFileTest, RefusedFilesAreNamedForWhatTheyAreAndLeaveNoDescriptorOpen) {
+    // More channels than a format may have: the library opens it, the file refuses it after.
+    {
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = 65;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* f = sf_open((dir_ + "/wide.wav").c_str(), SFM_WRITE, &info);
+        ASSERT_TRUE(f) << sf_strerror(nullptr);
+        std::vector<short> frame(65, 100);
+        sf_writef_short(f, frame.data(), 1);
+        sf_close(f);
+    }
+    std::ofstream(dir_ + "/junk.wav") << "RIFF1234WAVEfmt but nothing a reader can use";
+    ASSERT_EQ(mkfifo((dir_ + "/pipe.wav").c_str(), 0600), 0);  // no writer: a plain open would wait for ever
+    std::filesystem::create_directories(dir_ + "/folder.wav");
+    const struct {
+        std::string path;
+        std::string says;  // in the failure reason
+    } cases[] = {{dir_ + "/wide.wav", ""},
+                 {dir_ + "/junk.wav", ""},
+                 {dir_ + "/pipe.wav", "it is a FIFO"},
+                 {dir_ + "/folder.wav", "it is a folder"},
+                 {"/dev/zero", "it is a device"}};
+    const std::size_t before = openDescriptors();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (int i = 0; i < 200; ++i) {
+            try {
+                AVAudioFile::forReading(URL::fileURLWithPath(c.path));
+                ADD_FAILURE() << "opened";
+                break;
+            } catch (const NSError& e) {
+                if (i > 0 || c.says.empty()) continue;
+                EXPECT_EQ(e.code(), kAudioFileInvalidFileError);
+                EXPECT_NE(e.localizedFailureReason().value_or("").find(c.says), std::string::npos);
+            }
+        }
+    }
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST_F(AVAudioFileTest, WholeReadsAreBoundedByWhatTheFileHolds) {
+    // Claims beyond what a read may take are refused before anything is read; claims within it
+    // that the data does not bear out fail where the data ends. Either way the memory taken is
+    // for the frames really there.
+    const struct {
+        const char* name;
+        std::uint64_t claimed;
+        std::string says;
+    } cases[] = {
+        {"huge.flac", std::uint64_t{1} << 34, "too long"},  // 164 bytes or so claiming 32 GiB of 16-bit
+        {"long.flac", 5'000'000, "ends after 4800 of its 5000000 frames"},
+        {"huge.m4a", 0xFFFFFFF0u, "too long"},
+        {"long.m4a", 3'000'000, "ends after"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_ + "/" + c.name;
+        if (std::string(c.name).ends_with(".flac")) {
+            WriteFLACClaimingFrames(path, 4800, c.claimed);
+        } else {
+            WriteM4AClaimingFrames(path, 4410, static_cast<std::uint32_t>(c.claimed));
+        }
+        auto file = AVAudioFile::forReading(URL::fileURLWithPath(path));
+        EXPECT_NEAR(static_cast<double>(file->length()), static_cast<double>(c.claimed), 2048);
+        try {
+            AVAudioFileReadToEnd(*file);
+            ADD_FAILURE() << "read";
+        } catch (const NSError& e) {
+            EXPECT_EQ(e.code(), kAudioFileInvalidFileError);
+            EXPECT_NE(e.localizedFailureReason().value_or("").find(c.says), std::string::npos)
+                << e.localizedFailureReason().value_or("");
+        }
+        if (c.says == "too long") EXPECT_EQ(file->framePosition(), 0);
+    }
+
+    // Told the truth, the same files read whole, in chunks for the compressed ones.
+    WriteFLACClaimingFrames(dir_ + "/true.flac", 100000, 100000);
+    auto file = AVAudioFile::forReading(at("true.flac"));
+    auto whole = AVAudioFileReadToEnd(*file);
+    ASSERT_EQ(whole->frameLength(), 100000u);
+    EXPECT_NEAR(whole->floatChannelData()[0][99999], 0.25 * std::sin(0.06 * 99999), 1e-3);
+    EXPECT_THROW(AVAudioFileReadToEnd(*AVAudioFile::forReading(at("true.flac")), 99999), NSError);
+}
+
+TEST_F(AVAudioFileTest, AReadThatEndsBeforeThePromisedLengthIsAnError) {
+    WriteFLACClaimingFrames(dir_ + "/short.flac", 4800, 9600);
+    auto file = AVAudioFile::forReading(at("short.flac"));
+    ASSERT_EQ(file->length(), 9600);
+    auto buffer = AVAudioPCMBuffer::create(file->processingFormat(), 8192);
+    file->read(*buffer, 4000);
+    EXPECT_EQ(buffer->frameLength(), 4000u);
+    // The read that runs out of data says so, and keeps what it did read.
+    EXPECT_EQ(errorCode([&] { file->read(*buffer); }), kAudioFileInvalidFileError);
+    EXPECT_EQ(buffer->frameLength(), 800u);
+    EXPECT_EQ(file->framePosition(), 4800);
+    EXPECT_EQ(errorCode([&] { file->read(*buffer); }), kAudioFileInvalidFileError);
 }

@@ -14,14 +14,10 @@ void AVAudioPlayerNode::scheduleBuffer(std::shared_ptr<AVAudioPCMBuffer> buffer)
 }
 
 void AVAudioPlayerNode::scheduleFile(AVAudioFile& file) {
-    const AVAudioFramePosition length = file.length();
-    if (length >= std::numeric_limits<AVAudioFrameCount>::max())
-        throw NSError(NSOSStatusErrorDomain, kAudioFileInvalidFileError);
-    auto buffer = AVAudioPCMBuffer::create(file.processingFormat(), static_cast<AVAudioFrameCount>(length));
-    if (!buffer || !buffer->floatChannelData()) throw NSError(NSOSStatusErrorDomain, kAudioFileUnsupportedDataFormatError);
+    if (file.processingFormat()->commonFormat() != AVAudioCommonFormat::pcmFormatFloat32)
+        throw NSError(NSOSStatusErrorDomain, kAudioFileUnsupportedDataFormatError);
     file.setFramePosition(0);
-    file.read(*buffer);
-    publish(false, std::move(buffer));
+    publish(false, AVAudioFileReadToEnd(file));
 }
 
 void AVAudioPlayerNode::stop() {

@@ -38,17 +38,13 @@ struct SamplerInstrument {
 
 SamplerZone readZone(const URL& url, int rootKey) {
     AVAudioFile file(url);
-    const AVAudioFramePosition length = file.length();
-    if (length < 0 || length >= std::numeric_limits<AVAudioFrameCount>::max())
-        throw NSError(NSOSStatusErrorDomain, kAudioFileInvalidFileError);
     SamplerZone zone;
     zone.rootKey = rootKey;
     zone.sampleRate = file.processingFormat()->sampleRate();
     zone.channels.assign(file.processingFormat()->channelCount(), {});
-    if (length > 0) {
-        auto buffer = AVAudioPCMBuffer::create(file.processingFormat(), static_cast<AVAudioFrameCount>(length));
-        if (!buffer || !buffer->floatChannelData()) throw NSError(NSOSStatusErrorDomain, kAudioFileUnsupportedDataFormatError);
-        file.read(*buffer);
+    if (file.length() > 0) {
+        auto buffer = AVAudioFileReadToEnd(file);
+        if (!buffer->floatChannelData()) throw NSError(NSOSStatusErrorDomain, kAudioFileUnsupportedDataFormatError);
         zone.frames = buffer->frameLength();
         for (std::size_t c = 0; c < zone.channels.size(); ++c) {
             const float* data = buffer->floatChannelData()[c];

@@ -1,18 +1,20 @@
 #include "platform/foundation/FileManager.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/foundation/FoundationErrors.hpp"
 #include "platform/foundation/NSError.hpp"
+#include "platform/foundation/RegularFile.hpp"
 
 namespace fs = std::filesystem;
 
@@ -38,6 +40,14 @@ std::int64_t cocoaCode(int error, Access access) {
 [[noreturn]] void fail(const std::string& what, const std::string& path, int error, Access access) {
     throw NSError(NSCocoaErrorDomain, cocoaCode(error, access),
                   {{NSLocalizedDescriptionKey, what + " \u201c" + path + "\u201d: " + std::strerror(error)},
+                   {NSFilePathErrorKey, path},
+                   {NSUnderlyingErrorKey, NSError(NSPOSIXErrorDomain, error)}});
+}
+
+// A path that exists but cannot be read as a file: the reason says what it is.
+[[noreturn]] void refuse(const std::string& what, const std::string& path, const std::string& reason, int error) {
+    throw NSError(NSCocoaErrorDomain, NSFileReadUnknownError,
+                  {{NSLocalizedDescriptionKey, what + " \u201c" + path + "\u201d because " + reason + "."},
                    {NSFilePathErrorKey, path},
                    {NSUnderlyingErrorKey, NSError(NSPOSIXErrorDomain, error)}});
 }
@@ -84,6 +94,29 @@ void syncFolder(const std::string& folder) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// mkstemp's temporaries of `name` in `folder` ("." + name + "." + six letters or digits) that no
+// writer holds any more: what a writer killed mid-way left behind. A live writer keeps a lock on
+// its temporary until it is renamed; nothing of another name is touched.
+void removeStaleTemporaries(const std::string& folder, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view found(entry->d_name);
+        if (found.size() != prefix.size() + 6 || !found.starts_with(prefix)) continue;
+        const std::string_view tail = found.substr(prefix.size());
+        if (!std::all_of(tail.begin(), tail.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            continue;
+        const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 std::optional<URL> madeFolder(const std::string& path) {
@@ -156,36 +189,55 @@ void FileManager::copyItem(const std::string& source, const std::string& destina
 }
 
 std::string FileManager::contentsOfFile(const std::string& path) const {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) fail("Could not read", path, EISDIR, Access::read);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail("Could not read", path, errno ? errno : ENOENT, Access::read);
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) fail("Could not read", path, EIO, Access::read);
-    return out.str();
+    std::string why;
+    int error = 0;
+    std::int64_t size = 0;
+    const int fd = BROpenRegularFileDescriptor(path.c_str(), why, &size, &error);
+    if (fd < 0) {
+        // Only a path that exists but is no regular file needs words of its own.
+        if (error == EISDIR || error == EINVAL) refuse("Could not read", path, why, error);
+        fail("Could not read", path, error, Access::read);
+    }
+    std::string text;
+    text.reserve(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+    char chunk[1 << 14];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int readError = errno;
+            ::close(fd);
+            fail("Could not read", path, readError, Access::read);
+        }
+        if (n == 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
 }
 
 void FileManager::writeFileAtomically(const std::string& path, std::string_view contents) const {
     URL target = URL::fileURLWithPath(path);
     std::string folder = target.deletingLastPathComponent().path();
+    removeStaleTemporaries(folder, target.lastPathComponent());
     std::string temporary = folder + "/." + target.lastPathComponent() + ".XXXXXX";
     int fd = ::mkstemp(temporary.data());
     if (fd < 0) fail("Could not write", path, errno, Access::write);
     try {
+        // Held until the temporary has its final name, so no other write takes it for stale.
+        ::flock(fd, LOCK_EX);
         struct stat existing {};
         ::fchmod(fd, ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
         writeAll(fd, contents);
         if (::fsync(fd) != 0) throw errno;
-        if (::close(fd) != 0) {
-            fd = -1;
-            throw errno;
-        }
-        fd = -1;
         if (::rename(temporary.c_str(), path.c_str()) != 0) throw errno;
+        temporary.clear();
+        const int closed = ::close(fd);
+        fd = -1;
+        if (closed != 0) throw errno;
     } catch (int error) {
         if (fd >= 0) ::close(fd);
-        ::unlink(temporary.c_str());
+        if (!temporary.empty()) ::unlink(temporary.c_str());
         fail("Could not write", path, error, Access::write);
     }
     syncFolder(folder);

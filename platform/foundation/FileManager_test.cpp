@@ -1,7 +1,10 @@
 #include "platform/foundation/FileManager.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -91,4 +94,49 @@ TEST_F(FileManagerTest, AtomicWriteReplacesWholeAndLeavesNothingOnFailure) {
     EXPECT_NE(codeOf([&] { write("folder", "data"); }), 0);  // cannot replace a folder
     EXPECT_EQ(codeOf([&] { write("nowhere/file", "data"); }), NSFileNoSuchFileError);
     EXPECT_EQ(fm.contentsOfDirectory(root), (std::vector<std::string>{"folder", "settings.json"}));
+}
+
+TEST_F(FileManagerTest, ReadsRegularFilesOnlyAndSaysWhatThePathIs) {
+    mkfifo(at("pipe").c_str(), 0600);  // no writer: opening it plainly would wait for ever
+    fm.createDirectory(at("folder"), false);
+    const struct {
+        std::string path;
+        std::string says;
+    } cases[] = {{at("pipe"), "it is a FIFO"}, {at("folder"), "it is a folder"}, {"/dev/null", "it is a device"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            fm.contentsOfFile(c.path);
+            ADD_FAILURE() << "read";
+        } catch (const NSError& e) {
+            EXPECT_EQ(e.code(), NSFileReadUnknownError);
+            EXPECT_NE(e.localizedDescription().find(c.says), std::string::npos) << e.localizedDescription();
+            EXPECT_EQ(*e.userInfoValue<std::string>(NSFilePathErrorKey), c.path);
+        }
+    }
+}
+
+TEST_F(FileManagerTest, AtomicWriteRemovesTheTemporariesOfAnEarlierKilledWrite) {
+    // What writes killed before their rename leave, beside names that only look alike.
+    const std::vector<std::string> stale = {".state.json.a1B2c3", ".state.json.ZZZZZZ"};
+    const std::vector<std::string> others = {".state.json.a1B2c", ".state.json.a1B2c34", ".other.json.a1B2c3",
+                                             "state.json.a1B2c3", ".state.json.a1-2c3", ".state.jsonXa1B2c3"};
+    for (const auto& name : stale) write(name, "half");
+    for (const auto& name : others) write(name, "keep");
+    // A write still in progress holds its temporary: it is not stale.
+    const std::string live = at(".state.json.Live01");
+    write(".state.json.Live01", "live");
+    const int held = ::open(live.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    write("state.json", "{}");
+    EXPECT_EQ(fm.contentsOfFile(at("state.json")), "{}");
+    for (const auto& name : stale) EXPECT_FALSE(fm.fileExists(at(name))) << name;
+    for (const auto& name : others) EXPECT_EQ(fm.contentsOfFile(at(name)), "keep") << name;
+    EXPECT_TRUE(fm.fileExists(live));
+    ::close(held);
+    write("state.json", "{\"a\": 1}");
+    EXPECT_FALSE(fm.fileExists(live));
+    EXPECT_EQ(fm.contentsOfDirectory(root).size(), others.size() + 1);
 }

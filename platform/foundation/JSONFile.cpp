@@ -7,7 +7,8 @@
 nlohmann::json parseJSON(std::string_view text) {
     try {
         return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // Not only syntax: a number beyond a double (1e400) is the library's out_of_range.
         throw NSError(NSCocoaErrorDomain, NSPropertyListReadCorruptError,
                       {{NSLocalizedDescriptionKey,
                         std::string("The data couldn\u2019t be read because it isn\u2019t in the correct format.")},

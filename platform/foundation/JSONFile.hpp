@@ -1,6 +1,7 @@
 #pragma once
-// JSON text and files with the platform's errors: damaged text throws NSError
-// (NSCocoaErrorDomain, NSPropertyListReadCorruptError) with the parser's message as the reason.
+// JSON text and files with the platform's errors: damaged text (bad syntax, a number no double
+// holds) throws NSError (NSCocoaErrorDomain, NSPropertyListReadCorruptError) with the parser's
+// message as the reason; a file that cannot be read throws FileManager's error.
 #include <string>
 #include <string_view>
 

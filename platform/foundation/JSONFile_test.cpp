@@ -29,3 +29,18 @@ TEST(JSONFile, RoundTripsAndReportsDamageAsAnError) {
     std::filesystem::remove(path);
     EXPECT_THROW(readJSONFile(path), NSError);
 }
+
+TEST(JSONFile, EveryParserFailureIsTheCorruptDataError) {
+    // Syntax, numbers beyond a double either way, a lone surrogate, no text at all.
+    for (const char* text : {"1e400", "[-1e400]", "{\"gain\": 1e99999}", "\"\\ud800\"", "", "{\"a\" 1}"}) {
+        SCOPED_TRACE(text);
+        try {
+            parseJSON(text);
+            ADD_FAILURE() << "parsed";
+        } catch (const NSError& e) {
+            EXPECT_EQ(e.domain(), NSCocoaErrorDomain);
+            EXPECT_EQ(e.code(), NSPropertyListReadCorruptError);
+            EXPECT_TRUE(e.localizedFailureReason());
+        }
+    }
+}

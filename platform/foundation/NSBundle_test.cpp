@@ -1,6 +1,7 @@
 #include "platform/foundation/NSBundle.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -53,11 +54,18 @@ TEST_F(NSBundleTest, InfoDictionaryIsEmptyWhenMissingOrDamaged) {
     EXPECT_EQ(NSBundle::mainBundle().bundlePath(), root);
     EXPECT_EQ(NSBundle::mainBundle().infoDictionary(), nlohmann::json::object());
 
-    for (std::string damaged : {"{\"CFBundleVersion\": ", "[1, 2]", "\xff\xfe"}) {
+    for (std::string damaged : {"{\"CFBundleVersion\": ", "[1, 2]", "\xff\xfe", "{\"CFBundleVersion\": 1e400}"}) {
         fm.writeFileAtomically(root + "/Info.json", damaged);
         NSBundle::setMainBundlePath(root);  // drops the dictionary read before
         EXPECT_EQ(NSBundle::mainBundle().infoDictionary(), nlohmann::json::object()) << damaged;
     }
+
+    // Not a file at all: a FIFO without a writer must not hang the bundle.
+    fm.removeItem(root + "/Info.json");
+    ASSERT_EQ(mkfifo((root + "/Info.json").c_str(), 0600), 0);
+    NSBundle::setMainBundlePath(root);
+    EXPECT_EQ(NSBundle::mainBundle().infoDictionary(), nlohmann::json::object());
+    fm.removeItem(root + "/Info.json");
 
     fm.writeFileAtomically(root + "/Info.json", R"({"CFBundleVersion": "42", "UIBackgroundModes": ["audio"]})");
     NSBundle::setMainBundlePath(root);

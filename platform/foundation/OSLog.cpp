@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 std::mutex gCaptureMutex;
@@ -31,11 +32,16 @@ void os_log_with_type(const os_log_t& log, OSLogType type, const std::string& me
     OSLogRecord record{log ? log->subsystem : "", log ? log->category : "", type, message};
     {
         std::lock_guard lock(gCaptureMutex);
-        if (gCapture) {
+        if (gCapture && (type != OSLogType::debug || gCapture->withDebugRecords_)) {
             gCapture->add(std::move(record));
             return;
         }
     }
+    static const bool showDebug = [] {
+        const char* setting = std::getenv("BRINDLE_LOG_DEBUG");
+        return setting && *setting && std::string(setting) != "0";
+    }();
+    if (type == OSLogType::debug && !showDebug) return;
     std::string line;
     line.append("[").append(typeName(type)).append("]");
     if (!record.subsystem.empty()) line.append(" [").append(record.subsystem).append(":").append(record.category).append("]");
@@ -45,7 +51,7 @@ void os_log_with_type(const os_log_t& log, OSLogType type, const std::string& me
 
 void NSLog(const std::string& message) { os_log_with_type(OS_LOG_DEFAULT(), OSLogType::defaultType, message); }
 
-OSLogCapture::OSLogCapture() {
+OSLogCapture::OSLogCapture(bool withDebugRecords) : withDebugRecords_(withDebugRecords) {
     std::lock_guard lock(gCaptureMutex);
     previous_ = gCapture;
     gCapture = this;

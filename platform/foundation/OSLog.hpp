@@ -1,6 +1,7 @@
 #pragma once
 // The unified log: handles with a subsystem and a category, typed records. Records go to stderr
-// unless a test captures them with `OSLogCapture`.
+// unless a test captures them with `OSLogCapture`; debug records, the quiet kind (libraries'
+// notes on damaged files), only when $BRINDLE_LOG_DEBUG is set.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -31,10 +32,11 @@ struct OSLogRecord {
     std::string message;
 };
 
-// While one exists, records are collected here instead of written to stderr.
+// While one exists, records are collected here instead of written to stderr; debug records only
+// when it asks for them, so the libraries' notes do not mix with the records a test counts.
 class OSLogCapture {
 public:
-    OSLogCapture();
+    explicit OSLogCapture(bool withDebugRecords = false);
     ~OSLogCapture();
     OSLogCapture(const OSLogCapture&) = delete;
     OSLogCapture& operator=(const OSLogCapture&) = delete;
@@ -48,5 +50,6 @@ private:
     void add(OSLogRecord record);
     mutable std::mutex mutex_;
     std::vector<OSLogRecord> records_;
+    bool withDebugRecords_;
     OSLogCapture* previous_;
 };

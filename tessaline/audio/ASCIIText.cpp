@@ -1,24 +1,35 @@
 #include "tessaline/audio/ASCIIText.hpp"
 
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <limits>
-#include <sstream>
+
+#include "brindle/samplers/sampler/BRSFZText.hpp"
+#include "platform/foundation/RegularFile.hpp"
 
 std::optional<std::string> readASCIIFile(const std::string& path, std::string& error) {
-    std::error_code ec;
-    std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path, ec)) {
+    // Regular files only: a FIFO or device named as a sound file would block for ever.
+    std::string why;
+    std::int64_t size = 0;
+    std::FILE* in = BROpenRegularFile(path.c_str(), why, &size);
+    if (!in) {
         error = "The file \u201c" + path + "\u201d couldn\u2019t be opened.";
         return std::nullopt;
     }
-    std::ostringstream all;
-    all << in.rdbuf();
-    if (in.bad()) {
+    if (size > BRSFZText::maximumBytes) {
+        std::fclose(in);
+        error = "The file \u201c" + path + "\u201d isn\u2019t in the correct format (larger than 8 MB).";
+        return std::nullopt;
+    }
+    std::string text;
+    char chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, n);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) {
         error = "The file \u201c" + path + "\u201d couldn\u2019t be read.";
         return std::nullopt;
     }
-    std::string text = all.str();
     for (unsigned char c : text)
         if (c >= 0x80) {
             error = "The file \u201c" + path + "\u201d isn\u2019t in the correct format (not ASCII text).";

@@ -1,5 +1,7 @@
 #include "tessaline/audio/InstrumentSFZReader.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -180,6 +182,18 @@ TEST(InstrumentSFZReader, AFailedLoadTouchesNothingAndSaysWhy) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("loadSFZAndFixBackslash(url:)"), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+    }
+    // A FIFO is refused at once rather than waited on; a text past 8 MB before it is read.
+    const auto fifo = folder.root / "fifo.sfz";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const URL big = folder.sfz(std::string(9 << 20, '/'));
+    for (const URL& url : {URL::fileURLWithPath(fifo.string()), big}) {
+        SCOPED_TRACE(url.path());
+        auto sampler = BRPolyphonicNode::make<RecordingSampler>();
+        OSLogCapture log;
+        EXPECT_FALSE(loadSFZAndFixBackslash(*sampler, url));
+        EXPECT_TRUE(sampler->calls.empty());
+        EXPECT_EQ(log.messages().size(), 1u);
     }
 }
 

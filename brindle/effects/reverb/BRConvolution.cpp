@@ -74,9 +74,10 @@ std::optional<std::vector<float>> BRConvolution::readAudioFile() {
         refuse(*why);
         return std::nullopt;
     }
-    auto buffer = AVAudioPCMBuffer::create(format, static_cast<AVAudioFrameCount>(length));
+    std::shared_ptr<AVAudioPCMBuffer> buffer;
     try {
-        file->read(*buffer);
+        // Sized by what the file holds, not by what its header claims.
+        buffer = AVAudioFileReadToEnd(*file, kMaximumFrames);
     } catch (const NSError& e) {
         fail("Error = ", static_cast<OSStatus>(e.code()));
         return std::nullopt;

@@ -9,6 +9,7 @@
 #include "platform/foundation/NSPathUtilities.hpp"
 #include "platform/foundation/OSLog.hpp"
 #include "platform/foundation/UUID.hpp"
+#include "platform/testing/ClaimingAudioFiles.hpp"
 
 namespace {
 class BRConvolutionTest : public BREffectTest {
@@ -96,4 +97,17 @@ TEST_F(BRConvolutionTest, AResponseAtARateUnder1kHzIsRefusedBeforeItIsRead) {
     }
     EXPECT_TRUE(logged(capture, "A sample rate of 999 Hz cannot be converted: the lowest is 1000 Hz."));
     EXPECT_EQ(BRConvolution::create(nullptr, response("floor.wav", 1, 400, 1000))->impulseResponseFrames(), 17640u);
+}
+
+TEST_F(BRConvolutionTest, AResponseThatClaimsMoreFramesThanItHoldsIsRefused) {
+    // Within the node's own frame limit, both once sized the response by the claim (2 GiB for
+    // the first) and went on with the little that was there.
+    for (std::uint64_t claimed : {std::uint64_t{1} << 29, std::uint64_t{5'000'000}}) {
+        SCOPED_TRACE(claimed);
+        const std::string path = dir_ + "/claims.flac";
+        WriteFLACClaimingFrames(path, 4800, claimed);
+        auto node = BRConvolution::create(nullptr, URL::fileURLWithPath(path));
+        ASSERT_TRUE(node->loadError());
+        EXPECT_EQ(node->impulseResponseFrames(), 0u);
+    }
 }

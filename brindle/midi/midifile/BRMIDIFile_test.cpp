@@ -1,6 +1,8 @@
 #include "brindle/midi/midifile/BRMIDIFile.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "brindle/midi/midifile/BRTimeSignature.hpp"
 #include "brindle/midi/midifile/MIDISysExMessage.hpp"
@@ -8,6 +10,8 @@
 #include "brindle/midi/testing/MIDILogLines.hpp"
 #include "platform/foundation/FoundationErrors.hpp"
 #include "platform/foundation/NSError.hpp"
+#include "platform/foundation/NSPathUtilities.hpp"
+#include "platform/foundation/UUID.hpp"
 
 namespace {
 using Bytes = MIDIFileBytes;
@@ -143,6 +147,22 @@ TEST(BRMIDIFile, DamagedOrCutShortFilesThrowAndAreLogged) {
     EXPECT_THROW(BRMIDIFile{std::string("/nonexistent/none.mid")}, NSError);
     ASSERT_EQ(loggedLines(capture).size(), 1u);
     EXPECT_EQ(loggedLines(capture)[0].rfind("Could not read MIDI file /nonexistent/none.mid", 0), 0u);
+
+    // A FIFO without a writer once blocked the reader for ever; it, a folder and a device are
+    // refused at once and named.
+    const std::string fifo = NSTemporaryDirectory() + "song-" + UUID().uuidString() + ".mid";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& [path, kind] : std::vector<std::pair<std::string, std::string>>{
+             {fifo, "FIFO"}, {NSTemporaryDirectory(), "folder"}, {"/dev/null", "device"}}) {
+        SCOPED_TRACE(path);
+        try {
+            BRMIDIFile file{path};
+            ADD_FAILURE() << "read";
+        } catch (const NSError& error) {
+            EXPECT_NE(error.localizedDescription().find(kind), std::string::npos) << error.localizedDescription();
+        }
+    }
+    ::unlink(fifo.c_str());
 }
 
 TEST(BRMIDIFile, EveryCutAndEveryFlippedByteReadsOrThrows) {

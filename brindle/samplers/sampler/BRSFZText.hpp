@@ -3,10 +3,14 @@
 // Kept in one place so the two readers agree on what a blank, a word and a value are.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace BRSFZText {
+
+// An instrument text is a few kilobytes; anything past this is refused before it is read.
+inline constexpr std::int64_t maximumBytes = std::int64_t{8} << 20;
 
 inline bool isNewline(char c) { return c >= 0x0A && c <= 0x0D; }
 inline bool isBlank(char c) { return c == ' ' || c == '\t'; }

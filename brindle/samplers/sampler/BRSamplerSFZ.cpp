@@ -129,7 +129,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // Far above any instrument's text; bounds what a wrong file can make the reader hold.
-constexpr std::int64_t maximumSFZBytes = std::int64_t{8} << 20;
 constexpr AVAudioFrameCount readChunkFrames = 1 << 14;
 
 // One region with its sample, read before anything of the loaded instrument is touched.
@@ -259,8 +258,8 @@ bool readText(const fs::path& path, std::string& text, std::string& error) {
         return false;
     }
     const std::string tooLarge = "The file " + name + " is larger than an instrument may be (" +
-                                 std::to_string(maximumSFZBytes >> 20) + " MB).";
-    if (bytes > maximumSFZBytes) {
+                                 std::to_string(BRSFZText::maximumBytes >> 20) + " MB).";
+    if (bytes > BRSFZText::maximumBytes) {
         error = tooLarge;
         return false;
     }
@@ -270,7 +269,7 @@ bool readText(const fs::path& path, std::string& text, std::string& error) {
     char chunk[1 << 14];
     std::size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, in.get())) > 0) {
-        if (text.size() + got > static_cast<std::size_t>(maximumSFZBytes)) {
+        if (text.size() + got > static_cast<std::size_t>(BRSFZText::maximumBytes)) {
             error = tooLarge;
             return false;
         }

@@ -19,14 +19,6 @@ constexpr std::size_t chunkValues = 1 << 16;
 // little; a file that really holds more simply grows its buffer.
 constexpr std::int64_t reservedValuesPerByte = 8;
 
-std::string kindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "it is a folder";
-    if (S_ISFIFO(mode)) return "it is a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
-    if (S_ISSOCK(mode)) return "it is a socket";
-    return "it is not a regular file";
-}
-
 // The library reads through these, so the file it sees is the one that was checked.
 int32_t readBytes(void* id, void* data, int32_t count) {
     return static_cast<int32_t>(std::fread(data, 1, static_cast<std::size_t>(std::max(count, 0)), static_cast<std::FILE*>(id)));
@@ -53,34 +45,6 @@ struct WavPackFile {
 };
 
 }  // namespace
-
-std::FILE* BROpenRegularFile(const char* path, std::string& error, std::int64_t* size) {
-    auto unreadable = [&] { error = std::string("it cannot be read (") + std::strerror(errno) + ")"; };
-    // Not blocking, so a FIFO without a writer is seen for what it is instead of hanging here.
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT) error = "there is no such file";
-        else unreadable();
-        return nullptr;
-    }
-    struct stat st {};
-    std::FILE* file = nullptr;
-    if (fstat(fd, &st) != 0) {
-        unreadable();
-    } else if (!S_ISREG(st.st_mode)) {
-        error = kindOf(st.st_mode);
-    } else {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        file = fdopen(fd, "rb");
-        if (!file) unreadable();
-    }
-    if (!file) {
-        ::close(fd);
-        return nullptr;
-    }
-    if (size) *size = st.st_size;
-    return file;
-}
 
 bool BRDecodeWavPackFile(const char* path, BRWavPackSamples& out, std::string& error) {
     if (!path) {

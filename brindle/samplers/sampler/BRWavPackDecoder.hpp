@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/RegularFile.hpp"
+
 // The most values (frames × channels) one decoded sample may hold: 1 GiB of floats.
 inline constexpr std::int64_t BRMaximumSampleValues = std::int64_t{1} << 28;
 
@@ -17,11 +19,6 @@ struct BRWavPackSamples {
     std::int32_t sampleCount = 0;  // frames per channel
     std::vector<float> data;       // interleaved, channelCount × sampleCount values
 };
-
-// Opens `path` for reading (links followed) when it names a regular file. A folder, FIFO, device
-// or socket is refused without waiting on it. Null with the reason in `error`, worded to follow
-// "… because " ("there is no such file", "it is a folder", …); `size` gets the length in bytes.
-std::FILE* BROpenRegularFile(const char* path, std::string& error, std::int64_t* size = nullptr);
 
 // False with a reason in `error` for a file that cannot be opened or is not a regular file,
 // holds no stated length, is longer than BRMaximumSampleValues allows, or yields fewer frames

@@ -225,15 +225,19 @@ void BRWaveTable::load(const std::shared_ptr<BRAudioFile>& file) {
         return;
     }
     // The samples go to the unit planar: all of the first channel, then the second.
-    auto buffer = AVAudioPCMBuffer::create(file->processingFormat(), n);
-    if (!buffer || !buffer->floatChannelData() || (channels == 2 && buffer->stride() != 1)) return;
+    const auto& format = file->processingFormat();
+    if (format->commonFormat() != AVAudioCommonFormat::pcmFormatFloat32 || (channels == 2 && format->isInterleaved()))
+        return;
+    std::shared_ptr<AVAudioPCMBuffer> buffer;
     try {
         file->setFramePosition(0);
-        file->read(*buffer);
+        // Sized by what the file holds, not by what its header claims.
+        buffer = AVAudioFileReadToEnd(*file);
     } catch (const NSError& error) {
         BRLog("Load audio file failed. Error was: " + error.localizedDescription());
         return;
     }
+    if (buffer->frameLength() != n || !buffer->floatChannelData()) return;
 
     if (maximumSamples_ == 0) {
         maximumSamples_ = n;
