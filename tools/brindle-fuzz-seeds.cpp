@@ -20,6 +20,8 @@
 #include "platform/audiotoolbox/ExtAudioFileEncoder.hpp"
 #include "platform/foundation/NSError.hpp"
 #include "platform/foundation/NSPathUtilities.hpp"
+#include "platform/testing/ClaimingAudioFiles.hpp"
+#include "platform/testing/MPEGFrames.hpp"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -120,14 +122,12 @@ Bytes wavHeader(int channels, std::uint32_t rate, std::uint32_t dataBytes, std::
     return b;
 }
 
-// A FLAC file whose stream header claims `frames` frames, whatever it holds.
-Bytes flacClaiming(std::uint64_t frames) {
-    Bytes b = sndfile(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 44100, 64);
-    if (b.size() < 26) return b;
-    // The 36-bit total sample count ends the 8 bytes of the stream info from offset 18.
-    b[21] = std::uint8_t((b[21] & 0xF0) | ((frames >> 32) & 0x0F));
-    for (int i = 0; i < 4; ++i) b[22 + i] = std::uint8_t(frames >> (8 * (3 - i)));
-    return b;
+// A file one of the test helpers writes at a path.
+template <class Write>
+Bytes written(const char* name, Write write) {
+    const fs::path path = fs::path(NSTemporaryDirectory()) / name;
+    write(path.string());
+    return readFile(path);
 }
 
 Bytes midiFile(std::uint16_t format, std::uint16_t division, const std::vector<Bytes>& tracks) {
@@ -185,7 +185,15 @@ const std::vector<std::pair<std::string, Bytes>>& audioFiles() {
         made.emplace_back("regress-65-channels.wav", wavHeader(65, 44100, 260, 260));
         made.emplace_back("regress-1hz.wav", wavHeader(1, 1, 400, 400));
         made.emplace_back("regress-claims-4gb.wav", wavHeader(2, 44100, 64, 0xFFFFFF00u));
-        made.emplace_back("regress-flac-claims-2e10-frames.flac", flacClaiming(std::uint64_t{1} << 34));
+        made.emplace_back("regress-flac-claims-2e10-frames.flac", written("claims.flac", [](const std::string& path) {
+                              WriteFLACClaimingFrames(path, 64, std::uint64_t{1} << 34);
+                          }));
+        made.emplace_back("regress-m4a-claims-1e9-frames.m4a", written("claims.m4a", [](const std::string& path) {
+                              WriteM4AClaimingFrames(path, 2048, 1u << 30);
+                          }));
+        // An MPEG stream that turns from stereo to mono: the resampler once met a missing plane.
+        const std::string joined = MPEGLayer2Frames(2, 44100, 1152) + MPEGLayer2Frames(1, 44100, 1152);
+        made.emplace_back("regress-mpeg-stereo-then-mono.mp2", bytesOf(joined));
         return made;
     }();
     return files;
