@@ -99,6 +99,7 @@ void BRLogWrite(const os_log_t& log, OSLogType type, std::string_view file, std:
 }
 
 std::string BRLogFunctionName(std::string_view signature) {
+    static constexpr std::string_view kAnonymousNamespace = "(anonymous namespace)";
     // The parameter list is the first '(' outside template arguments; the name stands before it.
     int angle = 0;
     std::size_t open = std::string_view::npos;
@@ -106,7 +107,10 @@ std::string BRLogFunctionName(std::string_view signature) {
         char c = signature[i];
         if (c == '<') ++angle;
         else if (c == '>' && angle > 0) --angle;
-        else if (c == '(' && angle == 0) {
+        else if (c == '(' && signature.substr(i).starts_with(kAnonymousNamespace)) {
+            // clang's name for an unnamed namespace is a qualifier, not a parameter list
+            i += kAnonymousNamespace.size() - 1;
+        } else if (c == '(' && angle == 0) {
             // "operator()" names the call operator; its parameters follow the "()".
             if (signature.substr(0, i).ends_with("operator") && signature.substr(i).starts_with("()")) {
                 open = i + 2;

@@ -104,6 +104,8 @@ TEST(BRLogFunctionName, PlainNameFromSignature) {
         {"void logItems()", "logItems"},
         {"static void BRSettings::setSession(BRSettings::SessionCategory, AVAudioSessionCategoryOptions)", "setSession"},
         {"void {anonymous}::helper(int)", "helper"},
+        {"void (anonymous namespace)::helper(int)", "helper"},  // clang's form
+        {"auto (anonymous namespace)::Q::run()::(anonymous class)::operator()(int) const", "run"},
         {"std::vector<int> Foo<Bar>::make(const std::map<int, int>&) const", "make"},
         {"Foo::~Foo()", "~Foo"},
         {"void Foo::run()::<lambda(int)>", "run"},

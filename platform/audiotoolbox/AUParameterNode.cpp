@@ -8,6 +8,8 @@ AUParameterNode::AUParameterNode(std::string identifier, std::string displayName
 
 AUParameterNode::~AUParameterNode() = default;
 
+const AUParameterNode* AUParameterNode::parentBase() const { return parent_; }
+
 std::string AUParameterNode::keyPath() const {
     std::string path = identifier_;
     for (const AUParameterGroup* g = parent_; g && g->parentNode(); g = g->parentNode())

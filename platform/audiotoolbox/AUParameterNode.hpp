@@ -58,10 +58,12 @@ protected:
     // The nearest hook on this node or above.
     template <class F>
     const F* findHook(F AUParameterNode::*member) const {
-        for (const AUParameterNode* n = this; n; n = n->parent_)
+        for (const AUParameterNode* n = this; n; n = n->parentBase())
             if (n->*member) return &(n->*member);
         return nullptr;
     }
+    // The parent as a node; defined where the group is complete, which clang needs in the template.
+    const AUParameterNode* parentBase() const;
 
     std::string identifier_;
     std::string displayName_;
