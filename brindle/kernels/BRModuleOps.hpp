@@ -33,6 +33,21 @@
 #include "platform/soundpipe/sp_vdelay.hpp"
 #include "platform/soundpipe/sp_wpkorg35.hpp"
 #include "platform/soundpipe/sp_zitarev.hpp"
+#include "platform/soundpipe/sp_bar.hpp"
+#include "platform/soundpipe/sp_blsquare.hpp"
+#include "platform/soundpipe/sp_brown.hpp"
+#include "platform/soundpipe/sp_drip.hpp"
+#include "platform/soundpipe/sp_fosc.hpp"
+#include "platform/soundpipe/sp_mincer.hpp"
+#include "platform/soundpipe/sp_noise.hpp"
+#include "platform/soundpipe/sp_oscmorph.hpp"
+#include "platform/soundpipe/sp_pdhalf.hpp"
+#include "platform/soundpipe/sp_phasor.hpp"
+#include "platform/soundpipe/sp_pinknoise.hpp"
+#include "platform/soundpipe/sp_pluck.hpp"
+#include "platform/soundpipe/sp_tabread.hpp"
+#include "platform/soundpipe/sp_vocwrapper.hpp"
+#include "platform/soundpipe/sp_osc.hpp"
 
 template <class Module>
 struct BRModuleOps;
@@ -84,6 +99,21 @@ BR_KIT_MODULE(tone)
 BR_KIT_MODULE(vdelay)
 BR_KIT_MODULE(wpkorg35)
 BR_KIT_MODULE(zitarev)
+BR_KIT_MODULE(bar)
+BR_KIT_MODULE(blsquare)
+BR_KIT_MODULE(brown)
+BR_KIT_MODULE(drip)
+BR_KIT_MODULE(fosc)
+BR_KIT_MODULE(mincer)
+BR_KIT_MODULE(noise)
+BR_KIT_MODULE(oscmorph)
+BR_KIT_MODULE(pdhalf)
+BR_KIT_MODULE(phasor)
+BR_KIT_MODULE(pinknoise)
+BR_KIT_MODULE(pluck)
+BR_KIT_MODULE(tabread)
+BR_KIT_MODULE(vocwrapper)
+BR_KIT_MODULE(osc)
 
 #undef BR_KIT_MODULE
 
