@@ -29,7 +29,8 @@ int sp_drip_init(sp_data*, sp_drip* p, SPFLOAT dettack) {
 int sp_drip_compute(sp_data* sp, sp_drip* p, SPFLOAT* trig, SPFLOAT* out) {
     const double sr = sp_rate(sp);
     const double base[3] = {field(p->freq, 450), field(p->freq1, 600), field(p->freq2, 750)};
-    if (trig && *trig != 0.0f) {
+    const bool struck = trig && *trig != 0.0f;
+    if (struck) {
         p->energy = std::fmin(p->energy + 1.0 + 0.1 * sp_clamp(field(p->shake_max, 0), 0.0, 100.0), 11.0);
         p->remaining = static_cast<long>(p->dettack * sr);
         for (int j = 0; j < 3; ++j)
@@ -39,7 +40,8 @@ int sp_drip_compute(sp_data* sp, sp_drip* p, SPFLOAT* trig, SPFLOAT* out) {
         --p->remaining;
         p->energy *= sp_clamp(0.996 + 0.002 * field(p->damp, 0.2), 0.0, 1.0);
         const double chance = kDropsPerTube * sp_clamp(field(p->num_tubes, 10), 0.0, 100.0) / sr * std::fmin(p->energy, 1.0);
-        if (0.5 * (sp_noise_sample(sp) + 1.0f) < chance) {
+        // The strike lets its first drop fall at once.
+        if (struck || 0.5 * (sp_noise_sample(sp) + 1.0f) < chance) {
             p->level += p->energy;
             const int j = static_cast<int>(0.5 * (sp_noise_sample(sp) + 1.0f) * 2.999);
             p->centre[j] = base[j] * (0.85 + 0.15 * sp_noise_sample(sp));

@@ -1,13 +1,14 @@
 #pragma once
 // Water drip after the stochastic particle model of shaken and dripping sounds: a trigger puts
-// energy into the system, which drains away at a rate set by `damp` (0..2; per sample the energy
-// keeps 0.996 + 0.002 * damp of itself, so 2 never drains). While energy remains, drops fall at
-// random, more of them for a higher `num_tubes` (the intensity); each drop excites one of three
-// resonances (near `freq`, `freq1`, `freq2`), retuning it slightly and letting it glide up as a
-// drop does. `shake_max` adds energy on every trigger (0: the strike's own energy only). The
-// `dettack` given to init is the time after a strike at which all sound is stopped. Output is
-// scaled by `amp` after a soft limit that keeps it inside -amp..amp. Decided here: the number of drops per second is 40 * num_tubes at full
-// energy, and each resonance rings about 25 ms. Allocates nothing after init.
+// energy into the system and lets a first drop fall at once; the energy drains away at a rate set
+// by `damp` (0..2; per sample the energy keeps 0.996 + 0.002 * damp of itself, so 2 never
+// drains). While energy remains, drops fall at random, more of them for a higher `num_tubes` (the
+// intensity); each drop excites one of three resonances (near `freq`, `freq1`, `freq2`),
+// retuning it slightly and letting it glide up as a drop does. `shake_max` adds energy on every
+// trigger (0: the strike's own energy only). The `dettack` given to init is the time after a
+// strike at which all sound is stopped. Output is scaled by `amp` after a soft limit that keeps
+// it inside -amp..amp. Decided here: drops fall at 40 * num_tubes a second at full energy, and
+// each resonance rings about 25 ms. Allocates nothing after init.
 #include "platform/soundpipe/sp_base.hpp"
 
 struct sp_drip {
