@@ -24,6 +24,11 @@
 #include "brindle/kernels/generators/BRVocalTractDSP.hpp"
 #include "brindle/kernels/generators/BRWhiteNoiseDSP.hpp"
 #include "brindle/kernels/generators/testing/BRGeneratorFixtures.hpp"
+#include "brindle/kernels/stk/BRClarinetDSP.hpp"
+#include "brindle/kernels/stk/BRFluteDSP.hpp"
+#include "brindle/kernels/stk/BRRhodesPianoDSP.hpp"
+#include "brindle/kernels/stk/BRShakerDSP.hpp"
+#include "brindle/kernels/stk/BRTubularBellsDSP.hpp"
 #include "brindle/kernels/testing/BRKernelHarness.hpp"
 #include "platform/testing/AllocationCounter.hpp"
 
@@ -56,7 +61,18 @@ const std::vector<BRGeneratorCase>& allGenerators() {
             {"vocalTract", createVocalTractDSP, BRVocalTractDSP::kParameters, 5, false, nullptr, {{1, -1, -1}, {4, 3, 3}}},
             {"phaseLockedVocoder", createPhaseLockedVocoderDSP, BRPhaseLockedVocoderDSP::kParameters, 3, true,
              BRSendAudioFile, {{2, 1500, 1000}, {1, 2, 1}, {0, -1, 0}}, /*rampsFromZero*/ true},
+            {"clarinet", createClarinetDSP, BRClarinetDSP::kParameters, 2, true, BRStrike, {{0, 30000, 30000}}},
+            {"flute", createFluteDSP, BRFluteDSP::kParameters, 2, true, BRStrike, {{1, 5, 5}}},
+            {"rhodesPiano", createRhodesPianoDSP, BRRhodesPianoDSP::kParameters, 2, true, BRStrike, {{0, -5, -5}}},
+            {"tubularBells", createTubularBellsDSP, BRTubularBellsDSP::kParameters, 2, true, BRStrike, {{1, 3, 3}}},
+            {"shaker", createShakerDSP, {}, BRGeneratorCase::kNoRampDuration, true, BRStrike, {{0, 7, 0}, {1, 0.9f, 0}}},
         };
+        for (std::size_t i = 13; i < 18; ++i) c[i].alternateTicks = true;
+        for (std::size_t i = 13; i < 17; ++i) {
+            c[i].sentHigh = {{0, 4000}, {1, 1}};
+            c[i].sentLow = {{0, 20}, {1, 0}};
+        }
+        c[17].sentHigh = {{0, 22}, {1, 1}};
         c[2].zeroRamp = 2;
         c[2].sentHigh = {{0, 20000}, {1, 1}, {2, 1}, {3, 1000}, {4, 2}};
         c[2].sentLow = {{0, 0}, {2, 0}, {3, -1000}, {4, 0}};
@@ -148,7 +164,7 @@ TEST(BRGeneratorKernels, ZerosWhileStoppedAndTheSameSampleOnEveryChannelWhilePla
         h.render(2048);
         double peak = 0;
         for (std::uint32_t i = 0; i < 2048; ++i) {
-            ASSERT_EQ(h.output(0)[i], h.output(1)[i]) << i;
+            if (!k.alternateTicks) ASSERT_EQ(h.output(0)[i], h.output(1)[i]) << i;
             peak = std::max(peak, double(std::fabs(h.output(0)[i])));
         }
         EXPECT_GT(peak, 1e-4) << "it sounds";

@@ -31,6 +31,7 @@ struct BRGeneratorCase {
     int zeroRamp = -1;           // one ramp that starts at 0
     // Values an unbounded kernel's node sends at the ends of its ranges.
     Sent sentHigh = {}, sentLow = {};
+    bool alternateTicks = false;  // each channel takes its own tick of the instrument
 };
 
 inline std::vector<float> BRSineCycle(std::uint32_t n, int harmonic = 1) {
