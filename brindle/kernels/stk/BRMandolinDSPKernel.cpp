@@ -96,10 +96,10 @@ void BRMandolinDSPKernel::process(std::uint32_t frameCount, std::uint32_t buffer
         detune_ = detuneRamper_.getAndStep();
         bodySize_ = bodySizeRamper_.getAndStep();
         if (playable) {
-            const stk::StkFloat size = 1.0 / std::max(bodySize_, kBodySizeFloor);
+            bodySizeSent_ = 1.0 / std::max(bodySize_, kBodySizeFloor);
             for (auto& c : courses_) {
                 c->setDetune(detune_);
-                c->setBodySize(size);
+                c->setBodySize(bodySizeSent_);
             }
         }
         for (std::uint32_t ch = 0; ch < outputs; ++ch) {

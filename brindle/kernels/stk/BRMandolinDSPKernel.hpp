@@ -56,6 +56,8 @@ public:
     // The current values, as written to the courses at the last frame.
     float detune() const { return detune_; }
     float bodySize() const { return bodySize_; }
+    // What each course was given as its body size at the last frame.
+    double bodySizeSent() const { return bodySizeSent_; }
 
 private:
     struct Message {
@@ -67,6 +69,7 @@ private:
     std::array<BRSTKPointer<stk::Mandolin>, kCourses> courses_;
     float detune_ = 1.0f;
     float bodySize_ = 1.0f;
+    double bodySizeSent_ = 1.0;
     std::atomic<bool> started_{false};
     std::atomic<bool> setUp_{false};
     ParameterRamper detuneRamper_{1.0f};
