@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "brindle/kernels/stk/BRClarinetDSP.hpp"
 #include "brindle/kernels/stk/BRFluteDSP.hpp"
@@ -195,4 +197,30 @@ TEST(BRSTKKernels, AFolderThatCannotBeMadeLogsOnceAndLeavesTheKernelSilent) {
         EXPECT_FALSE(static_cast<BRRhodesPianoDSP&>(*h.kernel).hasInstrument());
     }
     std::filesystem::remove(folder);
+}
+
+TEST(BRSTKKernels, BuildingKernelsWhileAnotherRendersLeavesItUndisturbed) {
+    const auto play = [](bool disturbed) {
+        BRKernelHarness h(createRhodesPianoDSP(2, kRate), 2, 512);
+        h.kernel->triggerFrequencyAmplitude(330, 0.7f);
+        std::atomic<bool> done{false};
+        std::atomic<int> built{0};
+        std::thread builder([&] {
+            while (disturbed && !done.load()) {
+                std::unique_ptr<BRDSPBase> other(createClarinetDSP(2, kRate));
+                std::unique_ptr<BRDSPBase> bell(createTubularBellsDSP(2, kRate));
+                ++built;
+            }
+        });
+        spm::Signal out;
+        for (int n = 0; n < 40; ++n) {
+            while (disturbed && built.load() < n / 4) std::this_thread::yield();  // builds between the renders
+            h.render(512);
+            out.insert(out.end(), h.output(0), h.output(0) + 512);
+        }
+        done = true;
+        builder.join();
+        return out;
+    };
+    EXPECT_EQ(play(true), play(false));
 }
