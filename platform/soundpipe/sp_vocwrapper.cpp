@@ -61,7 +61,7 @@ double glottisStep(V* p, double lambda, double sr, double noise) {
     const double tenseness = p->newTenseness;
     double out = t > p->Te ? (-std::exp(-p->epsilon * (t - p->Te)) + p->shift) / p->delta
                            : p->E0 * std::exp(p->alpha * t) * std::sin(p->omega * t);
-    out *= std::pow(tenseness, 0.25);
+    out *= p->loudness;
     const double voiced = 0.1 + 0.2 * std::fmax(0.0, std::sin(2 * SP_PI * t));
     const double modulator = tenseness * voiced + (1 - tenseness) * 0.3;
     out += (1 - std::sqrt(tenseness)) * modulator * noise * 0.2;
@@ -179,6 +179,7 @@ int sp_vocwrapper_init(sp_data* sp, sp_vocwrapper* p) {
     calculateReflections(p);
     p->oldFreq = p->newFreq = held(p->freq, 1.0, 0.45 * sp_rate(sp), 160.0);
     p->oldTenseness = p->newTenseness = held(p->tenseness, 0.0, 1.0, 0.6);
+    p->loudness = std::pow(p->newTenseness, 0.25);
     p->waveformLength = 1.0 / p->newFreq;
     setUpPulse(p, p->newTenseness);
     return SP_OK;
@@ -191,6 +192,7 @@ int sp_vocwrapper_compute(sp_data* sp, sp_vocwrapper* p, SPFLOAT*, SPFLOAT* out)
         p->newFreq = held(p->freq, 1.0, 0.45 * sr, p->newFreq);
         p->oldTenseness = p->newTenseness;
         p->newTenseness = held(p->tenseness, 0.0, 1.0, p->newTenseness);
+        p->loudness = std::pow(p->newTenseness, 0.25);
         readShape(p);
     }
     // Breath noise through a wide band-pass around 500 Hz.

@@ -27,6 +27,7 @@ struct sp_vocwrapper {
     // Glottis.
     double timeInWaveform = 0.0, waveformLength = 1.0 / 160.0;
     double oldFreq = 160.0, newFreq = 160.0, oldTenseness = 0.6, newTenseness = 0.6;
+    double loudness = 0.88;  // tenseness^(1/4), remade with the tenseness
     double alpha = 0, E0 = 0, epsilon = 0, shift = 0, delta = 0, Te = 0, omega = 0;
     double aspirationLow = 0, aspirationBand = 0;  // band-pass filter of the breath noise
     // Tract.

@@ -164,7 +164,9 @@ TEST(BRGeneratorKernels, ZerosWhileStoppedAndTheSameSampleOnEveryChannelWhilePla
         h.render(2048);
         double peak = 0;
         for (std::uint32_t i = 0; i < 2048; ++i) {
-            if (!k.alternateTicks) ASSERT_EQ(h.output(0)[i], h.output(1)[i]) << i;
+            if (!k.alternateTicks) {
+                ASSERT_EQ(h.output(0)[i], h.output(1)[i]) << i;
+            }
             peak = std::max(peak, double(std::fabs(h.output(0)[i])));
         }
         EXPECT_GT(peak, 1e-4) << "it sounds";

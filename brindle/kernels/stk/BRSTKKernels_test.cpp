@@ -158,9 +158,9 @@ TEST(BRSTKKernels, TheShakerReadsZeroAndOnlyANoteOnStrikesIt) {
 TEST(BRSTKKernels, EachKernelKeepsItsOwnFolderAndRemovesIt) {
     std::string first, second;
     {
-        BRKernelHarness a(createRhodesPianoDSP(2, kRate)), b(createTubularBellsDSP(2, kRate));
+        BRKernelHarness a(createRhodesPianoDSP(2, kRate)), b(createRhodesPianoDSP(2, kRate));
         first = static_cast<BRRhodesPianoDSP&>(*a.kernel).rawWavePath();
-        second = static_cast<BRTubularBellsDSP&>(*b.kernel).rawWavePath();
+        second = static_cast<BRRhodesPianoDSP&>(*b.kernel).rawWavePath();
         EXPECT_NE(first, second);
         EXPECT_TRUE(std::filesystem::is_directory(first));
         EXPECT_TRUE(std::filesystem::is_directory(second));
