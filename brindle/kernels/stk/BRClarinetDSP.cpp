@@ -1,0 +1,7 @@
+#include "brindle/kernels/stk/BRClarinetDSP.hpp"
+
+#include "brindle/kernels/BRKernelFactory.hpp"
+
+BRDSPBase* createClarinetDSP(int channelCount, double sampleRate) {
+    return BRCreateKernel<BRClarinetDSP>(channelCount, sampleRate);
+}
