@@ -43,12 +43,13 @@ Tessaline2000_AudioUnit::Built Tessaline2000_AudioUnit::build() {
     BRSettings::setSampleRate(AVAudioSession::sharedInstance()->sampleRate());
     BRSettings::setDisableAVAudioSessionCategoryManagement(true);
     Built b;
+    b.format = BRSettings::audioFormat();
     b.engine = std::make_shared<AVAudioEngine>();
     BRManager::setEngine(b.engine);
     b.conductor = Conductor::create();
     BRManager::setOutput(b.conductor->instrument->finalDCBlock);
     try {
-        b.engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, BRSettings::audioFormat(),
+        b.engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, b.format,
                                             kMaximumFramesPerRender);
     } catch (const NSError& e) {
         BRLog("Could not init audio unit", BRLogHandle::general(), OSLogType::info, e.localizedDescription());
@@ -68,6 +69,7 @@ Tessaline2000_AudioUnit::Tessaline2000_AudioUnit(const AudioComponentDescription
       engine(std::move(built.engine)),
       conductor(std::move(built.conductor)),
       presetsList(conductor->presetsList()) {
+    builtSampleRate_ = built.format->sampleRate();
     try {
         setOutputBusArrays();
     } catch (const NSError& e) {
@@ -185,6 +187,10 @@ void Tessaline2000_AudioUnit::handleMIDIEvent(const AUMIDIEvent& event, const Au
         conductor->sendFromRenderThread({Conductor::RenderMIDIMessage::unhandled, channel, data1, data2});
         break;
     }
+}
+
+bool Tessaline2000_AudioUnit::shouldChangeToFormat(const std::shared_ptr<AVAudioFormat>& format, AUAudioUnitBus*) {
+    return format && format->sampleRate() == builtSampleRate_;
 }
 
 std::vector<std::shared_ptr<AUAudioUnitPreset>> Tessaline2000_AudioUnit::factoryPresets() {

@@ -6,7 +6,9 @@
 // render thread never locks or allocates. The host state is the current sound as preset
 // dictionaries, applied at once when written.
 //
-// Decided here: the host's frames per buffer set the framework buffer length to the power of two
+// Decided here: the engine converts no sample rates, so the graph runs at the rate the unit was
+// built at (the session's, which a plug-in entry sets from its host first) and the output bus
+// refuses any other. The host's frames per buffer set the framework buffer length to the power of two
 // that holds them (32 … 4096); a unit asks at most 4096 frames of its engine per call, so a host
 // asking for more is refused when render resources are allocated. Units built at the same time
 // in one process take turns, since the framework's engine holder is process-wide.
@@ -40,6 +42,9 @@ public:
     bool supportsUserPresets() const override { return true; }
     bool canProcessInPlace() const override { return true; }
 
+    // The output bus takes only the sample rate the instrument was built at.
+    bool shouldChangeToFormat(const std::shared_ptr<AVAudioFormat>& format, AUAudioUnitBus* bus) override;
+
     std::optional<AUAudioUnitState> fullState() override;
     void setFullState(const std::optional<AUAudioUnitState>& state) override;
 
@@ -64,6 +69,7 @@ private:
     struct Built {
         std::shared_ptr<AVAudioEngine> engine;
         std::shared_ptr<Conductor> conductor;
+        std::shared_ptr<AVAudioFormat> format;
     };
     static Built build();
     AUInternalRenderBlock makeRenderBlock();
@@ -73,4 +79,5 @@ private:
     Tessaline2000_AudioUnit(const AudioComponentDescription& d, AudioComponentInstantiationOptions o, Built built);
 
     std::shared_ptr<Anchor> anchor_ = std::make_shared<Anchor>();
+    double builtSampleRate_ = 0;
 };

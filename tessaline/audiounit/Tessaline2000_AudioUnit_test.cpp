@@ -179,14 +179,23 @@ TEST_F(AudioUnitTest, AVolumeEventSilencesFromTheNextCallAndOfflineFromThatCall)
     }
 }
 
-TEST_F(AudioUnitTest, TheNoteSoundsAtItsPitchAndStopsWithNoteOff) {
-    makeUnit();
-    note(0x90, 69, 127);
-    const auto on = renderLeft(0.5);
-    EXPECT_NEAR(pitchNear(on, 8192, 8192, InstrumentAssets::kLow), InstrumentAssets::kLow, 0.002 * InstrumentAssets::kLow);
-    note(0x80, 69, 0);
-    const auto off = renderLeft(0.5);
-    EXPECT_LT(peak(off, off.size() - 4096), 1e-4f);
+TEST_F(AudioUnitTest, TheNoteSoundsAtItsPitchAtTheHostRateAndStopsWithNoteOff) {
+    for (double rate : {44100.0, 48000.0}) {
+        SCOPED_TRACE(rate);
+        AVAudioSession::sharedInstance()->setHardwareSampleRate(rate);  // the host's rate
+        makeUnit();
+        EXPECT_EQ(unit->outputBusses()->operator[](0)->format()->sampleRate(), rate);
+        note(0x90, 69, 127);
+        const auto on = renderLeft(0.5);
+        const double k = InstrumentAssets::kLow;
+        EXPECT_NEAR(pitchNear(on, 8192, 8192, k, rate), k, 0.002 * k);
+        note(0x80, 69, 0);
+        const auto off = renderLeft(0.5);
+        EXPECT_LT(peak(off, off.size() - 4096), 1e-4f);
+        unit->deallocateRenderResources();
+        unit.reset();
+        conductor.reset();
+    }
 }
 
 TEST_F(AudioUnitTest, FullStateRestoresEveryParameterAtOnceAndKeepsTheCurrentPreset) {
@@ -303,6 +312,8 @@ TEST_F(AudioUnitTest, RenderingWithEventsAllocatesNothing) {
 
 TEST_F(AudioUnitTest, FailuresReachTheHost) {
     makeUnit(false);
+    // The graph plays at the rate it was built for; another would put every note out of tune.
+    EXPECT_THROW(unit->outputBusses()->operator[](0)->setFormat(AVAudioFormat::standard(48000, 2)), NSError);
     // A bus format the engine cannot render into: allocation throws.
     unit->outputBusses()->operator[](0)->setFormat(
         AVAudioFormat::make(AVAudioCommonFormat::pcmFormatFloat32, 44100, 2, true));
