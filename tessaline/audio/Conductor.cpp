@@ -292,8 +292,35 @@ void Conductor::setParameterFromRenderThread(AUParameterAddress address, AUValue
     wake_.notify_one();
 }
 
+void Conductor::sendFromRenderThread(const RenderMIDIMessage& message) {
+    if (!renderMessages_.push(message)) return;
+    wake_.fetch_add(1, std::memory_order_release);
+    wake_.notify_one();
+}
+
 void Conductor::applyPendingChanges() {
     std::lock_guard lock(control_);
+    applyRenderValues();
+    RenderMIDIMessage m;
+    while (renderMessages_.pop(m)) {
+        switch (m.kind) {
+        case RenderMIDIMessage::controller:
+            LocalNotificationCenter::shared().center.post(
+                "MIDIController", this, {{"channel", m.channel}, {"controller", m.data1}, {"value", m.data2}});
+            receivedMIDIController(m.data1, m.data2, m.channel, 0, 0);
+            break;
+        case RenderMIDIMessage::pitchWheel:
+            receivedMIDIPitchWheel(static_cast<std::uint16_t>(m.data1 + 128 * m.data2), m.channel, 0, 0);
+            break;
+        case RenderMIDIMessage::unhandled:
+            std::printf("deboog: non midi note event\n");
+            std::fflush(stdout);
+            break;
+        }
+    }
+}
+
+void Conductor::applyRenderValues() {
     std::uint64_t pending = renderPending_.exchange(0, std::memory_order_acq_rel);
     for (InstrumentParameter* p : allParameters()) {
         const auto a = static_cast<std::size_t>(p->baseParameter.rawValue());
@@ -333,6 +360,12 @@ void Conductor::replaceCurrentPreset(const InstrumentPreset& preset) {
 }
 
 std::shared_ptr<PresetsManager> Conductor::presetsList() const { return PresetsManager::shared(); }
+
+void Conductor::applyPresetAndMakeCurrent(const InstrumentPreset& preset) {
+    std::lock_guard lock(control_);
+    applyPresetValues(preset);
+    setCurrentPreset(preset);
+}
 
 void Conductor::applyPresetValues(const InstrumentPreset& preset) {
     std::lock_guard lock(control_);

@@ -32,6 +32,7 @@
 #include "brindle/midi/BRMIDI.hpp"
 #include "brindle/midi/BRMIDIListener.hpp"
 #include "platform/audiotoolbox/AUParameterTree.hpp"
+#include "platform/audiotoolbox/MPSCQueue.hpp"
 #include "platform/foundation/DispatchQueue.hpp"
 #include "platform/foundation/NSNotificationCenter.hpp"
 #include "tessaline/audio/BaseParameter.hpp"
@@ -125,7 +126,16 @@ public:
     // Any thread, the render thread included: no lock, no allocation, no waiting. Addresses
     // outside 0 … 39 are ignored.
     void setParameterFromRenderThread(AUParameterAddress address, AUValue value);
-    // Applies what the render thread left, here and now (not on a render thread).
+    // A host's controller, pitch-wheel or unhandled MIDI message from the render thread: queued
+    // without lock or allocation and handled on the control thread ("MIDIController" notice and
+    // controller handling, the pitch wheel, the trace line). A full queue drops the message.
+    struct RenderMIDIMessage {
+        enum Kind : std::uint8_t { controller, pitchWheel, unhandled } kind = unhandled;
+        std::uint8_t channel = 0, data1 = 0, data2 = 0;
+    };
+    void sendFromRenderThread(const RenderMIDIMessage& message);
+    // Applies what the render thread left, values and messages, here and now (not on a render
+    // thread).
     void applyPendingChanges();
 
     std::optional<InstrumentPreset> currentPreset() const;
@@ -133,6 +143,8 @@ public:
     // Makes it current without the "PresetLoaded" notice (the preset browser posts its own).
     void replaceCurrentPreset(const InstrumentPreset& preset);
     void applyPresetValues(const InstrumentPreset& preset);
+    // Both of the above under one hold of the control lock, so no other writer comes between.
+    void applyPresetAndMakeCurrent(const InstrumentPreset& preset);
     // The program's presets manager, made (and loaded) on first use.
     std::shared_ptr<PresetsManager> presetsList() const;
 
@@ -182,6 +194,7 @@ private:
     void noteOff(std::uint8_t note, std::uint8_t channel, MIDITimeStamp offset);
     void post(const std::string& name, NSUserInfo userInfo);
     void controlLoop();
+    void applyRenderValues();
 
     RandomIndex random_;
     mutable std::recursive_mutex control_;
@@ -198,6 +211,7 @@ private:
     std::array<std::atomic<std::uint32_t>, BaseParameter::count> appliedWrites_{};
     std::atomic<std::uint64_t> renderPending_{0};
     std::atomic<std::uint32_t> wake_{0};
+    MPSCQueue<RenderMIDIMessage> renderMessages_{256};
     std::atomic<bool> stopping_{false};
     std::thread controlThread_;
 };

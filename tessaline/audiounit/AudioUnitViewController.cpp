@@ -1,0 +1,85 @@
+#include "tessaline/audiounit/AudioUnitViewController.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/foundation/DispatchQueue.hpp"
+#include "tessaline/audiounit/CrashReportClient.hpp"
+#include "tessaline/audiounit/Tessaline2000_AudioUnit.hpp"
+
+namespace {
+std::mutex& loaderMutex() {
+    static std::mutex m;
+    return m;
+}
+RootScreenLoader& loader() {
+    static RootScreenLoader l;
+    return l;
+}
+void trace(const char* text) {
+    std::printf("deboog: %s\n", text);
+    std::fflush(stdout);
+}
+}  // namespace
+
+void AudioUnitViewController::registerRootScreenLoader(RootScreenLoader l) {
+    std::lock_guard lock(loaderMutex());
+    loader() = std::move(l);
+}
+
+std::string AudioUnitViewController::applicationSecret() {
+    const char* secret = std::getenv("TESSALINE_CRASH_REPORT_SECRET");
+    return secret ? secret : "";
+}
+
+std::string AudioUnitViewController::rootScreenIdentifier(InterfaceIdiom idiom) {
+    return idiom == InterfaceIdiom::phone ? "iPhoneParentController" : "ParentController";
+}
+
+AudioUnitViewController::AudioUnitViewController(const InterfaceFileCoder&) {}
+AudioUnitViewController::AudioUnitViewController(std::optional<std::string>, NSBundle*) {}
+
+std::shared_ptr<AudioUnitRootScreen> AudioUnitViewController::parentController() {
+    if (auto cached = parentControllerCache.lock()) return cached;
+    RootScreenLoader l;
+    {
+        std::lock_guard lock(loaderMutex());
+        l = loader();
+    }
+    if (!l.instantiate) return nullptr;
+    const InterfaceIdiom idiom = l.idiom ? l.idiom() : InterfaceIdiom::unspecified;
+    auto screen = l.instantiate("Parent", rootScreenIdentifier(idiom));
+    parentControllerCache = screen;
+    return screen;
+}
+
+void AudioUnitViewController::handConductor(const std::shared_ptr<AUAudioUnit>& unit) {
+    auto screen = parentController();
+    if (!screen) return;
+    const auto instrument = std::dynamic_pointer_cast<Tessaline2000_AudioUnit>(unit);
+    screen->conductor = instrument ? instrument->conductor : nullptr;
+    screen->passConductorToPanes();
+}
+
+void AudioUnitViewController::viewDidLoad() {
+    trace("AU VC didLoad");
+    CrashReportClient::start(applicationSecret(), CrashReportClient::crashes);
+    child_ = parentController();
+    if (audioUnit) handConductor(audioUnit);
+}
+
+std::shared_ptr<AUAudioUnit> AudioUnitViewController::createAudioUnit(const AudioComponentDescription& description) {
+    trace("createAudioUnit with from AUVC");
+    std::shared_ptr<AUAudioUnit> unit = std::make_shared<Tessaline2000_AudioUnit>(description);
+    audioUnit = unit;
+    // Screens live on the main thread; hosts call from wherever they like.
+    if (DispatchQueue::isMainThread()) {
+        handConductor(unit);
+    } else {
+        DispatchQueue::main().async([weak = weak_from_this(), unit] {
+            if (auto self = weak.lock()) self->handConductor(unit);
+        });
+    }
+    return unit;
+}

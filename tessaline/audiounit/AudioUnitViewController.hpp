@@ -1,0 +1,61 @@
+#pragma once
+// The extension's factory and view controller: a host asks it for the audio unit and shows its
+// view; the controller hands the unit's Conductor to the instrument's root screen, on the main
+// queue, whichever of the two comes second. The root screen is reached through a small interface
+// and a loader the screens register, so the unit builds and runs without any UI library (a host
+// without screens gets the unit alone). Embedding the screen's view is the view's business.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/audiotoolbox/AUAudioUnit.hpp"
+#include "platform/foundation/NSBundle.hpp"
+
+class Conductor;
+
+// What the controller needs of the instrument's root screen.
+class AudioUnitRootScreen {
+public:
+    virtual ~AudioUnitRootScreen() = default;
+    virtual void passConductorToPanes() = 0;
+    std::shared_ptr<Conductor> conductor;
+};
+
+enum class InterfaceIdiom { unspecified, phone, pad };
+
+// The screens register how to make a scene of a storyboard and which idiom the device has.
+struct RootScreenLoader {
+    std::function<InterfaceIdiom()> idiom;
+    std::function<std::shared_ptr<AudioUnitRootScreen>(const std::string& storyboard, const std::string& identifier)>
+        instantiate;
+};
+
+// The interface file being read (the controller made from a storyboard).
+struct InterfaceFileCoder {};
+
+class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitViewController> {
+public:
+    static void registerRootScreenLoader(RootScreenLoader loader);
+    // The setting holding the application secret the crash client starts with
+    // ($TESSALINE_CRASH_REPORT_SECRET; empty when unset).
+    static std::string applicationSecret();
+    static std::string rootScreenIdentifier(InterfaceIdiom idiom);
+
+    explicit AudioUnitViewController(const InterfaceFileCoder& coder);
+    AudioUnitViewController(std::optional<std::string> nibName, NSBundle* bundle);
+
+    void viewDidLoad();
+    // Throws the unit's NSError, leaving `audioUnit` as it was.
+    std::shared_ptr<AUAudioUnit> createAudioUnit(const AudioComponentDescription& componentDescription);
+    // The cached root screen, else a new one; null when no screens are registered.
+    std::shared_ptr<AudioUnitRootScreen> parentController();
+
+    std::shared_ptr<AUAudioUnit> audioUnit;
+
+private:
+    void handConductor(const std::shared_ptr<AUAudioUnit>& unit);
+
+    std::weak_ptr<AudioUnitRootScreen> parentControllerCache;
+    std::shared_ptr<AudioUnitRootScreen> child_;  // held as the child once the view has loaded
+};
