@@ -155,15 +155,16 @@ TEST_F(BRAudioFileTest, SamplerAndPlayerAccessorsMakeANewAttachedNodeHoldingTheF
     EXPECT_NE(player->audioFile().get(), static_cast<AVAudioFile*>(file.get()));
     EXPECT_EQ(player->audioFile()->url(), file->url());
     EXPECT_FALSE(player->mixerNode());
-    EXPECT_EQ(player->avAudioNode(), player->playerNode());
+    EXPECT_EQ(player->avAudioNode(), player->faderNode()->avAudioUnit());  // the fader's unit is its own node
     EXPECT_EQ(player->playerNode()->engine(), BRManager::engine());
     EXPECT_TRUE(capture.messages().empty());
     player->detach();
 
     auto wide = BRAudioFile::forReading(write("wide.wav", {{0.5f}, {0.5f}}, 48000));
+    capture.clear();  // the detached player's fader said goodbye
     auto converted = wide->player();
     ASSERT_TRUE(converted->mixerNode());
-    EXPECT_EQ(converted->avAudioNode(), converted->mixerNode());
+    EXPECT_EQ(converted->avAudioNode(), converted->faderNode()->avAudioUnit());
     EXPECT_EQ(converted->mixerNode()->engine(), BRManager::engine());
     auto into = BRManager::engine()->inputConnectionPoint(converted->mixerNode(), 0);
     ASSERT_TRUE(into);

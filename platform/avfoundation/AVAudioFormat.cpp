@@ -44,6 +44,21 @@ std::optional<double> AVAudioSettingNumber(const AVAudioSettings& settings, cons
     return std::nullopt;
 }
 
+std::shared_ptr<AVAudioChannelLayout> AVAudioChannelLayout::forChannelCount(AVAudioChannelCount channels) {
+    if (channels == 0 || channels > 0xFFFFu) return nullptr;
+    if (channels == 1) return std::make_shared<AVAudioChannelLayout>(kAudioChannelLayoutTag_Mono);
+    if (channels == 2) return std::make_shared<AVAudioChannelLayout>(kAudioChannelLayoutTag_Stereo);
+    return std::make_shared<AVAudioChannelLayout>(kAudioChannelLayoutTag_DiscreteInOrder | channels);
+}
+
+std::shared_ptr<AVAudioFormat> AVAudioFormat::make(AVAudioCommonFormat format, double sampleRate, bool interleaved,
+                                                   std::shared_ptr<AVAudioChannelLayout> layout) {
+    if (!layout) return nullptr;
+    auto made = make(format, sampleRate, layout->channelCount(), interleaved);
+    if (made) made->layout_ = std::move(layout);
+    return made;
+}
+
 std::shared_ptr<AVAudioFormat> AVAudioFormat::empty() { return std::make_shared<AVAudioFormat>(); }
 
 std::shared_ptr<AVAudioFormat> AVAudioFormat::standard(double sampleRate, AVAudioChannelCount channels) {

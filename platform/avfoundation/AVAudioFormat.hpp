@@ -40,6 +40,25 @@ inline const std::string AVAudioBitRateStrategy_Constant = "AVAudioBitRateStrate
 // A setting read as a number (bools as 0/1); nothing when absent or a text.
 std::optional<double> AVAudioSettingNumber(const AVAudioSettings& settings, const std::string& key);
 
+using AudioChannelLayoutTag = std::uint32_t;
+// Tags carry their channel count in the low 16 bits.
+constexpr AudioChannelLayoutTag kAudioChannelLayoutTag_Mono = (100u << 16) | 1;
+constexpr AudioChannelLayoutTag kAudioChannelLayoutTag_Stereo = (101u << 16) | 2;
+constexpr AudioChannelLayoutTag kAudioChannelLayoutTag_DiscreteInOrder = 147u << 16;
+
+// Which channel is which: a layout tag and its channel count.
+class AVAudioChannelLayout {
+public:
+    explicit AVAudioChannelLayout(AudioChannelLayoutTag tag) : tag_(tag) {}
+    // Mono, stereo, else that many discrete channels in order.
+    static std::shared_ptr<AVAudioChannelLayout> forChannelCount(AVAudioChannelCount channels);
+    AudioChannelLayoutTag layoutTag() const { return tag_; }
+    AVAudioChannelCount channelCount() const { return tag_ & 0xFFFFu; }
+
+private:
+    AudioChannelLayoutTag tag_;
+};
+
 class AVAudioFormat {
 public:
     // The empty format: no channels, rate 0, `otherFormat`.
@@ -48,6 +67,9 @@ public:
     static std::shared_ptr<AVAudioFormat> standard(double sampleRate, AVAudioChannelCount channels);
     static std::shared_ptr<AVAudioFormat> make(AVAudioCommonFormat format, double sampleRate,
                                                AVAudioChannelCount channels, bool interleaved);
+    // The channel count comes from the layout; null without one.
+    static std::shared_ptr<AVAudioFormat> make(AVAudioCommonFormat format, double sampleRate, bool interleaved,
+                                               std::shared_ptr<AVAudioChannelLayout> layout);
     static std::shared_ptr<AVAudioFormat> fromStreamDescription(const AudioStreamBasicDescription& asbd);
     // Linear PCM settings become a PCM format; compressed ones keep their id with no common format.
     static std::shared_ptr<AVAudioFormat> fromSettings(const AVAudioSettings& settings);
@@ -58,6 +80,8 @@ public:
     bool isInterleaved() const { return (asbd_.mFormatFlags & kAudioFormatFlagIsNonInterleaved) == 0; }
     bool isStandard() const { return common_ == AVAudioCommonFormat::pcmFormatFloat32 && !isInterleaved(); }
     AVAudioCommonFormat commonFormat() const { return common_; }
+    // Optional; formats compare equal whatever their layouts.
+    const std::shared_ptr<AVAudioChannelLayout>& channelLayout() const { return layout_; }
     const AudioStreamBasicDescription& streamDescription() const { return asbd_; }
     AVAudioSettings settings() const;
     // "<AVAudioFormat 0x…:  2 ch,  44100 Hz, Float32, non-inter>"
@@ -70,6 +94,7 @@ public:
 private:
     AVAudioCommonFormat common_ = AVAudioCommonFormat::otherFormat;
     AudioStreamBasicDescription asbd_{};
+    std::shared_ptr<AVAudioChannelLayout> layout_;
 };
 
 // Equality of two possibly-null format pointers by value.

@@ -43,3 +43,24 @@ TEST(AVAudioFormat, SettingsRoundTrip) {
     EXPECT_EQ(compressed->streamDescription().mFormatID, kAudioFormatMPEG4AAC);
     EXPECT_FALSE(AVAudioFormat::fromSettings({{AVSampleRateKey, 44100.0}}));
 }
+
+TEST(AVAudioFormat, ChannelLayoutsGiveTheChannelCount) {
+    struct Case {
+        AVAudioChannelCount channels;
+        AudioChannelLayoutTag tag;
+    };
+    for (const Case& c : {Case{1, kAudioChannelLayoutTag_Mono}, Case{2, kAudioChannelLayoutTag_Stereo},
+                          Case{6, kAudioChannelLayoutTag_DiscreteInOrder | 6}}) {
+        auto layout = AVAudioChannelLayout::forChannelCount(c.channels);
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->layoutTag(), c.tag);
+        auto f = AVAudioFormat::make(AVAudioCommonFormat::pcmFormatInt16, 48000, true, layout);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->channelCount(), c.channels);
+        EXPECT_TRUE(f->isInterleaved());
+        EXPECT_EQ(f->channelLayout(), layout);
+        EXPECT_TRUE(sameFormat(f, AVAudioFormat::make(AVAudioCommonFormat::pcmFormatInt16, 48000, c.channels, true)));
+    }
+    EXPECT_FALSE(AVAudioFormat::make(AVAudioCommonFormat::pcmFormatFloat32, 48000, false, nullptr));
+    EXPECT_FALSE(AVAudioFormat::standard(44100, 2)->channelLayout());
+}

@@ -7,7 +7,13 @@
 std::shared_ptr<AVAudioFormat> AVAudioInputNode::outputFormat(AVAudioNodeBus) const {
     auto e = engine();
     if (e && e->isInManualRenderingMode()) return manualFormat_ ? manualFormat_ : e->manualRenderingFormat();
-    return e ? e->inputHardwareFormat() : AVAudioFormat::standard(44100, 2);
+    auto device = e ? e->inputHardwareFormat() : AVAudioFormat::standard(44100, 2);
+    // The device's input carries its layout.
+    if (device && !device->channelLayout())
+        if (auto withLayout = AVAudioFormat::make(device->commonFormat(), device->sampleRate(), device->isInterleaved(),
+                                                  AVAudioChannelLayout::forChannelCount(device->channelCount())))
+            return withLayout;
+    return device;
 }
 
 bool AVAudioInputNode::setManualRenderingInputPCMFormat(std::shared_ptr<AVAudioFormat> format,

@@ -1,7 +1,8 @@
 #pragma once
 // The start of the graph: the device's input, or in manual rendering the caller's input block.
 // The block is asked for each cycle's frames on the render thread; when it gives no data the
-// cycle reads silence and an offline render reports insufficient input.
+// cycle reads silence and an offline render reports insufficient input. Outside manual rendering
+// its format is the device input's, with a channel layout for its channel count.
 #include <functional>
 
 #include "platform/avfoundation/AVAudioNode.hpp"

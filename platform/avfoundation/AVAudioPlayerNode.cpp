@@ -1,65 +1,280 @@
 #include "platform/avfoundation/AVAudioPlayerNode.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 #include "platform/avfoundation/AVAudioChannelMapping.hpp"
 #include "platform/foundation/NSException.hpp"
 
-void AVAudioPlayerNode::scheduleBuffer(std::shared_ptr<AVAudioPCMBuffer> buffer) {
+namespace {
+// One thread runs the completion handlers of every player node; it polls, so the render thread
+// never has to wake it.
+class CompletionThread {
+public:
+    static CompletionThread& shared() {
+        static CompletionThread thread;
+        return thread;
+    }
+    void add(const std::weak_ptr<AVAudioPlayerNode>& node) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& n : nodes_)
+            if (!n.owner_before(node) && !node.owner_before(n)) return;
+        nodes_.push_back(node);
+    }
+    ~CompletionThread() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    CompletionThread() : thread_([this] { run(); }) {}
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!quit_) {
+            wake_.wait_for(lock, std::chrono::milliseconds(1));
+            std::vector<std::weak_ptr<AVAudioPlayerNode>> nodes = nodes_;
+            lock.unlock();
+            for (const auto& weak : nodes)
+                if (auto node = weak.lock()) node->deliverCompletions();
+            lock.lock();
+            std::erase_if(nodes_, [](const auto& n) { return n.expired(); });
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<std::weak_ptr<AVAudioPlayerNode>> nodes_;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+void checkBuffer(const std::shared_ptr<AVAudioPCMBuffer>& buffer) {
     if (!buffer || !buffer->floatChannelData() || (buffer->format()->isInterleaved() && buffer->format()->channelCount() > 1))
         NSException::raise(NSInvalidArgumentException, "the player node plays deinterleaved float buffers only");
-    publish(false, std::move(buffer));
+}
+}  // namespace
+
+AVAudioPlayerNode::AVAudioPlayerNode() = default;
+AVAudioPlayerNode::~AVAudioPlayerNode() = default;
+
+void AVAudioPlayerNode::scheduleBuffer(std::shared_ptr<AVAudioPCMBuffer> buffer) {
+    checkBuffer(buffer);
+    add(std::move(buffer), nullptr, 0, AVAudioPlayerNodeCompletionCallbackType::dataConsumed, nullptr);
+}
+
+void AVAudioPlayerNode::scheduleBuffer(std::shared_ptr<AVAudioPCMBuffer> buffer, const std::shared_ptr<AVAudioTime>& at,
+                                       std::uint32_t options, AVAudioPlayerNodeCompletionCallbackType callbackType,
+                                       CompletionHandler completionHandler) {
+    checkBuffer(buffer);
+    add(std::move(buffer), at, options, callbackType, std::move(completionHandler));
+}
+
+void AVAudioPlayerNode::scheduleBuffer(std::shared_ptr<AVAudioPCMBuffer> buffer, const std::shared_ptr<AVAudioTime>& at,
+                                       std::uint32_t options, PlainCompletionHandler completionHandler) {
+    CompletionHandler handler;
+    if (completionHandler)
+        handler = [h = std::move(completionHandler)](AVAudioPlayerNodeCompletionCallbackType) { h(); };
+    scheduleBuffer(std::move(buffer), at, options, AVAudioPlayerNodeCompletionCallbackType::dataConsumed,
+                   std::move(handler));
 }
 
 void AVAudioPlayerNode::scheduleFile(AVAudioFile& file) {
+    // Read whole through the bounded reader: a file claiming more than it holds is refused.
     if (file.processingFormat()->commonFormat() != AVAudioCommonFormat::pcmFormatFloat32)
         throw NSError(NSOSStatusErrorDomain, kAudioFileUnsupportedDataFormatError);
     file.setFramePosition(0);
-    publish(false, AVAudioFileReadToEnd(file));
+    add(AVAudioFileReadToEnd(file), nullptr, 0, AVAudioPlayerNodeCompletionCallbackType::dataConsumed, nullptr);
 }
+
+void AVAudioPlayerNode::scheduleSegment(AVAudioFile& file, AVAudioFramePosition startingFrame,
+                                        AVAudioFrameCount frameCount, const std::shared_ptr<AVAudioTime>& at,
+                                        AVAudioPlayerNodeCompletionCallbackType callbackType,
+                                        CompletionHandler completionHandler) {
+    const AVAudioFramePosition length = file.length();
+    startingFrame = std::clamp<AVAudioFramePosition>(startingFrame, 0, length);
+    const auto frames = static_cast<AVAudioFrameCount>(
+        std::min<AVAudioFramePosition>(frameCount, length - startingFrame));
+    // A segment is read into memory: held to what one read may take, whatever the header claims.
+    const auto& format = file.processingFormat()->streamDescription();
+    const std::uint64_t frameBytes = std::uint64_t{format.mBytesPerFrame} *
+                                     (file.processingFormat()->isInterleaved() ? 1 : file.processingFormat()->channelCount());
+    if (std::uint64_t{frames} * frameBytes > AVAudioFileMaximumReadBytes)
+        throw NSError(NSOSStatusErrorDomain, kAudioFileInvalidFileError);
+    auto buffer = AVAudioPCMBuffer::create(file.processingFormat(), std::max<AVAudioFrameCount>(frames, 1));
+    if (!buffer || !buffer->floatChannelData()) throw NSError(NSOSStatusErrorDomain, kAudioFileUnsupportedDataFormatError);
+    file.setFramePosition(startingFrame);
+    if (frames > 0)
+        file.read(*buffer, frames);
+    else
+        buffer->setFrameLength(0);
+    add(std::move(buffer), at, 0, callbackType, std::move(completionHandler));
+}
+
+void AVAudioPlayerNode::add(std::shared_ptr<AVAudioPCMBuffer> buffer, const std::shared_ptr<AVAudioTime>& at,
+                            std::uint32_t options, AVAudioPlayerNodeCompletionCallbackType type,
+                            CompletionHandler handler) {
+    if (handler) CompletionThread::shared().add(std::static_pointer_cast<AVAudioPlayerNode>(shared_from_this()));
+    std::lock_guard<std::mutex> lock(scheduleMutex_);
+    if (options & (AVAudioPlayerNodeBufferInterrupts | AVAudioPlayerNodeBufferInterruptsAtLoop)) {
+        cutAll();
+        ++itemsEpoch_;
+    }
+    Item item;
+    item.buffer = std::move(buffer);
+    item.hasTime = at && at->isSampleTimeValid();
+    item.at = item.hasTime ? at->sampleTime() : 0;
+    item.loops = (options & AVAudioPlayerNodeBufferLoops) != 0;
+    item.id = nextId_++;
+    if (handler) pending_.push_back({item.id, std::move(handler), type});
+    items_.push_back(std::move(item));
+    publishLocked();
+}
+
+void AVAudioPlayerNode::cutAll() {
+    if (!items_.empty()) cutThrough_ = std::max(cutThrough_, items_.back().id);
+    items_.clear();
+}
+
+void AVAudioPlayerNode::publishLocked() {
+    schedule_.publish(std::make_unique<Schedule>(Schedule{items_, itemsEpoch_, playEpoch_}));
+}
+
+void AVAudioPlayerNode::play() {
+    hasRequestedStart_.store(false);
+    playing_.store(true);
+}
+
+void AVAudioPlayerNode::play(const std::shared_ptr<AVAudioTime>& at) {
+    if (at && at->isSampleTimeValid()) {
+        requestedStart_.store(at->sampleTime());
+        hasRequestedStart_.store(true);
+    } else {
+        hasRequestedStart_.store(false);
+    }
+    playing_.store(true);
+}
+
+void AVAudioPlayerNode::pause() { playing_.store(false); }
 
 void AVAudioPlayerNode::stop() {
     playing_.store(false);
-    publish(true, nullptr);
-}
-
-void AVAudioPlayerNode::publish(bool restart, std::shared_ptr<AVAudioPCMBuffer> add) {
     std::lock_guard<std::mutex> lock(scheduleMutex_);
-    if (restart) {
-        items_.clear();
-        ++epoch_;
-    }
-    if (add) items_.push_back(std::move(add));
-    schedule_.publish(std::make_unique<Schedule>(Schedule{items_, epoch_}));
+    cutAll();
+    ++itemsEpoch_;
+    ++playEpoch_;
+    hasPlayerTime_.store(false);
+    paused_.store(false);
+    publishLocked();
 }
 
-OSStatus AVAudioPlayerNode::renderBus(const AVAudioRenderPull&, NSUInteger, const AudioTimeStamp&,
+std::shared_ptr<AVAudioTime> AVAudioPlayerNode::playerTime(const AVAudioTime& nodeTime) const {
+    if (!hasPlayerTime_.load() || !nodeTime.isSampleTimeValid()) return nullptr;
+    const double rate = outputFormat(0)->sampleRate();
+    if (paused_.load()) return AVAudioTime::withSampleTime(pausedAt_.load(), rate);
+    return AVAudioTime::withSampleTime(nodeTime.sampleTime() - playerStart_.load(), rate);
+}
+
+std::shared_ptr<AVAudioTime> AVAudioPlayerNode::nodeTime(const AVAudioTime& playerTime) const {
+    if (!hasPlayerTime_.load() || !playerTime.isSampleTimeValid()) return nullptr;
+    return AVAudioTime::withSampleTime(playerTime.sampleTime() + playerStart_.load(), outputFormat(0)->sampleRate());
+}
+
+void AVAudioPlayerNode::deliverCompletions() {
+    std::vector<Pending> due;
+    {
+        std::lock_guard<std::mutex> lock(scheduleMutex_);
+        const std::uint64_t through = std::max(cutThrough_, finishedThrough_.load(std::memory_order_acquire));
+        auto split = std::stable_partition(pending_.begin(), pending_.end(),
+                                           [&](const Pending& p) { return p.id > through; });
+        std::move(split, pending_.end(), std::back_inserter(due));
+        pending_.erase(split, pending_.end());
+    }
+    for (auto& p : due) p.handler(p.type);
+}
+
+OSStatus AVAudioPlayerNode::renderBus(const AVAudioRenderPull&, NSUInteger, const AudioTimeStamp& ts,
                                       AUAudioFrameCount frames, AudioBufferList* out) {
     AVAudioSilence(out, frames);
     const Schedule* schedule = schedule_.begin();
-    if (schedule && schedule->epoch != renderEpoch_) {
-        renderEpoch_ = schedule->epoch;
-        item_ = 0;
-        frame_ = 0;
-    }
-    AUAudioFrameCount done = 0;
-    while (schedule && playing_.load(std::memory_order_relaxed) && done < frames && item_ < schedule->items.size()) {
-        const AVAudioPCMBuffer& item = *schedule->items[item_];
-        const AVAudioFrameCount n = std::min<AVAudioFrameCount>(frames - done, item.frameLength() - frame_);
-        const std::uint32_t sources = item.format()->channelCount();
-        for (UInt32 c = 0; c < out->mNumberBuffers; ++c) {
-            const std::uint32_t source = sources == 1 ? 0 : c;
-            if (source >= sources) continue;
-            std::memcpy(static_cast<float*>(out->mBuffers[c].mData) + done, item.floatChannelData()[source] + frame_,
-                        n * sizeof(float));
+    const auto nodeNow = static_cast<std::int64_t>(ts.mSampleTime);
+    if (schedule) {
+        if (schedule->playEpoch != renderPlayEpoch_) {
+            renderPlayEpoch_ = schedule->playEpoch;
+            renderStarted_ = false;
         }
-        done += n;
-        frame_ += n;
-        if (frame_ >= item.frameLength()) {
-            ++item_;
+        if (schedule->itemsEpoch != renderItemsEpoch_) {
+            renderItemsEpoch_ = schedule->itemsEpoch;
+            item_ = 0;
             frame_ = 0;
+            itemStarted_ = false;
+        }
+    }
+    const bool playing = playing_.load(std::memory_order_relaxed);
+    if (!playing) {
+        if (renderStarted_ && !paused_.load(std::memory_order_relaxed)) {
+            pausedAt_.store(nodeNow - playerStart_.load(std::memory_order_relaxed));
+            paused_.store(true);
+        }
+        schedule_.end();
+        return noErr;
+    }
+    if (!renderStarted_) {
+        playerStart_.store(hasRequestedStart_.load() ? requestedStart_.load() : nodeNow);
+        renderStarted_ = true;
+        paused_.store(false);
+        hasPlayerTime_.store(true);
+    } else if (paused_.load(std::memory_order_relaxed)) {
+        playerStart_.store(nodeNow - pausedAt_.load());
+        paused_.store(false);
+    }
+    const std::int64_t player = nodeNow - playerStart_.load(std::memory_order_relaxed);
+    AUAudioFrameCount done = 0;
+    if (player < 0) done = static_cast<AUAudioFrameCount>(std::min<std::int64_t>(frames, -player));
+    const float volume = volume_.load(std::memory_order_relaxed);
+    const float pan = std::clamp(pan_.load(std::memory_order_relaxed), -1.0f, 1.0f);
+    while (schedule && done < frames && item_ < schedule->items.size()) {
+        const Item& it = schedule->items[item_];
+        if (!itemStarted_) {
+            const std::int64_t p = player + done;
+            if (it.hasTime && p < it.at) {
+                done += static_cast<AUAudioFrameCount>(std::min<std::int64_t>(frames - done, it.at - p));
+                continue;
+            }
+            itemStarted_ = true;
+        }
+        const AVAudioPCMBuffer& item = *it.buffer;
+        const AVAudioFrameCount length = item.frameLength();
+        if (frame_ < length) {
+            const AVAudioFrameCount n = std::min<AVAudioFrameCount>(frames - done, length - frame_);
+            const std::uint32_t sources = item.format()->channelCount();
+            for (UInt32 c = 0; c < out->mNumberBuffers; ++c) {
+                const std::uint32_t source = sources == 1 ? 0 : c;
+                if (source >= sources) continue;
+                float gain = volume;
+                if (out->mNumberBuffers == 2) gain *= c == 0 ? std::min(1.0f, 1.0f - pan) : std::min(1.0f, 1.0f + pan);
+                float* to = static_cast<float*>(out->mBuffers[c].mData) + done;
+                const float* from = item.floatChannelData()[source] + frame_;
+                if (gain == 1.0f)
+                    std::memcpy(to, from, n * sizeof(float));
+                else
+                    for (AVAudioFrameCount i = 0; i < n; ++i) to[i] = from[i] * gain;
+            }
+            done += n;
+            frame_ += n;
+        }
+        if (frame_ >= length) {
+            frame_ = 0;
+            if (it.loops && length > 0) continue;
+            finishedThrough_.store(it.id, std::memory_order_release);
+            ++item_;
+            itemStarted_ = false;
         }
     }
     schedule_.end();
