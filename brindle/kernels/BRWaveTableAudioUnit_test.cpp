@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "brindle/internals/BRComponent.hpp"
+#include "brindle/testing/BRUnitTestHost.hpp"
 #include "platform/testing/AllocationCounter.hpp"
 
 namespace {
@@ -38,18 +39,7 @@ struct Player {
 
     // The next n frames of both channels, rendered in cycles of up to 512.
     void render(std::size_t n) {
-        left.clear();
-        right.clear();
-        while (left.size() < n) {
-            const auto frames = static_cast<AUAudioFrameCount>(std::min<std::size_t>(512, n - left.size()));
-            AudioUnitRenderActionFlags flags = 0;
-            ASSERT_EQ(unit->renderBlock()(&flags, &ts, frames, 0, out.get(), {}), noErr);
-            ts.mSampleTime += frames;
-            for (AUAudioFrameCount i = 0; i < frames; ++i) {
-                left.push_back(AudioBufferListChannel(out.get(), 0)[i]);
-                right.push_back(AudioBufferListChannel(out.get(), 1)[i]);
-            }
-        }
+        BRRenderStereo(*unit, ts, out.get(), n, left, right);
     }
 
     void midi(std::uint8_t status, std::uint8_t note, std::uint8_t velocity) {

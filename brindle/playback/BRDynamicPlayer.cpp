@@ -73,17 +73,9 @@ void BRDynamicPlayer::initialize(bool restartIfPlaying) {
 }
 
 void BRDynamicPlayer::connectNodes() {
-    auto format = processingFormat();
-    if (!format) {
-        BRLog("Error: the audioFile processingFormat is nil, so nothing can be connected.");
-        return;
-    }
-    std::shared_ptr<AVAudioNode> source = playerNode_;
-    if (mixerNode_) {
-        BRManager::connect(playerNode_, mixerNode_, 0, 0, format);
-        source = mixerNode_;
-        format = BRSettings::audioFormat();
-    }
+    std::shared_ptr<AVAudioFormat> format;
+    auto source = connectSource(format);
+    if (!source) return;
     auto fader = faderNode();
     if (!fader) return;
     if (timePitchNode_) {

@@ -132,18 +132,22 @@ void BRPlayer::initialize(bool restartIfPlaying) {
     if (wasPlaying) resume();
 }
 
-void BRPlayer::connectNodes() {
-    auto format = processingFormat();
+std::shared_ptr<AVAudioNode> BRPlayer::connectSource(std::shared_ptr<AVAudioFormat>& format) {
+    format = processingFormat();
     if (!format) {
         BRLog("Error: the audioFile processingFormat is nil, so nothing can be connected.");
-        return;
+        return nullptr;
     }
-    std::shared_ptr<AVAudioNode> source = playerNode_;
-    if (mixerNode_) {
-        BRManager::connect(playerNode_, mixerNode_, 0, 0, format);
-        source = mixerNode_;
-        format = BRSettings::audioFormat();
-    }
+    if (!mixerNode_) return playerNode_;
+    BRManager::connect(playerNode_, mixerNode_, 0, 0, format);
+    format = BRSettings::audioFormat();
+    return mixerNode_;
+}
+
+void BRPlayer::connectNodes() {
+    std::shared_ptr<AVAudioFormat> format;
+    auto source = connectSource(format);
+    if (!source) return;
     if (auto fader = faderNode()) BRManager::connect(source, fader->avAudioUnit(), 0, 0, format);
     bypassFader();
     // Connecting bypasses the fader; a gain the user set must survive it.

@@ -110,6 +110,9 @@ protected:
     AVAudioPlayerNode::CompletionHandler completionBlock();
     double outRate() const;
     bool offline() const;
+    // Connects the player to its mixer when the file needs one and gives what feeds the fader, with
+    // the format it carries; null (logged) without a file.
+    std::shared_ptr<AVAudioNode> connectSource(std::shared_ptr<AVAudioFormat>& format);
 
     std::shared_ptr<AVAudioPlayerNode> playerNode_ = std::make_shared<AVAudioPlayerNode>();
     std::shared_ptr<AVAudioMixerNode> mixerNode_;

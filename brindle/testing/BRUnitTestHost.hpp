@@ -1,10 +1,14 @@
 #pragma once
 // A small host for unit tests: buffer lists with or without memory, a pull block that serves a
 // fixed signal, and helpers to read rendered samples.
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "platform/audiotoolbox/AURenderEvent.hpp"
+#include "platform/audiotoolbox/AUAudioUnit.hpp"
 #include "platform/audiotoolbox/AudioBufferList.hpp"
 
 struct BRUnitTestHost {
@@ -35,3 +39,21 @@ struct BRUnitTestHost {
         return AudioBufferListChannel(list, channel)[frame];
     }
 };
+
+// The next n frames of a unit's first two output channels, rendered through its render block in
+// cycles of up to 512 frames into `out` (two buffers of 512 frames), the time stamp advanced.
+inline void BRRenderStereo(AUAudioUnit& unit, AudioTimeStamp& ts, AudioBufferList* out, std::size_t n,
+                           std::vector<float>& left, std::vector<float>& right) {
+    left.clear();
+    right.clear();
+    while (left.size() < n) {
+        const auto frames = static_cast<AUAudioFrameCount>(std::min<std::size_t>(512, n - left.size()));
+        AudioUnitRenderActionFlags flags = 0;
+        ASSERT_EQ(unit.renderBlock()(&flags, &ts, frames, 0, out, {}), noErr);
+        ts.mSampleTime += frames;
+        for (AUAudioFrameCount i = 0; i < frames; ++i) {
+            left.push_back(AudioBufferListChannel(out, 0)[i]);
+            right.push_back(AudioBufferListChannel(out, 1)[i]);
+        }
+    }
+}

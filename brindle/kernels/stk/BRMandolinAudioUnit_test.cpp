@@ -7,6 +7,7 @@
 
 #include "brindle/internals/AUParameterExt.hpp"
 #include "brindle/internals/BRComponent.hpp"
+#include "brindle/testing/BRUnitTestHost.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/soundpipe/testing/sp_generate.hpp"
 #include "platform/testing/AllocationCounter.hpp"
@@ -27,18 +28,7 @@ struct Mandolin {
         EXPECT_TRUE(unit->allocateRenderResourcesAndReturnError(nullptr));
     }
     void render(std::size_t n) {
-        left.clear();
-        right.clear();
-        while (left.size() < n) {
-            const auto frames = static_cast<AUAudioFrameCount>(std::min<std::size_t>(512, n - left.size()));
-            AudioUnitRenderActionFlags flags = 0;
-            ASSERT_EQ(unit->renderBlock()(&flags, &ts, frames, 0, out.get(), {}), noErr);
-            ts.mSampleTime += frames;
-            for (AUAudioFrameCount i = 0; i < frames; ++i) {
-                left.push_back(AudioBufferListChannel(out.get(), 0)[i]);
-                right.push_back(AudioBufferListChannel(out.get(), 1)[i]);
-            }
-        }
+        BRRenderStereo(*unit, ts, out.get(), n, left, right);
     }
 };
 }  // namespace
