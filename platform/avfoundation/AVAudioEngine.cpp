@@ -495,6 +495,8 @@ void AVAudioEngine::deviceConfigurationChanged() {
 void AVAudioEngine::tapLoop() {
     std::uint32_t seen = renderer_->tapSignal.load();
     while (!tapStop_.load()) {
+        // Raised for the whole pass: a buffer cut from its ring is not delivered until its block returns.
+        tapDelivering_.store(true);
         std::vector<std::shared_ptr<AVAudioNodeTap>> taps;
         {
             std::lock_guard<std::mutex> lock(tapMutex_);
@@ -502,6 +504,7 @@ void AVAudioEngine::tapLoop() {
         }
         for (auto& t : taps)
             if (!t->isRemoved()) t->deliver();
+        tapDelivering_.store(false);
         renderer_->tapSignal.wait(seen);
         seen = renderer_->tapSignal.load();
     }
@@ -510,7 +513,7 @@ void AVAudioEngine::tapLoop() {
 void AVAudioEngine::waitForTapDeliveries() {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     for (;;) {
-        bool pending = false;
+        bool pending = tapDelivering_.load();
         {
             std::lock_guard<std::mutex> lock(tapMutex_);
             for (auto& t : taps_) pending = pending || (!t->isRemoved() && t->hasWholeBuffer());

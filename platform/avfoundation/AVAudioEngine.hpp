@@ -161,4 +161,5 @@ private:
     std::vector<std::shared_ptr<AVAudioNodeTap>> taps_;
     std::thread tapThread_;
     std::atomic<bool> tapStop_{false};
+    std::atomic<bool> tapDelivering_{false};
 };
