@@ -4,6 +4,8 @@
 // come; 2 rampDuration. The node sends the table (`setupWaveform`, then one `setWaveformValue`
 // per point) before rendering; the oscillator reads the table held at the latest `init`, or a new
 // one sent later. Without a table the oscillator reads 0.
+#include <vector>
+
 #include "brindle/internals/BRSoundpipeDSPBase.hpp"
 #include "brindle/kernels/BRKernelChannels.hpp"
 #include "brindle/kernels/BRRampedDSP.hpp"
@@ -31,4 +33,10 @@ public:
 protected:
     sp_ftbl* waveform = nullptr;
     sp_osc* oscillator = nullptr;
+
+private:
+    void freeRetired();
+    // Tables replaced while the oscillator may still be reading them; freed at the next init or
+    // deinit, never while a render could hold them.
+    std::vector<sp_ftbl*> retired_;
 };

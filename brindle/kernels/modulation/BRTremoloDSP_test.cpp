@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 #include "brindle/kernels/modulation/BRAutoPannerDSP.hpp"
 #include "brindle/kernels/testing/BRKernelHarness.hpp"
@@ -76,6 +78,24 @@ TEST(BRTremoloDSPTest, OutOfRangeWaveformPointsAreIgnored) {
     k->setWaveformValue(4, 1.0f);
     k->setWaveformValue(100000, 1.0f);
     delete k;
+}
+
+TEST(BRTremoloDSPTest, ATableSentWhileRenderingLeavesTheOldOneReadable) {
+    // The render thread may still hold the replaced table; AddressSanitizer reports a read of a freed one.
+    auto h = harnessWithTable(createTremoloDSP, sendPositiveSine);
+    h.kernel->setParameter(0, 2000.0f, true);
+    h.fillConstant(0.5f);
+    std::atomic<bool> done{false};
+    std::thread render([&] {
+        while (!done.load()) h.render(64);
+    });
+    for (int i = 0; i < 300; ++i) {
+        h.kernel->setupWaveform(16 + i % 7);
+        for (std::uint32_t p = 0; p < 16; ++p) h.kernel->setWaveformValue(p, 1.0f);
+    }
+    done.store(true);
+    render.join();
+    for (std::uint32_t i = 0; i < 64; ++i) EXPECT_TRUE(std::isfinite(h.output(0)[i]));
 }
 
 TEST(BRAutoPannerDSPTest, DepthZeroHoldsTheCentreAndDepthOneSweepsSides) {
