@@ -14,11 +14,11 @@ void JunoFilter::init(double rate) {
     sampleRate = rate;
     first.clear();
     second.clear();
-    lastCutoff = lastResonance = -1.0;
+    lastCutoff = lastResonance = lastResonanceSetting = -1.0;
 }
 
 void JunoFilter::setParameters(double cutoffHz, double resonance) {
-    if (cutoffHz == lastCutoff && resonance == lastResonance) return;
+    if (cutoffHz == lastCutoff && resonance == lastResonanceSetting) return;
     if (smoothedCutoff == 0.0 || !std::isfinite(smoothedCutoff))
         smoothedCutoff = cutoffHz;
     else
@@ -28,6 +28,7 @@ void JunoFilter::setParameters(double cutoffHz, double resonance) {
     q = q > 0.1 ? q : 0.1;
     lastCutoff = smoothedCutoff;
     lastResonance = q;
+    lastResonanceSetting = resonance;
     computeCoefficients(sampleRate);
 }
 
@@ -45,6 +46,7 @@ void JunoFilter::copyParameters(const JunoFilter& other) {
     second.copyCoefficients(other.second);
     lastCutoff = other.lastCutoff;
     lastResonance = other.lastResonance;
+    lastResonanceSetting = other.lastResonanceSetting;
     smoothedCutoff = other.smoothedCutoff;
 }
 

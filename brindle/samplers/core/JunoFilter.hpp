@@ -27,7 +27,8 @@ public:
     BiquadSection second;  // a2 and x2 unused
     double sampleRate = 44100.0;
     double lastCutoff = -1.0;
-    double lastResonance = -1.0;
+    double lastResonance = -1.0;         // the shaped q the coefficients use
+    double lastResonanceSetting = -1.0;  // as given, so an unchanged setting skips the recompute
     double smoothedCutoff = 0.0;  // 0 = not yet set
     double smoothing = 0.1;
 };
