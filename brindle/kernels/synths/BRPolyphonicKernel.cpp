@@ -152,7 +152,11 @@ void BRPolyphonicKernel::noteOn(int note, std::uint8_t velocity, float frequency
         return;
     }
     if (v->stage == BRPolyVoice::idle) {
-        for (int k = 0; k < tableCount_; ++k) v->tables[k] = tableSlots_[k].bind();
+        // A MIDI note may come before the segment that takes up a table sent just now.
+        for (int k = 0; k < tableCount_; ++k) {
+            tableSlots_[k].takeUp();
+            v->tables[k] = tableSlots_[k].bind();
+        }
         v->init();
         v->prevNote = nullptr;
         v->nextNote = firstActiveNote_;
