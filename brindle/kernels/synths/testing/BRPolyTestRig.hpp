@@ -90,6 +90,26 @@ inline double frequency(const std::vector<float>& s, std::size_t from = 0) {
     const auto t = upCrossings(s, from);
     return t.size() < 2 ? 0.0 : (t.size() - 1) * kRate / (t.back() - t.front());
 }
+// The rate of a vibrato read from the output: how often the period crosses its mean, over time.
+inline double vibratoRate(const std::vector<float>& s, std::size_t from = 0) {
+    const auto t = upCrossings(s, from);
+    if (t.size() < 3) return 0.0;
+    std::vector<double> periods;
+    for (std::size_t k = 1; k < t.size(); ++k) periods.push_back(t[k] - t[k - 1]);
+    double mean = 0;
+    for (double p : periods) mean += p;
+    mean /= double(periods.size());
+    int changes = 0;
+    for (std::size_t k = 1; k < periods.size(); ++k)
+        if ((periods[k - 1] - mean) * (periods[k] - mean) < 0) ++changes;
+    return changes / 2.0 / ((t.back() - t.front()) / kRate);
+}
+inline float maxDifference(const std::vector<float>& a, const std::vector<float>& b) {
+    float d = a.size() == b.size() ? 0.0f : 1e9f;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) d = std::max(d, std::fabs(a[i] - b[i]));
+    return d;
+}
+
 // The magnitude of the partial at f Hz (Goertzel over the samples from `from`).
 inline double partial(const std::vector<float>& s, double f, std::size_t from = 0) {
     const double w = 2 * kPi * f / kRate;
