@@ -148,12 +148,17 @@ TYPED_TEST(PolyNotes, NoteMessagesFromAnotherThreadNeverRaceTheRender) {
     EXPECT_EQ(this->listed().size(), 128u);
     std::atomic<bool> done{false};
     std::thread player([&] {
-        for (int round = 0; round < 200; ++round)
+        for (int round = 0; round < 200; ++round) {
+            // Tables replaced and values set under sounding notes as well.
+            if (round % 20 == 0) rig.table(round % 40 ? polytest::sine : polytest::one, 256);
+            rig.unit->setVibratoDepth(float(round % 3));
+            rig.unit->setVibratoRate(5);
             for (int n = 0; n < 128; ++n) {
                 const auto note = static_cast<std::uint8_t>(n);
                 if ((n + round) % 2) rig.unit->startNote(note, static_cast<std::uint8_t>(1 + n % 127));
                 else rig.unit->stopNote(note);
             }
+        }
         done = true;
     });
     while (!done) rig.render(64, 64);
