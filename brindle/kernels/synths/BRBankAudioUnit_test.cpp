@@ -119,7 +119,9 @@ TEST(BRBankAudioUnit, ARampLastsItsDurationAtAnyCycleSize) {
         for (std::size_t t = 0; t < 20000 && !reached; t += cycle) {
             rig.render(cycle, cycle);
             const float v = rig.unit->kernel().value(BRBankDSPKernel::vibratoRateAddress);
-            if (t + cycle <= 2205) EXPECT_LT(v, 50.0f);
+            if (t + cycle <= 2205) {
+                EXPECT_LT(v, 50.0f);
+            }
             if (v == 100.0f) reached = t;
         }
         EXPECT_NEAR(double(reached), 4410.0, cycle);
