@@ -125,4 +125,11 @@ float ParameterRamper::getAndStep() {
     return value;
 }
 
+float ParameterRamper::getAndStep(std::uint32_t frames) {
+    if (d_->samplesRemaining == 0) return d_->goal;
+    const float value = get();
+    d_->samplesRemaining -= std::min(frames, d_->samplesRemaining);
+    return value;
+}
+
 bool ParameterRamper::isRamping() const { return d_->samplesRemaining > 0; }

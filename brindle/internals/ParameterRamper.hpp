@@ -40,6 +40,9 @@ public:
     // The current value without stepping; the value, then one sample forward.
     float get() const;
     float getAndStep();
+    // The current value, then `frames` samples forward: a ramp taken once per render segment
+    // still lasts its duration in samples, whatever the segment's length.
+    float getAndStep(std::uint32_t frames);
     // Whether a ramp is in progress (render thread), so idle callers can use one constant value.
     bool isRamping() const;
 

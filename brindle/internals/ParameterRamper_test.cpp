@@ -73,3 +73,18 @@ TEST(ParameterRamperTest, DezipperActsOncePerChangeFromTheValueReached) {
 }
 
 }  // namespace
+
+TEST(ParameterRamperTest, SteppingByABlockMatchesSteppingEachFrame) {
+    ParameterRamper blocks(0), frames(0);
+    blocks.startRamp(1, 10);
+    frames.startRamp(1, 10);
+    // Blocks of 3: each value is the one at the block's first frame; past the end, the goal.
+    for (int block = 0; block < 5; ++block) {
+        const float first = frames.getAndStep();
+        frames.getAndStep();
+        frames.getAndStep();
+        EXPECT_NEAR(blocks.getAndStep(3), first, 1e-6) << "block " << block;
+    }
+    EXPECT_FALSE(blocks.isRamping());
+    EXPECT_EQ(blocks.getAndStep(3), 1.0f);
+}
