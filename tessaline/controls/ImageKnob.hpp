@@ -13,6 +13,10 @@
 
 class NSBundle;
 
+// The film strips the build draws (tools/tessaline-images): frames per strip and their size.
+inline constexpr int kKnobStripFrames = 101;
+inline constexpr CGFloat kKnobStripSize = 64;
+
 class ImageKnob : public MIDIKnob {
 public:
     explicit ImageKnob(CGRect frame = {});
