@@ -66,6 +66,8 @@ TEST(ControlImages, EveryFamilyDrawsAndShowsItsChanges) {
     for (std::shared_ptr<UIView> v : std::initializer_list<std::shared_ptr<UIView>>{knob, stepper, pad, toggle, button, switcher, picker})
         driver.show(v);
     driver.pump();
+    ASSERT_EQ(knob->imageArray.size(), std::size_t(kKnobStripFrames));
+    EXPECT_EQ(knob->imageArray.front()->scale(), 2) << "frames loaded again for the window's scale";
 
     struct Step {
         const char* what;

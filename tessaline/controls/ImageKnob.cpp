@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "platform/foundation/NSBundle.hpp"
-#include "platform/uikit/UIWindow.hpp"
 #include "tessaline/controls/KnobStyleKits.hpp"
 
 ImageKnob::ImageKnob(CGRect frame) : MIDIKnob(frame) { loadImages(); }
@@ -37,15 +36,19 @@ void ImageKnob::setImageName(std::string name) {
 }
 
 std::shared_ptr<UIImage> ImageKnob::lookUp(const std::string& name) const {
-    CGFloat scale = traitCollection().displayScale;
-    if (auto w = window()) scale = w->screenScale();
-    return UIImage::named(name, imageBundle.get(), scale);
+    return UIImage::named(name, imageBundle.get(), traitCollection().displayScale);
+}
+
+void ImageKnob::didMoveToWindow() {
+    MIDIKnob::didMoveToWindow();
+    if (window() && totalFrames_ > 0 && traitCollection().displayScale != loadedScale_) loadImages();
 }
 
 long ImageKnob::frameIndex() const { return long(std::trunc(knobValue() * (totalFrames_ - 1))); }
 
 void ImageKnob::loadImages() {
     if (totalFrames_ <= 0) return;
+    loadedScale_ = traitCollection().displayScale;
     imageArray.clear();
     for (int i = 1; i <= totalFrames_; ++i)
         if (auto image = lookUp(imageName_ + std::to_string(i))) imageArray.push_back(std::move(image));
@@ -77,6 +80,7 @@ void DualImageKnob::installImageViews() {
 
 void DualImageKnob::loadImages() {
     if (totalFrames_ <= 0) return;
+    loadedScale_ = traitCollection().displayScale;
     imageArray.clear();
     indicatorArray.clear();
     for (int i = 1; i <= totalFrames_; ++i) {

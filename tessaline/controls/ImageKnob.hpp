@@ -3,7 +3,8 @@
 // (`ImageKnob`; `DualImageKnob` stacks an indicator strip over an inset body strip), and the
 // plain knob drawn in code (`FlatKnob`). A strip named S with N frames is the images S1 … SN.
 // Decided here: frames are looked up in `imageBundle` (the main bundle when none) at the
-// screen's scale; missing frames are skipped.
+// display scale of the knob's window, and looked up again when the knob moves to a window of
+// another scale; missing frames are skipped.
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ public:
 
     virtual void loadImages();
     void layoutSubviews() override;
+    // Frames loaded for another display scale are loaded again for the window's.
+    void didMoveToWindow() override;
     void draw(const CGRect& rect) override;
     // The frame index `draw` picks for the current position.
     long frameIndex() const;
@@ -47,6 +50,7 @@ protected:
     std::shared_ptr<UIImage> lookUp(const std::string& name) const;
     int totalFrames_ = 0;
     std::string imageName_ = "knob02_";
+    CGFloat loadedScale_ = 0;
 };
 
 class DualImageKnob : public ImageKnob {
