@@ -1,5 +1,6 @@
 // Draws the project's images into <folder>/images as PNG files, at scale 1 and as @2x, with the
-// platform's own drawing layer, so no picture is copied from elsewhere.
+// platform's own drawing layer, so no picture is copied from elsewhere. The instrument's own
+// pictures (knob strips, keyboard mock-ups) come from tessaline-images.
 //   brindle-images <folder>
 #include <cmath>
 #include <cstdio>
@@ -18,30 +19,6 @@ struct Picture {
     CGSize size;
     std::function<void()> draw;
 };
-
-// A two-octave keyboard seen from above: white keys with black keys between.
-void keyboard(bool dark) {
-    const UIColor white = dark ? UIColor::white(0.16, 1) : UIColor::white(0.97, 1);
-    const UIColor black = dark ? UIColor::white(0.04, 1) : UIColor::white(0.1, 1);
-    const UIColor edge = UIColor::white(dark ? 0.35 : 0.55, 1);
-    const CGFloat keyW = 270.0 / 14, keyH = 80;
-    UIColor::white(dark ? 0.08 : 0.8, 1).setFill();
-    UIBezierPath::roundedRect({0, 0, 280, 90}, 6).fill();
-    for (int i = 0; i < 14; ++i) {
-        auto key = UIBezierPath::roundedRect({5 + i * keyW, 5, keyW - 1, keyH}, UIRectCorner::bottomLeft | UIRectCorner::bottomRight, {3, 3});
-        white.setFill();
-        key.fill();
-        edge.setStroke();
-        key.setLineWidth(0.5);
-        key.stroke();
-    }
-    const bool hasBlack[7] = {true, true, false, true, true, true, false};
-    for (int i = 0; i < 13; ++i) {
-        if (!hasBlack[i % 7]) continue;
-        black.setFill();
-        UIBezierPath::roundedRect({5 + (i + 1) * keyW - 6, 5, 12, 50}, UIRectCorner::bottomLeft | UIRectCorner::bottomRight, {2, 2}).fill();
-    }
-}
 
 void arrow(bool left) {
     UIBezierPath p;
@@ -76,8 +53,6 @@ void hamburger() {
 }
 
 const Picture kPictures[] = {
-    {"mockup_whitekeys", {280, 90}, [] { keyboard(false); }},
-    {"mockup_blackkeys", {280, 90}, [] { keyboard(true); }},
     {"left-arrow", {28, 28}, [] { arrow(true); }},
     {"right-arrow", {28, 28}, [] { arrow(false); }},
     {"loading", {28, 28}, loading},

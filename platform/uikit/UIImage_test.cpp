@@ -68,7 +68,7 @@ TEST(UIImage, DrawsIntoTheCurrentContext) {
 TEST(UIImage, TheProjectImagesAreDrawnAtBuildTime) {
     auto bundle = NSBundle::bundleWithPath(std::string(BRINDLE_BINARY_DIR) + "/share");
     ASSERT_TRUE(bundle);
-    for (const char* name : {"mockup_whitekeys", "mockup_blackkeys", "left-arrow", "right-arrow", "loading", "hamburger"}) {
+    for (const char* name : {"left-arrow", "right-arrow", "loading", "hamburger"}) {
         auto one = UIImage::named(name, bundle.get(), 1), two = UIImage::named(name, bundle.get(), 2);
         ASSERT_TRUE(one && two) << name;
         EXPECT_EQ(one->size(), two->size()) << name;
