@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "brindle/testing/BRGraphTesting.hpp"
+#include "brindle/ui/BRCoarseFineSlider.hpp"
 #include "brindle/ui/BRPlaygroundView.hpp"
 #include "brindle/ui/BRPresetLoaderView.hpp"
 #include "brindle/ui/BRResourcesAudioFileLoaderView.hpp"
@@ -287,3 +288,45 @@ TEST_F(FileLoader, ArrowsStopLoadAndResume) {
 }
 
 }  // namespace
+
+// MARK: what the views show
+
+namespace {
+struct Shown {
+    UIContentMeasure before, after;
+};
+// Shows the view alone, takes a screenshot, runs the action, takes another.
+Shown screenshots(const std::shared_ptr<UIView>& view, const std::function<void(UITestDriver&)>& action) {
+    UITestDriver driver(view->frame().size);
+    driver.show(view);
+    Shown s;
+    s.before = measureContent(*driver.screenshot());
+    action(driver);
+    driver.pump();
+    s.after = measureContent(*driver.screenshot());
+    return s;
+}
+}  // namespace
+
+TEST(DemoScreens, ScreenshotsShowTheStateChanges) {
+    BRStylist::sharedInstance().resetForTesting();
+    {  // the caption box turns from red to green once a preset is chosen
+        auto v = std::make_shared<BRPresetLoaderView>(CGRect{0, 0, 400, 60});
+        auto s = screenshots(v, [](UITestDriver& d) { d.tap({376, 50}); });
+        EXPECT_GT(s.before.meanRed - s.before.meanGreen, 0.1);
+        EXPECT_GT(s.after.meanGreen - s.after.meanRed, 0.05);
+    }
+    {  // a held key is drawn darker
+        auto st = BRStepper::create("Level", 0.5, 0, 1, 0.1, {0, 0, 200, 100});
+        auto s = screenshots(st, [&](UITestDriver& d) { d.down(d.centre(st->plusButton)); });
+        EXPECT_GT(s.before.coverage, 0.3);
+        EXPECT_LT(s.after.meanRed + s.after.meanGreen + s.after.meanBlue,
+                  s.before.meanRed + s.before.meanGreen + s.before.meanBlue);
+    }
+    {  // the coarse-fine slider's keys and slider fill most of the view
+        auto c = BRCoarseFineSlider::create({0, 0, 400, 200});
+        auto s = screenshots(c, [&](UITestDriver& d) { d.tap(d.centre(c->coarseStepper->plusButton)); });
+        EXPECT_GT(s.before.coverage, 0.3);
+        EXPECT_GT(s.before.distance(s.after), 0.001);  // the slider moved to 2
+    }
+}
