@@ -6,6 +6,7 @@
 #include "brindle/internals/BRManager.hpp"
 #include "brindle/internals/BRSettings.hpp"
 #include "platform/avfoundation/AVAudioEngine.hpp"
+#include "platform/foundation/DispatchQueue.hpp"
 #include "platform/foundation/NSException.hpp"
 
 BRNodeOutputPlot::BRNodeOutputPlot(CGRect frame) : AudioPlotView(frame) { setupPlot(); }
@@ -38,8 +39,13 @@ void BRNodeOutputPlot::start(const std::shared_ptr<BRNode>& node) {
 
 BRNodeOutputPlot::~BRNodeOutputPlot() {
     for (auto& o : observers_) NSNotificationCenter::defaultCenter().removeObserver(o);
-    if (!node_) return;
+    removeOwnTap();
+}
+
+void BRNodeOutputPlot::removeOwnTap() {
+    if (!tapInstalled_ || !node_) return;
     if (auto n = node_->avAudioUnitOrNode(); n && n->engine()) n->removeTap(0);
+    tapInstalled_ = false;
 }
 
 void BRNodeOutputPlot::setNode(std::shared_ptr<BRNode> node) {
@@ -67,6 +73,8 @@ AVAudioNodeTapBlock BRNodeOutputPlot::tapBlock(std::weak_ptr<BRNodeOutputPlot> p
         const AVAudioFrameCount delivered = std::min(buffer->frameLength(), buffer->frameCapacity());
         const std::uint32_t n = std::min({self->bufferSize(), delivered, AudioPlotView::kMaxPoints});
         self->receive(data[0] + (delivered - n), n);
+        // Views end on the main thread: a plot released meanwhile is handed back there.
+        if (self.use_count() == 1) DispatchQueue::main().async([last = std::move(self)] {});
     };
 }
 
@@ -76,6 +84,7 @@ void BRNodeOutputPlot::setupNode(const std::shared_ptr<BRNode>& input) {
             try {
                 n->installTap(0, bufferSize(), nullptr,
                               tapBlock(std::static_pointer_cast<BRNodeOutputPlot>(shared_from_this())));
+                tapInstalled_ = true;
             } catch (const NSException& e) {
                 BRLog("The output plot could not tap its node:", e.reason());
             }
@@ -86,8 +95,7 @@ void BRNodeOutputPlot::setupNode(const std::shared_ptr<BRNode>& input) {
 
 void BRNodeOutputPlot::pause() {
     if (!isConnected_) return;
-    if (node_)
-        if (auto n = node_->avAudioUnitOrNode(); n && n->engine()) n->removeTap(0);
+    removeOwnTap();
     isConnected_ = false;
 }
 

@@ -4,7 +4,8 @@
 // copying or allocating here (the plot view copies). "IAAConnected" and "IAADisconnected" on the
 // default centre reinstall the tap.
 // Decided here: a tapped buffer hands n = min(bufferSize, its frame length, 8192) samples, the
-// last n it holds; the buffer itself is left as delivered.
+// last n it holds; the buffer itself is left as delivered. A plot removes only the tap it
+// installed, so a second plot on a tapped bus never ends the first one's drawing.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -61,7 +62,9 @@ protected:
     void setupPlot();
 
 private:
+    void removeOwnTap();
     bool isConnected_ = false;
+    bool tapInstalled_ = false;
     std::atomic<std::uint32_t> bufferSize_{1024};
     std::shared_ptr<BRNode> node_;
     std::vector<NSNotificationToken> observers_;

@@ -132,6 +132,10 @@ TEST_F(Plots, RollingPlotTapsWith1024AndHandsItsOwnSize) {
     auto view = BRRollingOutputPlot::createView(200, 50);
     ASSERT_EQ(view->subviews().size(), 1u);
     EXPECT_EQ(view->subviews()[0]->backgroundColor(), UIColor::black());
+    // That second plot found the bus taken; freeing it leaves the first plot's tap alone.
+    view.reset();
+    render(4096);
+    EXPECT_EQ(plot->updateCount(), 8u);
 }
 
 TEST_F(Plots, TapThreadAndRenderPathAllocateNothing) {
