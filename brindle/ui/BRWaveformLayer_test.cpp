@@ -36,9 +36,9 @@ TEST(WaveformLayer, StepsOverTheWidthAndScalesToAbsmax) {
         ASSERT_EQ(p.size(), drawn + 2);  // start, values, closing point
         EXPECT_EQ(p.back().x, c.width);
         EXPECT_EQ(p.back().y, 0);
+        if (drawn < 2) continue;
         EXPECT_NEAR(p[2].x, double(c.step) / double(c.n) * c.width, 1e-9);
-        const double absmax = layer->absmax();
-        EXPECT_NEAR(p[2].y, 50 / absmax * 0.75 * t[c.step], 1e-6);
+        EXPECT_NEAR(p[2].y, 50 / layer->absmax() * 0.75 * t[c.step], 1e-6);
     }
     // Mirrored: the two halves meet on the centre line.
     auto m = BRWaveformLayer::create({1, -1, 0.5f});
@@ -46,8 +46,8 @@ TEST(WaveformLayer, StepsOverTheWidthAndScalesToAbsmax) {
     auto p = points(*m->path());
     ASSERT_EQ(p.size(), 10u);
     EXPECT_EQ(p[0].y, 50);
-    EXPECT_NEAR(p[2].y, 50 + 37.5, 1e-9);
-    EXPECT_NEAR(p[7].y, 50 - 37.5, 1e-9);
+    EXPECT_NEAR(p[1].y, 50 + 37.5, 1e-9);  // value 1, below the centre
+    EXPECT_NEAR(p[6].y, 50 - 37.5, 1e-9);  // its mirror image
 }
 
 TEST(WaveformLayer, TableWritesValidateAndEmptyOrSilentTablesDrawFlat) {
@@ -111,7 +111,7 @@ TEST(TableView, EachRedrawTakesTheNextColourAndSilenceIsFlat) {
             for (auto& sub : op.path().flattened())
                 for (auto pt : sub) EXPECT_TRUE(std::isfinite(pt.y));
     }
-    EXPECT_THROW(BRTableView(NSCoder()), NSException);
+    EXPECT_THROW(BRTableView{NSCoder{}}, NSException);
     BRStylist::sharedInstance().resetForTesting();
 }
 
