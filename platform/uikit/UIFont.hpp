@@ -16,6 +16,7 @@ public:
     static UIFont systemFont(CGFloat size);
     static UIFont boldSystemFont(CGFloat size);
     static constexpr CGFloat systemFontSize() { return 14; }
+    static constexpr CGFloat labelFontSize() { return 17; }
     // None for a name outside the mapping.
     static std::optional<UIFont> named(const std::string& name, CGFloat size);
 
