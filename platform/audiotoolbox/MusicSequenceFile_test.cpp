@@ -7,27 +7,11 @@
 #include <vector>
 
 #include "platform/audiotoolbox/MusicSequence.hpp"
+#include "platform/testing/StandardMIDIFileBytes.hpp"
 
 namespace {
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes chunk(const char* id, const Bytes& body) {
-    Bytes out(id, id + 4);
-    const auto n = static_cast<std::uint32_t>(body.size());
-    out.insert(out.end(), {std::uint8_t(n >> 24), std::uint8_t(n >> 16), std::uint8_t(n >> 8), std::uint8_t(n)});
-    out.insert(out.end(), body.begin(), body.end());
-    return out;
-}
-
-Bytes smf(int format, int division, const std::vector<Bytes>& tracks) {
-    Bytes out = chunk("MThd", {0, std::uint8_t(format), 0, std::uint8_t(tracks.size()), std::uint8_t(division >> 8),
-                               std::uint8_t(division)});
-    for (const auto& t : tracks) {
-        auto c = chunk("MTrk", t);
-        out.insert(out.end(), c.begin(), c.end());
-    }
-    return out;
-}
+using smftesting::Bytes;
+using smftesting::smf;
 
 // A format-1 file at 96 ticks per quarter: a tempo track (100 BPM, 3/4 at 0, 140 BPM at beat 4)
 // and one track with running status, a note-on of velocity 0 as its off, a controller, a system
