@@ -54,7 +54,8 @@ void occurrences(const Track& track, double from, double to, Visit&& visit) {
     }
     const std::int32_t passes = track.loop.numberOfLoops;
     const double firstPass = std::max(0.0, std::floor(from / loop) - 1);
-    const double lastPass = std::floor(to / loop);
+    // A loop far shorter than a wake's span would flood the endpoint: a wake plays so many passes.
+    const double lastPass = std::min(std::floor(to / loop), firstPass + 4096);
     for (double k = firstPass; k <= lastPass; ++k) {
         if (passes > 0 && k >= passes) break;
         play(k * loop, -INFINITY, loop);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "platform/foundation/OSLog.hpp"
 
 namespace {
 MIDIChannelMessage controller(std::uint8_t number) { return {0xB0, number, 0, 0}; }
@@ -211,4 +214,18 @@ TEST_F(MusicSequenceTest, DisposedHandlesAnswerErrors) {
     EXPECT_EQ(MusicSequenceGetTrackCount(sequence, &count), kAudioToolboxErr_NoSequence);
     EXPECT_EQ(DisposeMusicSequence(sequence), kAudioToolboxErr_NoSequence);
     sequence = nullptr;
+}
+
+TEST_F(MusicSequenceTest, CAShowPrintsTracksAndEvents) {
+    add(1.5, 7);
+    MIDINoteMessage note{2, 60, 100, 0, 0.5f};
+    MusicTrackNewMIDINoteEvent(track, 0, &note);
+    OSLogCapture capture;
+    CAShow(sequence);
+    CAShow(nullptr);
+    EXPECT_EQ(capture.messages(), (std::vector<std::string>{"MusicSequence: 1 tracks, resolution 480",
+                                                            "tempo track: length 0.0, loop 0.0 x 1, 0 events",
+                                                            "track 0: length 1.5, loop 0.0 x 1, 2 events",
+                                                            "  0.0: note ch 2, 60, vel 100, dur 0.5",
+                                                            "  1.5: chan b0 7 0", "CAShow: not a sequence or track"}));
 }
