@@ -244,6 +244,8 @@ int main(int argc, char** argv) {
     put("BRMIDIFile_fuzz", "format1.mid", midiFile(1, 480, {tempo, notes}));
     put("BRMIDIFile_fuzz", "format0.mid", midiFile(0, 96, {notes}));
     put("BRMIDIFile_fuzz", "smpte.mid", midiFile(0, 0xE728, {notes}));
+    put("MusicSequenceFile_fuzz", "format1.mid", midiFile(1, 480, {tempo, notes}));
+    put("MusicSequenceFile_fuzz", "format0.mid", midiFile(0, 96, {notes}));
 
     put("BRMIDIPacketDecoder_fuzz", "notes", {3, 0x90, 0x3C, 0x64, 6, 0x80, 0x3C, 0x00, 0xC2, 0x05, 0xF8});
     put("BRMIDIPacketDecoder_fuzz", "sysex", {3, 0xF0, 0x43, 0x10, 2, 0x4C, 0xF7, 5, 0xF0, 0x7E, 0xF7, 0xB0, 0x07});
