@@ -154,16 +154,27 @@ void TessalineLV2Plugin::sendChangedControls() {
 }
 
 void TessalineLV2Plugin::scheduleMIDI(std::uint32_t from, std::uint32_t to) {
-    if (!midiIn_ || midiIn_->atom.type != urids_.atomSequence) return;
+    if (!midiIn_) return;
+    // Read through copies: some hosts hand over sequences on 4-byte boundaries only.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(midiIn_);
+    LV2_Atom atom;
+    std::memcpy(&atom, bytes, sizeof atom);
+    if (atom.type != urids_.atomSequence) return;
+    const std::size_t end = sizeof(LV2_Atom) + atom.size;
     const auto& schedule = unit_->scheduleMIDIEventBlock();
-    LV2_ATOM_SEQUENCE_FOREACH(midiIn_, event) {
-        if (event->body.type != urids_.midiEvent || event->body.size == 0 || event->body.size > 3) continue;
-        const auto frame = static_cast<std::uint32_t>(std::max<int64_t>(event->time.frames, 0));
+    for (std::size_t at = sizeof(LV2_Atom_Sequence); at + sizeof(LV2_Atom_Event) <= end;) {
+        LV2_Atom_Event event;
+        std::memcpy(&event, bytes + at, sizeof event);
+        const std::size_t body = at + sizeof(LV2_Atom_Event);
+        if (event.body.size > end - body) break;
+        at += lv2_atom_pad_size(static_cast<std::uint32_t>(sizeof(LV2_Atom_Event) + event.body.size));
+        if (event.body.type != urids_.midiEvent || event.body.size == 0 || event.body.size > 3) continue;
+        const auto frame = static_cast<std::uint32_t>(std::clamp<int64_t>(event.time.frames, 0, UINT32_MAX));
         // Events stamped past the block belong to its last piece.
         if (frame < from || (frame >= to && to != ~0u)) continue;
-        std::uint8_t bytes[3] = {0, 0, 0};
-        std::memcpy(bytes, LV2_ATOM_BODY_CONST(&event->body), event->body.size);
-        schedule(AUEventSampleTimeImmediate + (frame - from), 0, 3, bytes);
+        std::uint8_t midi[3] = {0, 0, 0};
+        std::memcpy(midi, bytes + body, event.body.size);
+        schedule(AUEventSampleTimeImmediate + (frame - from), 0, 3, midi);
     }
 }
 
