@@ -33,16 +33,15 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
-// Shortest text that reads back as the same float.
+// The shortest decimal text (no exponent, which Turtle would read as a double) that reads back as
+// the same float.
 std::string number(double value) {
-    char text[32];
-    for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
+    char text[64];
+    for (int digits = 1; digits <= 12; ++digits) {
+        std::snprintf(text, sizeof text, "%.*f", digits, value);
         if (static_cast<float>(std::strtod(text, nullptr)) == static_cast<float>(value)) break;
     }
-    std::string s = text;
-    if (s.find_first_of(".eE") == std::string::npos) s += ".0";
-    return s;
+    return text;
 }
 
 const char* kPrefixes =

@@ -419,10 +419,17 @@ const void* portValue(const char* symbol, void* data, uint32_t* size, uint32_t* 
         }
     return nullptr;
 }
-void setPortValue(const char* symbol, void* data, const void* value, uint32_t size, uint32_t) {
+void setPortValue(const char* symbol, void* data, const void* value, uint32_t size, uint32_t type) {
     auto* self = static_cast<std::pair<Instance*, URIDMap*>*>(data);
+    float number = NAN;
+    if (type == self->second->map(LV2_ATOM__Float) && size == sizeof(float)) number = *static_cast<const float*>(value);
+    if (type == self->second->map(LV2_ATOM__Double) && size == sizeof(double))
+        number = static_cast<float>(*static_cast<const double*>(value));
+    if (type == self->second->map(LV2_ATOM__Int) && size == sizeof(int32_t))
+        number = static_cast<float>(*static_cast<const int32_t*>(value));
+    ASSERT_FALSE(std::isnan(number)) << symbol << ": a value of type " << self->second->unmap(type);
     for (const P p : P::allCases())
-        if (p.identifier() == symbol && size == sizeof(float)) self->first->control(p) = *static_cast<const float*>(value);
+        if (p.identifier() == symbol) self->first->control(p) = number;
 }
 }  // namespace
 
@@ -538,4 +545,40 @@ TEST_F(LV2Bundle, RunAllocatesNothingAtAnyBlockLength) {
                 [](LV2_State_Handle, uint32_t, const void*, size_t, uint32_t, uint32_t) { return LV2_STATE_SUCCESS; },
                 nullptr, 0, nullptr);
     EXPECT_GT(saving.count(), 0u);
+}
+
+TEST_F(LV2Bundle, AFactoryPresetSetsThePortsAndBecomesTheCurrentPreset) {
+    const PresetBank bank = factoryBankTable().front();
+    const InstrumentPreset& preset = bank.presets.at(1);
+    const LilvNode* presetURI = uri((std::string(kPresetPrefix) + preset.uid).c_str());
+    // As hosts do: a preset's description is read when it is asked for.
+    lilv_world_load_resource(world, presetURI);
+    LilvState* state = lilv_state_new_from_world(world, &urids.mapFeature, presetURI);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(std::string(lilv_state_get_label(state)), bank.name + ": " + preset.name);
+    auto instance = make();
+    ASSERT_TRUE(*instance);
+    std::pair<Instance*, URIDMap*> ports{instance.get(), &urids};
+    lilv_state_restore(state, instance->get(), setPortValue, &ports, 0, nullptr);
+    lilv_state_free(state);
+    for (const auto& pair : preset.parameterValues)
+        for (const P p : P::allCases())
+            if ("tessaline" + p.identifier() == pair->identifier())
+                EXPECT_FLOAT_EQ(instance->control(p), pair->value()) << p.identifier();
+
+    // The unit took the whole preset: its state names it as the current one.
+    const auto* iface = static_cast<const LV2_State_Interface*>(
+        lilv_instance_get_extension_data(instance->get(), LV2_STATE__interface));
+    std::string saved;
+    iface->save(
+        lilv_instance_get_handle(instance->get()),
+        [](LV2_State_Handle h, uint32_t, const void* value, size_t size, uint32_t, uint32_t) {
+            static_cast<std::string*>(h)->assign(static_cast<const char*>(value), strnlen(static_cast<const char*>(value), size));
+            return LV2_STATE_SUCCESS;
+        },
+        &saved, 0, nullptr);
+    const auto json = nlohmann::json::parse(saved, nullptr, false);
+    ASSERT_TRUE(json.is_object()) << saved;
+    EXPECT_EQ(json.value("/lastLoadedPreset/name"_json_pointer, std::string()), preset.name);
+    EXPECT_EQ(json.value("/lastLoadedPreset/uid"_json_pointer, std::string()), preset.uid);
 }
