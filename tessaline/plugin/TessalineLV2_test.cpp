@@ -562,9 +562,11 @@ TEST_F(LV2Bundle, AFactoryPresetSetsThePortsAndBecomesTheCurrentPreset) {
     lilv_state_restore(state, instance->get(), setPortValue, &ports, 0, nullptr);
     lilv_state_free(state);
     for (const auto& pair : preset.parameterValues)
-        for (const P p : P::allCases())
-            if ("tessaline" + p.identifier() == pair->identifier())
+        for (const P p : P::allCases()) {
+            if ("tessaline" + p.identifier() == pair->identifier()) {
                 EXPECT_FLOAT_EQ(instance->control(p), pair->value()) << p.identifier();
+            }
+        }
 
     // The unit took the whole preset: its state names it as the current one.
     const auto* iface = static_cast<const LV2_State_Interface*>(
@@ -581,4 +583,21 @@ TEST_F(LV2Bundle, AFactoryPresetSetsThePortsAndBecomesTheCurrentPreset) {
     ASSERT_TRUE(json.is_object()) << saved;
     EXPECT_EQ(json.value("/lastLoadedPreset/name"_json_pointer, std::string()), preset.name);
     EXPECT_EQ(json.value("/lastLoadedPreset/uid"_json_pointer, std::string()), preset.uid);
+}
+
+TEST_F(LV2Bundle, AHostItCannotServeGetsNoInstance) {
+    LV2_Feature map{LV2_URID__map, &urids.mapFeature};
+    const LV2_Feature* withMap[] = {&map, nullptr};
+    const LV2_Feature* none[] = {nullptr};
+    struct Case {
+        const char* what;
+        double rate;
+        const LV2_Feature* const* features;
+    };
+    for (const Case& c : {Case{"no urid:map", 44100, none}, Case{"no sample rate", 0, withMap}}) {
+        SCOPED_TRACE(c.what);
+        LilvInstance* instance = lilv_plugin_instantiate(plugin, c.rate, c.features);
+        EXPECT_EQ(instance, nullptr);
+        if (instance) lilv_instance_free(instance);
+    }
 }
