@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/JSONFile.hpp"
@@ -49,9 +50,29 @@ std::shared_ptr<NSBundle> NSBundle::bundleWithPath(const std::string& path) {
     return std::make_shared<NSBundle>(path);
 }
 
+namespace {
+std::mutex& moduleAssetsMutex() {
+    static std::mutex m;
+    return m;
+}
+std::string& moduleAssetsPath() {
+    static std::string path;
+    return path;
+}
+}  // namespace
+
+void NSBundle::setModuleAssetsPath(const std::string& path) {
+    std::lock_guard lock(moduleAssetsMutex());
+    moduleAssetsPath() = path;
+}
+
 std::vector<std::string> NSBundle::placesForIdentifier(const std::string& identifier) {
     if (identifier != "io.brindle.Tessaline-Assets") return {};
     if (const char* env = std::getenv("TESSALINE_ASSETS"); env && *env) return {env};
+    {
+        std::lock_guard lock(moduleAssetsMutex());
+        if (!moduleAssetsPath().empty()) return {moduleAssetsPath()};
+    }
     const fs::path folder = executableFolder();
     return {(folder / "assets/Tessaline_Assets").string(), (folder.parent_path() / "share/assets/Tessaline_Assets").string()};
 }

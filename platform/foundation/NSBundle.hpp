@@ -20,12 +20,16 @@ public:
     static void setMainBundlePath(const std::string& path);
     // Null when the path is not a folder.
     static std::shared_ptr<NSBundle> bundleWithPath(const std::string& path);
-    // The sound-assets bundle, "io.brindle.Tessaline-Assets", is $TESSALINE_ASSETS, else
-    // assets/Tessaline_Assets beside the executable (build tree) or in ../share (install tree).
+    // The sound-assets bundle, "io.brindle.Tessaline-Assets", is $TESSALINE_ASSETS, else the
+    // folder a loaded module names (a plug-in's own bundle), else assets/Tessaline_Assets beside
+    // the executable (build tree) or in ../share (install tree).
     // Looked up afresh on each call; null for any other identifier or when the folder is missing.
     static std::shared_ptr<NSBundle> bundleWithIdentifier(const std::string& identifier);
     // The folders `bundleWithIdentifier` tries, in order; none for an identifier it does not know.
     static std::vector<std::string> placesForIdentifier(const std::string& identifier);
+    // A plug-in inside a host: the executable is the host's, so the module names the sound-assets
+    // folder it carries. Empty forgets it.
+    static void setModuleAssetsPath(const std::string& path);
 
     explicit NSBundle(std::string path);
 
