@@ -137,6 +137,8 @@ void BRSequencer::load(const BRMIDIFile& midiFile) {
     for (std::int64_t i = 0; i < std::min(n, f); ++i) {
         const auto& track = tracks[static_cast<std::size_t>(i)];
         const auto& fileTrack = fileTracks[static_cast<std::size_t>(i)];
+        std::optional<BRSequencerEngineDSPKernel::EditBatch> batch;
+        if (track->internalAU()) batch.emplace(track->internalAU()->kernel());
         track->clear();
         for (const auto& event : fileTrack.channelEvents())
             if (event.positionInBeats) track->add(event, *event.positionInBeats);

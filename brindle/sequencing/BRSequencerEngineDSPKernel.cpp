@@ -53,10 +53,31 @@ double BRSequencerEngineDSPKernel::currentPosition() const {
 
 template <class Change>
 void BRSequencerEngineDSPKernel::edit(Change&& change) {
+    std::lock_guard lock(batchMutex_);
+    if (batchDepth_ > 0) {
+        change(*staged_);
+        return;
+    }
     snapshot_.update([&](Snapshot& s) {
         change(s);
         return true;
     });
+}
+
+BRSequencerEngineDSPKernel::EditBatch::EditBatch(BRSequencerEngineDSPKernel& kernel) : kernel_(kernel) {
+    std::lock_guard lock(kernel_.batchMutex_);
+    if (kernel_.batchDepth_++ == 0)
+        kernel_.staged_ = kernel_.snapshot_.read([](const Snapshot& s) { return std::make_unique<Snapshot>(s); });
+}
+
+BRSequencerEngineDSPKernel::EditBatch::~EditBatch() {
+    std::lock_guard lock(kernel_.batchMutex_);
+    if (--kernel_.batchDepth_ > 0) return;
+    kernel_.snapshot_.update([&](Snapshot& s) {
+        s = std::move(*kernel_.staged_);
+        return true;
+    });
+    kernel_.staged_.reset();
 }
 
 void BRSequencerEngineDSPKernel::retime(Snapshot& s) const {

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "brindle/internals/BRDSPKernel.hpp"
@@ -81,8 +82,22 @@ public:
     void stopPlayingNotes();
     void rewind() { seekTo(0.0); }
     void seekTo(double beat);
+    // By position; equal positions in the order added.
     std::vector<MIDIEvent> events() const;
     std::vector<MIDINote> notes() const;
+
+    // While one lives, edits collect apart and the render side takes them all at once when the
+    // last one ends (so a file of thousands of events is one hand-over, not thousands).
+    class EditBatch {
+    public:
+        explicit EditBatch(BRSequencerEngineDSPKernel& kernel);
+        ~EditBatch();
+        EditBatch(const EditBatch&) = delete;
+        EditBatch& operator=(const EditBatch&) = delete;
+
+    private:
+        BRSequencerEngineDSPKernel& kernel_;
+    };
 
     std::atomic<bool> started{false};
     std::atomic<bool> resetted{false};
@@ -136,6 +151,9 @@ private:
     void applyTempo(const Snapshot& s);
 
     BRPublishedSnapshot<Snapshot> snapshot_;
+    std::mutex batchMutex_;
+    int batchDepth_ = 0;
+    std::unique_ptr<Snapshot> staged_;
     std::atomic<double> seekBeat_{0};
     std::atomic<std::uint32_t> seekSerial_{0};
     std::atomic<std::uint32_t> stopNotesSerial_{0};
