@@ -12,9 +12,15 @@ std::string format(const char* pattern, long long a, double b, long long c) {
     std::snprintf(text, sizeof text, pattern, a, b, c);
     return text;
 }
+// The sample time just past the timeline's last rendered buffer.
+double renderedUntil(const BRTimeline* timeline) {
+    const auto render = BRTimelineReadRenderState(timeline);
+    return render.lastRenderTime.mSampleTime + render.lastRenderFrames;
+}
 }  // namespace
 
-void BRParameterAutomation::Store::scan(const AudioTimeStamp& timeStamp, AUAudioFrameCount frames) {
+void BRParameterAutomation::Store::scan(const AudioTimeStamp& timeStamp, AUAudioFrameCount offset,
+                                       AUAudioFrameCount frames) {
     scanning.store(true);
     const auto base = static_cast<AUEventSampleTime>(timeStamp.mSampleTime);
     const auto end = base + static_cast<AUEventSampleTime>(frames);
@@ -24,8 +30,8 @@ void BRParameterAutomation::Store::scan(const AudioTimeStamp& timeStamp, AUAudio
         if (slot.triggered.load(std::memory_order_relaxed)) continue;
         const auto t = slot.sampleTime.load(std::memory_order_relaxed);
         AUEventSampleTime when;
-        if (t == AUEventSampleTimeImmediate || t < base) when = AUEventSampleTimeImmediate;
-        else if (t < end) when = AUEventSampleTimeImmediate + (t - base);
+        if (t == AUEventSampleTimeImmediate || t < base) when = AUEventSampleTimeImmediate + offset;
+        else if (t < end) when = AUEventSampleTimeImmediate + offset + (t - base);
         else continue;
         if (schedule) schedule(when, slot.rampDuration, slot.address, slot.value);
         slot.triggered.store(true, std::memory_order_relaxed);
@@ -37,8 +43,9 @@ BRParameterAutomation::BRParameterAutomation(std::shared_ptr<AUAudioUnit> auAudi
                                              std::shared_ptr<AVAudioUnit> avAudioUnit)
     : store_(std::make_shared<Store>()), auAudioUnit_(std::move(auAudioUnit)), avAudioUnit_(std::move(avAudioUnit)) {
     if (auAudioUnit_) store_->schedule = auAudioUnit_->scheduleParameterBlock();
-    timelineBlock_ = [store = store_](BRTimeline&, const AudioTimeStamp& ts, AUAudioFrameCount frames) {
-        store->scan(ts, frames);
+    timelineBlock_ = [store = store_](BRTimeline*, const AudioTimeStamp* ts, UInt32 offset, UInt32 frames,
+                                      AudioBufferList*) {
+        if (ts) store->scan(*ts, offset, frames);
     };
     tap_ = BRTimelineTap::initWithNode(avAudioUnit_, timelineBlock_);
     if (tap_) tap_->setPreRender(true);
@@ -52,18 +59,17 @@ BRParameterAutomation::~BRParameterAutomation() {
 void BRParameterAutomation::startAutomationAt(const std::shared_ptr<AVAudioTime>& time,
                                               const std::shared_ptr<AVAudioTime>& duration) {
     if (!tap_) return;
-    BRTimeline& timeline = tap_->timeline();
+    BRTimeline* timeline = tap_->timeline();
     if (BRTimelineIsStarted(timeline)) {
         NSLog("startAutomationAt() Timeline is already running");
         return;
     }
+    // Offline, times count from the start of the rendering, not from a device's last cycle.
     auto engine = avAudioUnit_ ? avAudioUnit_->engine() : nullptr;
-    if (engine && engine->isInManualRenderingMode() &&
-        engine->manualRenderingMode() == AVAudioEngineManualRenderingMode::offline) {
-        timeline.setLastRenderTimeStamp(AudioTimeStamp{});
-    }
-    const double rate = timeline.sampleRate();
-    lastRenderTime_ = timeline.lastRenderTimeStamp().mSampleTime;
+    const bool offline = engine && engine->isInManualRenderingMode() &&
+                         engine->manualRenderingMode() == AVAudioEngineManualRenderingMode::offline;
+    const double rate = timeline->format.mSampleRate;
+    lastRenderTime_ = offline ? 0.0 : renderedUntil(timeline);
     const auto anchorSample =
         static_cast<std::int64_t>(static_cast<double>(time ? time->sampleTime() : 0) + lastRenderTime_);
     anchorTime_ = AVAudioTime::withHostTime(time ? time->hostTime() : 0, anchorSample, rate);
@@ -77,7 +83,7 @@ void BRParameterAutomation::startAutomationAt(const std::shared_ptr<AVAudioTime>
 void BRParameterAutomation::stopAutomation() {
     if (tap_ && BRTimelineIsStarted(tap_->timeline())) {
         BRTimelineStop(tap_->timeline());
-        lastRenderTime_ = tap_->timeline().lastRenderTimeStamp().mSampleTime;
+        lastRenderTime_ = renderedUntil(tap_->timeline());
     }
     clear();
 }

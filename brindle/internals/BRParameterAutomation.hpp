@@ -54,7 +54,7 @@ public:
     void validatePoints(const std::shared_ptr<AVAudioTime>& time);
 
     // The block the tap calls on the render thread.
-    const BRTimelineTap::TimelineBlock& timelineBlock() const { return timelineBlock_; }
+    const BRTimelineBlock& timelineBlock() const { return timelineBlock_; }
 
     std::int32_t numberOfPoints() const;
     // A copy of the points in use.
@@ -82,11 +82,13 @@ private:
         std::atomic<bool> scanning{false};
         AUScheduleParameterBlock schedule;
 
-        void scan(const AudioTimeStamp& timeStamp, AUAudioFrameCount frames);
+        // One timeline segment: `frames` frames from position timeStamp.mSampleTime, `offset`
+        // frames into the buffer.
+        void scan(const AudioTimeStamp& timeStamp, AUAudioFrameCount offset, AUAudioFrameCount frames);
     };
 
     std::shared_ptr<Store> store_;
-    BRTimelineTap::TimelineBlock timelineBlock_;
+    BRTimelineBlock timelineBlock_;
     std::shared_ptr<BRTimelineTap> tap_;
     std::shared_ptr<AUAudioUnit> auAudioUnit_;
     std::shared_ptr<AVAudioUnit> avAudioUnit_;

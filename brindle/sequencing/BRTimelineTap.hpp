@@ -1,42 +1,53 @@
 #pragma once
-// Drives a timeline from the renders of one unit: a render observer on the node's unit runs the
-// timeline once per render of output bus 0, before the render (pre-render) or after it, and while
-// the timeline runs calls the block on the render thread with the timeline, the cycle's start in
-// timeline time and its frame count. The block is stored once and never rebuilt on the render
-// thread; the observer keeps the timeline and the block alive for as long as the unit may call it.
+// Drives a timeline from the render cycle of an existing audio unit: a render tap on the unit
+// renders the timeline in the unit's post-render notification (the default) or in its pre-render
+// one, and every timeline callback goes on to the owner's block with (offset, frames) in that
+// order. Decided here: only the notifications of output bus 0 drive the timeline, so a unit with
+// several output buses still advances it once per buffer.
 #include <atomic>
 #include <functional>
 #include <memory>
 
 #include "brindle/sequencing/BRTimeline.hpp"
-#include "platform/avfoundation/AVAudioUnit.hpp"
+#include "brindle/tables/taps/BRRenderTap.hpp"
+#include "platform/audiotoolbox/AudioUnit.hpp"
+#include "platform/avfoundation/AVAudioNode.hpp"
+
+using BRTimelineBlock = std::function<void(BRTimeline* timeline, const AudioTimeStamp* timeStamp, UInt32 offset,
+                                           UInt32 frames, AudioBufferList* ioData)>;
 
 class BRTimelineTap {
 public:
-    using TimelineBlock = std::function<void(BRTimeline& timeline, const AudioTimeStamp& timeStamp,
-                                             AUAudioFrameCount frames)>;
+    static constexpr UInt32 kPreRender = kAudioUnitRenderAction_PreRender;    // 4
+    static constexpr UInt32 kPostRender = kAudioUnitRenderAction_PostRender;  // 8
 
-    // Null when the node has no unit or its output stream format cannot be read.
-    static std::shared_ptr<BRTimelineTap> initWithNode(const std::shared_ptr<AVAudioUnit>& node, TimelineBlock block);
+    // Null, with a log line, when the unit's output format cannot be read.
+    static std::shared_ptr<BRTimelineTap> initWithAudioUnit(AudioUnit audioUnit, BRTimelineBlock block);
+    // Null, with a log line, when the node is not an audio unit.
+    static std::shared_ptr<BRTimelineTap> initWithNode(const std::shared_ptr<AVAudioNode>& node, BRTimelineBlock block);
     ~BRTimelineTap();
     BRTimelineTap(const BRTimelineTap&) = delete;
     BRTimelineTap& operator=(const BRTimelineTap&) = delete;
 
-    // YES runs the timeline before each render, NO after it (the default).
-    void setPreRender(bool preRender) { shared_->preRender.store(preRender, std::memory_order_relaxed); }
-    bool preRender() const { return shared_->preRender.load(std::memory_order_relaxed); }
-    BRTimeline& timeline() const { return shared_->timeline; }
+    BRTimeline* timeline() { return &timeline_; }
+    bool preRender() const { return actionFlags_.load(std::memory_order_relaxed) == kPreRender; }
+    void setPreRender(bool preRender) {
+        actionFlags_.store(preRender ? kPreRender : kPostRender, std::memory_order_relaxed);
+    }
+    // The notification block the tap installs on the unit.
+    BRRenderNotifyBlock renderNotify();
+    // Null when the unit refused the notification: the timeline then never renders.
+    const std::shared_ptr<BRRenderTap>& renderTap() const { return renderTap_; }
+    const AudioStreamBasicDescription& asbd() const { return asbd_; }
 
 private:
-    struct Shared {
-        Shared(const AudioStreamBasicDescription& format, TimelineBlock b) : timeline(format), block(std::move(b)) {}
-        BRTimeline timeline;
-        TimelineBlock block;
-        std::atomic<bool> preRender{false};
-    };
-    BRTimelineTap(std::shared_ptr<AUAudioUnit> unit, std::shared_ptr<Shared> shared);
+    BRTimelineTap() = default;
+    static void timelineCallback(void* ref, const AudioTimeStamp* ts, UInt32 frames, UInt32 offset,
+                                 AudioBufferList* data);
 
-    std::weak_ptr<AUAudioUnit> unit_;
-    std::shared_ptr<Shared> shared_;
-    NSInteger token_ = 0;
+    BRTimeline timeline_;
+    std::shared_ptr<BRRenderTap> renderTap_;
+    AudioStreamBasicDescription asbd_{};
+    BRTimelineBlock block_;
+    std::atomic<UInt32> actionFlags_{kPostRender};
 };

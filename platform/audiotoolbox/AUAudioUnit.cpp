@@ -6,6 +6,33 @@
 #include "platform/audiotoolbox/AudioUnit.hpp"
 #include "platform/foundation/NSException.hpp"
 
+namespace {
+thread_local const AURenderCycle* tCycle = nullptr;
+
+// The units whose renders run on this thread, innermost first.
+struct RenderingUnit {
+    const AUAudioUnit* unit;
+    const AudioTimeStamp* timestamp;
+    const RenderingUnit* outer;
+};
+thread_local const RenderingUnit* tRendering = nullptr;
+}  // namespace
+
+const AURenderCycle* AURenderCycle::current() { return tCycle; }
+
+AURenderCycleScope::AURenderCycleScope(const void* graph, const AudioTimeStamp& timestamp, AUAudioFrameCount frames)
+    : cycle_{graph, timestamp, frames, tCycle} {
+    tCycle = &cycle_;
+}
+
+AURenderCycleScope::~AURenderCycleScope() { tCycle = cycle_.outer; }
+
+const AudioTimeStamp* AUAudioUnit::renderInProgressOnThisThread() const {
+    for (const RenderingUnit* r = tRendering; r; r = r->outer)
+        if (r->unit == this) return r->timestamp;
+    return nullptr;
+}
+
 AUAudioUnit::AUAudioUnit(const AudioComponentDescription& desc, AudioComponentInstantiationOptions)
     : description_(desc),
       component_(AudioComponentFindNext(nullptr, &desc)),
@@ -142,6 +169,14 @@ AUAudioUnitStatus AUAudioUnit::render(AudioUnitRenderActionFlags* flags, const A
     if (!renderResourcesAllocated()) return kAudioUnitErr_Uninitialized;
     if (frames > maximumFramesToRender_) return kAudioUnitErr_TooManyFramesToProcess;
     if (!ts || !out) return kAudio_ParamError;
+    if (tCycle && lastGraph_.load(std::memory_order_relaxed) != tCycle->graph)
+        lastGraph_.store(tCycle->graph, std::memory_order_release);
+    const RenderingUnit rendering{this, ts, tRendering};
+    tRendering = &rendering;
+    struct Leave {
+        const RenderingUnit* outer;
+        ~Leave() { tRendering = outer; }
+    } leave{rendering.outer};
     AudioUnitRenderActionFlags local = flags ? *flags : 0;
     const bool notify = !renderNotify_.empty();
     if (notify)

@@ -38,6 +38,29 @@ using AudioUnit = AudioComponentInstance;
 
 using AUAudioUnitState = nlohmann::json;
 
+// The render cycle a graph runs on this thread: set by the graph's renderer around each cycle so
+// that the units it renders, and code called from their renders, know the cycle in progress.
+struct AURenderCycle {
+    const void* graph = nullptr;
+    AudioTimeStamp timestamp{};
+    AUAudioFrameCount frames = 0;
+    const AURenderCycle* outer = nullptr;
+
+    // The innermost cycle on this thread, or null.
+    static const AURenderCycle* current();
+};
+
+class AURenderCycleScope {
+public:
+    AURenderCycleScope(const void* graph, const AudioTimeStamp& timestamp, AUAudioFrameCount frames);
+    ~AURenderCycleScope();
+    AURenderCycleScope(const AURenderCycleScope&) = delete;
+    AURenderCycleScope& operator=(const AURenderCycleScope&) = delete;
+
+private:
+    AURenderCycle cycle_;
+};
+
 class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
 public:
     // Throws NSError when the unit cannot be made.
@@ -127,6 +150,19 @@ public:
     const AUScheduleMIDIEventBlock& scheduleMIDIEventBlock() const { return scheduleMIDI_; }
     // Events lost to full queues.
     std::uint64_t droppedEventCount() const { return scheduler_->droppedCount(); }
+    // A MIDI event that, scheduled at AUEventSampleTimeImmediate + an offset past the next cycle,
+    // waits for the cycle holding that frame instead of landing on the next cycle's last frame.
+    bool scheduleMIDIEventHeldPastCycle(AUEventSampleTime when, NSInteger length, const std::uint8_t* bytes) {
+        return scheduler_->scheduleMIDI(when, 0, length, bytes, true);
+    }
+
+    // The stamp of this unit's render when one runs on the calling thread (its render block or
+    // its render notifications), else null.
+    const AudioTimeStamp* renderInProgressOnThisThread() const;
+    // The graph that renders this unit: set when the unit joins one (null outside any), and by
+    // every render inside a graph's cycle.
+    const void* renderGraph() const { return lastGraph_.load(std::memory_order_acquire); }
+    void setRenderGraph(const void* graph) { lastGraph_.store(graph, std::memory_order_release); }
 
     NSInteger tokenByAddingRenderObserver(AURenderObserver observer);
     void removeRenderObserver(NSInteger token);
@@ -186,6 +222,7 @@ private:
     AUInternalRenderBlock internal_;
     AURenderBlock renderBlock_;
     ObserverList<RenderNotify> renderNotify_;
+    std::atomic<const void*> lastGraph_{nullptr};
     std::mutex listenersMutex_;
     std::vector<PropertyListener> listeners_;
 };

@@ -24,10 +24,11 @@ bool AURenderEventScheduler::scheduleParameter(AUEventSampleTime when, AUAudioFr
 }
 
 bool AURenderEventScheduler::scheduleMIDI(AUEventSampleTime when, std::uint8_t cable, NSInteger length,
-                                          const std::uint8_t* bytes) {
+                                          const std::uint8_t* bytes, bool holdPastCycle) {
     if (length <= 0 || !bytes) return false;
     Item item;
     item.time = when;
+    item.hold = holdPastCycle;
     auto& m = item.event.MIDI;
     m.eventType = (bytes[0] == 0xF0 || length > 3) ? AURenderEventMIDISysEx : AURenderEventMIDI;
     m.length = static_cast<std::uint16_t>(length > 0xFFFF ? 0xFFFF : length);
@@ -68,6 +69,12 @@ const AURenderEvent* AURenderEventScheduler::collect(const AudioTimeStamp& ts, A
         if (t < 0 && t >= AUEventSampleTimeImmediate) {
             AUEventSampleTime offset = t - AUEventSampleTimeImmediate;
             AUEventSampleTime last = frames ? static_cast<AUEventSampleTime>(frames) - 1 : 0;
+            if (item.hold && offset > last && frames > 0) {
+                item.time = start + offset;
+                if (waitingCount_ < kWaitingCapacity) waiting_[waitingCount_++] = item;
+                else dropped_.fetch_add(1, std::memory_order_relaxed);
+                continue;
+            }
             item.time = start + (offset > last ? last : offset);
         } else if (t >= end && frames > 0) {
             if (waitingCount_ < kWaitingCapacity) waiting_[waitingCount_++] = item;

@@ -3,7 +3,8 @@
 // push into a fixed-capacity lock-free queue (a full queue drops the event and counts the drop);
 // the render thread drains it at the start of each cycle:
 // - AUEventSampleTimeImmediate + i is placed i frames into that cycle, and an offset at or past
-//   the cycle's end is clamped to its last frame;
+//   the cycle's end is clamped to its last frame, unless the event asks to be held: then it waits
+//   for the cycle that holds that frame;
 // - a time before the cycle (and any time below the immediate range) is placed at its first frame;
 // - an absolute time at or after the cycle's end waits, in a fixed store, for the cycle holding it.
 // The list is sorted by sample time; events of equal time keep the order they were scheduled in.
@@ -24,7 +25,8 @@ public:
     // Any thread.
     bool scheduleParameter(AUEventSampleTime when, AUAudioFrameCount rampDuration, AUParameterAddress address,
                            AUValue value);
-    bool scheduleMIDI(AUEventSampleTime when, std::uint8_t cable, NSInteger length, const std::uint8_t* bytes);
+    bool scheduleMIDI(AUEventSampleTime when, std::uint8_t cable, NSInteger length, const std::uint8_t* bytes,
+                      bool holdPastCycle = false);
 
     // Render thread: the cycle's list (null when empty). Valid until the next call.
     const AURenderEvent* collect(const AudioTimeStamp& timestamp, AUAudioFrameCount frameCount);
@@ -35,6 +37,7 @@ private:
     struct Item {
         AUEventSampleTime time = 0;
         std::uint64_t order = 0;
+        bool hold = false;
         AURenderEvent event{};
     };
     bool push(Item item);

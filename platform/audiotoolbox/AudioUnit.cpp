@@ -1,5 +1,6 @@
 #include "platform/audiotoolbox/AudioUnit.hpp"
 
+#include <cmath>
 #include <cstring>
 
 #include "platform/avfoundation/AVAudioFormat.hpp"
@@ -266,9 +267,17 @@ OSStatus MusicDeviceMIDIEvent(MusicDeviceComponent unit, UInt32 status, UInt32 d
                                    static_cast<std::uint8_t>(data2 & 0x7F)};
     const std::uint8_t kind = bytes[0] & 0xF0;
     const NSInteger length = (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
-    const auto before = u->droppedEventCount();
-    u->scheduleMIDIEventBlock()(AUEventSampleTimeImmediate + offsetSampleFrame, 0, length, bytes);
-    return u->droppedEventCount() == before ? noErr : kAudioUnitErr_CannotDoInCurrentContext;
+    AUEventSampleTime when = AUEventSampleTimeImmediate + offsetSampleFrame;
+    const AURenderCycle* cycle = AURenderCycle::current();
+    if (const AudioTimeStamp* own = u->renderInProgressOnThisThread()) {
+        if (own->mFlags & kAudioTimeStampSampleTimeValid)
+            when = static_cast<AUEventSampleTime>(std::trunc(own->mSampleTime)) + offsetSampleFrame;
+    } else if (cycle && cycle->graph == u->renderGraph() &&
+               (cycle->timestamp.mFlags & kAudioTimeStampSampleTimeValid)) {
+        when = static_cast<AUEventSampleTime>(std::trunc(cycle->timestamp.mSampleTime)) + cycle->frames +
+               offsetSampleFrame;
+    }
+    return u->scheduleMIDIEventHeldPastCycle(when, length, bytes) ? noErr : kAudioUnitErr_CannotDoInCurrentContext;
 }
 
 OSStatus MusicDeviceSysEx(MusicDeviceComponent unit, const std::uint8_t* data, UInt32 length) {

@@ -4,7 +4,16 @@
 // caller's object, set restores from the caller's object), SampleRate, StreamFormat (per bus, as
 // an AudioStreamBasicDescription), ElementCount, Latency, TailTime, MaximumFramesPerSlice,
 // BypassEffect, OfflineRender and ParameterList. Parameters use the global scope, element 0.
-// `MusicDeviceMIDIEvent` queues the message for the unit's next render, the offset frames into it.
+// `MusicDeviceMIDIEvent` queues the message for a render of the target unit, whatever order a
+// graph pulls its units in:
+// - called inside the target's own render (its render block or render notifications), it is for
+//   the render in progress, the offset counted from that render's first frame;
+// - called from the render of another unit of the same graph cycle, it is for the cycle after the
+//   one being rendered, the offset counted from that next cycle's first frame;
+// - called from anywhere else (another thread, or a unit of another graph), it is for the
+//   target's next render;
+// - an offset past its cycle waits for the cycle that holds it instead of landing on the last
+//   frame. The status is sent as given; the data bytes are masked to 7 bits.
 #include <cstdint>
 
 #include "platform/audiotoolbox/AUAudioUnit.hpp"

@@ -101,10 +101,12 @@ OSStatus AVAudioNode::renderBus(const AVAudioRenderPull& pull, NSUInteger, const
 void AVAudioNode::attached(const std::shared_ptr<AVAudioEngine>& engine, AVAudioEngineRenderer* renderer) {
     engine_ = engine;
     renderer_.store(renderer, std::memory_order_release);
+    rendererChanged(renderer);
 }
 
 void AVAudioNode::detached() {
     engine_.reset();
     renderer_.store(nullptr, std::memory_order_release);
     rendered_.store(false, std::memory_order_release);
+    rendererChanged(nullptr);
 }

@@ -58,6 +58,8 @@ protected:
     // Before the engine renders the node, and after it stops for good; errors are NSError.
     virtual void prepareForRendering(AUAudioFrameCount /*maxFrames*/, bool /*offline*/) {}
     virtual void releaseRenderResources() {}
+    // Called when the node joins an engine's renderer or leaves it (null).
+    virtual void rendererChanged(AVAudioEngineRenderer*) {}
     virtual bool isPreparedForRendering(AUAudioFrameCount /*maxFrames*/) const { return true; }
     std::string describe(const char* className) const;
 

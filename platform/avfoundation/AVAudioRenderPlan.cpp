@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/audiotoolbox/AUAudioUnit.hpp"
 #include "platform/audiotoolbox/ScopedFlushToZero.hpp"
 #include "platform/avfoundation/AVAudioChannelMapping.hpp"
 #include "platform/avfoundation/AVAudioNode.hpp"
@@ -137,7 +138,11 @@ OSStatus AVAudioEngineRenderer::renderCycle(AUAudioFrameCount frames, AudioBuffe
     ctx.frames = frames;
     AVAudioRenderContext* outer = tContext;
     tContext = &ctx;
-    const AudioBufferList* result = renderOutput(ctx, plan->output, 0);
+    const AudioBufferList* result;
+    {
+        AURenderCycleScope cycleScope(this, ts, frames);
+        result = renderOutput(ctx, plan->output, 0);
+    }
     tContext = outer;
     if (plan->hasTaps) {
         tapSignal.fetch_add(1, std::memory_order_release);

@@ -43,6 +43,8 @@ protected:
     void setOutputFormat(AVAudioNodeBus bus, std::shared_ptr<AVAudioFormat> format) override;
     void prepareForRendering(AUAudioFrameCount maxFrames, bool offline) override;
     void releaseRenderResources() override;
+    // The unit learns the renderer that pulls it (MusicDeviceMIDIEvent times events by it).
+    void rendererChanged(AVAudioEngineRenderer* renderer) override { unit_->setRenderGraph(renderer); }
     bool isPreparedForRendering(AUAudioFrameCount maxFrames) const override;
 
 private:

@@ -1,0 +1,95 @@
+#include "brindle/sequencing/BRCallbackInstrumentAudioUnit.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "brindle/internals/BRComponent.hpp"
+#include "brindle/internals/BRNode.hpp"
+#include "brindle/testing/BRMIDIRecordingUnit.hpp"
+#include "platform/testing/AllocationCounter.hpp"
+
+namespace {
+
+using Call = std::tuple<int, int, int>;
+
+// A plain node around the unit, pulled by an offline engine.
+struct CallbackRig : BRMIDIRecordingRig {
+    std::shared_ptr<BRNode> node;
+    CallbackRig() {
+        const auto desc = BRComponentDescription::instrument("clbk");
+        AUAudioUnit::registerSubclass<BRCallbackInstrumentAudioUnit>(desc, "Local BRCallbackInstrument",
+                                                                     BRComponentVersion);
+        std::shared_ptr<AVAudioUnit> unit;
+        AVAudioUnit::instantiate(desc, 0, [&](std::shared_ptr<AVAudioUnit> u, std::optional<NSError>) { unit = u; });
+        node = std::make_shared<BRNode>(unit, false);
+        pull({unit});
+    }
+    BRCallbackInstrumentAudioUnit& unit() const {
+        return static_cast<BRCallbackInstrumentAudioUnit&>(*node->avAudioUnit()->auAudioUnit());
+    }
+    void send(std::vector<std::uint8_t> bytes, std::uint32_t offset = 0) const {
+        unit().scheduleMIDIEventBlock()(AUEventSampleTimeImmediate + offset, 0, static_cast<NSInteger>(bytes.size()),
+                                        bytes.data());
+    }
+};
+
+TEST(BRCallbackInstrumentAudioUnit, HandsThreeByteRenderEventsAndDirectNotesToTheBlock) {
+    CallbackRig r;
+    EXPECT_EQ(r.unit().componentName(), "Local BRCallbackInstrument");
+    EXPECT_TRUE(r.unit().isSetUp());
+    EXPECT_FALSE(r.unit().callback());
+    r.unit().startNote(60, 100);  // no block: nothing happens
+    r.send({0x90, 60, 100});
+    r.render(512);
+
+    std::vector<Call> calls;
+    r.unit().setCallback([&](std::uint8_t s, std::uint8_t d1, std::uint8_t d2) { calls.emplace_back(s, d1, d2); });
+    EXPECT_TRUE(r.unit().callback());
+    r.send({0xB1, 7, 100}, 30);
+    r.send({0xC1, 5}, 10);  // two bytes: not handed on
+    r.send({0x80, 61, 0}, 20);
+    r.render(512);
+    EXPECT_EQ(calls, (std::vector<Call>{{0x80, 61, 0}, {0xB1, 7, 100}}));
+
+    calls.clear();
+    r.unit().stop();
+    r.unit().stopNote(60);
+    r.unit().startNote(62, 90);
+    EXPECT_EQ(calls, (std::vector<Call>{{0x80, 60, 0}, {0x90, 62, 90}}));
+    EXPECT_FALSE(r.unit().isPlaying());
+}
+
+TEST(BRCallbackInstrumentAudioUnit, TheBlockIsReplacedSafelyWhileTheRenderThreadCallsIt) {
+    CallbackRig r;
+    auto calls = std::make_shared<std::atomic<int>>(0);
+    std::atomic<bool> done{false};
+    std::thread renderer([&] {
+        while (!done.load()) {
+            r.send({0x90, 60, 100});
+            r.render(256);
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        // Each block owns state of its own, freed when the block is.
+        auto own = std::make_shared<std::vector<int>>(16, i);
+        r.unit().setCallback([calls, own](std::uint8_t, std::uint8_t, std::uint8_t) {
+            calls->fetch_add((*own)[15] >= 0 ? 1 : 0);
+        });
+    }
+    done = true;
+    renderer.join();
+    EXPECT_GT(calls->load(), 0);
+
+    const std::uint8_t note[3] = {0x90, 60, 100};
+    AllocationCounter counter;
+    r.unit().scheduleMIDIEventBlock()(AUEventSampleTimeImmediate, 0, 3, note);
+    r.render(256);
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+}  // namespace
