@@ -455,7 +455,7 @@ TEST(plumber, SamplesNeitherAllocateNorWaitWhileAnotherThreadRecompiles) {
         done = true;
     });
     std::size_t allocations = 0;
-    while (!done) {
+    for (int round = 0; !done || round < 20; ++round) {
         AllocationCounter counter;
         for (int seg = 0; seg < 8; ++seg) {
             plumber_swap(&in.pd);

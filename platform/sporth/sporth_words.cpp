@@ -219,7 +219,10 @@ bool feCreate(sporth_ctx& c, plumber_step& s) {
 }
 void fe(sporth_ctx& c, plumber_step& s) {
     dropText(c);
-    if (s.fun(c.pd, c.stack, &s.ud) != SPORTH_OK && c.pd->mode == PLUMBER_INIT) ++c.stack->error;
+    const int errors = c.stack->error;
+    // A failing function that did not count its own error makes the init pass fail all the same.
+    if (s.fun(c.pd, c.stack, &s.ud) != SPORTH_OK && c.pd->mode == PLUMBER_INIT && c.stack->error == errors)
+        ++c.stack->error;
 }
 void feDestroy(plumber_data* pd, plumber_step& s) { s.fun(pd, nullptr, &s.ud); }
 
