@@ -21,7 +21,7 @@ public:
     void setSporth(const std::string& text) { kernel_.setSporth(text); }
     std::vector<float> parameters() const;
     void setParameters(const std::vector<double>& values) { kernel_.setParameters(values); }
-    void addCustomUgen(BRCustomUgen& ugen) { kernel_.addCustomUgen(ugen); }
+    void addCustomUgen(std::shared_ptr<BRCustomUgen> ugen) { kernel_.addCustomUgen(std::move(ugen)); }
     bool isPlaying() const override { return kernel_.started.load(std::memory_order_relaxed); }
 
     void deallocateRenderResources() override;

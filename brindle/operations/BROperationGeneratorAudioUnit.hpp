@@ -21,8 +21,7 @@ public:
     std::vector<float> parameters() const;
     void setParameters(const std::vector<double>& values) { kernel_.setParameters(values); }
     void trigger(std::int32_t index) { kernel_.trigger(index); }
-    // The unit holds the word without owning it: the node keeps it alive.
-    void addCustomUgen(BRCustomUgen& ugen) { kernel_.addCustomUgen(ugen); }
+    void addCustomUgen(std::shared_ptr<BRCustomUgen> ugen) { kernel_.addCustomUgen(std::move(ugen)); }
 
     void start() override { kernel_.started.store(true, std::memory_order_relaxed); }
     void stop() override { kernel_.started.store(false, std::memory_order_relaxed); }

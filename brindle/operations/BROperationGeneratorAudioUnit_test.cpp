@@ -42,7 +42,7 @@ TEST(BROperationGeneratorAudioUnitTest, PlaysOnlyWhileStarted) {
     auto calls = std::make_shared<std::atomic<int>>(0);
     auto word = counter(calls);
     Generator g;
-    g.unit->addCustomUgen(*word);
+    g.unit->addCustomUgen(word);
     g.unit->setSporth("440 0.5 sine _count fe dup");
     EXPECT_FALSE(g.unit->isPlaying());
     const int initial = *calls;
@@ -152,7 +152,7 @@ TEST(BROperationGeneratorAudioUnitTest, EachCallSiteRunsItsOwnDuplicateUntilTheP
         stack.pushFloat(stack.popFloat() * 2);
     });
     Generator g;
-    g.unit->addCustomUgen(*word);
+    g.unit->addCustomUgen(word);
     g.unit->setSporth("1 _site fe 3 _site fe");
     g.unit->start();
     g.render(16);

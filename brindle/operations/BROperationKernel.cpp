@@ -19,10 +19,14 @@ void BROperationKernel::init(std::int32_t channelCount, double sampleRate) {
     }
 }
 
-void BROperationKernel::addCustomUgen(BRCustomUgen& ugen) { customUgens.push_back({ugen.name(), customUgenCallback, &ugen}); }
+void BROperationKernel::addCustomUgen(std::shared_ptr<BRCustomUgen> ugen) {
+    if (!ugen) return;
+    std::string name = ugen->name();
+    customUgens.push_back({std::move(name), customUgenCallback, std::move(ugen)});
+}
 
 void BROperationKernel::registerCustomUgens() {
-    for (const auto& e : customUgens) plumber_ftmap_add_function(&plumber, e.name.c_str(), e.function, e.ugen);
+    for (const auto& e : customUgens) plumber_ftmap_add_function(&plumber, e.name.c_str(), e.function, e.ugen.get());
 }
 
 void BROperationKernel::setParameters(const std::vector<double>& values) {

@@ -21,7 +21,8 @@ public:
     struct CustomUgenEntry {
         std::string name;
         plumber_dyn_func function;
-        BRCustomUgen* ugen;  // kept alive by the node
+        // Held by the unit as well as by the node: a unit can outlive its node in the engine.
+        std::shared_ptr<BRCustomUgen> ugen;
     };
 
     BROperationKernel();
@@ -29,7 +30,7 @@ public:
     void init(std::int32_t channelCount, double sampleRate) override;
     void startRamp(AUParameterAddress, float, std::uint32_t) override {}
 
-    void addCustomUgen(BRCustomUgen& ugen);
+    void addCustomUgen(std::shared_ptr<BRCustomUgen> ugen);
     // Enters every custom word, in list order, into the interpreter's function table.
     void registerCustomUgens();
     // Values past the fourteenth are ignored, missing ones become 0.
