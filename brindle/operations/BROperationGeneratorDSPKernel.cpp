@@ -33,9 +33,11 @@ void BROperationGeneratorDSPKernel::process(std::uint32_t frameCount, std::uint3
     const bool playing = started.load(std::memory_order_relaxed);
     AudioBufferList* out = outBufferListPtr;
     const std::uint32_t outputs = out ? std::min<std::uint32_t>(out->mNumberBuffers, static_cast<std::uint32_t>(channels)) : 0;
+    // Parameters set from another thread while a segment renders count from the next segment.
+    float registers[parameterCount];
+    for (int r = 0; r < parameterCount; ++r) registers[r] = triggered[r] ? 1.0f : parameters[r].load(std::memory_order_relaxed);
     for (std::uint32_t i = 0; i < frameCount; ++i) {
-        for (int r = 0; r < parameterCount; ++r)
-            plumber.p[r].store(triggered[r] ? 1.0f : parameters[r].load(std::memory_order_relaxed), std::memory_order_relaxed);
+        for (int r = 0; r < parameterCount; ++r) plumber.p[r].store(registers[r], std::memory_order_relaxed);
         if (playing) plumber_compute(&plumber, PLUMBER_COMPUTE);
         sporth_stack* stack = plumber_stack(&plumber);
         for (std::uint32_t c = 0; c < outputs; ++c)
