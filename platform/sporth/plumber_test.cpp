@@ -352,6 +352,60 @@ TEST(plumber, StereoWordsLeaveLeftBelowRight) {
     EXPECT_LT(spm::rms(l, 66150, 88200), spm::rms(l, 0, 22050) / 10);
 }
 
+TEST(plumber, EveryModuleWordSoundsWithItsArgumentsInPlace) {
+    const std::string in = "440 0.5 sine ";
+    const struct {
+        std::string text;
+        double lo, hi;  // RMS over the second half second
+    } cases[] = {
+        {"440 0.5 1 2 1 fm", 0.2, 0.4},  // harmonic FM: sin² need not average to a half
+        {"2 0 phasor", 0.5, 0.65},  // a ramp 0..1: RMS 1/sqrt 3
+        {"0.5 noise", 0.25, 0.32},
+        {"0.5 pinknoise", 0.01, 0.5},
+        {"brown", 0.01, 1},
+        {"2 metro 220 0.5 110 pluck", 0.005, 0.5},
+        {"160 0.5 1 0.6 0 voc", 0.001, 1},
+        {"\"t\" 4096 gen_sine 440 0.5 0 \"t\" osc", 0.34, 0.37},
+        {"\"a\" 4096 gen_sine \"b\" 4096 \"0 -1 4095 1\" gen_line 440 0.5 0 0 \"a\" \"b\" \"a\" \"b\" oscmorph4", 0.34, 0.37},
+        {in + "1000 tone", 0.25, 0.36},
+        {in + "100 atone", 0.3, 0.36},
+        {in + "2000 butlp", 0.33, 0.37},
+        {in + "10000 buthp", 0, 0.01},
+        {in + "440 100 reson", 0.01, 10},
+        {in + "440 20 mode", 0.01, 10},
+        {in + "5000 0.1 moogladder", 0.25, 0.4},
+        {in + "5000 0.5 0 wpkorg35", 0.1, 0.5},
+        {in + "5000 0.1 0 lpf18", 0.05, 1},
+        {in + "440 0.9 streson", 0.01, 10},
+        {in + "dcblock", 0.33, 0.37},
+        {in + "rms", 0.3, 0.4},
+        {in + "0.1 clip", 0.06, 0.1},
+        {in + "2 1 0 0 dist", 0.2, 1},
+        {in + "4 8000 bitcrush", 0.2, 0.5},
+        {in + "0.5 0.5 100 autowah", 0.001, 1},
+        {in + "12 1000 100 pshift", 0.2, 0.5},
+        {in + "jcrev", 0.05, 1},
+        {in + "1 0.05 comb", 0.1, 10},
+        {in + "1 0.05 allpass", 0.1, 10},
+        {in + "0.3 0.01 0.1 vdelay", 0.2, 0.6},
+        {"0 0 0.00002 1 line 0.5 port", 0.2, 0.8},
+    };
+    for (const auto& c : cases) {
+        Interpreter in;
+        ASSERT_TRUE(in.compile(c.text)) << c.text << ": " << (in.errors.empty() ? "" : in.errors[0]);
+        const auto s = in.render(44100);
+        ASSERT_TRUE(spm::finite(s)) << c.text;
+        const double level = spm::rms(s, 22050, 44100);
+        EXPECT_GE(level, c.lo) << c.text;
+        EXPECT_LE(level, c.hi) << c.text;
+    }
+    // Portamento: half way in its half-time.
+    Interpreter glide;
+    ASSERT_TRUE(glide.compile("0 0 0.00002 1 line 0.01 port"));
+    const auto s = glide.render(442);
+    EXPECT_NEAR(s[441], 0.5, 0.01);
+}
+
 // A host function that passes its value on and counts its calls by mode.
 struct Calls {
     int modes[4] = {};
