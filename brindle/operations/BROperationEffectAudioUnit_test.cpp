@@ -4,6 +4,7 @@
 
 #include "brindle/internals/BRComponent.hpp"
 #include "brindle/testing/BRUnitTestHost.hpp"
+#include "platform/testing/AllocationCounter.hpp"
 
 namespace {
 
@@ -34,7 +35,11 @@ TEST(BROperationEffectAudioUnitTest, ProcessesBothInputsFromCreationAndPassesThe
     Effect e("(15 p) 0.25 * (14 p) 0.5 *");
     EXPECT_TRUE(e.unit->isPlaying());
     ASSERT_TRUE(e.unit->allocateRenderResourcesAndReturnError(nullptr));
-    e.render();
+    {
+        AllocationCounter counter;
+        e.render();
+        EXPECT_EQ(counter.count(), 0u);
+    }
     EXPECT_FLOAT_EQ(e.at(0, 100), 0.05f);
     EXPECT_FLOAT_EQ(e.at(1, 100), -0.025f);
     e.unit->stop();
