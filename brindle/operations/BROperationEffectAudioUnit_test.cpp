@@ -36,6 +36,7 @@ TEST(BROperationEffectAudioUnitTest, ProcessesBothInputsFromCreationAndPassesThe
     EXPECT_TRUE(e.unit->isPlaying());
     ASSERT_TRUE(e.unit->allocateRenderResourcesAndReturnError(nullptr));
     {
+        e.host.pulledData.reserve(8);  // the test host's own record of the pull
         AllocationCounter counter;
         e.render();
         EXPECT_EQ(counter.count(), 0u);
