@@ -256,6 +256,13 @@ int main(int argc, char** argv) {
     put("JSONFile_fuzz", "array.json", bytesOf("[0.1, \"x\", [[]], -0]"));
     put("JSONFile_fuzz", "regress-1e400.json", bytesOf("{\"big\": 1e400}"));
 
+    put("plumber_fuzz", "metronome.sp", bytesOf("(0 p) bpm2rate metro (_f fe) dup 0.001 0.01 0.001 tenvx swap (1 p) 0 count "
+                                                "dup 2 pset 0 eq (4 p) (3 p) branch 0.4 sine * dup"));
+    put("plumber_fuzz", "tables.sp", bytesOf("\"br\" \"0 0 \" gen_vals \n \"t\" 4096 \"0 -1 2048 1 4096 -1\" gen_line \n"
+                                             "220 0.5 0 \"t\" osc 0 \"br\" tset 0 \"br\" tget 1000 0.5 moogladder dup"));
+    put("plumber_fuzz", "effects.sp", bytesOf("1 dmetro 0.5 0.1 delay 0.2 0.8 10000 revsc 0.5 pan + (14 p) 0.3 1024 smoothdelay"));
+    put("plumber_fuzz", "bad.sp", bytesOf("(1 2 \"open _ ) 99999999999999999999999999999999999999999 p"));
+
     AUBuiltInEffect::registerAll();
     AudioComponentDescription desc{};
     desc.componentType = kAudioUnitType_Effect;

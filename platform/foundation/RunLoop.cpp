@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/foundation/RunLoopSignal.hpp"
+
+namespace {
+constexpr double kSignalPoll = 0.005;
+}
+
 RunLoop& RunLoop::main() {
     // Never destroyed: blocks left queued at exit may hold objects whose statics are already gone.
     static RunLoop* loop = new RunLoop;
@@ -77,9 +83,33 @@ bool RunLoop::idleLocked(double now) const {
     return !next || *next > now;
 }
 
+void RunLoop::addSignal(std::weak_ptr<RunLoopSignal> signal) {
+    std::lock_guard lock(mutex_);
+    signals_.push_back(std::move(signal));
+}
+
+std::size_t RunLoop::drainSignals() {
+    std::vector<std::shared_ptr<RunLoopSignal>> live;
+    {
+        std::lock_guard lock(mutex_);
+        if (signals_.empty()) return 0;
+        std::erase_if(signals_, [](const std::weak_ptr<RunLoopSignal>& s) { return s.expired(); });
+        for (const auto& s : signals_)
+            if (auto p = s.lock()) live.push_back(std::move(p));
+    }
+    std::size_t count = 0;
+    for (const auto& s : live) count += s->drain();
+    return count;
+}
+
+std::optional<double> RunLoop::signalDeadlineLocked(double now) const {
+    if (signals_.empty()) return std::nullopt;
+    return now + kSignalPoll;
+}
+
 std::size_t RunLoop::runUntilIdle() {
     const double limit = DispatchClock::now();
-    std::size_t count = 0;
+    std::size_t count = drainSignals();
     for (;;) {
         Block block;
         {
@@ -90,7 +120,7 @@ std::size_t RunLoop::runUntilIdle() {
         block();
         ++count;
     }
-    return count;
+    return count + drainSignals();
 }
 
 void RunLoop::runFor(double seconds) {
@@ -113,7 +143,9 @@ void RunLoop::runFor(double seconds) {
         }
         if (DispatchClock::now() >= end) return;
         std::unique_lock lock(mutex_);
-        if (idleLocked(DispatchClock::now())) work_.wait(lock, cv_, end);
+        const double now = DispatchClock::now();
+        const auto poll = signalDeadlineLocked(now);
+        if (idleLocked(now)) work_.wait(lock, cv_, poll ? std::min(*poll, end) : end);
     }
 }
 
@@ -127,7 +159,8 @@ void RunLoop::run() {
         runUntilIdle();
         std::unique_lock lock(mutex_);
         if (stopRequested_) break;
-        if (idleLocked(DispatchClock::now())) work_.wait(lock, cv_);
+        const double now = DispatchClock::now();
+        if (idleLocked(now)) work_.wait(lock, cv_, signalDeadlineLocked(now));
         if (stopRequested_) break;
     }
     std::lock_guard lock(mutex_);
@@ -149,6 +182,7 @@ void RunLoop::run(const std::function<void(double)>& wait) {
             if (work_.hasReady()) continue;
             auto next = work_.nextDeadline();
             timeout = next ? std::max(0.0, *next - DispatchClock::now()) : -1.0;
+            if (!signals_.empty()) timeout = timeout < 0 ? kSignalPoll : std::min(timeout, kSignalPoll);
         }
         wait(timeout);
     }

@@ -10,9 +10,12 @@
 #include <optional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/foundation/DispatchClock.hpp"
 #include "platform/foundation/DispatchWorkList.hpp"
+
+class RunLoopSignal;
 
 class RunLoop : private DispatchClockWaiter {
 public:
@@ -48,6 +51,8 @@ public:
     // Called, on the queuing thread, whenever a block is queued or scheduled or the clock moves,
     // so such a loop can stop waiting. Thread-safe; an empty function removes it.
     void setWaker(std::function<void()> waker);
+    // Lock-free signals from other threads (see RunLoopSignal), drained on every pass.
+    void addSignal(std::weak_ptr<RunLoopSignal> signal);
 
 private:
     RunLoop();
@@ -62,4 +67,8 @@ private:
     bool stopRequested_ = false;
     std::shared_ptr<const std::function<void()>> waker_;  // read under mutex_, called outside it
     void wake();
+    std::size_t drainSignals();
+    // How long an idle loop may sleep while signals exist: they never notify.
+    std::optional<double> signalDeadlineLocked(double now) const;
+    std::vector<std::weak_ptr<RunLoopSignal>> signals_;  // under mutex_
 };

@@ -73,6 +73,33 @@ double sawAt(const std::vector<float>& table, double phase) {
 
 }  // namespace
 
+std::shared_ptr<const sp_blsquare_tables> sp_bl_tables(int sr) { return tablesFor(sr); }
+
+int sp_bl_level(const sp_blsquare_tables* t, SPFLOAT freq) {
+    int level = -1;
+    const double f = std::fabs(static_cast<double>(freq));
+    const double allowed = f > 0 ? 0.5 * t->sr / f : t->maxHarmonics;
+    if (!std::isfinite(allowed) || allowed < 1.0) {
+        level = -1;
+    } else if (allowed >= t->maxHarmonics) {
+        level = 0;
+    } else {
+        const double j = std::ceil(sp_blsquare_tables::kLevelsPerOctave * std::log2(t->maxHarmonics / allowed) - 1e-9);
+        level = static_cast<int>(std::min<double>(j, static_cast<double>(t->levels.size() - 1)));
+        // Rounding in floor() may leave one harmonic too many: step to a thinner table.
+        while (level + 1 < static_cast<int>(t->levels.size()) &&
+               std::floor(t->maxHarmonics * std::exp2(-level / 4.0)) > allowed)
+            ++level;
+    }
+    return level;
+}
+
+double sp_bl_saw(const sp_blsquare_tables* t, int level, double phase) {
+    return sawAt(t->levels[static_cast<std::size_t>(level)], phase);
+}
+
+std::size_t sp_bl_levels(const sp_blsquare_tables* t) { return t->levels.size(); }
+
 int sp_blsquare_create(sp_blsquare** p) { return sp_module_create(p); }
 
 int sp_blsquare_destroy(sp_blsquare** p) { return sp_module_destroy(p); }
@@ -97,20 +124,7 @@ int sp_blsquare_compute(sp_data* sp, sp_blsquare* p, SPFLOAT*, SPFLOAT* out) {
     }
     if (p->freq != p->freqSeen) {
         p->freqSeen = p->freq;
-        const double f = std::fabs(static_cast<double>(p->freq));
-        const double allowed = f > 0 ? 0.5 * t->sr / f : t->maxHarmonics;
-        if (!std::isfinite(allowed) || allowed < 1.0) {
-            p->level = -1;
-        } else if (allowed >= t->maxHarmonics) {
-            p->level = 0;
-        } else {
-            const double j = std::ceil(sp_blsquare_tables::kLevelsPerOctave * std::log2(t->maxHarmonics / allowed) - 1e-9);
-            p->level = static_cast<int>(std::min<double>(j, static_cast<double>(t->levels.size() - 1)));
-            // Rounding in floor() may leave one harmonic too many: step to a thinner table.
-            while (p->level + 1 < static_cast<int>(t->levels.size()) &&
-                   std::floor(t->maxHarmonics * std::exp2(-p->level / 4.0)) > allowed)
-                ++p->level;
-        }
+        p->level = sp_bl_level(t, p->freq);
     }
     const double inc = static_cast<double>(p->freq) / (sp && sp->sr > 0 ? sp->sr : t->sr);
     if (p->level < 0 || !std::isfinite(inc)) {

@@ -31,3 +31,10 @@ int sp_blsquare_destroy(sp_blsquare** p);
 int sp_blsquare_init(sp_data* sp, sp_blsquare* p);
 // `in` is unused (may be null).
 int sp_blsquare_compute(sp_data* sp, sp_blsquare* p, SPFLOAT* in, SPFLOAT* out);
+
+// The shared sawtooth tables, for the other band-limited oscillators: the tables of a rate, the
+// level for a frequency (-1: silent), and the falling sawtooth (1 to -1) of a level at a phase.
+std::shared_ptr<const sp_blsquare_tables> sp_bl_tables(int sr);
+int sp_bl_level(const sp_blsquare_tables* t, SPFLOAT freq);
+double sp_bl_saw(const sp_blsquare_tables* t, int level, double phase);
+std::size_t sp_bl_levels(const sp_blsquare_tables* t);

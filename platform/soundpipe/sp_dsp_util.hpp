@@ -101,3 +101,12 @@ inline double sp_onepole_coef(double freq, double sr) {
     double b = 2.0 - std::cos(SP_TWOPI * freq / sr);
     return b - std::sqrt(b * b - 1.0);
 }
+
+// A uniform value in [0, 1) from the context's generator.
+inline double sp_uniform(sp_data* sp) { return static_cast<double>(sp_rand(sp)) / 4294967296.0; }
+
+// A phase brought back into [0, 1).
+inline double sp_wrap_phase(double x) {
+    x -= std::floor(x);
+    return x >= 1.0 ? 0.0 : x;
+}
