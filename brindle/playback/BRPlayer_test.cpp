@@ -407,3 +407,38 @@ TEST_F(BRPlayerTest, FadePointsLandOnTheFaderAutomation) {
     EXPECT_EQ(player->faderNode()->parameterAutomation()->numberOfPoints(), 0);
     player->detach();
 }
+
+TEST_F(BRPlayerTest, FadesAreHeardOverTheirWholeLength) {
+    // A constant file: the rendered left channel is the fader's gain.
+    auto player = BRPlayer::create(constant(44100), false);
+    rig(player);
+    player->fade().setInTime(0.1);
+    player->fade().setOutTime(0.1);
+    player->play();
+    const auto left = render(44100 + 1024);
+    const auto& f = player->fade();
+    // The curve of a point: gain at t of a ramp from s to g.
+    auto curve = [](double s, double g, double t, double taper, double skew) {
+        return (1 - skew) * (s + (g - s) * std::pow(t, taper)) + skew * (s + (g - s) * (1 - std::pow(1 - t, 1 / taper)));
+    };
+    const std::size_t in = 512, ramp = 4410, out = 512 + 44100 - 4410;
+    EXPECT_EQ(left[0], 0.0f);
+    EXPECT_EQ(left[in - 1], 0.0f);
+    double expectedStep = 0, step = 0;
+    for (std::size_t i = 1; i < left.size(); ++i) {
+        double want = 1;
+        if (i < in) want = 0;
+        else if (i < in + ramp) want = curve(0, 1, double(i - in) / ramp, f.inTaper(), f.inSkew);
+        else if (i >= out && i < 44100) want = curve(1, 0, double(i - out) / ramp, f.outTaper(), f.outSkew);
+        else if (i >= 44100) want = 0;  // the file has ended
+        ASSERT_NEAR(left[i], want, 2e-3) << "frame " << i;
+        if (i < 44100) {
+            step = std::max(step, double(std::fabs(left[i] - left[i - 1])));
+            double prev = i - 1 < in ? 0 : i - 1 < in + ramp ? curve(0, 1, double(i - 1 - in) / ramp, f.inTaper(), f.inSkew) : 1;
+            if (i - 1 >= out) prev = curve(1, 0, double(i - 1 - out) / ramp, f.outTaper(), f.outSkew);
+            expectedStep = std::max(expectedStep, std::fabs(want - prev));
+        }
+    }
+    EXPECT_LE(step, expectedStep + 1e-3);  // no step steeper than the curve itself
+    player->detach();
+}
