@@ -190,7 +190,8 @@ OSStatus AVAudioEngineRenderer::pullFromBlock(AVAudioNode* node, NSInteger input
     if (AVAudioRenderContext* ctx = tContext) {
         std::int32_t index = ctx->plan->indexOf(node, hint);
         if (index < 0) return kAudioUnitErr_NoConnection;
-        if (frames != ctx->frames)  // another length than its own render's: a cycle of its own
+        // Another length or time than its own render's (a unit reading at another rate): a cycle of its own.
+        if (frames != ctx->frames || (ts && ts->mSampleTime != ctx->timestamp.mSampleTime))
             return pullSubCycle(*ctx, index, static_cast<std::uint64_t>(inputBus), frames, ts ? *ts : ctx->timestamp, into);
         return pullInto(*ctx, index, static_cast<std::uint64_t>(inputBus), into);
     }
