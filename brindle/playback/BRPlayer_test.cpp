@@ -442,3 +442,32 @@ TEST_F(BRPlayerTest, FadesAreHeardOverTheirWholeLength) {
     EXPECT_LE(step, expectedStep + 1e-3);  // no step steeper than the curve itself
     player->detach();
 }
+
+TEST_F(BRPlayerTest, AFileAtAnotherRatePlaysAtItsOwnSpeedStreamedOrBuffered) {
+    // 0.5 s of 1 kHz at 48 kHz in the 44.1 kHz graph: 22050 frames of 1 kHz, either way.
+    for (auto buffering : {BRPlayer::BufferingType::dynamic, BRPlayer::BufferingType::always}) {
+        SCOPED_TRACE(int(buffering));
+        auto player = BRPlayer::create(
+            file(48000, 24000, 2, [](AVAudioFrameCount i, int) { return 0.5f * float(std::sin(2 * M_PI * 1000 * i / 48000.0)); }),
+            false);
+        ASSERT_TRUE(player->mixerNode());
+        player->setBuffering(buffering);
+        rig(player);
+        player->play();
+        const auto left = render(44100);
+        std::size_t last = 0, crossings = 0, first = 0, final = 0;
+        for (std::size_t i = 1; i < left.size(); ++i) {
+            if (std::fabs(left[i]) > 0.01f) last = i;
+            if (left[i - 1] < 0 && left[i] >= 0 && i > 100 && i < 22000) {
+                if (!first) first = i;
+                final = i;
+                ++crossings;
+            }
+        }
+        EXPECT_NEAR(double(last + 1), 22050, 3);
+        EXPECT_NEAR((crossings - 1) * 44100.0 / double(final - first), 1000, 1);
+        EXPECT_NEAR(player->duration(), 0.5, 1e-12);
+        player->detach();
+        BRGraphTest::resetAll();
+    }
+}
