@@ -281,10 +281,12 @@ OSStatus AVAudioPlayerNode::renderBus(const AVAudioRenderPull&, NSUInteger, cons
             if (it.buffer) {
                 for (std::uint32_t s = 0; s < sources; ++s) emit(s, it.buffer->floatChannelData()[s] + frame_, n, 0);
             } else {
-                if (offline_.load(std::memory_order_relaxed)) {
+                if (offline_.load(std::memory_order_relaxed) && !it.stream->holds(frame_ + n)) {
                     // Offline: exact output matters more than time; bounded, so a stuck read cannot hang it.
-                    for (int spin = 0; spin < 200000 && !it.stream->holds(frame_ + n); ++spin)
-                        std::this_thread::sleep_for(std::chrono::microseconds(10));
+                    AVAudioSegmentStream::wakeReader();
+                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                    while (!it.stream->holds(frame_ + n) && std::chrono::steady_clock::now() < deadline)
+                        std::this_thread::yield();
                 }
                 if (it.stream->available(frame_, n, emit) < n) underruns_.fetch_add(1, std::memory_order_relaxed);
                 it.stream->advance(frame_ + n);

@@ -18,6 +18,7 @@ public:
         static ReaderThread thread;
         return thread;
     }
+    void wake() { wake_.notify_all(); }
     void add(std::weak_ptr<AVAudioSegmentStream> stream) {
         std::lock_guard<std::mutex> lock(mutex_);
         streams_.push_back(std::move(stream));
@@ -91,6 +92,8 @@ std::shared_ptr<AVAudioSegmentStream> AVAudioSegmentStream::create(const AVAudio
 }
 
 AVAudioSegmentStream::~AVAudioSegmentStream() = default;
+
+void AVAudioSegmentStream::wakeReader() { ReaderThread::shared().wake(); }
 
 void AVAudioSegmentStream::prefill(std::uint32_t frames) { fill(std::min(frames, kRingFrames)); }
 

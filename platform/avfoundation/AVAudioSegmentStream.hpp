@@ -60,6 +60,9 @@ public:
     }
     void advance(std::int64_t position) { read_.store(position, std::memory_order_release); }
 
+    // Has the reader look at once rather than at its next poll (not from a real-time thread).
+    static void wakeReader();
+
     // Reader thread.
     bool fill(std::uint32_t upTo = kRingFrames);
     bool finished() const { return finished_.load(std::memory_order_acquire) || cancelled_.load(); }
