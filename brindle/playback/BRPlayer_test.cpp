@@ -421,9 +421,13 @@ TEST_F(BRPlayerTest, FadesAreHeardOverTheirWholeLength) {
     auto curve = [](double s, double g, double t, double taper, double skew) {
         return (1 - skew) * (s + (g - s) * std::pow(t, taper)) + skew * (s + (g - s) * (1 - std::pow(1 - t, 1 / taper)));
     };
-    const std::size_t in = 512, ramp = 4410, out = 512 + 44100 - 4410;
-    EXPECT_EQ(left[0], 0.0f);
-    EXPECT_EQ(left[in - 1], 0.0f);
+    // The points are laid 512 frames after the start, which is read from the host clock: a
+    // frame or two may pass between the two readings of it.
+    std::size_t onset = 0;
+    while (onset < left.size() && left[onset] == 0.0f) ++onset;
+    ASSERT_GE(onset, 513u);
+    ASSERT_LE(onset, 513u + 4);
+    const std::size_t in = onset - 1, ramp = 4410, out = in + 44100 - 4410;
     double expectedStep = 0, step = 0;
     for (std::size_t i = 1; i < left.size(); ++i) {
         double want = 1;
