@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -203,10 +204,20 @@ TEST_F(RealtimeBRMicrophone, AToneThroughTheServerArrivesAtItsPitch) {
         heard.insert(heard.end(), b->floatChannelData()[0], b->floatChannelData()[0] + b->frameLength());
     });
     engine->start();
-    if (onJack)
-        ASSERT_EQ(std::system("for p in 0 1; do jack_connect \"$(jack_lsp | grep -m1 '^Brindle[^:]*:outport 0$' | cut -d: -f1):outport $p\" "
-                              "\"$(jack_lsp | grep -m1 '^Brindle[^:]*:inport 0$' | cut -d: -f1):inport $p\"; done"),
+    if (onJack) {
+        // Our client is the one with capture ports; its ports may take a moment to show.
+        const char* find = "jack_lsp | grep -m1 '^Brindle[^:]*:inport 0$' | cut -d: -f1";
+        bool listed = false;
+        for (int i = 0; i < 100 && !listed; ++i) {
+            listed = std::system((std::string("test -n \"$(") + find + ")\"").c_str()) == 0;
+            if (!listed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(listed) << "the engine's capture ports are not on the server";
+        ASSERT_EQ(std::system((std::string("c=$(") + find +
+                               "); for p in 0 1; do jack_connect \"$c:outport $p\" \"$c:inport $p\"; done")
+                                  .c_str()),
                   0);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     engine->stop();
     mic->mixer()->removeTap(0);
