@@ -79,6 +79,9 @@ std::uint32_t ParameterRamper::getOffset() const { return d_->offset.load(relaxe
 
 void ParameterRamper::startRamp(float value, std::uint32_t duration) {
     State& s = *d_;
+    // An explicit ramp supersedes the setters before it: the curve points that come with it
+    // (taper, skew, offset) must not turn it into a short dezipper ramp at the next check.
+    s.updateCounter = s.changeCounter.load(std::memory_order_seq_cst);
     if (duration == 0) {
         setImmediate(value);
         return;

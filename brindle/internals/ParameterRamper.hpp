@@ -32,6 +32,7 @@ public:
     void setOffset(std::uint32_t offset);
     std::uint32_t getOffset() const;
 
+    // Settles the setters made so far: the next `dezipperCheck` reacts only to later ones.
     void startRamp(float value, std::uint32_t duration);
     // When a setter ran since the last check: ramp to the UI value over `duration` − offset samples
     // from the value last produced (at once when `duration` is 0).

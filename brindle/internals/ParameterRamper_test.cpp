@@ -88,3 +88,20 @@ TEST(ParameterRamperTest, SteppingByABlockMatchesSteppingEachFrame) {
     EXPECT_FALSE(blocks.isRamping());
     EXPECT_EQ(blocks.getAndStep(3), 1.0f);
 }
+
+TEST(ParameterRamperTest, CurveSettersBeforeAnExplicitRampLeaveItsLength) {
+    // A timed gain point arrives with its taper and offset: the long ramp must run its course.
+    ParameterRamper r(0.0f);
+    r.reset();
+    r.setTaper(1.0f);
+    r.setOffset(0);
+    r.startRamp(1.0f, 4410);
+    r.dezipperCheck(1024);
+    std::vector<float> v = steps(r, 4410);
+    EXPECT_NEAR(v[1500], 1500.0f / 4410, 1e-4);
+    EXPECT_LT(v[4409], 1.0f);
+    EXPECT_EQ(r.getAndStep(), 1.0f);
+    r.setUIValue(0.5f);  // a later setter still de-zips
+    r.dezipperCheck(2);
+    expectNear(steps(r, 3), {1.0f, 0.75f, 0.5f}, "later setter");
+}

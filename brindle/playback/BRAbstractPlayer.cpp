@@ -97,6 +97,12 @@ void BRAbstractPlayer::scheduleFader(const std::shared_ptr<AVAudioTime>& at, std
         const auto inFrames = checkedFrameCount(fade_.inTime(), sr, "fade-in");
         if (offsetFrames && inFrames) {
             faderNode_->setGain(Fade::minimumGain);
+            // At once, not over the de-zipper ramp: the play's first frames are silent already,
+            // before the automation's first point comes due.
+            if (const auto& unit = faderNode_->internalAU())
+                for (auto gain : {BRFaderParameter::leftGain, BRFaderParameter::rightGain})
+                    unit->setParameterImmediatelyWithAddress(static_cast<AUParameterAddress>(gain),
+                                                             static_cast<AUValue>(Fade::minimumGain));
             faderNode_->addAutomationPoint(Fade::minimumGain, 0, 0, 0, fade_.inTaper(), fade_.inSkew, 0);
             faderNode_->addAutomationPoint(fade_.maximumGain, frameOffset, anchor, *inFrames, fade_.inTaper(),
                                            fade_.inSkew, *offsetFrames);

@@ -407,3 +407,71 @@ TEST_F(BRPlayerTest, FadePointsLandOnTheFaderAutomation) {
     EXPECT_EQ(player->faderNode()->parameterAutomation()->numberOfPoints(), 0);
     player->detach();
 }
+
+TEST_F(BRPlayerTest, FadesAreHeardOverTheirWholeLength) {
+    // A constant file: the rendered left channel is the fader's gain.
+    auto player = BRPlayer::create(constant(44100), false);
+    rig(player);
+    player->fade().setInTime(0.1);
+    player->fade().setOutTime(0.1);
+    player->play();
+    const auto left = render(44100 + 1024);
+    const auto& f = player->fade();
+    // The curve of a point: gain at t of a ramp from s to g.
+    auto curve = [](double s, double g, double t, double taper, double skew) {
+        return (1 - skew) * (s + (g - s) * std::pow(t, taper)) + skew * (s + (g - s) * (1 - std::pow(1 - t, 1 / taper)));
+    };
+    // The points are laid 512 frames after the start, which is read from the host clock: a
+    // frame or two may pass between the two readings of it.
+    std::size_t onset = 0;
+    while (onset < left.size() && left[onset] == 0.0f) ++onset;
+    ASSERT_GE(onset, 513u);
+    ASSERT_LE(onset, 513u + 4);
+    const std::size_t in = onset - 1, ramp = 4410, out = in + 44100 - 4410;
+    double expectedStep = 0, step = 0;
+    for (std::size_t i = 1; i < left.size(); ++i) {
+        double want = 1;
+        if (i < in) want = 0;
+        else if (i < in + ramp) want = curve(0, 1, double(i - in) / ramp, f.inTaper(), f.inSkew);
+        else if (i >= out && i < 44100) want = curve(1, 0, double(i - out) / ramp, f.outTaper(), f.outSkew);
+        else if (i >= 44100) want = 0;  // the file has ended
+        ASSERT_NEAR(left[i], want, 2e-3) << "frame " << i;
+        if (i < 44100) {
+            step = std::max(step, double(std::fabs(left[i] - left[i - 1])));
+            double prev = i - 1 < in ? 0 : i - 1 < in + ramp ? curve(0, 1, double(i - 1 - in) / ramp, f.inTaper(), f.inSkew) : 1;
+            if (i - 1 >= out) prev = curve(1, 0, double(i - 1 - out) / ramp, f.outTaper(), f.outSkew);
+            expectedStep = std::max(expectedStep, std::fabs(want - prev));
+        }
+    }
+    EXPECT_LE(step, expectedStep + 1e-3);  // no step steeper than the curve itself
+    player->detach();
+}
+
+TEST_F(BRPlayerTest, AFileAtAnotherRatePlaysAtItsOwnSpeedStreamedOrBuffered) {
+    // 0.5 s of 1 kHz at 48 kHz in the 44.1 kHz graph: 22050 frames of 1 kHz, either way.
+    for (auto buffering : {BRPlayer::BufferingType::dynamic, BRPlayer::BufferingType::always}) {
+        SCOPED_TRACE(int(buffering));
+        auto player = BRPlayer::create(
+            file(48000, 24000, 2, [](AVAudioFrameCount i, int) { return 0.5f * float(std::sin(2 * M_PI * 1000 * i / 48000.0)); }),
+            false);
+        ASSERT_TRUE(player->mixerNode());
+        player->setBuffering(buffering);
+        rig(player);
+        player->play();
+        const auto left = render(44100);
+        std::size_t last = 0, crossings = 0, first = 0, final = 0;
+        for (std::size_t i = 1; i < left.size(); ++i) {
+            if (std::fabs(left[i]) > 0.01f) last = i;
+            if (left[i - 1] < 0 && left[i] >= 0 && i > 100 && i < 22000) {
+                if (!first) first = i;
+                final = i;
+                ++crossings;
+            }
+        }
+        EXPECT_NEAR(double(last + 1), 22050, 3);
+        EXPECT_NEAR((crossings - 1) * 44100.0 / double(final - first), 1000, 1);
+        EXPECT_NEAR(player->duration(), 0.5, 1e-12);
+        player->detach();
+        BRGraphTest::resetAll();
+    }
+}

@@ -98,6 +98,11 @@ void AUBuiltInEffect::allocateRenderResources() {
     sampleRate_ = format->sampleRate();
     memory_.assign(static_cast<std::size_t>(channels_) * maxFrames_ * 2, 0.0f);
     inputList_ = AudioBufferListCreate(channels_);
+    historyFrames_ = static_cast<std::size_t>(maxFrames_) + 8;
+    history_.assign(static_cast<std::size_t>(channels_) * historyFrames_, 0.0f);
+    available_ = 1;  // one silent frame before the first, for the interpolator
+    position_ = 1;
+    varying_ = false;
     prepare(sampleRate_, channels_, maxFrames_);
 }
 
@@ -105,7 +110,59 @@ void AUBuiltInEffect::deallocateRenderResources() {
     AUAudioUnit::deallocateRenderResources();
     memory_.clear();
     memory_.shrink_to_fit();
+    history_.clear();
+    history_.shrink_to_fit();
     inputList_.reset();
+}
+
+AUAudioUnitStatus AUBuiltInEffect::readAtRate(const AudioTimeStamp* ts, AUAudioFrameCount frames, double rate,
+                                              float* const* in, const AURenderPullInputBlock& pull) {
+    if (!varying_) {
+        inputTime_ = ts ? ts->mSampleTime : 0;
+        varying_ = true;
+    }
+    for (AUAudioFrameCount i = 0; i < frames; ++i) {
+        auto k = static_cast<std::size_t>(position_);
+        while (k + 2 >= available_) {
+            // Keep the frame before the read position; pull the next chunk behind what is left.
+            const std::size_t drop = k - 1;
+            for (UInt32 c = 0; c < channels_; ++c) {
+                float* h = history_.data() + c * historyFrames_;
+                std::memmove(h, h + drop, (available_ - drop) * sizeof(float));
+            }
+            available_ -= drop;
+            position_ -= static_cast<double>(drop);
+            k -= drop;
+            const auto n = static_cast<AUAudioFrameCount>(std::min<std::size_t>(maxFrames_, historyFrames_ - available_));
+            for (UInt32 c = 0; c < channels_; ++c)
+                inputList_->mBuffers[c] = {1, n * static_cast<UInt32>(sizeof(float)),
+                                           history_.data() + c * historyFrames_ + available_};
+            AudioTimeStamp at = ts ? *ts : AudioTimeStamp{};
+            at.mSampleTime = inputTime_;
+            inputTime_ += n;
+            AudioUnitRenderActionFlags flags = 0;
+            const AUAudioUnitStatus status = pull(&flags, &at, n, 0, inputList_.get());
+            if (status != noErr) return status;
+            for (UInt32 c = 0; c < channels_; ++c) {
+                float* to = history_.data() + c * historyFrames_ + available_;
+                const float* from = AudioBufferListChannel(inputList_.get(), c);
+                if (from != to) std::memcpy(to, from, n * sizeof(float));
+            }
+            available_ += n;
+        }
+        const auto t = static_cast<float>(position_ - static_cast<double>(k));
+        for (UInt32 c = 0; c < channels_; ++c) {
+            const float* h = history_.data() + c * historyFrames_ + k;
+            // Cubic Hermite through the four frames around the read position.
+            const float y0 = h[-1], y1 = h[0], y2 = h[1], y3 = h[2];
+            const float a = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+            const float b = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+            const float d = 0.5f * (y2 - y0);
+            in[c][i] = ((a * t + b) * t + d) * t + y1;
+        }
+        position_ += rate;
+    }
+    return noErr;
 }
 
 AUInternalRenderBlock AUBuiltInEffect::internalRenderBlock() {
@@ -126,11 +183,17 @@ AUAudioUnitStatus AUBuiltInEffect::render(const AudioTimeStamp* ts, AUAudioFrame
         result[c] = memory_.data() + static_cast<std::size_t>(channels_ + c) * maxFrames_;
         inputList_->mBuffers[c] = {1, frames * static_cast<UInt32>(sizeof(float)), in[c]};
     }
-    AudioUnitRenderActionFlags flags = 0;
-    const AUAudioUnitStatus status = pull(&flags, ts, frames, 0, inputList_.get());
-    if (status != noErr) return status;
-    // The pull may point the list at other memory.
-    for (UInt32 c = 0; c < channels_; ++c) in[c] = AudioBufferListChannel(inputList_.get(), c);
+    const double rate = shouldBypassEffect() ? 1.0 : inputRate();
+    if (rate != 1.0 || varying_) {
+        const AUAudioUnitStatus status = readAtRate(ts, frames, rate, in, pull);
+        if (status != noErr) return status;
+    } else {
+        AudioUnitRenderActionFlags flags = 0;
+        const AUAudioUnitStatus status = pull(&flags, ts, frames, 0, inputList_.get());
+        if (status != noErr) return status;
+        // The pull may point the list at other memory.
+        for (UInt32 c = 0; c < channels_; ++c) in[c] = AudioBufferListChannel(inputList_.get(), c);
+    }
     if (shouldBypassEffect()) {
         for (UInt32 c = 0; c < channels_; ++c) std::memcpy(result[c], in[c], frames * sizeof(float));
     } else {

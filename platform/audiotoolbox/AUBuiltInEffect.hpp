@@ -10,6 +10,10 @@
 // - Values reach the render thread as single atomic floats and take effect at the next cycle.
 // - `shouldBypassEffect` passes the input through unchanged.
 // - Without a pull-input block the render fails with -10876.
+// - A unit whose `inputRate` is not 1 takes that many input frames per output frame: it pulls its
+//   input in chunks of its own (at most the maximum frame count, with their own sample times)
+//   and reads it at the rate through a cubic interpolator, so the stream's tempo changes. Once
+//   it has run at another rate it keeps reading through the interpolator until it is reset.
 // `AUBuiltInEffect::registerAll()` registers every built-in unit once (AVAudioUnitEffect made from
 // a description calls it); each unit's header says how it sounds.
 #include <array>
@@ -61,6 +65,8 @@ protected:
     virtual void prepare(double sampleRate, UInt32 channels, AUAudioFrameCount maxFrames) = 0;
     // Render thread: `channels` input and output channels of `frames` samples (in and out differ).
     virtual void process(const float* const* in, float* const* out, UInt32 channels, AUAudioFrameCount frames) = 0;
+    // Render thread: input frames per output frame (1: the input as it comes).
+    virtual double inputRate() const { return 1.0; }
     // Render thread: meters and read-only values.
     void publish(std::size_t index, float value) { values_[index].store(value, std::memory_order_relaxed); }
     const std::vector<AUBuiltInParameter>& parameters() const { return parameters_; }
@@ -69,6 +75,9 @@ private:
     AUAudioUnitStatus render(const AudioTimeStamp* timestamp, AUAudioFrameCount frames, AudioBufferList* out,
                              const AURenderPullInputBlock& pull);
     std::size_t indexOf(AudioUnitParameterID id) const;
+    // Fills in[c] with `frames` frames read at `rate` from the pulled input.
+    AUAudioUnitStatus readAtRate(const AudioTimeStamp* timestamp, AUAudioFrameCount frames, double rate,
+                                 float* const* in, const AURenderPullInputBlock& pull);
 
     std::vector<AUBuiltInParameter> parameters_;
     std::array<std::atomic<float>, kMaxParameters> values_{};
@@ -78,4 +87,10 @@ private:
     UInt32 channels_ = 0;
     AUAudioFrameCount maxFrames_ = 0;
     double sampleRate_ = 44100;
+    // The interpolator's input: per channel, frames [0, available_) of what was pulled.
+    std::vector<float> history_;
+    std::size_t historyFrames_ = 0, available_ = 0;
+    double position_ = 0;
+    double inputTime_ = 0;
+    bool varying_ = false;
 };

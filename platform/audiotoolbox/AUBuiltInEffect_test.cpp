@@ -40,11 +40,13 @@ std::vector<float> render(AUBuiltInEffect& unit, const std::vector<float>& signa
     std::vector<float> out(signal.size());
     auto list = AudioBufferListCreate(2, kCycle * sizeof(float));
     std::size_t position = 0;
-    AURenderPullInputBlock pull = [&](AudioUnitRenderActionFlags*, const AudioTimeStamp*, AUAudioFrameCount frames,
+    // The input at the time asked for: a unit reading at another rate pulls its own chunks.
+    AURenderPullInputBlock pull = [&](AudioUnitRenderActionFlags*, const AudioTimeStamp* at, AUAudioFrameCount frames,
                                       NSInteger, AudioBufferList* in) {
+        const auto from = static_cast<std::size_t>(at->mSampleTime);
         for (UInt32 c = 0; c < in->mNumberBuffers; ++c)
             for (AUAudioFrameCount i = 0; i < frames; ++i)
-                AudioBufferListChannel(in, c)[i] = position + i < signal.size() ? signal[position + i] : 0.0f;
+                AudioBufferListChannel(in, c)[i] = from + i < signal.size() ? signal[from + i] : 0.0f;
         return AUAudioUnitStatus{noErr};
     };
     AudioTimeStamp ts{};
@@ -138,11 +140,38 @@ TEST(AUBuiltInEffectTest, TimePitchMovesPitchNotLength) {
         EXPECT_GT(rms(out, 17640, 22050), 0.2);
         EXPECT_LT(rms(out, 26460, 44100), 0.01);
     }
-    // The rate is kept without changing the stream's length.
-    auto unit = unitOf("tmpt");
-    unit->setValueForID(0, 2);
-    EXPECT_EQ(unit->valueForID(0), 2.0f);
-    EXPECT_EQ(render(*unit, sine(440, 0.5f, 0.25)).size(), static_cast<std::size_t>(0.25 * kRate));
+}
+
+TEST(AUBuiltInEffectTest, RateChangesTheTempoAndVarispeedThePitchWithIt) {
+    struct Case {
+        const char* name;
+        char code[5];
+        float rate;
+        double seconds, frequency;  // how long half a second of 440 Hz lasts, and at what pitch
+    };
+    const Case cases[] = {
+        {"time-pitch twice as fast", "tmpt", 2, 0.25, 440},
+        {"time-pitch half as fast", "tmpt", 0.5, 1.0, 440},
+        {"varispeed twice as fast", "vari", 2, 0.25, 880},
+        {"varispeed half as fast", "vari", 0.5, 1.0, 220},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto unit = unitOf(c.code);
+        unit->setValueForID(0, c.rate);
+        EXPECT_EQ(unit->valueForID(0), c.rate);
+        auto signal = sine(440, 0.5f, 0.5);
+        signal.resize(static_cast<std::size_t>(1.5 * kRate), 0.0f);
+        std::size_t allocations = 0;
+        const auto out = render(*unit, signal, &allocations);
+        EXPECT_EQ(allocations, 0u);
+        const auto end = static_cast<std::size_t>(c.seconds * kRate);
+        EXPECT_NEAR(frequencyOf(out, end / 4, end * 3 / 4), c.frequency, c.frequency * 0.03);
+        EXPECT_GT(rms(out, end / 4, end * 3 / 4), 0.2);
+        // Over when the faster or slower tone is, give or take the shifter's window.
+        EXPECT_LT(rms(out, end + 4096, end + 8192), 0.02);
+        EXPECT_GT(rms(out, end - 2048, end - 1024), 0.1);
+    }
 }
 
 TEST(AUBuiltInEffectTest, FilterUnitsHaveTheirResponses) {

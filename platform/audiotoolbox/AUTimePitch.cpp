@@ -1,5 +1,7 @@
 #include "platform/audiotoolbox/AUTimePitch.hpp"
 
+#include <cmath>
+
 using U = AudioUnitParameterUnit;
 
 AUTimePitch::AUTimePitch(const AudioComponentDescription& desc, AudioComponentInstantiationOptions options)
@@ -14,5 +16,6 @@ void AUTimePitch::prepare(double sampleRate, UInt32 channels, AUAudioFrameCount)
 
 void AUTimePitch::process(const float* const* in, float* const* out, UInt32 channels, AUAudioFrameCount frames) {
     const float overlap = value(2);
-    shifter_.process(in, out, channels, frames, value(1) / 100.0f, 2048.0f, 1024.0f * (1.0f - 2.0f / overlap));
+    const float semitones = value(1) / 100.0f - 12.0f * std::log2(value(0));
+    shifter_.process(in, out, channels, frames, semitones, 2048.0f, 1024.0f * (1.0f - 2.0f / overlap));
 }

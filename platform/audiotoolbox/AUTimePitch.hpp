@@ -5,9 +5,10 @@
 // - Pitch moves by the cents without changing the length: two crossfaded taps sweep a
 //   2048-sample window (the kit's pitch shifter, one per channel); the overlap sets the share of
 //   the window spent crossfading, from a sixth at 3 to nearly half at 32 (smoother, more blurred).
-// - The engine renders every node once per cycle with the cycle's frame count, so a unit cannot
-//   take its input faster or slower than it arrives: the rate is kept and published, and the
-//   stream keeps its tempo.
+// - The rate changes the tempo: the unit takes rate × its frames from its input (AUBuiltInEffect)
+//   and the pitch shifter takes back the pitch change that reading brings, so rate 2 plays in
+//   half the time at the same pitch. The shifter reaches four octaves, so beyond a rate of 16
+//   (or below 1/16) the pitch follows the rate by what is left over.
 // - Bypassed, the input passes unchanged.
 #include "platform/audiotoolbox/AUBuiltInEffect.hpp"
 #include "platform/audiotoolbox/AUPitchShift.hpp"
@@ -20,6 +21,7 @@ public:
 protected:
     void prepare(double sampleRate, UInt32 channels, AUAudioFrameCount maxFrames) override;
     void process(const float* const* in, float* const* out, UInt32 channels, AUAudioFrameCount frames) override;
+    double inputRate() const override { return value(0); }
 
 private:
     AUPitchShift shifter_;

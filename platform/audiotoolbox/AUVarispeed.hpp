@@ -1,12 +1,11 @@
 #pragma once
 // The platform's variable-speed unit ("aufx"/"vari"/"appl") behind AVAudioUnitVarispeed.
 // Parameter: 0 playback rate 0.25 … 4 (1). Decided here:
-// - The rate scales the pitch as playing faster or slower would (rate 2: an octave up), by the
-//   kit's pitch shifter over a 2048-sample window.
-// - The engine renders every node once per cycle with the cycle's frame count, so the stream
-//   keeps its length; at rate 1 the input passes unchanged.
+// - The rate scales tempo and pitch together, as playing the tape faster or slower would (rate 2:
+//   half the length, an octave up): the unit takes rate × its frames from its input and reads them
+//   through a cubic interpolator (AUBuiltInEffect). At rate 1, before any other rate, the input
+//   passes unchanged.
 #include "platform/audiotoolbox/AUBuiltInEffect.hpp"
-#include "platform/audiotoolbox/AUPitchShift.hpp"
 
 class AUVarispeed : public AUBuiltInEffect {
 public:
@@ -16,7 +15,5 @@ public:
 protected:
     void prepare(double sampleRate, UInt32 channels, AUAudioFrameCount maxFrames) override;
     void process(const float* const* in, float* const* out, UInt32 channels, AUAudioFrameCount frames) override;
-
-private:
-    AUPitchShift shifter_;
+    double inputRate() const override { return value(0); }
 };

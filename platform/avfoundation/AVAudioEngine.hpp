@@ -9,7 +9,13 @@
 //   set of that output bus (fan-out), in the given order; a repeated point counts once and points
 //   without a node are skipped. `connect(a, b, format)` uses bus 0 of a and bus 0 of b, or b's
 //   next free bus when b is a mixer. A null format means the source bus's format. Connections
-//   carry deinterleaved float32 formats; the engine does not convert sample rates.
+//   carry deinterleaved float32 formats, one format at both ends.
+// - Sample rates differ only across a mixer, whose input at another rate is converted: the
+//   subgraph behind that bus renders in cycles of its own, with the frame counts and times its
+//   converter asks for (AVAudioMixerNode.hpp); converters and their buffers are made when the
+//   graph is compiled. The same path lets a unit pull its input for another frame count or time
+//   (a time-pitch or varispeed rate, AUBuiltInEffect.hpp). A source that fans out across two
+//   rates renders in the cycles of both and so advances for each; give each rate its own source.
 // - Misuse raises NSException (NSInvalidArgumentException): nodes of another engine or none,
 //   buses that do not exist, the output node as a source, the input node as a destination,
 //   detaching the input or output node, other formats.

@@ -1,5 +1,7 @@
 #include "platform/avfoundation/AVAudioMixerNode.hpp"
 
+#include <algorithm>
+
 #include "platform/avfoundation/AVAudioChannelMapping.hpp"
 #include "platform/avfoundation/AVAudioEngine.hpp"
 #include "platform/avfoundation/AVAudioRenderPlan.hpp"
@@ -20,7 +22,46 @@ void AVAudioMixerNode::setInputFormat(AVAudioNodeBus bus, std::shared_ptr<AVAudi
     if (bus >= inputs_.load()) inputs_.store(bus + 1);
 }
 
-OSStatus AVAudioMixerNode::renderBus(const AVAudioRenderPull& pull, NSUInteger, const AudioTimeStamp&,
+void AVAudioMixerNode::prepareForRendering(AUAudioFrameCount maxFrames, bool) {
+    auto out = outputFormat(0);
+    const NSUInteger n = numberOfInputs();
+    std::vector<std::shared_ptr<BusConverter>> next(n);
+    bool changed = converters_.size() != n;
+    for (NSUInteger b = 0; b < n; ++b) {
+        auto in = inputFormat(b);
+        std::shared_ptr<BusConverter> kept = b < converters_.size() ? converters_[b] : nullptr;
+        if (in && out && in->sampleRate() != out->sampleRate() && in->channelCount() > 0) {
+            const std::uint32_t channels = in->channelCount();
+            const auto& c = kept ? kept->converter : nullptr;
+            if (c && c->inputRate() == in->sampleRate() && c->outputRate() == out->sampleRate() &&
+                c->channels() == channels && c->maximumOutputFrames() >= maxFrames) {
+                next[b] = kept;
+                continue;
+            }
+            auto bc = std::make_shared<BusConverter>();
+            bc->converter = std::make_shared<AVAudioRateConverter>(in->sampleRate(), out->sampleRate(), channels,
+                                                                   std::min<AUAudioFrameCount>(256, maxFrames), maxFrames);
+            bc->out.assign(channels, std::vector<float>(maxFrames, 0.0f));
+            bc->outList = AudioBufferListCreate(channels);
+            bc->inList = AudioBufferListCreate(channels);
+            for (std::uint32_t ch = 0; ch < channels; ++ch) {
+                bc->outPointers.push_back(bc->out[ch].data());
+                bc->outList->mBuffers[ch] = {1, maxFrames * 4u, bc->out[ch].data()};
+            }
+            next[b] = std::move(bc);
+        }
+        changed = changed || next[b] != kept;
+    }
+    if (!changed) return;
+    converters_ = next;
+    published_.publish(std::make_unique<Converters>(Converters{std::move(next)}));
+}
+
+bool AVAudioMixerNode::convertsInput(AVAudioNodeBus bus) const {
+    return bus < converters_.size() && converters_[bus] != nullptr;
+}
+
+OSStatus AVAudioMixerNode::renderBus(const AVAudioRenderPull& pull, NSUInteger, const AudioTimeStamp& ts,
                                      AUAudioFrameCount frames, AudioBufferList* out) {
     AVAudioSilence(out, frames);
     const NSUInteger n = numberOfInputs();
@@ -39,7 +80,32 @@ OSStatus AVAudioMixerNode::renderBus(const AVAudioRenderPull& pull, NSUInteger, 
         for (int c = 0; c < 16; ++c) flat[c] = volume;
         g = out->mNumberBuffers <= 16 ? flat : nullptr;
     }
-    for (NSUInteger b = 0; b < n; ++b)
-        if (const AudioBufferList* src = pull.source(b)) AVAudioChannelMap(src, out, frames, true, g);
+    const Converters* converters = published_.begin();
+    for (NSUInteger b = 0; b < n; ++b) {
+        BusConverter* bc = converters && b < converters->byBus.size() ? converters->byBus[b].get() : nullptr;
+        if (!bc || frames > bc->converter->maximumOutputFrames()) {
+            if (const AudioBufferList* src = pull.source(b)) AVAudioChannelMap(src, out, frames, true, g);
+            continue;
+        }
+        AVAudioRateConverter& c = *bc->converter;
+        if (!bc->started) {
+            bc->inputTime = ts.mSampleTime * c.inputRate() / c.outputRate();
+            bc->started = true;
+        }
+        AudioTimeStamp at = ts;
+        bool connected = true;
+        c.render(bc->outPointers.data(), frames, [&](float* const* into, std::uint32_t chunk) {
+            for (std::uint32_t ch = 0; ch < c.channels(); ++ch) bc->inList->mBuffers[ch] = {1, chunk * 4u, into[ch]};
+            at.mSampleTime = bc->inputTime;
+            bc->inputTime += chunk;
+            if (pull.pullInput(b, chunk, at, bc->inList.get()) != noErr) {
+                connected = false;
+                for (std::uint32_t ch = 0; ch < c.channels(); ++ch) std::fill(into[ch], into[ch] + chunk, 0.0f);
+            }
+        });
+        for (std::uint32_t ch = 0; ch < c.channels(); ++ch) bc->outList->mBuffers[ch].mDataByteSize = frames * 4u;
+        if (connected) AVAudioChannelMap(bc->outList.get(), out, frames, true, g);
+    }
+    published_.end();
     return noErr;
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/avfoundation/AVAudioChannelMapping.hpp"
+#include "platform/avfoundation/AVAudioRateConverter.hpp"
 #include "platform/foundation/NSException.hpp"
 
 namespace {
@@ -64,16 +65,29 @@ void checkBuffer(const std::shared_ptr<AVAudioPCMBuffer>& buffer) {
 AVAudioPlayerNode::AVAudioPlayerNode() = default;
 AVAudioPlayerNode::~AVAudioPlayerNode() = default;
 
+double AVAudioPlayerNode::outputRate() const {
+    auto f = outputFormat(0);
+    return f ? f->sampleRate() : 0;
+}
+
+namespace {
+std::shared_ptr<AVAudioPCMBuffer> atRate(std::shared_ptr<AVAudioPCMBuffer> buffer, double rate) {
+    if (rate > 0 && buffer->format()->sampleRate() != rate) return AVAudioRateConverter::convert(*buffer, rate);
+    return buffer;
+}
+}  // namespace
+
 void AVAudioPlayerNode::scheduleBuffer(std::shared_ptr<AVAudioPCMBuffer> buffer) {
     checkBuffer(buffer);
-    add(std::move(buffer), nullptr, 0, AVAudioPlayerNodeCompletionCallbackType::dataConsumed, nullptr);
+    add(atRate(std::move(buffer), outputRate()), nullptr, nullptr, 0, AVAudioPlayerNodeCompletionCallbackType::dataConsumed,
+        nullptr);
 }
 
 void AVAudioPlayerNode::scheduleBuffer(std::shared_ptr<AVAudioPCMBuffer> buffer, const std::shared_ptr<AVAudioTime>& at,
                                        std::uint32_t options, AVAudioPlayerNodeCompletionCallbackType callbackType,
                                        CompletionHandler completionHandler) {
     checkBuffer(buffer);
-    add(std::move(buffer), at, options, callbackType, std::move(completionHandler));
+    add(atRate(std::move(buffer), outputRate()), nullptr, at, options, callbackType, std::move(completionHandler));
 }
 
 void AVAudioPlayerNode::scheduleBuffer(std::shared_ptr<AVAudioPCMBuffer> buffer, const std::shared_ptr<AVAudioTime>& at,
@@ -86,40 +100,33 @@ void AVAudioPlayerNode::scheduleBuffer(std::shared_ptr<AVAudioPCMBuffer> buffer,
 }
 
 void AVAudioPlayerNode::scheduleFile(AVAudioFile& file) {
-    // Read whole through the bounded reader: a file claiming more than it holds is refused.
-    if (file.processingFormat()->commonFormat() != AVAudioCommonFormat::pcmFormatFloat32)
-        throw NSError(NSOSStatusErrorDomain, kAudioFileUnsupportedDataFormatError);
-    file.setFramePosition(0);
-    add(AVAudioFileReadToEnd(file), nullptr, 0, AVAudioPlayerNodeCompletionCallbackType::dataConsumed, nullptr);
+    scheduleSegment(file, 0, static_cast<AVAudioFrameCount>(std::clamp<AVAudioFramePosition>(file.length(), 0, 0xFFFFFFFF)),
+                    nullptr, AVAudioPlayerNodeCompletionCallbackType::dataConsumed, nullptr);
 }
 
 void AVAudioPlayerNode::scheduleSegment(AVAudioFile& file, AVAudioFramePosition startingFrame,
                                         AVAudioFrameCount frameCount, const std::shared_ptr<AVAudioTime>& at,
                                         AVAudioPlayerNodeCompletionCallbackType callbackType,
                                         CompletionHandler completionHandler) {
-    const AVAudioFramePosition length = file.length();
-    startingFrame = std::clamp<AVAudioFramePosition>(startingFrame, 0, length);
-    const auto frames = static_cast<AVAudioFrameCount>(
-        std::min<AVAudioFramePosition>(frameCount, length - startingFrame));
-    // A segment is read into memory: held to what one read may take, whatever the header claims.
-    const auto& format = file.processingFormat()->streamDescription();
-    const std::uint64_t frameBytes = std::uint64_t{format.mBytesPerFrame} *
-                                     (file.processingFormat()->isInterleaved() ? 1 : file.processingFormat()->channelCount());
-    if (std::uint64_t{frames} * frameBytes > AVAudioFileMaximumReadBytes)
-        throw NSError(NSOSStatusErrorDomain, kAudioFileInvalidFileError);
-    auto buffer = AVAudioPCMBuffer::create(file.processingFormat(), std::max<AVAudioFrameCount>(frames, 1));
-    if (!buffer || !buffer->floatChannelData()) throw NSError(NSOSStatusErrorDomain, kAudioFileUnsupportedDataFormatError);
-    file.setFramePosition(startingFrame);
-    if (frames > 0)
-        file.read(*buffer, frames);
-    else
-        buffer->setFrameLength(0);
-    add(std::move(buffer), at, 0, callbackType, std::move(completionHandler));
+    auto stream = AVAudioSegmentStream::create(file, startingFrame, frameCount, outputRate());
+    add(nullptr, std::move(stream), at, 0, callbackType, std::move(completionHandler));
 }
 
-void AVAudioPlayerNode::add(std::shared_ptr<AVAudioPCMBuffer> buffer, const std::shared_ptr<AVAudioTime>& at,
-                            std::uint32_t options, AVAudioPlayerNodeCompletionCallbackType type,
-                            CompletionHandler handler) {
+void AVAudioPlayerNode::prepareForRendering(AUAudioFrameCount, bool offline) { offline_.store(offline); }
+
+void AVAudioPlayerNode::prepare(AVAudioFrameCount frameCount) {
+    std::vector<std::shared_ptr<AVAudioSegmentStream>> streams;
+    {
+        std::lock_guard<std::mutex> lock(scheduleMutex_);
+        for (const auto& item : items_)
+            if (item.stream) streams.push_back(item.stream);
+    }
+    for (const auto& s : streams) s->prefill(frameCount);
+}
+
+void AVAudioPlayerNode::add(std::shared_ptr<AVAudioPCMBuffer> buffer, std::shared_ptr<AVAudioSegmentStream> stream,
+                            const std::shared_ptr<AVAudioTime>& at, std::uint32_t options,
+                            AVAudioPlayerNodeCompletionCallbackType type, CompletionHandler handler) {
     if (handler) CompletionThread::shared().add(std::static_pointer_cast<AVAudioPlayerNode>(shared_from_this()));
     std::lock_guard<std::mutex> lock(scheduleMutex_);
     if (options & (AVAudioPlayerNodeBufferInterrupts | AVAudioPlayerNodeBufferInterruptsAtLoop)) {
@@ -128,6 +135,7 @@ void AVAudioPlayerNode::add(std::shared_ptr<AVAudioPCMBuffer> buffer, const std:
     }
     Item item;
     item.buffer = std::move(buffer);
+    item.stream = std::move(stream);
     item.hasTime = at && at->isSampleTimeValid();
     item.at = item.hasTime ? at->sampleTime() : 0;
     item.loops = (options & AVAudioPlayerNodeBufferLoops) != 0;
@@ -139,6 +147,8 @@ void AVAudioPlayerNode::add(std::shared_ptr<AVAudioPCMBuffer> buffer, const std:
 
 void AVAudioPlayerNode::cutAll() {
     if (!items_.empty()) cutThrough_ = std::max(cutThrough_, items_.back().id);
+    for (const auto& item : items_)
+        if (item.stream) item.stream->cancel();
     items_.clear();
 }
 
@@ -249,22 +259,37 @@ OSStatus AVAudioPlayerNode::renderBus(const AVAudioRenderPull&, NSUInteger, cons
             }
             itemStarted_ = true;
         }
-        const AVAudioPCMBuffer& item = *it.buffer;
-        const AVAudioFrameCount length = item.frameLength();
-        if (frame_ < length) {
-            const AVAudioFrameCount n = std::min<AVAudioFrameCount>(frames - done, length - frame_);
-            const std::uint32_t sources = item.format()->channelCount();
+        const std::uint32_t sources = it.buffer ? it.buffer->format()->channelCount() : it.stream->channels();
+        const AVAudioFrameCount length =
+            it.buffer ? it.buffer->frameLength()
+                      : static_cast<AVAudioFrameCount>(std::clamp<std::int64_t>(it.stream->length(), 0, 0xFFFFFFFF));
+        // Writes source channel `source`'s frames to every output channel that plays it.
+        auto emit = [&](std::uint32_t source, const float* from, AVAudioFrameCount n, AVAudioFrameCount offset) {
             for (UInt32 c = 0; c < out->mNumberBuffers; ++c) {
-                const std::uint32_t source = sources == 1 ? 0 : c;
-                if (source >= sources) continue;
+                if ((sources == 1 ? 0 : c) != source) continue;
                 float gain = volume;
                 if (out->mNumberBuffers == 2) gain *= c == 0 ? std::min(1.0f, 1.0f - pan) : std::min(1.0f, 1.0f + pan);
-                float* to = static_cast<float*>(out->mBuffers[c].mData) + done;
-                const float* from = item.floatChannelData()[source] + frame_;
+                float* to = static_cast<float*>(out->mBuffers[c].mData) + done + offset;
                 if (gain == 1.0f)
                     std::memcpy(to, from, n * sizeof(float));
                 else
                     for (AVAudioFrameCount i = 0; i < n; ++i) to[i] = from[i] * gain;
+            }
+        };
+        if (frame_ < length) {
+            const AVAudioFrameCount n = std::min<AVAudioFrameCount>(frames - done, length - frame_);
+            if (it.buffer) {
+                for (std::uint32_t s = 0; s < sources; ++s) emit(s, it.buffer->floatChannelData()[s] + frame_, n, 0);
+            } else {
+                if (offline_.load(std::memory_order_relaxed) && !it.stream->holds(frame_ + n)) {
+                    // Offline: exact output matters more than time; bounded, so a stuck read cannot hang it.
+                    AVAudioSegmentStream::wakeReader();
+                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                    while (!it.stream->holds(frame_ + n) && std::chrono::steady_clock::now() < deadline)
+                        std::this_thread::yield();
+                }
+                if (it.stream->available(frame_, n, emit) < n) underruns_.fetch_add(1, std::memory_order_relaxed);
+                it.stream->advance(frame_ + n);
             }
             done += n;
             frame_ += n;

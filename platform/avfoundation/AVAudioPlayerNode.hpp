@@ -8,9 +8,15 @@
 // - An item scheduled with a sample time starts on that player frame (silence until then); an
 //   item without one follows the one before it. The interrupts option drops what is still
 //   scheduled; the loops option repeats the buffer until it is interrupted or stopped.
-// - Segments are read from the file when they are scheduled (a failed read throws the file's
-//   NSError and schedules nothing). Items play at the output's rate without conversion; a mono
-//   item sounds on every output channel, otherwise channel i plays on channel i.
+// - Segments stream from disk (AVAudioSegmentStream.hpp): a reader thread fills a ring ahead of
+//   the play position through a file object of the segment's own (a file that cannot be opened
+//   again throws its NSError and schedules nothing); `prepare` fills the first frames of what is
+//   scheduled on the caller's thread. A render that finds the ring short plays silence for the
+//   missing frames and counts an under-run (`underruns`); in offline manual rendering, where
+//   the caller asks for exact output rather than output on time, it waits for the reader.
+// - Items at another rate than the output's are converted: a buffer when it is scheduled, a
+//   segment as it is read. A mono item sounds on every output channel, otherwise channel i plays
+//   on channel i.
 // - Completion handlers run once per item on the platform completion thread (never the caller's
 //   or the render thread): when the item's last frame has rendered, or when a stop or an
 //   interrupting schedule cuts it short.
@@ -28,6 +34,7 @@
 #include "platform/avfoundation/AVAudioNode.hpp"
 #include "platform/avfoundation/AVAudioPCMBuffer.hpp"
 #include "platform/avfoundation/AVAudioRenderHandoff.hpp"
+#include "platform/avfoundation/AVAudioSegmentStream.hpp"
 #include "platform/avfoundation/AVAudioTime.hpp"
 
 enum AVAudioPlayerNodeBufferOptions : std::uint32_t {
@@ -70,8 +77,10 @@ public:
     void pause();
     void stop();
     void reset() { stop(); }
-    // Scheduled data is already in memory; nothing to read ahead.
-    void prepare(AVAudioFrameCount /*frameCount*/) {}
+    // Reads the first frames of the scheduled segments now, so the play starts without waiting.
+    void prepare(AVAudioFrameCount frameCount);
+    // Render cycles in which a segment's data was not read in time.
+    std::uint64_t underruns() const { return underruns_.load(std::memory_order_relaxed); }
     bool isPlaying() const { return playing_.load(); }
 
     // None without a player time (never played, or stopped).
@@ -89,9 +98,13 @@ public:
     // Completion thread: runs the handlers that fell due.
     void deliverCompletions();
 
+protected:
+    void prepareForRendering(AUAudioFrameCount maxFrames, bool offline) override;
+
 private:
     struct Item {
         std::shared_ptr<AVAudioPCMBuffer> buffer;
+        std::shared_ptr<AVAudioSegmentStream> stream;  // instead of a buffer
         std::int64_t at = 0;
         bool hasTime = false;
         bool loops = false;
@@ -107,8 +120,10 @@ private:
         CompletionHandler handler;
         AVAudioPlayerNodeCompletionCallbackType type;
     };
-    void add(std::shared_ptr<AVAudioPCMBuffer> buffer, const std::shared_ptr<AVAudioTime>& at, std::uint32_t options,
-             AVAudioPlayerNodeCompletionCallbackType type, CompletionHandler handler);
+    void add(std::shared_ptr<AVAudioPCMBuffer> buffer, std::shared_ptr<AVAudioSegmentStream> stream,
+             const std::shared_ptr<AVAudioTime>& at, std::uint32_t options, AVAudioPlayerNodeCompletionCallbackType type,
+             CompletionHandler handler);
+    double outputRate() const;
     // Caller holds scheduleMutex_.
     void cutAll();
     void publishLocked();
@@ -126,6 +141,8 @@ private:
     std::atomic<bool> hasRequestedStart_{false};
     std::atomic<float> volume_{1};
     std::atomic<float> pan_{0};
+    std::atomic<std::uint64_t> underruns_{0};
+    std::atomic<bool> offline_{false};
     // Render side, readable elsewhere through the atomics.
     std::atomic<std::uint64_t> finishedThrough_{0};
     std::atomic<bool> hasPlayerTime_{false};

@@ -89,6 +89,29 @@ OSStatus AVAudioRenderPull::pullInput(std::uint64_t inputBus, AudioBufferList* i
     return pullInto(ctx_, node_, inputBus, into);
 }
 
+namespace {
+OSStatus pullSubCycle(AVAudioRenderContext& ctx, std::int32_t index, std::uint64_t inputBus, AUAudioFrameCount frames,
+                      const AudioTimeStamp& ts, AudioBufferList* into) {
+    if (frames > ctx.plan->maxFrames) return kAudioUnitErr_TooManyFramesToProcess;
+    AVAudioRenderContext sub = ctx;
+    sub.cycle = ctx.plan->nodes[index].node->renderer()->nextCycle();
+    sub.frames = frames;
+    sub.timestamp = ts;
+    AVAudioRenderContext* outer = tContext;
+    tContext = &sub;
+    const OSStatus status = pullInto(sub, index, inputBus, into);
+    tContext = outer;
+    ctx.insufficientInput = ctx.insufficientInput || sub.insufficientInput;
+    return status;
+}
+}  // namespace
+
+OSStatus AVAudioRenderPull::pullInput(std::uint64_t inputBus, AUAudioFrameCount frames, const AudioTimeStamp& ts,
+                                      AudioBufferList* into) const {
+    if (frames == ctx_.frames && ts.mSampleTime == ctx_.timestamp.mSampleTime) return pullInto(ctx_, node_, inputBus, into);
+    return pullSubCycle(ctx_, node_, inputBus, frames, ts, into);
+}
+
 const AURenderPullInputBlock& AVAudioRenderPull::pullBlock() const { return ctx_.plan->nodes[node_].pullBlock; }
 
 struct AVAudioEngineRenderer::Reader {
@@ -172,15 +195,9 @@ OSStatus AVAudioEngineRenderer::pullFromBlock(AVAudioNode* node, NSInteger input
     if (AVAudioRenderContext* ctx = tContext) {
         std::int32_t index = ctx->plan->indexOf(node, hint);
         if (index < 0) return kAudioUnitErr_NoConnection;
-        if (frames != ctx->frames) {
-            // A unit pulling another length than its own render's: pull it as a cycle of its own.
-            AVAudioRenderContext sub = *ctx;
-            sub.cycle = node->renderer()->cycle_.fetch_add(1, std::memory_order_relaxed) + 1;
-            sub.frames = frames;
-            if (ts) sub.timestamp = *ts;
-            if (frames > sub.plan->maxFrames) return kAudioUnitErr_TooManyFramesToProcess;
-            return pullInto(sub, index, static_cast<std::uint64_t>(inputBus), into);
-        }
+        // Another length or time than its own render's (a unit reading at another rate): a cycle of its own.
+        if (frames != ctx->frames || (ts && ts->mSampleTime != ctx->timestamp.mSampleTime))
+            return pullSubCycle(*ctx, index, static_cast<std::uint64_t>(inputBus), frames, ts ? *ts : ctx->timestamp, into);
         return pullInto(*ctx, index, static_cast<std::uint64_t>(inputBus), into);
     }
     // A block kept from an earlier cycle, called on another thread: a cycle of its own.

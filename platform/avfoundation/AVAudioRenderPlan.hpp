@@ -73,6 +73,10 @@ public:
     const AudioBufferList* source(std::uint64_t inputBus) const;
     // Renders the input and maps it into `into` (data pointers null: into memory of the plan).
     OSStatus pullInput(std::uint64_t inputBus, AudioBufferList* into) const;
+    // The same for another frame count and time: the subgraph behind the bus renders a cycle of
+    // its own (a converter pulling the frames its rate asks for). At most the plan's maximum.
+    OSStatus pullInput(std::uint64_t inputBus, AUAudioFrameCount frames, const AudioTimeStamp& ts,
+                       AudioBufferList* into) const;
     const AURenderPullInputBlock& pullBlock() const;
     AVAudioRenderContext& context() const { return ctx_; }
 
@@ -97,6 +101,8 @@ public:
     OSStatus renderCycle(AUAudioFrameCount frames, AudioBufferList* out, const AudioTimeStamp& ts,
                          bool* insufficientInput);
     // The pull block of a unit node, from inside a cycle or (a kept block) from outside one.
+    // A fresh cycle number for a cycle inside a cycle.
+    std::uint64_t nextCycle() { return cycle_.fetch_add(1, std::memory_order_relaxed) + 1; }
     static OSStatus pullFromBlock(AVAudioNode* node, NSInteger inputBus, const AudioTimeStamp* ts,
                                   AUAudioFrameCount frames, AudioBufferList* into, std::int32_t hint = -1);
 
