@@ -280,31 +280,34 @@ bool delayTime(sporth_ctx& c, SPFLOAT v) {
 }
 
 // Sample passes of the module words: arguments popped top first into the module's fields.
-void blsquareCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_blsquare>(s);
-    m->width = pop(c);
-    m->amp = pop(c);
-    m->freq = pop(c);
+template <class M, auto... Fields>
+void popInto(sporth_ctx& c, M* m) {
+    ((m->*Fields = pop(c)), ...);
+}
+// A word with one input under its arguments and one output.
+template <class M, int (*Compute)(sp_data*, M*, SPFLOAT*, SPFLOAT*), auto... Fields>
+void filterWord(sporth_ctx& c, plumber_step& s) {
+    auto* m = of<M>(s);
+    popInto<M, Fields...>(c, m);
+    SPFLOAT in = pop(c);
     SPFLOAT out = 0.0f;
-    sp_blsquare_compute(kit(c), m, nullptr, &out);
+    Compute(kit(c), m, &in, &out);
     push(c, out);
 }
-void blsawCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_blsaw>(s);
-    m->amp = pop(c);
-    m->freq = pop(c);
+// A word that makes a signal from its arguments alone.
+template <class M, int (*Compute)(sp_data*, M*, SPFLOAT*, SPFLOAT*), auto... Fields>
+void sourceWord(sporth_ctx& c, plumber_step& s) {
+    auto* m = of<M>(s);
+    popInto<M, Fields...>(c, m);
     SPFLOAT out = 0.0f;
-    sp_blsaw_compute(kit(c), m, nullptr, &out);
+    Compute(kit(c), m, nullptr, &out);
     push(c, out);
 }
-void bltriangleCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_bltriangle>(s);
-    m->amp = pop(c);
-    m->freq = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_bltriangle_compute(kit(c), m, nullptr, &out);
-    push(c, out);
-}
+constexpr auto blsquareCompute =
+    sourceWord<sp_blsquare, sp_blsquare_compute, &sp_blsquare::width, &sp_blsquare::amp, &sp_blsquare::freq>;
+constexpr auto blsawCompute = sourceWord<sp_blsaw, sp_blsaw_compute, &sp_blsaw::amp, &sp_blsaw::freq>;
+constexpr auto bltriangleCompute =
+    sourceWord<sp_bltriangle, sp_bltriangle_compute, &sp_bltriangle::amp, &sp_bltriangle::freq>;
 void phasorCompute(sporth_ctx& c, plumber_step& s) {
     auto* m = of<sp_phasor>(s);
     pop(c);
@@ -313,26 +316,9 @@ void phasorCompute(sporth_ctx& c, plumber_step& s) {
     sp_phasor_compute(kit(c), m, nullptr, &out);
     push(c, out);
 }
-void noiseCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_noise>(s);
-    m->amp = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_noise_compute(kit(c), m, nullptr, &out);
-    push(c, out);
-}
-void pinknoiseCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_pinknoise>(s);
-    m->amp = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_pinknoise_compute(kit(c), m, nullptr, &out);
-    push(c, out);
-}
-void brownCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_brown>(s);
-    SPFLOAT out = 0.0f;
-    sp_brown_compute(kit(c), m, nullptr, &out);
-    push(c, out);
-}
+constexpr auto noiseCompute = sourceWord<sp_noise, sp_noise_compute, &sp_noise::amp>;
+constexpr auto pinknoiseCompute = sourceWord<sp_pinknoise, sp_pinknoise_compute, &sp_pinknoise::amp>;
+constexpr auto brownCompute = sourceWord<sp_brown, sp_brown_compute>;
 void pluckCompute(sporth_ctx& c, plumber_step& s) {
     auto* m = of<sp_pluck>(s);
     pop(c);
@@ -343,118 +329,22 @@ void pluckCompute(sporth_ctx& c, plumber_step& s) {
     sp_pluck_compute(kit(c), m, &in, &out);
     push(c, out);
 }
-void vocCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_vocwrapper>(s);
-    m->nasal = pop(c);
-    m->tenseness = pop(c);
-    m->diam = pop(c);
-    m->pos = pop(c);
-    m->freq = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_vocwrapper_compute(kit(c), m, nullptr, &out);
-    push(c, out);
-}
-void metroCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_metro>(s);
-    m->freq = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_metro_compute(kit(c), m, nullptr, &out);
-    push(c, out);
-}
-void dmetroCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_dmetro>(s);
-    m->time = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_dmetro_compute(kit(c), m, nullptr, &out);
-    push(c, out);
-}
-void lineCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_line>(s);
-    m->b = pop(c);
-    m->dur = pop(c);
-    m->a = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_line_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void exponCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_expon>(s);
-    m->b = pop(c);
-    m->dur = pop(c);
-    m->a = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_expon_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void randhCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_randh>(s);
-    m->freq = pop(c);
-    m->max = pop(c);
-    m->min = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_randh_compute(kit(c), m, nullptr, &out);
-    push(c, out);
-}
-void randiCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_randi>(s);
-    m->freq = pop(c);
-    m->max = pop(c);
-    m->min = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_randi_compute(kit(c), m, nullptr, &out);
-    push(c, out);
-}
-void jitterCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_jitter>(s);
-    m->cpsMax = pop(c);
-    m->cpsMin = pop(c);
-    m->amp = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_jitter_compute(kit(c), m, nullptr, &out);
-    push(c, out);
-}
-void adsrCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_adsr>(s);
-    m->rel = pop(c);
-    m->sus = pop(c);
-    m->dec = pop(c);
-    m->atk = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_adsr_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void tenvCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_tenv>(s);
-    m->rel = pop(c);
-    m->hold = pop(c);
-    m->atk = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_tenv_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void tenvxCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_tenvx>(s);
-    m->rel = pop(c);
-    m->hold = pop(c);
-    m->atk = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_tenvx_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void countCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_count>(s);
-    m->mode = pop(c);
-    m->count = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_count_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
+constexpr auto vocCompute =
+    sourceWord<sp_vocwrapper, sp_vocwrapper_compute, &sp_vocwrapper::nasal, &sp_vocwrapper::tenseness,
+               &sp_vocwrapper::diam, &sp_vocwrapper::pos, &sp_vocwrapper::freq>;
+constexpr auto metroCompute = sourceWord<sp_metro, sp_metro_compute, &sp_metro::freq>;
+constexpr auto dmetroCompute = sourceWord<sp_dmetro, sp_dmetro_compute, &sp_dmetro::time>;
+constexpr auto lineCompute = filterWord<sp_line, sp_line_compute, &sp_line::b, &sp_line::dur, &sp_line::a>;
+constexpr auto exponCompute = filterWord<sp_expon, sp_expon_compute, &sp_expon::b, &sp_expon::dur, &sp_expon::a>;
+constexpr auto randhCompute = sourceWord<sp_randh, sp_randh_compute, &sp_randh::freq, &sp_randh::max, &sp_randh::min>;
+constexpr auto randiCompute = sourceWord<sp_randi, sp_randi_compute, &sp_randi::freq, &sp_randi::max, &sp_randi::min>;
+constexpr auto jitterCompute =
+    sourceWord<sp_jitter, sp_jitter_compute, &sp_jitter::cpsMax, &sp_jitter::cpsMin, &sp_jitter::amp>;
+constexpr auto adsrCompute =
+    filterWord<sp_adsr, sp_adsr_compute, &sp_adsr::rel, &sp_adsr::sus, &sp_adsr::dec, &sp_adsr::atk>;
+constexpr auto tenvCompute = filterWord<sp_tenv, sp_tenv_compute, &sp_tenv::rel, &sp_tenv::hold, &sp_tenv::atk>;
+constexpr auto tenvxCompute = filterWord<sp_tenvx, sp_tenvx_compute, &sp_tenvx::rel, &sp_tenvx::hold, &sp_tenvx::atk>;
+constexpr auto countCompute = filterWord<sp_count, sp_count_compute, &sp_count::mode, &sp_count::count>;
 void incrCompute(sporth_ctx& c, plumber_step& s) {
     auto* m = of<sp_incr>(s);
     pop(c);
@@ -466,164 +356,31 @@ void incrCompute(sporth_ctx& c, plumber_step& s) {
     sp_incr_compute(kit(c), m, &in, &out);
     push(c, out);
 }
-void portCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_port>(s);
-    m->htime = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_port_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void toneCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_tone>(s);
-    m->hp = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_tone_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void atoneCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_atone>(s);
-    m->hp = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_atone_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void butlpCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_butlp>(s);
-    m->freq = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_butlp_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void buthpCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_buthp>(s);
-    m->freq = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_buthp_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void resonCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_reson>(s);
-    m->bw = pop(c);
-    m->freq = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_reson_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void modeCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_mode>(s);
-    m->q = pop(c);
-    m->freq = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_mode_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void moogladderCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_moogladder>(s);
-    m->res = pop(c);
-    m->freq = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_moogladder_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void wpkorg35Compute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_wpkorg35>(s);
-    m->saturation = pop(c);
-    m->res = pop(c);
-    m->cutoff = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_wpkorg35_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void lpf18Compute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_lpf18>(s);
-    m->dist = pop(c);
-    m->res = pop(c);
-    m->cutoff = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_lpf18_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void stresonCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_streson>(s);
-    m->fdbgain = pop(c);
-    m->freq = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_streson_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void dcblockCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_dcblock>(s);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_dcblock_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void rmsCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_rms>(s);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_rms_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void clipCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_clip>(s);
-    m->lim = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_clip_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void distCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_dist>(s);
-    m->shape2 = pop(c);
-    m->shape1 = pop(c);
-    m->postgain = pop(c);
-    m->pregain = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_dist_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void bitcrushCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_bitcrush>(s);
-    m->srate = pop(c);
-    m->bitdepth = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_bitcrush_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void autowahCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_autowah>(s);
-    m->mix = pop(c);
-    m->wah = pop(c);
-    m->level = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_autowah_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
-void pshiftCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_pshift>(s);
-    m->xfade = pop(c);
-    m->window = pop(c);
-    m->shift = pop(c);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_pshift_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
+constexpr auto portCompute = filterWord<sp_port, sp_port_compute, &sp_port::htime>;
+constexpr auto toneCompute = filterWord<sp_tone, sp_tone_compute, &sp_tone::hp>;
+constexpr auto atoneCompute = filterWord<sp_atone, sp_atone_compute, &sp_atone::hp>;
+constexpr auto butlpCompute = filterWord<sp_butlp, sp_butlp_compute, &sp_butlp::freq>;
+constexpr auto buthpCompute = filterWord<sp_buthp, sp_buthp_compute, &sp_buthp::freq>;
+constexpr auto resonCompute = filterWord<sp_reson, sp_reson_compute, &sp_reson::bw, &sp_reson::freq>;
+constexpr auto modeCompute = filterWord<sp_mode, sp_mode_compute, &sp_mode::q, &sp_mode::freq>;
+constexpr auto moogladderCompute =
+    filterWord<sp_moogladder, sp_moogladder_compute, &sp_moogladder::res, &sp_moogladder::freq>;
+constexpr auto wpkorg35Compute =
+    filterWord<sp_wpkorg35, sp_wpkorg35_compute, &sp_wpkorg35::saturation, &sp_wpkorg35::res, &sp_wpkorg35::cutoff>;
+constexpr auto lpf18Compute =
+    filterWord<sp_lpf18, sp_lpf18_compute, &sp_lpf18::dist, &sp_lpf18::res, &sp_lpf18::cutoff>;
+constexpr auto stresonCompute = filterWord<sp_streson, sp_streson_compute, &sp_streson::fdbgain, &sp_streson::freq>;
+constexpr auto dcblockCompute = filterWord<sp_dcblock, sp_dcblock_compute>;
+constexpr auto rmsCompute = filterWord<sp_rms, sp_rms_compute>;
+constexpr auto clipCompute = filterWord<sp_clip, sp_clip_compute, &sp_clip::lim>;
+constexpr auto distCompute =
+    filterWord<sp_dist, sp_dist_compute, &sp_dist::shape2, &sp_dist::shape1, &sp_dist::postgain, &sp_dist::pregain>;
+constexpr auto bitcrushCompute =
+    filterWord<sp_bitcrush, sp_bitcrush_compute, &sp_bitcrush::srate, &sp_bitcrush::bitdepth>;
+constexpr auto autowahCompute =
+    filterWord<sp_autowah, sp_autowah_compute, &sp_autowah::mix, &sp_autowah::wah, &sp_autowah::level>;
+constexpr auto pshiftCompute =
+    filterWord<sp_pshift, sp_pshift_compute, &sp_pshift::xfade, &sp_pshift::window, &sp_pshift::shift>;
 void delayCompute(sporth_ctx& c, plumber_step& s) {
     auto* m = of<sp_delay>(s);
     pop(c);
@@ -654,13 +411,7 @@ void smoothdelayCompute(sporth_ctx& c, plumber_step& s) {
     sp_smoothdelay_compute(kit(c), m, &in, &out);
     push(c, out);
 }
-void jcrevCompute(sporth_ctx& c, plumber_step& s) {
-    auto* m = of<sp_jcrev>(s);
-    SPFLOAT in = pop(c);
-    SPFLOAT out = 0.0f;
-    sp_jcrev_compute(kit(c), m, &in, &out);
-    push(c, out);
-}
+constexpr auto jcrevCompute = filterWord<sp_jcrev, sp_jcrev_compute>;
 void combCompute(sporth_ctx& c, plumber_step& s) {
     auto* m = of<sp_comb>(s);
     pop(c);
