@@ -7,7 +7,7 @@
 #include <functional>
 #include <thread>
 
-#include "brindle/testing/BRGraphTesting.hpp"
+#include "brindle/playback/testing/BRPlayerTesting.hpp"
 #include "platform/avfoundation/AVAudioEngine.hpp"
 #include "platform/foundation/DispatchClock.hpp"
 #include "platform/foundation/NSPathUtilities.hpp"
@@ -16,31 +16,12 @@
 #include "platform/testing/AllocationCounter.hpp"
 
 namespace {
-class BRAudioPlayerTest : public BRGraphTest {
+class BRAudioPlayerTest : public BRPlayerTestBase {
 protected:
-    void TearDown() override {
-        for (const auto& p : paths_) std::filesystem::remove(p);
-        BRGraphTest::TearDown();
-    }
-    std::string newPath() {
-        paths_.push_back(NSTemporaryDirectory() + "audioplayer-" + UUID().uuidString() + ".wav");
-        return paths_.back();
-    }
     // A float file whose frame i holds value(i) on every channel.
     std::shared_ptr<BRAudioFile> file(double rate, AVAudioFrameCount frames, std::int64_t channels,
                                       const std::function<float(AVAudioFrameCount)>& value) {
-        const std::string path = newPath();
-        AVAudioSettings settings{{AVFormatIDKey, std::int64_t{kAudioFormatLinearPCM}}, {AVSampleRateKey, rate},
-                                 {AVNumberOfChannelsKey, channels},           {AVLinearPCMBitDepthKey, std::int64_t{32}},
-                                 {AVLinearPCMIsFloatKey, true}};
-        {
-            auto out = AVAudioFile::forWriting(URL::fileURLWithPath(path), settings);
-            auto b = AVAudioPCMBuffer::create(out->processingFormat(), std::max<AVAudioFrameCount>(frames, 1));
-            for (AVAudioFrameCount i = 0; i < frames; ++i)
-                for (int c = 0; c < channels; ++c) b->floatChannelData()[c][i] = value(i);
-            b->setFrameLength(frames);
-            if (frames > 0) out->write(*b);
-        }
+        const auto path = writeFile(rate, frames, channels, [&](AVAudioFrameCount i, int) { return value(i); });
         return BRAudioFile::forReading(URL::fileURLWithPath(path));
     }
     std::shared_ptr<BRAudioFile> ramp(double rate, AVAudioFrameCount frames, std::int64_t channels = 1) {
@@ -49,49 +30,8 @@ protected:
     std::shared_ptr<BRAudioFile> constant(AVAudioFrameCount frames, std::int64_t channels) {
         return file(44100, frames, channels, [](AVAudioFrameCount) { return 1.0f; });
     }
-
-    void rig(const std::shared_ptr<BRAudioPlayer>& player) {
-        engine_ = BRManager::engine();
-        engine_->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, BRSettings::audioFormat(), 512);
-        BRManager::connect(player->avAudioNode(), engine_->mainMixerNode(), BRSettings::audioFormat());
-        engine_->start();
-        out_ = AVAudioPCMBuffer::create(BRSettings::audioFormat(), 512);
-    }
-    std::vector<float> render(std::size_t frames) {
-        std::vector<float> left;
-        while (left.size() < frames) {
-            const auto n = static_cast<AVAudioFrameCount>(std::min<std::size_t>(512, frames - left.size()));
-            AllocationCounter counter;
-            engine_->renderOffline(n, *out_);
-            EXPECT_EQ(counter.count(), 0u);
-            left.insert(left.end(), out_->floatChannelData()[0], out_->floatChannelData()[0] + n);
-        }
-        return left;
-    }
-    static bool pumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            RunLoop::main().runUntilIdle();
-            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
-    static void settle() {
-        for (int i = 0; i < 30; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            RunLoop::main().runUntilIdle();
-        }
-    }
-
-    std::vector<std::string> paths_;
-    std::shared_ptr<AVAudioEngine> engine_;
-    std::shared_ptr<AVAudioPCMBuffer> out_;
+    void rig(const std::shared_ptr<BRAudioPlayer>& player) { BRPlayerTestBase::rig(player->avAudioNode()); }
 };
-
-bool logged(const OSLogCapture& capture, const std::string& text) {
-    for (const auto& m : capture.messages())
-        if (m.find(text) != std::string::npos) return true;
-    return false;
-}
 }  // namespace
 
 TEST_F(BRAudioPlayerTest, LazyBufferingAndTheRegionSetters) {

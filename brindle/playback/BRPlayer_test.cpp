@@ -8,7 +8,7 @@
 #include <thread>
 #include <tuple>
 
-#include "brindle/testing/BRGraphTesting.hpp"
+#include "brindle/playback/testing/BRPlayerTesting.hpp"
 #include "platform/audiotoolbox/AURenderEvent.hpp"
 #include "platform/avfoundation/AVAudioEngine.hpp"
 #include "platform/foundation/DispatchClock.hpp"
@@ -18,34 +18,11 @@
 #include "platform/testing/AllocationCounter.hpp"
 
 namespace {
-class BRPlayerTest : public BRGraphTest {
+class BRPlayerTest : public BRPlayerTestBase {
 protected:
-    void TearDown() override {
-        for (const auto& p : paths_) std::filesystem::remove(p);
-        BRGraphTest::TearDown();
-    }
-    std::string newPath(const char* ext = ".wav") {
-        paths_.push_back(NSTemporaryDirectory() + "player-" + UUID().uuidString() + ext);
-        return paths_.back();
-    }
-    // A float file whose sample on channel c of frame i is value(i, c).
     std::shared_ptr<AVAudioFile> file(double rate, AVAudioFrameCount frames, std::int64_t channels,
                                       const std::function<float(AVAudioFrameCount, int)>& value) {
-        const std::string path = newPath();
-        AVAudioSettings settings{{AVFormatIDKey, std::int64_t{kAudioFormatLinearPCM}},
-                                 {AVSampleRateKey, rate},
-                                 {AVNumberOfChannelsKey, channels},
-                                 {AVLinearPCMBitDepthKey, std::int64_t{32}},
-                                 {AVLinearPCMIsFloatKey, true}};
-        {
-            auto out = AVAudioFile::forWriting(URL::fileURLWithPath(path), settings);
-            auto b = AVAudioPCMBuffer::create(out->processingFormat(), std::max<AVAudioFrameCount>(frames, 1));
-            for (AVAudioFrameCount i = 0; i < frames; ++i)
-                for (int c = 0; c < channels; ++c) b->floatChannelData()[c][i] = value(i, c);
-            b->setFrameLength(frames);
-            if (frames > 0) out->write(*b);
-        }
-        return AVAudioFile::forReading(URL::fileURLWithPath(path));
+        return AVAudioFile::forReading(URL::fileURLWithPath(writeFile(rate, frames, channels, value)));
     }
     // Frame i holds i / 1000 on the left and -i / 1000 on the right.
     std::shared_ptr<AVAudioFile> file(double rate, AVAudioFrameCount frames) {
@@ -54,52 +31,8 @@ protected:
     std::shared_ptr<AVAudioFile> constant(AVAudioFrameCount frames) {
         return file(44100, frames, 2, [](AVAudioFrameCount, int) { return 1.0f; });
     }
-
-    // An offline engine playing the player into the main mixer.
-    void rig(const std::shared_ptr<BRPlayer>& player) {
-        engine_ = BRManager::engine();
-        engine_->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, BRSettings::audioFormat(), 512);
-        BRManager::connect(player->avAudioUnitOrNode(), engine_->mainMixerNode(), BRSettings::audioFormat());
-        engine_->start();
-        out_ = AVAudioPCMBuffer::create(BRSettings::audioFormat(), 512);
-    }
-    // The left channel of the next `frames` frames, rendered in 512-frame cycles.
-    std::vector<float> render(std::size_t frames) {
-        std::vector<float> left;
-        while (left.size() < frames) {
-            const auto n = static_cast<AVAudioFrameCount>(std::min<std::size_t>(512, frames - left.size()));
-            AllocationCounter counter;
-            engine_->renderOffline(n, *out_);
-            EXPECT_EQ(counter.count(), 0u);
-            left.insert(left.end(), out_->floatChannelData()[0], out_->floatChannelData()[0] + n);
-        }
-        return left;
-    }
-    // Pumps the main queue until the condition holds (completions hop over from another thread).
-    static bool pumpUntil(const std::function<bool()>& done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            RunLoop::main().runUntilIdle();
-            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
-    static void settle() {
-        for (int i = 0; i < 30; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            RunLoop::main().runUntilIdle();
-        }
-    }
-
-    std::vector<std::string> paths_;
-    std::shared_ptr<AVAudioEngine> engine_;
-    std::shared_ptr<AVAudioPCMBuffer> out_;
+    void rig(const std::shared_ptr<BRPlayer>& player) { BRPlayerTestBase::rig(player->avAudioUnitOrNode()); }
 };
-
-bool logged(const OSLogCapture& capture, const std::string& text) {
-    for (const auto& m : capture.messages())
-        if (m.find(text) != std::string::npos) return true;
-    return false;
-}
 }  // namespace
 
 TEST_F(BRPlayerTest, PlaysTheFileFromItsStartUntilStopped) {
