@@ -1,0 +1,45 @@
+#pragma once
+// A folder of LV2 bundles that $LV2_PATH points at while it lives (the earlier value comes back
+// after): system bundles linked in by name, and bundles written from text.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/NSPathUtilities.hpp"
+#include "platform/foundation/UUID.hpp"
+
+class LV2TestFolder {
+public:
+    LV2TestFolder() : path_(std::filesystem::path(NSTemporaryDirectory()) / ("lv2-" + UUID().uuidString())) {
+        std::filesystem::create_directories(path_);
+        if (const char* old = std::getenv("LV2_PATH")) previous_ = old;
+        setenv("LV2_PATH", path_.c_str(), 1);
+    }
+    ~LV2TestFolder() {
+        if (previous_) setenv("LV2_PATH", previous_->c_str(), 1);
+        else unsetenv("LV2_PATH");
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    LV2TestFolder(const LV2TestFolder&) = delete;
+    LV2TestFolder& operator=(const LV2TestFolder&) = delete;
+
+    // Links /usr/lib/lv2/<bundle> (for example "mda.lv2") into the folder.
+    void link(const std::string& bundle) {
+        std::filesystem::create_directory_symlink(std::filesystem::path("/usr/lib/lv2") / bundle, path_ / bundle);
+    }
+    void unlink(const std::string& bundle) { std::filesystem::remove(path_ / bundle); }
+    // A bundle of a manifest and one plug-in description, both Turtle.
+    void write(const std::string& bundle, const std::string& manifest, const std::string& plugin) {
+        std::filesystem::create_directories(path_ / bundle);
+        std::ofstream(path_ / bundle / "manifest.ttl") << manifest;
+        std::ofstream(path_ / bundle / "plugin.ttl") << plugin;
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    std::optional<std::string> previous_;
+};
