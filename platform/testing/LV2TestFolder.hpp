@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/foundation/NSPathUtilities.hpp"
@@ -27,8 +28,12 @@ public:
     LV2TestFolder& operator=(const LV2TestFolder&) = delete;
 
     // Links /usr/lib/lv2/<bundle> (for example "mda.lv2") into the folder.
+    // Throws when the system lacks it (scripts/bootstrap installs the packages).
     void link(const std::string& bundle) {
-        std::filesystem::create_directory_symlink(std::filesystem::path("/usr/lib/lv2") / bundle, path_ / bundle);
+        const auto target = std::filesystem::path("/usr/lib/lv2") / bundle;
+        if (!std::filesystem::is_directory(target))
+            throw std::runtime_error("LV2 bundle " + target.string() + " is not installed");
+        std::filesystem::create_directory_symlink(target, path_ / bundle);
     }
     void unlink(const std::string& bundle) { std::filesystem::remove(path_ / bundle); }
     // A bundle of a manifest and one plug-in description, both Turtle.
