@@ -151,3 +151,125 @@ TEST_F(AULV2AudioUnitTest, SoundsAsTheSamePluginRunThroughLilvSampleForSample) {
         EXPECT_TRUE(changed);
     }
 }
+
+TEST_F(AULV2AudioUnitTest, ControlPortsBecomeParametersWithThePluginsRangeAndDefault) {
+    auto unit = make("http://drobilla.net/plugins/mda/Overdrive");
+    ASSERT_NE(unit, nullptr);
+    auto tree = unit->parameterTree();
+    struct Case {
+        const char* symbol;
+        const char* name;
+        AUParameterAddress address;
+        float defaultValue;
+    };
+    for (const Case& c : {Case{"drive", "Drive", 0, 0.0f}, Case{"muffle", "Muffle", 1, 0.0f}, Case{"output", "Output", 2, 0.5f}}) {
+        SCOPED_TRACE(c.symbol);
+        auto p = tree->parameterWithAddress(c.address);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->identifier(), c.symbol);
+        EXPECT_EQ(p->displayName(), c.name);
+        EXPECT_EQ(p->minValue(), 0.0f);
+        EXPECT_EQ(p->maxValue(), 1.0f);
+        EXPECT_EQ(p->value(), c.defaultValue);
+    }
+    EXPECT_EQ(tree->allParameters().size(), 3u);  // the audio ports are buses, not parameters
+    EXPECT_EQ((*unit->inputBusses())[0]->format()->channelCount(), 2u);
+    EXPECT_EQ((*unit->outputBusses())[0]->format()->channelCount(), 2u);
+    auto drive = tree->parameterWithAddress(0);
+    for (auto [set, got] : {std::pair{5.0f, 1.0f}, {-1.0f, 0.0f}, {NAN, 0.0f}, {0.25f, 0.25f}}) {
+        drive->setValue(set);
+        EXPECT_EQ(drive->value(), got) << set;
+    }
+}
+
+TEST_F(AULV2AudioUnitTest, InstrumentSoundsFromTheFrameOfItsNote) {
+    auto unit = make("http://drobilla.net/plugins/mda/DX10");
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->componentDescription().componentType, kAudioUnitType_MusicDevice);
+    EXPECT_EQ(unit->inputBusses()->count(), 0u);
+    unit->allocateRenderResources();
+    const std::uint8_t on[] = {0x90, 69, 100};
+    unit->scheduleMIDIEventBlock()(300, 0, 3, on);  // in the second cycle
+    const auto out = renderHosted(*unit, 16, 44100);
+    std::size_t onset = out[0].size();
+    for (std::size_t i = 0; i < out[0].size() && onset == out[0].size(); ++i)
+        if (std::fabs(out[0][i]) > 1e-6f) onset = i;
+    EXPECT_GE(onset, 300u);
+    EXPECT_LT(onset, 310u);
+    float peak = 0;
+    for (float v : out[0]) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.05f);
+}
+
+TEST_F(AULV2AudioUnitTest, MIDIProcessorSendsWhatItsControlsSayAtTheEventsTime) {
+    auto unit = make("http://gareus.org/oss/lv2/midifilter#miditranspose");
+    ASSERT_NE(unit, nullptr);
+    struct Sent {
+        AUEventSampleTime time;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Sent> sent;
+    unit->setMIDIOutputEventBlock([&](AUEventSampleTime t, std::uint8_t, NSInteger n, const std::uint8_t* b) {
+        sent.push_back({t, std::vector<std::uint8_t>(b, b + n)});
+        return noErr;
+    });
+    for (const auto& p : unit->parameterTree()->allParameters())
+        if (p->identifier() == "transpose") p->setValue(12);
+    unit->allocateRenderResources();
+    const std::uint8_t on[] = {0x90, 60, 100};
+    unit->scheduleMIDIEventBlock()(AUEventSampleTimeImmediate + 10, 0, 3, on);
+    auto none = AudioBufferListCreate(0);
+    AudioUnitRenderActionFlags flags = 0;
+    AudioTimeStamp ts{};
+    ts.mSampleTime = 1000;
+    ASSERT_EQ(unit->renderBlock()(&flags, &ts, kCycle, 0, none.get(), nullptr), noErr);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].time, 1010);
+    EXPECT_EQ(sent[0].bytes, (std::vector<std::uint8_t>{0x90, 72, 100}));
+}
+
+TEST_F(AULV2AudioUnitTest, RenderAllocatesNothing) {
+    for (const char* uri : {"http://drobilla.net/plugins/mda/Overdrive", "http://drobilla.net/plugins/mda/JX10"}) {
+        SCOPED_TRACE(uri);
+        auto unit = make(uri);
+        ASSERT_NE(unit, nullptr);
+        unit->allocateRenderResources();
+        std::vector<float> memory(4 * kCycle, 0.1f);
+        auto out = AudioBufferListCreate(2);
+        AURenderPullInputBlock pull = [&](AudioUnitRenderActionFlags*, const AudioTimeStamp*, AUAudioFrameCount, NSInteger,
+                                          AudioBufferList* list) {
+            for (UInt32 c = 0; c < list->mNumberBuffers; ++c) list->mBuffers[c].mData = memory.data() + 2 * kCycle + c * kCycle;
+            return noErr;
+        };
+        const std::uint8_t on[] = {0x90, 64, 90};
+        AllocationCounter counter;
+        for (int k = 0; k < 4; ++k) {
+            unit->scheduleMIDIEventBlock()(AUEventSampleTimeImmediate + 5, 0, 3, on);
+            for (UInt32 c = 0; c < 2; ++c) out->mBuffers[c] = {1, kCycle * sizeof(float), memory.data() + c * kCycle};
+            AudioUnitRenderActionFlags flags = 0;
+            AudioTimeStamp ts{};
+            ts.mSampleTime = k * kCycle;
+            ASSERT_EQ(unit->renderBlock()(&flags, &ts, kCycle, 0, out.get(), pull), noErr);
+        }
+        EXPECT_EQ(counter.count(), 0u);
+    }
+}
+
+TEST_F(AULV2AudioUnitTest, PluginThatCannotBeMadeGivesTheCallerAnErrorAndALogLine) {
+    folder.writeMonoPlugin("unbuilt");
+    LV2PluginsRescan();
+    const auto* info = LV2PluginsCurrent()->find("http://example.org/brindle/unbuilt");
+    ASSERT_NE(info, nullptr);
+    OSLogCapture capture;
+    bool called = false;
+    AUAudioUnit::instantiateWithComponentDescription(
+        info->description, 0, [&](std::shared_ptr<AUAudioUnit> unit, std::optional<NSError> error) {
+            called = true;
+            EXPECT_EQ(unit, nullptr);
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(error->code(), kAudioUnitErr_FailedInitialization);
+        });
+    EXPECT_TRUE(called);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_NE(capture.messages()[0].find("http://example.org/brindle/unbuilt"), std::string::npos);
+}

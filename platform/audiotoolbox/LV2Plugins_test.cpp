@@ -14,25 +14,6 @@ const char* kOverdrive = "http://drobilla.net/plugins/mda/Overdrive";
 const char* kJX10 = "http://drobilla.net/plugins/mda/JX10";
 const char* kTranspose = "http://gareus.org/oss/lv2/midifilter#miditranspose";
 
-const char* kManifest = R"(@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
-@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .
-<http://example.org/brindle/URI> a lv2:Plugin ; lv2:binary <missing.so> ; rdfs:seeAlso <plugin.ttl> .
-)";
-
-// A plug-in with a mono audio path and one extra line (a required feature, a port, nothing).
-std::string pluginText(const std::string& uri, const std::string& extra) {
-    return "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
-           "<http://example.org/brindle/" + uri + "> a lv2:Plugin ; doap:name \"" + uri + "\" ; " + extra +
-           " lv2:port [ a lv2:AudioPort, lv2:InputPort ; lv2:index 0 ; lv2:symbol \"in\" ; lv2:name \"In\" ] ,"
-           " [ a lv2:AudioPort, lv2:OutputPort ; lv2:index 1 ; lv2:symbol \"out\" ; lv2:name \"Out\" ] .\n";
-}
-
-void writePlugin(LV2TestFolder& folder, const std::string& uri, const std::string& extra) {
-    std::string manifest = kManifest;
-    manifest.replace(manifest.find("URI"), 3, uri);
-    folder.write(uri + ".lv2", manifest, pluginText(uri, extra));
-}
-
 AudioComponent findByName(const std::string& name) {
     const AudioComponentDescription any{0, 0, kAudioUnitManufacturer_LV2, 0, 0};
     for (AudioComponent c = AudioComponentFindNext(nullptr, &any); c; c = AudioComponentFindNext(c, &any)) {
@@ -75,9 +56,9 @@ TEST(LV2Plugins, ListsPluginsByKindUnderStableUniqueDescriptions) {
 
 TEST(LV2Plugins, LeavesOutPluginsNeedingWhatTheHostLacksWithOneLineEach) {
     LV2TestFolder folder;
-    writePlugin(folder, "needy", "lv2:requiredFeature <http://example.org/brindle/feature> ;");
-    writePlugin(folder, "cv", "lv2:port [ a lv2:CVPort, lv2:InputPort ; lv2:index 2 ; lv2:symbol \"cv\" ; lv2:name \"CV\" ] ;");
-    writePlugin(folder, "plain", "");
+    folder.writeMonoPlugin("needy", "lv2:requiredFeature <http://example.org/brindle/feature> ;");
+    folder.writeMonoPlugin("cv", "lv2:port [ a lv2:CVPort, lv2:InputPort ; lv2:index 2 ; lv2:symbol \"cv\" ; lv2:name \"CV\" ] ;");
+    folder.writeMonoPlugin("plain");
     OSLogCapture capture;
     LV2PluginsRescan();
     for (const char* uri : {"needy", "cv"}) {

@@ -42,6 +42,18 @@ public:
         std::ofstream(path_ / bundle / "manifest.ttl") << manifest;
         std::ofstream(path_ / bundle / "plugin.ttl") << plugin;
     }
+    // A mono audio plug-in http://example.org/brindle/<name>, named <name>, whose binary is missing;
+    // `extra` adds Turtle to its description (a required feature, another port).
+    void writeMonoPlugin(const std::string& name, const std::string& extra = "") {
+        const std::string uri = "<http://example.org/brindle/" + name + ">";
+        write(name + ".lv2",
+              "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n" +
+                  uri + " a lv2:Plugin ; lv2:binary <missing.so> ; rdfs:seeAlso <plugin.ttl> .\n",
+              "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix doap: <http://usefulinc.com/ns/doap#> .\n" + uri +
+                  " a lv2:Plugin ; doap:name \"" + name + "\" ; " + extra +
+                  " lv2:port [ a lv2:AudioPort, lv2:InputPort ; lv2:index 0 ; lv2:symbol \"in\" ; lv2:name \"In\" ] ,"
+                  " [ a lv2:AudioPort, lv2:OutputPort ; lv2:index 1 ; lv2:symbol \"out\" ; lv2:name \"Out\" ] .\n");
+    }
     const std::filesystem::path& path() const { return path_; }
 
 private:
