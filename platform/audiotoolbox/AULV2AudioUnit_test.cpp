@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <future>
 #include <map>
+#include <thread>
 
 #include "platform/audiotoolbox/AUParameterTree.hpp"
 #include "platform/avfoundation/AVAudioFormat.hpp"
@@ -272,4 +274,20 @@ TEST_F(AULV2AudioUnitTest, PluginThatCannotBeMadeGivesTheCallerAnErrorAndALogLin
     EXPECT_TRUE(called);
     ASSERT_EQ(capture.messages().size(), 1u);
     EXPECT_NE(capture.messages()[0].find("http://example.org/brindle/unbuilt"), std::string::npos);
+}
+
+TEST_F(AULV2AudioUnitTest, OutOfProcessCreationCompletesOnThePlatformQueue) {
+    const auto* info = LV2PluginsCurrent()->find("http://drobilla.net/plugins/mda/Overdrive");
+    ASSERT_NE(info, nullptr);
+    std::promise<std::pair<std::thread::id, std::shared_ptr<AUAudioUnit>>> done;
+    AUAudioUnit::instantiateWithComponentDescription(
+        info->description, kAudioComponentInstantiation_LoadOutOfProcess,
+        [&](std::shared_ptr<AUAudioUnit> unit, std::optional<NSError>) { done.set_value({std::this_thread::get_id(), unit}); });
+    auto future = done.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    auto [thread, unit] = future.get();
+    EXPECT_NE(thread, std::this_thread::get_id());
+    ASSERT_NE(std::dynamic_pointer_cast<AULV2AudioUnit>(unit), nullptr);
+    EXPECT_EQ(unit->audioUnitName(), "MDA Overdrive");
+    EXPECT_EQ(unit->manufacturerName(), "David Robillard");
 }
