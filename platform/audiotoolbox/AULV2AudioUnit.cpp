@@ -180,7 +180,8 @@ void AULV2AudioUnit::invalidateUnitsOf(const std::vector<std::string>& uris) {
     for (const auto& u : hit) {
         os_log_with_type(lv2Log(), OSLogType::info,
                          "LV2 plug-in " + static_cast<AULV2AudioUnit*>(u.get())->uri_ + " left the system; its unit is silent");
-        NSNotificationCenter::defaultCenter().post(kAudioComponentInstanceInvalidationNotification, u.get());
+        NSNotificationCenter::defaultCenter().post(kAudioComponentInstanceInvalidationNotification, u.get(),
+                                                   {{kAudioComponentInstanceInvalidationUnitKey, u}});
     }
 }
 

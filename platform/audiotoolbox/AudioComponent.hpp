@@ -42,8 +42,10 @@ constexpr AudioComponentInstantiationOptions kAudioComponentInstantiation_LoadIn
 inline const std::string kAudioComponentRegistrationsChangedNotification =
     "AudioComponentRegistrationsChangedNotification";
 // Posted with the unit as sender when a hosted unit can no longer run; it renders silence after.
+// The user info holds the unit (std::shared_ptr<AUAudioUnit>) under the key below.
 inline const std::string kAudioComponentInstanceInvalidationNotification =
     "AudioComponentInstanceInvalidationNotification";
+inline const std::string kAudioComponentInstanceInvalidationUnitKey = "AUAudioUnit";
 
 struct AudioComponentDescription {
     OSType componentType = 0;
