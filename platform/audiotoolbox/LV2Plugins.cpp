@@ -202,7 +202,12 @@ std::shared_ptr<LV2Scan> LV2Scan::make() {
         info.uri = uri;
         if (why.empty() && !readPorts(p, nodes, info.ports, why)) {}
         if (!why.empty()) {
-            os_log_with_type(lv2Log(), OSLogType::info, "LV2 plug-in " + uri + " left out: " + why);
+            // Once per process: a rescan finds the same plug-ins again.
+            static std::mutex loggedMutex;
+            static std::set<std::string> logged;
+            std::lock_guard<std::mutex> lock(loggedMutex);
+            if (logged.insert(uri).second)
+                os_log_with_type(lv2Log(), OSLogType::info, "LV2 plug-in " + uri + " left out: " + why);
             continue;
         }
         const OSType type = typeFor(p, nodes, info);

@@ -52,7 +52,7 @@ public:
     const void* lilvPlugin(const std::string& uri) const;
     std::mutex& mutex() const { return mutex_; }
 
-    // Reads the folders now; logs each plug-in left out.
+    // Reads the folders now; logs each plug-in left out (once per process).
     static std::shared_ptr<LV2Scan> make();
 
 private:
