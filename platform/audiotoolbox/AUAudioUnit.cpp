@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/audiotoolbox/AudioUnit.hpp"
+#include "platform/foundation/DispatchQueue.hpp"
 #include "platform/foundation/NSException.hpp"
 
 namespace {
@@ -60,9 +61,9 @@ void AUAudioUnit::registerSubclass(AudioComponentFactory factory, const AudioCom
     AudioComponentRegister(desc, name, version, std::move(factory));
 }
 
-void AUAudioUnit::instantiateWithComponentDescription(
-    const AudioComponentDescription& desc, AudioComponentInstantiationOptions options,
-    const std::function<void(std::shared_ptr<AUAudioUnit>, std::optional<NSError>)>& completion) {
+namespace {
+void makeUnit(const AudioComponentDescription& desc, AudioComponentInstantiationOptions options,
+              const std::function<void(std::shared_ptr<AUAudioUnit>, std::optional<NSError>)>& completion) {
     std::shared_ptr<AUAudioUnit> unit;
     std::optional<NSError> error;
     AudioComponent c = AudioComponentFindNext(nullptr, &desc);
@@ -84,12 +85,28 @@ void AUAudioUnit::instantiateWithComponentDescription(
     }
     if (completion) completion(unit, error);
 }
+}  // namespace
+
+DispatchQueue& AUAudioUnit::instantiationQueue() {
+    static DispatchQueue queue("io.brindle.platform.audiounit-instantiation");
+    return queue;
+}
+
+void AUAudioUnit::instantiateWithComponentDescription(
+    const AudioComponentDescription& desc, AudioComponentInstantiationOptions options,
+    const std::function<void(std::shared_ptr<AUAudioUnit>, std::optional<NSError>)>& completion) {
+    if (options & kAudioComponentInstantiation_LoadOutOfProcess)
+        instantiationQueue().async([desc, options, completion] { makeUnit(desc, options, completion); });
+    else
+        makeUnit(desc, options, completion);
+}
 
 std::shared_ptr<AUAudioUnit> AUAudioUnit::instantiate(const AudioComponentDescription& desc,
                                                       AudioComponentInstantiationOptions options) {
     std::shared_ptr<AUAudioUnit> result;
     std::optional<NSError> failure;
-    instantiateWithComponentDescription(desc, options, [&](std::shared_ptr<AUAudioUnit> u, std::optional<NSError> e) {
+    // It returns the unit, so it is made here whatever the options ask.
+    makeUnit(desc, options, [&](std::shared_ptr<AUAudioUnit> u, std::optional<NSError> e) {
         result = std::move(u);
         failure = std::move(e);
     });

@@ -1,6 +1,8 @@
 #pragma once
 // The version-3 audio unit, for subclassing. Decided here, where callers expect no more:
-// - In-process instantiation (the only kind) completes before it returns, on the caller's thread.
+// - Instantiation completes before it returns, on the caller's thread, unless the out-of-process
+//   option is given: then the unit is made and the completion called on `instantiationQueue()`.
+//   Every unit is still hosted in this process.
 // - `renderBlock` checks that render resources are allocated (-10867) and that the frame count is
 //   within `maximumFramesToRender` (-10874), calls the pre-render observers, builds the cycle's
 //   event list (AURenderEventScheduler; events a pre-render observer schedules are in it), runs the
@@ -81,13 +83,15 @@ public:
     }
     static void registerSubclass(AudioComponentFactory factory, const AudioComponentDescription& desc,
                                  const std::string& name, std::uint32_t version);
-    // The completion runs before this returns, with the unit or with the error.
+    // The completion gets the unit or the error (see above for the thread).
     static void instantiateWithComponentDescription(
         const AudioComponentDescription& desc, AudioComponentInstantiationOptions options,
         const std::function<void(std::shared_ptr<AUAudioUnit>, std::optional<NSError>)>& completionHandler);
-    // The same, throwing the error.
+    // The same, made on the caller's thread whatever the options, throwing the error.
     static std::shared_ptr<AUAudioUnit> instantiate(const AudioComponentDescription& desc,
                                                     AudioComponentInstantiationOptions options = 0);
+
+    static class DispatchQueue& instantiationQueue();
 
     const AudioComponentDescription& componentDescription() const { return description_; }
     AudioComponent component() const { return component_; }

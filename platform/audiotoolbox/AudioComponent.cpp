@@ -3,6 +3,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/audiotoolbox/LV2Plugins.hpp"
 #include "platform/foundation/NSNotificationCenter.hpp"
 
 struct AudioComponentRecord {
@@ -10,6 +11,7 @@ struct AudioComponentRecord {
     std::string name;
     std::uint32_t version = 0;
     AudioComponentFactory factory;
+    bool present = true;  // false once its LV2 plug-in left the system; the record itself stays
 };
 
 namespace {
@@ -33,34 +35,48 @@ bool matches(const AudioComponentDescription& have, const AudioComponentDescript
 }
 }  // namespace
 
-AudioComponent AudioComponentRegister(const AudioComponentDescription& desc, const std::string& name,
-                                      std::uint32_t version, AudioComponentFactory factory) {
+AudioComponent AudioComponentRegisterQuietly(const AudioComponentDescription& desc, const std::string& name,
+                                             std::uint32_t version, AudioComponentFactory factory, bool* changed) {
     auto& r = registry();
-    AudioComponent result = nullptr;
-    bool changed = true;
-    {
-        std::lock_guard<std::mutex> lock(r.mutex);
-        for (auto& rec : r.records) {
-            if (sameIdentity(rec.desc, desc)) {
-                changed = rec.name != name || rec.version != version || rec.desc != desc;
-                rec.desc = desc;
-                rec.name = name;
-                rec.version = version;
-                rec.factory = std::move(factory);
-                result = &rec;
-                break;
-            }
-        }
-        if (!result) {
-            r.records.push_back(AudioComponentRecord{desc, name, version, std::move(factory)});
-            result = &r.records.back();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    for (auto& rec : r.records) {
+        if (sameIdentity(rec.desc, desc)) {
+            *changed = !rec.present || rec.name != name || rec.version != version || rec.desc != desc;
+            rec.desc = desc;
+            rec.name = name;
+            rec.version = version;
+            rec.factory = std::move(factory);
+            rec.present = true;
+            return &rec;
         }
     }
+    *changed = true;
+    r.records.push_back(AudioComponentRecord{desc, name, version, std::move(factory)});
+    return &r.records.back();
+}
+
+bool AudioComponentWithdraw(AudioComponent component) {
+    if (!component) return false;
+    std::lock_guard<std::mutex> lock(registry().mutex);
+    auto* rec = const_cast<AudioComponentRecord*>(component);
+    const bool was = rec->present;
+    rec->present = false;
+    rec->factory = nullptr;
+    return was;
+}
+
+AudioComponent AudioComponentRegister(const AudioComponentDescription& desc, const std::string& name,
+                                      std::uint32_t version, AudioComponentFactory factory) {
+    bool changed = false;
+    AudioComponent result = AudioComponentRegisterQuietly(desc, name, version, std::move(factory), &changed);
     if (changed) NSNotificationCenter::defaultCenter().post(kAudioComponentRegistrationsChangedNotification);
     return result;
 }
 
 AudioComponent AudioComponentFindNext(AudioComponent inComponent, const AudioComponentDescription* desc) {
+    // The system's LV2 plug-ins join the registry on the first search that could find one.
+    if (!desc || desc->componentManufacturer == 0 || desc->componentManufacturer == kAudioUnitManufacturer_LV2)
+        LV2PluginsScanOnce();
     auto& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     auto it = r.records.begin();
@@ -69,7 +85,7 @@ AudioComponent AudioComponentFindNext(AudioComponent inComponent, const AudioCom
         if (it != r.records.end()) ++it;
     }
     for (; it != r.records.end(); ++it)
-        if (!desc || matches(it->desc, *desc)) return &*it;
+        if (it->present && (!desc || matches(it->desc, *desc))) return &*it;
     return nullptr;
 }
 

@@ -24,6 +24,8 @@ constexpr OSType kAudioUnitType_Generator = 0x6175676E;       // 'augn'
 constexpr OSType kAudioUnitType_OfflineEffect = 0x61756F6C;   // 'auol'
 constexpr OSType kAudioUnitType_MIDIProcessor = 0x61756D69;   // 'aumi'
 constexpr OSType kAudioUnitManufacturer_Apple = 0x6170706C;   // 'appl'
+// Every LV2 plug-in of the system is registered under this manufacturer (see LV2Plugins.hpp).
+constexpr OSType kAudioUnitManufacturer_LV2 = 0x4C563220;     // 'LV2 '
 
 constexpr std::uint32_t kAudioComponentFlag_Unsearchable = 1;
 constexpr std::uint32_t kAudioComponentFlag_SandboxSafe = 2;
@@ -39,6 +41,11 @@ constexpr AudioComponentInstantiationOptions kAudioComponentInstantiation_LoadIn
 
 inline const std::string kAudioComponentRegistrationsChangedNotification =
     "AudioComponentRegistrationsChangedNotification";
+// Posted with the unit as sender when a hosted unit can no longer run; it renders silence after.
+// The user info holds the unit (std::shared_ptr<AUAudioUnit>) under the key below.
+inline const std::string kAudioComponentInstanceInvalidationNotification =
+    "AudioComponentInstanceInvalidationNotification";
+inline const std::string kAudioComponentInstanceInvalidationUnitKey = "AUAudioUnit";
 
 struct AudioComponentDescription {
     OSType componentType = 0;
@@ -65,5 +72,10 @@ std::uint32_t AudioComponentCount(const AudioComponentDescription* desc);
 OSStatus AudioComponentGetDescription(AudioComponent component, AudioComponentDescription* outDesc);
 OSStatus AudioComponentCopyName(AudioComponent component, std::string* outName);
 OSStatus AudioComponentGetVersion(AudioComponent component, std::uint32_t* outVersion);
+// Registration without the change notification; `changed` tells whether anything differs.
+AudioComponent AudioComponentRegisterQuietly(const AudioComponentDescription& desc, const std::string& name,
+                                             std::uint32_t version, AudioComponentFactory factory, bool* changed);
+// Takes a component out of searches (the handle stays valid); false when it was out already.
+bool AudioComponentWithdraw(AudioComponent component);
 // The factory registered for the component (empty for an unknown handle).
 AudioComponentFactory AudioComponentGetFactory(AudioComponent component);

@@ -13,7 +13,7 @@ AVAudioUnit::AVAudioUnit(std::shared_ptr<AUAudioUnit> unit)
 void AVAudioUnit::instantiate(const AudioComponentDescription& desc, AudioComponentInstantiationOptions options,
                               const CompletionHandler& completion) {
     AUAudioUnit::instantiateWithComponentDescription(
-        desc, options, [&](std::shared_ptr<AUAudioUnit> unit, std::optional<NSError> error) {
+        desc, options, [completion](std::shared_ptr<AUAudioUnit> unit, std::optional<NSError> error) {
             if (!unit) {
                 if (completion) completion(nullptr, error);
                 return;

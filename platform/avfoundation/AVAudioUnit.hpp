@@ -3,7 +3,8 @@
 // unit refuses raises NSInvalidArgumentException); the engine sets the unit's maximum frame count
 // and allocates its render resources before the node is first rendered. The unit renders into
 // memory of its own: its output lists come with null data pointers.
-// Instantiation of a registered in-process unit completes before `instantiate` returns. Music
+// Instantiation completes before `instantiate` returns, except with the out-of-process option: then
+// the completion runs on AUAudioUnit's instantiation queue (callers hop to their own thread). Music
 // devices ('aumu') come as AVAudioUnitMIDIInstrument, effects ('aufx', 'aumf') as
 // AVAudioUnitEffect, generators ('augn') as AVAudioUnitGenerator, other types as AVAudioUnit.
 #include <functional>
