@@ -116,6 +116,32 @@ void MoreController::soundSelected(int layer, const std::string& name) {
     control.param->setValue(static_cast<float>(d->id));
 }
 
+void MoreController::soundPickerOneTapped() {
+    selectedLayer = 1;
+    performSegue("SegueToSoundPicker", shared_from_this());
+}
+
+void MoreController::soundPickerTwoTapped() {
+    selectedLayer = 2;
+    performSegue("SegueToSoundPicker", shared_from_this());
+}
+
+void MoreController::prepare(UIStoryboardSegue& segue, const std::shared_ptr<UIResponder>& sender) {
+    ControlPanel::prepare(segue, sender);
+    if (segue.identifier() != "SegueToSoundPicker") return;
+    const auto picker = std::dynamic_pointer_cast<PCMController>(segue.destination());
+    if (!picker) return;
+    picker->delegate = std::static_pointer_cast<MoreController>(shared_from_this());
+    picker->layer = selectedLayer;
+    picker->sfzNames.clear();
+    if (const auto sounds = defaultSFZCollection())
+        for (const auto& d : sounds->sfzs()) picker->sfzNames.push_back(d.name);
+    if (const auto owner = conductor) {
+        const auto& loaded = selectedLayer == 1 ? owner->instrument->core->layer1SFZ : owner->instrument->core->layer2SFZ;
+        picker->selectedSound = loaded ? loaded->name : "";
+    }
+}
+
 UIStoryboardScene MoreController::scene(bool phone) {
     UIStoryboardScene s;
     s.identifier = phone ? "MorePanelPhone" : "MorePanel";
@@ -147,6 +173,18 @@ UIStoryboardScene MoreController::scene(bool phone) {
         auto [left, right] = b.finish(24);
         c.mainLeftConstraint = left;
         c.mainRightConstraint = right;
+        const auto pane = std::static_pointer_cast<MoreController>(c.shared_from_this());
+        c.layer1SoundButton.lock()->addTarget([weak = std::weak_ptr(pane)](UIControl&, UIEvent*) {
+            if (const auto p = weak.lock()) p->soundPickerOneTapped();
+        }, UIControlEvents::touchUpInside);
+        c.layer2SoundButton.lock()->addTarget([weak = std::weak_ptr(pane)](UIControl&, UIEvent*) {
+            if (const auto p = weak.lock()) p->soundPickerTwoTapped();
+        }, UIControlEvents::touchUpInside);
     };
+    UIStoryboardSegueTemplate picker;
+    picker.identifier = "SegueToSoundPicker";
+    picker.destination = "SoundPicker";
+    picker.style = UIModalPresentationStyle::overFullScreen;
+    s.segues.push_back(picker);
     return s;
 }

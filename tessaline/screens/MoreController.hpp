@@ -2,7 +2,8 @@
 // The more pane: each layer's sound, transposition, detune and pan, the phaser and the sampler
 // filter with its envelope, bound to the conductor's parameters. The sound buttons show
 // "layer: name" of the sound the layer's parameter names, looked up in the sound database.
-// Decided here: the scenes "MorePanel" (pad) and "MorePanelPhone" are built in code (`scene`).
+// Decided here: the scenes "MorePanel" (pad) and "MorePanelPhone" are built in code (`scene`);
+// "SegueToSoundPicker" shows the picker over the whole screen.
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "tessaline/controls/ButtonControls.hpp"
 #include "tessaline/controls/ImageKnob.hpp"
 #include "tessaline/screens/ControlPanel.hpp"
+#include "tessaline/screens/PCMController.hpp"
 
 struct UIStoryboardScene;
 
@@ -18,7 +20,7 @@ struct UIStoryboardScene;
 // without the bundle, its sound folder or a readable database.
 std::shared_ptr<SFZCollection> defaultSFZCollection();
 
-class MoreController : public ControlPanel {
+class MoreController : public ControlPanel, public PCMControllerDelegate {
 public:
     MoreController() = default;
     explicit MoreController(const NSCoder& coder) : ControlPanel(coder) {}
@@ -41,7 +43,11 @@ public:
     std::vector<std::shared_ptr<ParameterController>> parameterControls() const override;
     void bindParameters();
     // The picker's report: `name` loads into layer 1, any other layer number means layer 2.
-    void soundSelected(int layer, const std::string& name);
+    void soundSelected(int layer, const std::string& name) override;
+    // The sound buttons' actions: open the picker for that layer.
+    void soundPickerOneTapped();
+    void soundPickerTwoTapped();
+    void prepare(UIStoryboardSegue& segue, const std::shared_ptr<UIResponder>& sender) override;
     // "layer: name" for a layer sound value ("n/a" for an unknown id).
     static std::string soundTitle(int layer, double value);
     void updateMargins();

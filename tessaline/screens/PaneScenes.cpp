@@ -92,5 +92,6 @@ void registerPaneStoryboard() {
     def.scenes.push_back(MainController::scene(true));
     def.scenes.push_back(MoreController::scene(false));
     def.scenes.push_back(MoreController::scene(true));
+    def.scenes.push_back(PCMController::scene());
     UIStoryboard::registerStoryboard(def);
 }

@@ -49,7 +49,8 @@ private:
     std::shared_ptr<PaneGridView> grid_;
 };
 
-// The storyboard "Panes": "MainPanel", "MainPanelPhone", "MorePanel" and "MorePanelPhone".
+// The storyboard "Panes": "MainPanel", "MainPanelPhone", "MorePanel", "MorePanelPhone" and
+// "SoundPicker".
 // Registered once; later calls do nothing.
 void registerPaneStoryboard();
 // The pad or phone scene of a pane: "MainPanel" or "MorePanel" with "Phone" on a phone.
