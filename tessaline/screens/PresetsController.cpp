@@ -5,6 +5,7 @@
 #include "platform/foundation/DispatchQueue.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIImage.hpp"
+#include "platform/uikit/UIPopoverPresentationController.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
 #include "tessaline/audio/Conductor.hpp"
 #include "tessaline/audio/LocalNotificationCenter.hpp"
@@ -299,6 +300,31 @@ void PresetsController::willDisplay(UITableView&, UITableViewCell& cell, IndexPa
     }
 }
 
+void PresetsController::didFinishEditing(const std::string& name, bool isEditingPreset) {
+    if (model) model->didFinishEditing(name, isEditingPreset);
+    updateReorderButton();
+}
+
+void PresetsController::prepare(UIStoryboardSegue& segue, const std::shared_ptr<UIResponder>& sender) {
+    UIViewController::prepare(segue, sender);
+    const auto pop = std::dynamic_pointer_cast<PresetSavePopOver>(segue.destination());
+    if (!pop) return;
+    const auto current = conductor ? conductor->currentPreset() : std::nullopt;
+    const auto self = std::static_pointer_cast<PresetPopOverDelegate>(owner(*this));
+    const UIColor clear(34 / 255.0, 34 / 255.0, 34 / 255.0, 0);
+    if (segue.identifier() == "SegueToSave") {
+        pop->delegate = self;
+        pop->presetName = current ? current->name : "New Preset";
+    } else if (segue.identifier() == "SegueToEdit" && current) {
+        pop->delegate = self;
+        pop->isEditingPreset = true;
+        pop->presetName = current->name;
+    } else {
+        return;
+    }
+    if (const auto p = pop->popoverPresentationController()) p->setBackgroundColor(clear);
+}
+
 void PresetsController::registerStoryboard() {
     if (UIStoryboard::isRegistered("PresetsPanel")) return;
     UIStoryboardScene s;
@@ -334,5 +360,15 @@ void PresetsController::registerStoryboard() {
         c.presetDescriptionField = info;
         c.reorderButton = reorder;
     };
-    UIStoryboard::registerStoryboard({"PresetsPanel", "PresetsController", {s}});
+    for (const char* identifier : {"SegueToSave", "SegueToEdit"}) {
+        UIStoryboardSegueTemplate t;
+        t.identifier = identifier;
+        t.destination = "PresetSavePopOver";
+        t.kind = UIStoryboardSegue::Kind::popover;
+        t.anchor = [](UIViewController& source) -> std::shared_ptr<UIView> {
+            return static_cast<PresetsController&>(source).presetsTableView.lock();
+        };
+        s.segues.push_back(t);
+    }
+    UIStoryboard::registerStoryboard({"PresetsPanel", "PresetsController", {s, PresetSavePopOver::scene()}});
 }

@@ -8,8 +8,9 @@
 //   whole on the main queue (a program change posts it on the MIDI thread).
 // - Choosing a collection that is not a bank ends the reorder mode, and a move is applied only
 //   to the presets table while a bank shows.
-// - The scene "PresetsController" of the storyboard "PresetsPanel" is built in code; the info
-//   text shows in a label.
+// - The scenes "PresetsController" and "PresetSavePopOver" of the storyboard "PresetsPanel" are
+//   built in code ("SegueToSave" and "SegueToEdit" lead to the pop-over); the info text shows in
+//   a label.
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/uikit/UIViewController.hpp"
 #include "tessaline/controls/ButtonControls.hpp"
 #include "tessaline/presets/PresetBrowser.hpp"
+#include "tessaline/screens/PresetSavePopOver.hpp"
 #include "tessaline/screens/PresetStepping.hpp"
 
 class Conductor;
@@ -36,7 +38,10 @@ public:
     std::optional<InstrumentPreset> preset;
 };
 
-class PresetsController : public UIViewController, public UITableViewDataSource, public UITableViewDelegate {
+class PresetsController : public UIViewController,
+                          public UITableViewDataSource,
+                          public UITableViewDelegate,
+                          public PresetPopOverDelegate {
 public:
     PresetsController() = default;
     explicit PresetsController(const NSCoder& coder) : UIViewController(coder) {}
@@ -67,6 +72,10 @@ public:
     void selectNextPreset();
     void selectPreviousPreset();
     std::optional<InstrumentPreset> randomPreset();
+
+    // The save pop-over's answer: the model saves or renames.
+    void didFinishEditing(const std::string& name, bool isEditingPreset) override;
+    void prepare(UIStoryboardSegue& segue, const std::shared_ptr<UIResponder>& sender) override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

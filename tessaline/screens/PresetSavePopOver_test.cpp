@@ -1,0 +1,106 @@
+#include "tessaline/screens/PresetSavePopOver.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/UITestDriver.hpp"
+#include "platform/uikit/UIStoryboard.hpp"
+#include "tessaline/screens/PresetsController.hpp"
+#include "tessaline/testing/InstrumentRig.hpp"
+#include "tessaline/testing/PresetsFixture.hpp"
+
+namespace {
+class SavePopOverTest : public InstrumentTest {
+protected:
+    void SetUp() override {
+        InstrumentTest::SetUp();
+        writeFactoryBanks(*assets);
+        makeConductor();
+        PresetsController::registerStoryboard();
+        driver = std::make_unique<UITestDriver>(CGSize{1024, 768});
+        pane = std::static_pointer_cast<PresetsController>(
+            UIStoryboard::named("PresetsPanel")->instantiateViewController("PresetsController"));
+        pane->presetsList = manager = std::make_shared<PresetsManager>();
+        pane->conductor = conductor;
+        driver->show(pane);
+        driver->pump();
+    }
+    void TearDown() override {
+        pane.reset();
+        driver.reset();
+        InstrumentTest::TearDown();
+    }
+    std::shared_ptr<PresetSavePopOver> open(const std::string& segue) {
+        pane->performSegue(segue, pane);
+        driver->pump();
+        return std::dynamic_pointer_cast<PresetSavePopOver>(driver->presented());
+    }
+    std::vector<std::string> names(const std::string& bankName) const {
+        std::vector<std::string> list;
+        for (const auto& b : manager->banksLoaded)
+            if (b.name == bankName)
+                for (const auto& p : b.presets) list.push_back(p.name);
+        return list;
+    }
+    void load() {
+        const auto p = manager->banksInNumberOrder().front().presets[0];
+        conductor->applyPresetValues(p);
+        conductor->setCurrentPreset(p);
+        driver->pump();
+    }
+    ContainerFixture container;
+    std::shared_ptr<PresetsManager> manager;
+    std::unique_ptr<UITestDriver> driver;
+    std::shared_ptr<PresetsController> pane;
+};
+
+TEST_F(SavePopOverTest, TheNameIsProposedAndSavedAsTyped) {
+    auto pop = open("SegueToSave");
+    ASSERT_TRUE(pop);
+    EXPECT_EQ(pop->nameTextField.lock()->text(), std::optional<std::string>("New Preset")) << "no current preset";
+    EXPECT_FALSE(pop->isEditingPreset);
+    pop->dismiss(false);
+    load();
+    pop = open("SegueToSave");
+    EXPECT_EQ(pop->nameTextField.lock()->text(), std::optional<std::string>("Beta 0"));
+    const auto field = pop->nameTextField.lock();
+    driver->tap(field);
+    for (int i = 0; i < 6; ++i) driver->window()->typeBackspace();  // "Beta 0"
+    driver->type("New Fl\u00fc\n");  // Return closes the keyboard only
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_EQ(driver->presented(), pop);
+    field->becomeFirstResponder();
+    driver->window()->typeBackspace();  // a whole two-byte character
+    driver->type("\u00fcte");
+    field->paste(" 2/3\nx");
+    EXPECT_EQ(field->text(), std::optional<std::string>("New Fl\u00fcte 2/3 x"));
+    driver->tap(pop->saveButton.lock());
+    driver->pump();
+    EXPECT_EQ(driver->presented(), nullptr);
+    const auto shown = pane->visibleCollection();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->presets.back().name, "New Fl\u00fcte 2/3 x") << "into the shown bank, as typed";
+    ASSERT_TRUE(conductor->currentPreset());
+    EXPECT_EQ(conductor->currentPreset()->name, "New Fl\u00fcte 2/3 x");
+
+    pop = open("SegueToEdit");
+    ASSERT_TRUE(pop);
+    EXPECT_TRUE(pop->isEditingPreset);
+    EXPECT_EQ(pop->nameTextField.lock()->text(), std::optional<std::string>("New Fl\u00fcte 2/3 x"));
+    driver->tap(pop->cancelButton.lock());
+    driver->pump();
+    EXPECT_EQ(driver->presented(), nullptr);
+    EXPECT_EQ(names("Beta").back(), "New Fl\u00fcte 2/3 x") << "cancel changes nothing";
+}
+
+TEST_F(SavePopOverTest, AFieldThatNeverHeldTextSavesUnnamed) {
+    EXPECT_FALSE(open("SegueToEdit")->delegate.lock()) << "a rename needs a current preset";
+    driver->presented()->dismiss(false);
+    load();
+    auto pop = open("SegueToSave");
+    ASSERT_TRUE(pop);
+    pop->nameTextField.lock()->setText(std::nullopt);
+    pop->save();
+    driver->pump();
+    EXPECT_EQ(names("Beta").back(), "Unnamed");
+}
+}  // namespace
