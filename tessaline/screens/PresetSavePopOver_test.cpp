@@ -104,3 +104,33 @@ TEST_F(SavePopOverTest, AFieldThatNeverHeldTextSavesUnnamed) {
     EXPECT_EQ(names("Beta").back(), "Unnamed");
 }
 }  // namespace
+
+namespace {
+TEST_F(SavePopOverTest, TheBankEditorRenamesTheShownBankWithTheTextAsTyped) {
+    pane->performSegue("SegueToBankEdit", pane);
+    driver->pump();
+    auto editor = std::dynamic_pointer_cast<BankEditorPopOver>(driver->presented());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->nameTextField.lock()->text(), std::optional<std::string>("Beta"));
+    EXPECT_EQ(editor->preferredContentSize(), (CGSize{300, 320}));
+    editor->nameTextField.lock()->setText("Gamma");  // taken: the browser makes it unique
+    editor->save();
+    driver->pump();
+    EXPECT_EQ(driver->presented(), nullptr);
+    EXPECT_TRUE(names("Beta").empty());
+    EXPECT_EQ(names("Gamma 1").size(), 2u) << "renamed, and made unique by the owner";
+
+    for (const auto& row : manager->fullList())
+        if (row->name == "All") pane->selectCollection(*row);
+    pane->performSegue("SegueToBankEdit", pane);
+    driver->pump();
+    editor = std::dynamic_pointer_cast<BankEditorPopOver>(driver->presented());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->nameTextField.lock()->text(), std::optional<std::string>("no bank set for popover"));
+    editor->save();
+    driver->pump();
+    EXPECT_EQ(driver->presented(), editor) << "without a bank, save does nothing";
+    driver->tap(editor->cancelButton.lock());
+    EXPECT_EQ(driver->presented(), nullptr);
+}
+}  // namespace

@@ -305,8 +305,21 @@ void PresetsController::didFinishEditing(const std::string& name, bool isEditing
     updateReorderButton();
 }
 
+void PresetsController::renameBank(const PresetBank& bank, const std::string& to) {
+    if (model) model->renameBank(bank, to);
+}
+
 void PresetsController::prepare(UIStoryboardSegue& segue, const std::shared_ptr<UIResponder>& sender) {
     UIViewController::prepare(segue, sender);
+    if (const auto editor = std::dynamic_pointer_cast<BankEditorPopOver>(segue.destination());
+        editor && segue.identifier() == "SegueToBankEdit") {
+        editor->delegate = std::static_pointer_cast<BankPopOverDelegate>(owner(*this));
+        const auto shown = visibleCollection();
+        if (const auto* shownBank = dynamic_cast<const PresetBank*>(shown.get())) editor->bank = *shownBank;
+        editor->setPreferredContentSize({300, 320});
+        if (const auto p = editor->popoverPresentationController()) p->setBackgroundColor(UIColor(0.2, 0.2, 0.2, 1));
+        return;
+    }
     const auto pop = std::dynamic_pointer_cast<PresetSavePopOver>(segue.destination());
     if (!pop) return;
     const auto current = conductor ? conductor->currentPreset() : std::nullopt;
@@ -370,5 +383,14 @@ void PresetsController::registerStoryboard() {
         };
         s.segues.push_back(t);
     }
-    UIStoryboard::registerStoryboard({"PresetsPanel", "PresetsController", {s, PresetSavePopOver::scene()}});
+    UIStoryboardSegueTemplate bankEdit;
+    bankEdit.identifier = "SegueToBankEdit";
+    bankEdit.destination = "BankEditorPopOver";
+    bankEdit.kind = UIStoryboardSegue::Kind::popover;
+    bankEdit.anchor = [](UIViewController& source) -> std::shared_ptr<UIView> {
+        return static_cast<PresetsController&>(source).banksTableView.lock();
+    };
+    s.segues.push_back(bankEdit);
+    UIStoryboard::registerStoryboard(
+        {"PresetsPanel", "PresetsController", {s, PresetSavePopOver::scene(), BankEditorPopOver::scene()}});
 }

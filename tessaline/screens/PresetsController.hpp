@@ -8,9 +8,9 @@
 //   whole on the main queue (a program change posts it on the MIDI thread).
 // - Choosing a collection that is not a bank ends the reorder mode, and a move is applied only
 //   to the presets table while a bank shows.
-// - The scenes "PresetsController" and "PresetSavePopOver" of the storyboard "PresetsPanel" are
-//   built in code ("SegueToSave" and "SegueToEdit" lead to the pop-over); the info text shows in
-//   a label.
+// - The scenes "PresetsController", "PresetSavePopOver" and "BankEditorPopOver" of the storyboard
+//   "PresetsPanel" are built in code ("SegueToSave" and "SegueToEdit" lead to the first pop-over,
+//   "SegueToBankEdit" to the second); the info text shows in a label.
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +21,7 @@
 #include "platform/uikit/UIViewController.hpp"
 #include "tessaline/controls/ButtonControls.hpp"
 #include "tessaline/presets/PresetBrowser.hpp"
+#include "tessaline/screens/BankEditorPopOver.hpp"
 #include "tessaline/screens/PresetSavePopOver.hpp"
 #include "tessaline/screens/PresetStepping.hpp"
 
@@ -41,7 +42,8 @@ public:
 class PresetsController : public UIViewController,
                           public UITableViewDataSource,
                           public UITableViewDelegate,
-                          public PresetPopOverDelegate {
+                          public PresetPopOverDelegate,
+                          public BankPopOverDelegate {
 public:
     PresetsController() = default;
     explicit PresetsController(const NSCoder& coder) : UIViewController(coder) {}
@@ -75,6 +77,7 @@ public:
 
     // The save pop-over's answer: the model saves or renames.
     void didFinishEditing(const std::string& name, bool isEditingPreset) override;
+    void renameBank(const PresetBank& bank, const std::string& to) override;
     void prepare(UIStoryboardSegue& segue, const std::shared_ptr<UIResponder>& sender) override;
 
     void viewDidLoad() override;
