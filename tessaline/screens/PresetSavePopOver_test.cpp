@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/UITestDriver.hpp"
+#include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
 #include "tessaline/screens/PresetsController.hpp"
 #include "tessaline/testing/InstrumentRig.hpp"
@@ -132,5 +133,75 @@ TEST_F(SavePopOverTest, TheBankEditorRenamesTheShownBankWithTheTextAsTyped) {
     EXPECT_EQ(driver->presented(), editor) << "without a bank, save does nothing";
     driver->tap(editor->cancelButton.lock());
     EXPECT_EQ(driver->presented(), nullptr);
+}
+}  // namespace
+
+namespace {
+TEST_F(SavePopOverTest, ANewPresetStartsFromTheDefaultsInTheShownBankOrTheUserBank) {
+    set(BaseParameter::mainVolume, 0.95f);
+    pane->newPreset();
+    driver->pump();
+    EXPECT_EQ(names("Beta").back(), "Init Preset");
+    EXPECT_NEAR(get(BaseParameter::mainVolume), BaseParameter(BaseParameter::mainVolume).defaultNormalizedValue(), 1e-6);
+    EXPECT_EQ(conductor->currentPreset()->name, "Init Preset");
+
+    for (const auto& row : manager->fullList())
+        if (row->name == "All") pane->selectCollection(*row);
+    pane->newPreset();
+    EXPECT_EQ(names("User Bank").size(), 1u);
+    EXPECT_EQ(pane->visibleCollection()->name, "User Bank");
+    EXPECT_TRUE(container.exists(DiskManager::bankPath("User Bank")));
+}
+
+TEST_F(SavePopOverTest, ANewPresetThatCannotBeStoredChangesNothing) {
+    set(BaseParameter::mainVolume, 0.95f);
+    // Large enough that writing the bank fails under FailingWrites.
+    PresetBank beta = *std::find_if(manager->banksLoaded.begin(), manager->banksLoaded.end(),
+                                    [](const PresetBank& b) { return b.name == "Beta"; });
+    beta.presets[0].infoText = std::string(8000, 'x');
+    manager->updateBankInMemory(beta);
+    const auto before = container.files();
+    const auto banksBefore = manager->banksLoaded.size();
+    {
+        FailingWrites failing(container.root / "PresetBanks");
+        pane->newPreset();
+    }
+    driver->pump();
+    auto alert = std::dynamic_pointer_cast<UIAlertController>(driver->presented());
+    ASSERT_TRUE(alert);
+    EXPECT_NE(alert->message().find("PresetBanks/Beta.t2000.bank.json"), std::string::npos) << alert->message();
+    pane->dismiss(false);
+    ASSERT_EQ(driver->presented(), nullptr);
+    EXPECT_EQ(names("Beta").size(), 2u);
+    EXPECT_EQ(container.files(), before);
+    EXPECT_EQ(manager->banksLoaded.size(), banksBefore);
+    EXPECT_FLOAT_EQ(get(BaseParameter::mainVolume), 0.95f) << "the sound stays";
+
+    // No "User Bank" and every bank number taken: no bank is made.
+    while (manager->banksLoaded.size() < 256)
+        manager->banksLoaded.push_back(PresetBank(std::nullopt, "Bank " + std::to_string(manager->banksLoaded.size())));
+    for (const auto& row : manager->fullList())
+        if (row->name == "All") pane->selectCollection(*row);
+    pane->newPreset();
+    alert = std::dynamic_pointer_cast<UIAlertController>(driver->presented());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Bank limit reached");
+    EXPECT_EQ(manager->banksLoaded.size(), 256u);
+    EXPECT_TRUE(names("User Bank").empty());
+    EXPECT_FLOAT_EQ(get(BaseParameter::mainVolume), 0.95f);
+}
+}  // namespace
+
+namespace {
+TEST_F(SavePopOverTest, TheNewBankButtonAddsAUserBankWithItsInitPresetAndKeepsTheSound) {
+    set(BaseParameter::mainVolume, 0.95f);
+    driver->tap(pane->newBankButton.lock());
+    driver->pump();
+    ASSERT_TRUE(pane->visibleCollection());
+    EXPECT_EQ(pane->visibleCollection()->name, "User Bank");
+    EXPECT_EQ(names("User Bank"), std::vector<std::string>{"User Bank Init Preset"});
+    EXPECT_FLOAT_EQ(get(BaseParameter::mainVolume), 0.95f);
+    driver->tap(pane->newPresetButton.lock());
+    EXPECT_EQ(names("User Bank").back(), "Init Preset") << "into the bank shown";
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/DispatchQueue.hpp"
+#include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIImage.hpp"
 #include "platform/uikit/UIPopoverPresentationController.hpp"
@@ -53,6 +54,14 @@ void PresetsController::viewDidLoad() {
     if (const auto b = reorderButton.lock())
         b->setCallback([weak](double) {
             if (const auto c = weak.lock()) c->toggleReorder();
+        });
+    if (const auto b = newPresetButton.lock())
+        b->setCallback([weak](double) {
+            if (const auto c = weak.lock()) c->newPreset();
+        });
+    if (const auto b = newBankButton.lock())
+        b->setCallback([weak](double) {
+            if (const auto c = weak.lock()) c->newBank();
         });
     // Shows the first bank by number and, with a conductor now, listens to its program changes.
     model->viewDidLoad();
@@ -162,6 +171,75 @@ void PresetsController::toggleReorder() {
     const bool editing = !table->isEditing();
     table->setEditing(editing, true);
     if (const auto b = reorderButton.lock()) b->setTitle(editing ? "I'M DONE!" : "Reorder");
+}
+
+void PresetsController::showAlert(const std::string& title, const std::string& message) {
+    auto alert = UIAlertController::make(title, message);
+    alert->addAction(std::make_shared<UIAlertAction>("OK", UIAlertAction::Style::cancel));
+    present(alert, true);
+}
+
+namespace {
+std::string unwritten(const std::string& bankName) {
+    return "The file \"" + DiskManager::bankPath(bankName) +
+           "\" could not be written in the shared container (it is read-only, full or unreadable).";
+}
+}  // namespace
+
+void PresetsController::newPreset() {
+    const auto banks = presetsList->banksInNumberOrder();
+    const auto shown = visibleCollection();
+    std::optional<PresetBank> target;
+    if (shown)
+        for (const auto& b : banks)
+            if (b.name == shown->name) {
+                target = b;
+                break;
+            }
+    if (!target)
+        for (const auto& b : banks)
+            if (b.name == PresetsManager::userBankName) {
+                target = b;
+                break;
+            }
+    if (!target) {
+        // Bank numbers end at 255: the manager numbers a new bank by the count it holds.
+        if (presetsList->banksLoaded.size() >= 256) {
+            showAlert("Bank limit reached", "There are already 256 banks: delete one to make room for \"" +
+                                                std::string(PresetsManager::userBankName) + "\".");
+            return;
+        }
+        target = PresetBank(std::nullopt, PresetsManager::userBankName, {}, static_cast<std::uint8_t>(banks.size()));
+    }
+    InstrumentPreset preset(presetsList->uniquePresetName("Init Preset"));
+    preset.isUser = true;
+    if (std::none_of(target->presets.begin(), target->presets.end(),
+                     [&](const InstrumentPreset& p) { return p.uid == preset.uid; }))
+        target->presets.push_back(preset);
+    if (!presetsList->storeBank(*target)) {
+        showAlert("Could not save the new preset", unwritten(target->name));
+        return;
+    }
+    if (conductor) {
+        conductor->applyPresetValues(preset);
+        conductor->setCurrentPreset(preset);
+    }
+    presetsList->addBank(*target, true);
+    if (const PresetBank* saved = presetsList->loaded(target->uuid)) selectCollection(*saved);
+}
+
+void PresetsController::newBank() {
+    const PresetBank bank = presetsList->makeBank(PresetsManager::userBankName, true);
+    if (presetsList->banksLoaded.size() >= 256) {
+        showAlert("Bank limit reached", "There are already 256 banks: delete one to make room.");
+        return;
+    }
+    if (!presetsList->storeBank(bank)) {
+        showAlert("Could not save the new bank", unwritten(bank.name));
+        return;
+    }
+    presetsList->addBank(bank, true);
+    if (const PresetBank* saved = presetsList->loaded(bank.uuid)) selectCollection(*saved);
 }
 
 void PresetsController::presetLoadedNotification(const NSNotification& notification) {
@@ -368,6 +446,16 @@ void PresetsController::registerStoryboard() {
             root->addSubview(v);
         }
         reorder->setAutoresizingMask(UIViewAutoresizing::flexibleTopMargin);
+        auto addButton = [&](const char* title, CGFloat x) {
+            auto button = makeFromArchive<PresetUIButton>();
+            button->setTitle(title);
+            button->setFrame({x, b.height() - bottom + 8, 120, 36});
+            button->setAutoresizingMask(UIViewAutoresizing::flexibleTopMargin);
+            root->addSubview(button);
+            return button;
+        };
+        c.newPresetButton = addButton("New Preset", gap);
+        c.newBankButton = addButton("New Bank", gap + 128);
         c.banksTableView = banks;
         c.presetsTableView = presets;
         c.presetDescriptionField = info;

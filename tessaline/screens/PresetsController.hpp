@@ -8,6 +8,8 @@
 //   whole on the main queue (a program change posts it on the MIDI thread).
 // - Choosing a collection that is not a bank ends the reorder mode, and a move is applied only
 //   to the presets table while a bank shows.
+// - A new preset or bank is written first: when the file cannot be written, or a new bank would
+//   need a number past 255, an alert says so and neither memory nor the sound changes.
 // - The scenes "PresetsController", "PresetSavePopOver" and "BankEditorPopOver" of the storyboard
 //   "PresetsPanel" are built in code ("SegueToSave" and "SegueToEdit" lead to the first pop-over,
 //   "SegueToBankEdit" to the second); the info text shows in a label.
@@ -53,6 +55,7 @@ public:
 
     std::weak_ptr<UITableView> presetsTableView, banksTableView;
     std::weak_ptr<SynthUIButton> reorderButton;
+    std::weak_ptr<PresetUIButton> newPresetButton, newBankButton;
     std::weak_ptr<UILabel> presetDescriptionField;
     std::shared_ptr<Conductor> conductor;
     std::shared_ptr<PresetsManager> presetsList;
@@ -68,6 +71,12 @@ public:
     void showInfoText(const std::optional<InstrumentPreset>& preset);
     void updateReorderButton();
     void toggleReorder();
+    // A default-sound "Init Preset" into the shown bank, else "User Bank" (made when missing).
+    void newPreset();
+    // A new numbered "User Bank" holding its init preset; the sound stays.
+    void newBank();
+    // The alert the pane shows for a failed write.
+    void showAlert(const std::string& title, const std::string& message);
     // Any thread.
     void presetLoadedNotification(const NSNotification& notification);
 
