@@ -5,6 +5,8 @@
 #include "tessaline/audio/LocalNotificationCenter.hpp"
 #include "tessaline/controls/ButtonControls.hpp"
 #include "tessaline/controls/MIDIKnob.hpp"
+#include "tessaline/screens/MainController.hpp"
+#include "platform/uikit/UIDevice.hpp"
 
 namespace {
 NSNotificationCenter& center() { return LocalNotificationCenter::shared().center; }
@@ -106,4 +108,18 @@ void ControlPanel::updateControl(ParameterController& control, double value) {
         button->value = value;
         button->buttonUpdateCallback(value);
     }
+}
+
+void ControlPanel::schedulePhoneMargins() {
+    if (UIDevice::current().userInterfaceIdiom() != UIUserInterfaceIdiom::phone) return;
+    std::weak_ptr<ControlPanel> weak = std::static_pointer_cast<ControlPanel>(shared_from_this());
+    DispatchQueue::main().async([weak] {
+        if (const auto pane = weak.lock()) pane->updateMargins();
+    });
+}
+
+void ControlPanel::updateMargins() {
+    const bool narrow = view()->frame().width() <= UIConstants::narrowWidth;
+    if (const auto l = mainLeftConstraint.lock()) l->setConstant(narrow ? 0 : prevMainLeftConstraint);
+    if (const auto r = mainRightConstraint.lock()) r->setConstant(narrow ? 0 : prevMainRightConstraint);
 }

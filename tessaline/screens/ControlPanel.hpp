@@ -10,10 +10,23 @@
 #include <vector>
 
 #include "platform/foundation/NSNotificationCenter.hpp"
+#include "platform/uikit/NSLayoutConstraint.hpp"
 #include "platform/uikit/UIViewController.hpp"
 #include "tessaline/controls/ControlProtocols.hpp"
 
 class Conductor;
+class InstrumentParameter;
+
+// One row of a pane's table: the control (from its outlet) and the conductor's parameter it moves.
+template <class Pane>
+struct ControlBinding {
+    std::shared_ptr<ParameterController> (*control)(const Pane&);
+    InstrumentParameter Conductor::*field;
+};
+template <class Pane, auto Outlet>
+std::shared_ptr<ParameterController> outletOf(const Pane& pane) {
+    return (pane.*Outlet).lock();
+}
 
 class ControlPanel : public UIViewController {
 public:
@@ -39,6 +52,33 @@ public:
 
     // The observations the pane holds now; for tests.
     std::size_t observationCount() const { return observers_.size(); }
+
+    // The content margins: 0 on a pane at most `UIConstants::narrowWidth` wide, else the wide ones.
+    std::weak_ptr<NSLayoutConstraint> mainLeftConstraint, mainRightConstraint;
+    CGFloat prevMainLeftConstraint = 30;
+    CGFloat prevMainRightConstraint = 30;
+    void updateMargins();
+
+protected:
+    // Phones only: the margins follow the width once the appearance has begun.
+    void schedulePhoneMargins();
+    // The table's connected controls, and each bound to the conductor's parameter (none without one).
+    template <class Pane, std::size_t N>
+    static std::vector<std::shared_ptr<ParameterController>> boundControls(const Pane& pane,
+                                                                           const ControlBinding<Pane> (&table)[N]) {
+        std::vector<std::shared_ptr<ParameterController>> list;
+        for (const auto& b : table)
+            if (auto c = b.control(pane)) list.push_back(std::move(c));
+        return list;
+    }
+    template <class Pane, std::size_t N>
+    void bindControls(const Pane& pane, const ControlBinding<Pane> (&table)[N]) const {
+        for (const auto& b : table)
+            if (const auto c = b.control(pane))
+                // The parameter lives in the conductor: the pointer shares its ownership.
+                c->setParameter(conductor ? std::shared_ptr<InstrumentParameter>(conductor, &(conductor.get()->*b.field))
+                                          : nullptr);
+    }
 
 private:
     void scheduleUpdate(const std::shared_ptr<ParameterController>& control, double value) const;

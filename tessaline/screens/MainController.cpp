@@ -10,15 +10,9 @@
 
 namespace {
 // The controls in binding order with the conductor field each one moves.
-struct Binding {
-    std::shared_ptr<ParameterController> (*control)(const MainController&);
-    InstrumentParameter Conductor::*field;
-};
-template <auto Member>
-std::shared_ptr<ParameterController> outlet(const MainController& c) {
-    return (c.*Member).lock();
-}
-const Binding kBindings[] = {
+template <auto Outlet>
+constexpr auto outlet = outletOf<MainController, Outlet>;
+const ControlBinding<MainController> kBindings[] = {
     {outlet<&MainController::mainVolumeKnob>, &Conductor::volumeMasterControl},
     {outlet<&MainController::layer1VolumeKnob>, &Conductor::layer1VolumeControl},
     {outlet<&MainController::layer2VolumeKnob>, &Conductor::layer2VolumeControl},
@@ -48,19 +42,10 @@ std::shared_ptr<BRNodeOutputPlot> firstPlot(const std::shared_ptr<UIView>& conta
 }  // namespace
 
 std::vector<std::shared_ptr<ParameterController>> MainController::parameterControls() const {
-    std::vector<std::shared_ptr<ParameterController>> list;
-    for (const auto& b : kBindings)
-        if (auto c = b.control(*this)) list.push_back(std::move(c));
-    return list;
+    return boundControls(*this, kBindings);
 }
 
-void MainController::bindParameters() {
-    const auto owner = conductor;
-    for (const auto& b : kBindings)
-        if (const auto c = b.control(*this))
-            // The parameter lives in the conductor: the pointer shares its ownership.
-            c->setParameter(owner ? std::shared_ptr<InstrumentParameter>(owner, &(owner.get()->*b.field)) : nullptr);
-}
+void MainController::bindParameters() { bindControls(*this, kBindings); }
 
 void MainController::viewDidLoad() {
     ControlPanel::viewDidLoad();
@@ -70,17 +55,7 @@ void MainController::viewDidLoad() {
 void MainController::viewWillAppear(bool animated) {
     ControlPanel::viewWillAppear(animated);
     setupOutputPlot();
-    if (UIDevice::current().userInterfaceIdiom() != UIUserInterfaceIdiom::phone) return;
-    std::weak_ptr<MainController> weak = std::static_pointer_cast<MainController>(shared_from_this());
-    DispatchQueue::main().async([weak] {
-        if (const auto pane = weak.lock()) pane->updateMargins();
-    });
-}
-
-void MainController::updateMargins() {
-    const bool narrow = view()->frame().width() <= UIConstants::narrowWidth;
-    if (const auto l = mainLeftConstraint.lock()) l->setConstant(narrow ? 0 : prevMainLeftConstraint);
-    if (const auto r = mainRightConstraint.lock()) r->setConstant(narrow ? 0 : prevMainRightConstraint);
+    schedulePhoneMargins();
 }
 
 void MainController::viewDidAppear(bool animated) {

@@ -39,18 +39,13 @@ public:
     std::weak_ptr<ImageKnob> glideKnob, attackKnob, decayKnob, sustainKnob, releaseKnob;
     std::weak_ptr<UILabel> headsUpLabel;
     std::weak_ptr<UIView> fftContainer;
-    std::weak_ptr<NSLayoutConstraint> mainLeftConstraint, mainRightConstraint;
     std::shared_ptr<BRNodeOutputPlot> outputPlot;
-    CGFloat prevMainLeftConstraint = 30;
-    CGFloat prevMainRightConstraint = 30;
     bool isAudioPlotFilled = true;
 
     std::vector<std::shared_ptr<ParameterController>> parameterControls() const override;
     void bindParameters();
     void setupOutputPlot();
     void audioPlotToggled();
-    // The phone margins for the pane's current width.
-    void updateMargins();
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

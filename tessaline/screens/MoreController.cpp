@@ -11,15 +11,9 @@
 #include "tessaline/screens/PaneScenes.hpp"
 
 namespace {
-struct Binding {
-    std::shared_ptr<ParameterController> (*control)(const MoreController&);
-    InstrumentParameter Conductor::*field;
-};
-template <auto Member>
-std::shared_ptr<ParameterController> outlet(const MoreController& c) {
-    return (c.*Member).lock();
-}
-const Binding kBindings[] = {
+template <auto Outlet>
+constexpr auto outlet = outletOf<MoreController, Outlet>;
+const ControlBinding<MoreController> kBindings[] = {
     {outlet<&MoreController::layer1SoundButton>, &Conductor::layer1SoundControl},
     {outlet<&MoreController::layer1SemiTuneKnob>, &Conductor::layer1SemiControl},
     {outlet<&MoreController::layer1DetuneKnob>, &Conductor::layer1DetuneControl},
@@ -51,32 +45,14 @@ std::shared_ptr<SFZCollection> defaultSFZCollection() {
 }
 
 std::vector<std::shared_ptr<ParameterController>> MoreController::parameterControls() const {
-    std::vector<std::shared_ptr<ParameterController>> list;
-    for (const auto& b : kBindings)
-        if (auto c = b.control(*this)) list.push_back(std::move(c));
-    return list;
+    return boundControls(*this, kBindings);
 }
 
-void MoreController::bindParameters() {
-    const auto owner = conductor;
-    for (const auto& b : kBindings)
-        if (const auto c = b.control(*this))
-            c->setParameter(owner ? std::shared_ptr<InstrumentParameter>(owner, &(owner.get()->*b.field)) : nullptr);
-}
+void MoreController::bindParameters() { bindControls(*this, kBindings); }
 
 void MoreController::viewWillAppear(bool animated) {
     ControlPanel::viewWillAppear(animated);
-    if (UIDevice::current().userInterfaceIdiom() != UIUserInterfaceIdiom::phone) return;
-    std::weak_ptr<MoreController> weak = std::static_pointer_cast<MoreController>(shared_from_this());
-    DispatchQueue::main().async([weak] {
-        if (const auto pane = weak.lock()) pane->updateMargins();
-    });
-}
-
-void MoreController::updateMargins() {
-    const bool narrow = view()->frame().width() <= UIConstants::narrowWidth;
-    if (const auto l = mainLeftConstraint.lock()) l->setConstant(narrow ? 0 : prevMainLeftConstraint);
-    if (const auto r = mainRightConstraint.lock()) r->setConstant(narrow ? 0 : prevMainRightConstraint);
+    schedulePhoneMargins();
 }
 
 void MoreController::viewDidAppear(bool animated) {

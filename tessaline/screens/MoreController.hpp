@@ -22,8 +22,10 @@ std::shared_ptr<SFZCollection> defaultSFZCollection();
 
 class MoreController : public ControlPanel, public PCMControllerDelegate {
 public:
-    MoreController() = default;
-    explicit MoreController(const NSCoder& coder) : ControlPanel(coder) {}
+    MoreController() { prevMainLeftConstraint = prevMainRightConstraint = 24; }
+    explicit MoreController(const NSCoder& coder) : ControlPanel(coder) {
+        prevMainLeftConstraint = prevMainRightConstraint = 24;
+    }
     static UIStoryboardScene scene(bool phone);
 
     std::weak_ptr<ParameterTextButton> layer1SoundButton;
@@ -35,9 +37,6 @@ public:
     std::weak_ptr<ToggleSwitchTessaline> samplerFilterToggle;
     std::weak_ptr<ImageKnob> samplerCutoffKnob, samplerRezKnob, samplerTrackingKnob, samplerFilterAttackKnob,
         samplerFilterDecayKnob, samplerFilterSustainKnob, samplerFilterReleaseKnob, samplerFilterStrengthKnob;
-    std::weak_ptr<NSLayoutConstraint> mainLeftConstraint, mainRightConstraint;
-    CGFloat prevMainLeftConstraint = 24;
-    CGFloat prevMainRightConstraint = 24;
     int selectedLayer = 1;
 
     std::vector<std::shared_ptr<ParameterController>> parameterControls() const override;
@@ -50,7 +49,6 @@ public:
     void prepare(UIStoryboardSegue& segue, const std::shared_ptr<UIResponder>& sender) override;
     // "layer: name" for a layer sound value ("n/a" for an unknown id).
     static std::string soundTitle(int layer, double value);
-    void updateMargins();
 
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
