@@ -276,14 +276,29 @@ std::shared_ptr<UITableViewCell> PresetsController::cellForRowAt(UITableView& ta
         auto cell = std::dynamic_pointer_cast<PresetCollectionCell>(table.dequeueReusableCell("PresetCollectionCell", path));
         const auto m = model->bankCell(std::size_t(path.item));
         cell->collection = m.collection;
-        cell->textLabel()->setText(m.collection ? m.collection->name : "");
-        if (cell->detailTextLabel()) cell->detailTextLabel()->setText(m.bankText.value_or(""));
+        cell->bankText = m.bankText;
+        cell->isEditable = canEditRowAt(table, path);
+        std::weak_ptr<PresetsController> weak = owner(*this);
+        cell->onAction = [weak](PresetCollectionCell&, const std::string& action) {
+            if (const auto c = weak.lock(); c && action == "edit") c->performSegue("SegueToBankEdit", c);
+        };
+        cell->configure();
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<PresetCell>(table.dequeueReusableCell("PresetCell", path));
     const auto m = model->presetCell(std::size_t(path.item));
-    cell->preset = m.preset;
-    cell->textLabel()->setText(m.label());
+    cell->configure(m.preset, m.programNumber, m.bankNumber, m.isFavorite);
+    std::weak_ptr<PresetsController> weak = owner(*this);
+    cell->onAction = [weak](PresetCell& row, const std::string& action) {
+        const auto c = weak.lock();
+        if (!c || !row.preset) return;
+        if (action == "favorite") {
+            c->presetsList->toggleFavorite(*row.preset);
+            c->reloadPresets();
+        } else if (action == "rename") {
+            c->performSegue("SegueToEdit", c);
+        }
+    };
     return cell;
 }
 

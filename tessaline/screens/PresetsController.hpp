@@ -24,22 +24,11 @@
 #include "tessaline/controls/ButtonControls.hpp"
 #include "tessaline/presets/PresetBrowser.hpp"
 #include "tessaline/screens/BankEditorPopOver.hpp"
+#include "tessaline/screens/PresetCells.hpp"
 #include "tessaline/screens/PresetSavePopOver.hpp"
 #include "tessaline/screens/PresetStepping.hpp"
 
 class Conductor;
-
-class PresetCollectionCell : public UITableViewCell {
-public:
-    PresetCollectionCell() : UITableViewCell(UITableViewCellStyle::value1, "PresetCollectionCell") {}
-    std::shared_ptr<const PresetCollection> collection;
-};
-
-class PresetCell : public UITableViewCell {
-public:
-    PresetCell() : UITableViewCell(UITableViewCellStyle::defaultStyle, "PresetCell") {}
-    std::optional<InstrumentPreset> preset;
-};
 
 class PresetsController : public UIViewController,
                           public UITableViewDataSource,

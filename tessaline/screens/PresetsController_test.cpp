@@ -68,7 +68,7 @@ protected:
 
 TEST_F(PresetsPaneTest, CollectionsComeInOrderAndTheFirstBankShowsAtLoad) {
     EXPECT_EQ(rowTexts(banks()),
-              (std::vector<std::string>{"All", "Alphabetical", "Favorites", "Beta", "Gamma", "Alpha"}));
+              (std::vector<std::string>{"All", "Alphabetical", "Favorites", "0: Beta", "1: Gamma", "2: Alpha"}));
     EXPECT_EQ(pane->visibleCollection()->name, "Beta");
     EXPECT_EQ(selectedRow(banks()), 3);
     EXPECT_EQ(rowTexts(presets()), (std::vector<std::string>{"0: Beta 0", "1: Beta 1"}));
@@ -191,5 +191,47 @@ TEST_F(PresetsPaneTest, LoadsFromOtherThreadsAreShownOnTheMainQueueOnly) {
     driver->pump();
     driver->pump();
     EXPECT_EQ(selectedRow(presets()), 0);
+}
+}  // namespace
+
+namespace {
+TEST_F(PresetsPaneTest, CellsNumberTheirRowsAndShowTheirButtonsWhenSelected) {
+    struct Case {
+        const char* collection;
+        long row;
+        const char* text;
+    };
+    ASSERT_TRUE(manager->toggleFavorite(bank("Alpha")->presets[1]));
+    for (const auto& c : {Case{"All", 5, "2 \u25b8 1: Alpha 1"}, Case{"Alpha", 1, "1: Alpha 1"},
+                          Case{"Favorites", 0, "0: Alpha 1"}}) {
+        show(c.collection);
+        driver->pump();
+        EXPECT_EQ(rowTexts(presets()).at(std::size_t(c.row)), c.text) << c.collection;
+    }
+    const auto preset = std::dynamic_pointer_cast<PresetCell>(presets()->cellForRow({0, 0}));
+    ASSERT_TRUE(preset);
+    EXPECT_TRUE(preset->buttonStrip->isHidden());
+    presets()->selectRow(IndexPath{0, 0}, false, UITableViewScrollPosition::none);
+    EXPECT_FALSE(preset->buttonStrip->isHidden());
+    EXPECT_EQ(preset->stripWidth->constant(), PresetCell::kStripWidth);
+
+    struct Row {
+        long row;
+        bool edit, share;
+    };
+    for (const auto& r : {Row{0, false, false}, Row{2, false, true}, Row{3, true, true}}) {
+        banks()->selectRow(IndexPath{0, r.row}, false, UITableViewScrollPosition::none);
+        const auto cell = std::dynamic_pointer_cast<PresetCollectionCell>(banks()->cellForRow({0, r.row}));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->stripWidth->constant(), PresetCollectionCell::kStripWidth);
+        EXPECT_EQ(!cell->editButton->isHidden(), r.edit) << r.row;
+        EXPECT_EQ(!cell->shareButton->isHidden(), r.share) << r.row;
+    }
+    EXPECT_EQ(rowTexts(banks()).at(3), "0: Beta");
+    const auto unselected = std::dynamic_pointer_cast<PresetCollectionCell>(banks()->cellForRow({0, 4}));
+    EXPECT_EQ(unselected->stripWidth->constant(), 0);
+    const auto lone = std::make_shared<PresetCollectionCell>();
+    lone->configure();
+    EXPECT_EQ(lone->textLabel()->text(), "No collection defined in cell");
 }
 }  // namespace
