@@ -52,11 +52,33 @@ void hamburger() {
     for (int i = 0; i < 3; ++i) UIBezierPath::roundedRect({4, 7 + i * 6.0, 20, 2}, 1).fill();
 }
 
+// A five-pointed star, outlined or filled: the favourite mark of preset rows.
+void star(bool filled) {
+    UIBezierPath p;
+    for (int i = 0; i < 10; ++i) {
+        const CGFloat a = -M_PI / 2 + i * M_PI / 5, r = i % 2 ? 5 : 11.5;
+        const CGPoint q{14 + r * std::cos(a), 15 + r * std::sin(a)};
+        i ? p.addLine(q) : p.move(q);
+    }
+    p.close();
+    const UIColor gold(0.98, 0.78, 0.25, 1);
+    if (filled) {
+        gold.setFill();
+        p.fill();
+    }
+    p.setLineWidth(1.5);
+    p.setLineJoinStyle(CGLineJoin::round);
+    gold.setStroke();
+    p.stroke();
+}
+
 const Picture kPictures[] = {
     {"left-arrow", {28, 28}, [] { arrow(true); }},
     {"right-arrow", {28, 28}, [] { arrow(false); }},
     {"loading", {28, 28}, loading},
     {"hamburger", {28, 28}, hamburger},
+    {"br_fav", {28, 28}, [] { star(false); }},
+    {"br_favfilled", {28, 28}, [] { star(true); }},
 };
 }  // namespace
 

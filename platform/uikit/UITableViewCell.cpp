@@ -39,6 +39,8 @@ void UICellBase::prepareForReuse() {
 
 // Back to front: background, selected background, content.
 void UICellBase::updateBackgrounds() {
+    // Not owned yet (still in a constructor): the first layout attaches the views.
+    if (weak_from_this().expired()) return;
     if (!contentView_->superview()) addSubview(contentView_);
     std::size_t at = 0;
     if (backgroundView_) {

@@ -1,0 +1,207 @@
+#include "tessaline/screens/PresetSavePopOver.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/UITestDriver.hpp"
+#include "platform/uikit/UIAlertController.hpp"
+#include "platform/uikit/UIStoryboard.hpp"
+#include "tessaline/screens/PresetsController.hpp"
+#include "tessaline/testing/InstrumentRig.hpp"
+#include "tessaline/testing/PresetsFixture.hpp"
+
+namespace {
+class SavePopOverTest : public InstrumentTest {
+protected:
+    void SetUp() override {
+        InstrumentTest::SetUp();
+        writeFactoryBanks(*assets);
+        makeConductor();
+        PresetsController::registerStoryboard();
+        driver = std::make_unique<UITestDriver>(CGSize{1024, 768});
+        pane = std::static_pointer_cast<PresetsController>(
+            UIStoryboard::named("PresetsPanel")->instantiateViewController("PresetsController"));
+        pane->presetsList = manager = std::make_shared<PresetsManager>();
+        pane->conductor = conductor;
+        driver->show(pane);
+        driver->pump();
+    }
+    void TearDown() override {
+        pane.reset();
+        driver.reset();
+        InstrumentTest::TearDown();
+    }
+    std::shared_ptr<PresetSavePopOver> open(const std::string& segue) {
+        pane->performSegue(segue, pane);
+        driver->pump();
+        return std::dynamic_pointer_cast<PresetSavePopOver>(driver->presented());
+    }
+    std::vector<std::string> names(const std::string& bankName) const {
+        std::vector<std::string> list;
+        for (const auto& b : manager->banksLoaded)
+            if (b.name == bankName)
+                for (const auto& p : b.presets) list.push_back(p.name);
+        return list;
+    }
+    void load() {
+        const auto p = manager->banksInNumberOrder().front().presets[0];
+        conductor->applyPresetValues(p);
+        conductor->setCurrentPreset(p);
+        driver->pump();
+    }
+    ContainerFixture container;
+    std::shared_ptr<PresetsManager> manager;
+    std::unique_ptr<UITestDriver> driver;
+    std::shared_ptr<PresetsController> pane;
+};
+
+TEST_F(SavePopOverTest, TheNameIsProposedAndSavedAsTyped) {
+    auto pop = open("SegueToSave");
+    ASSERT_TRUE(pop);
+    EXPECT_EQ(pop->nameTextField.lock()->text(), std::optional<std::string>("New Preset")) << "no current preset";
+    EXPECT_FALSE(pop->isEditingPreset);
+    pop->dismiss(false);
+    load();
+    pop = open("SegueToSave");
+    EXPECT_EQ(pop->nameTextField.lock()->text(), std::optional<std::string>("Beta 0"));
+    const auto field = pop->nameTextField.lock();
+    driver->tap(field);
+    for (int i = 0; i < 6; ++i) driver->window()->typeBackspace();  // "Beta 0"
+    driver->type("New Fl\u00fc\n");  // Return closes the keyboard only
+    EXPECT_FALSE(field->isFirstResponder());
+    EXPECT_EQ(driver->presented(), pop);
+    field->becomeFirstResponder();
+    driver->window()->typeBackspace();  // a whole two-byte character
+    driver->type("\u00fcte");
+    field->paste(" 2/3\nx");
+    EXPECT_EQ(field->text(), std::optional<std::string>("New Fl\u00fcte 2/3 x"));
+    driver->tap(pop->saveButton.lock());
+    driver->pump();
+    EXPECT_EQ(driver->presented(), nullptr);
+    const auto shown = pane->visibleCollection();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->presets.back().name, "New Fl\u00fcte 2/3 x") << "into the shown bank, as typed";
+    ASSERT_TRUE(conductor->currentPreset());
+    EXPECT_EQ(conductor->currentPreset()->name, "New Fl\u00fcte 2/3 x");
+
+    pop = open("SegueToEdit");
+    ASSERT_TRUE(pop);
+    EXPECT_TRUE(pop->isEditingPreset);
+    EXPECT_EQ(pop->nameTextField.lock()->text(), std::optional<std::string>("New Fl\u00fcte 2/3 x"));
+    driver->tap(pop->cancelButton.lock());
+    driver->pump();
+    EXPECT_EQ(driver->presented(), nullptr);
+    EXPECT_EQ(names("Beta").back(), "New Fl\u00fcte 2/3 x") << "cancel changes nothing";
+}
+
+TEST_F(SavePopOverTest, AFieldThatNeverHeldTextSavesUnnamed) {
+    EXPECT_FALSE(open("SegueToEdit")->delegate.lock()) << "a rename needs a current preset";
+    driver->presented()->dismiss(false);
+    load();
+    auto pop = open("SegueToSave");
+    ASSERT_TRUE(pop);
+    pop->nameTextField.lock()->setText(std::nullopt);
+    pop->save();
+    driver->pump();
+    EXPECT_EQ(names("Beta").back(), "Unnamed");
+}
+}  // namespace
+
+namespace {
+TEST_F(SavePopOverTest, TheBankEditorRenamesTheShownBankWithTheTextAsTyped) {
+    pane->performSegue("SegueToBankEdit", pane);
+    driver->pump();
+    auto editor = std::dynamic_pointer_cast<BankEditorPopOver>(driver->presented());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->nameTextField.lock()->text(), std::optional<std::string>("Beta"));
+    EXPECT_EQ(editor->preferredContentSize(), (CGSize{300, 320}));
+    editor->nameTextField.lock()->setText("Gamma");  // taken: the browser makes it unique
+    editor->save();
+    driver->pump();
+    EXPECT_EQ(driver->presented(), nullptr);
+    EXPECT_TRUE(names("Beta").empty());
+    EXPECT_EQ(names("Gamma 1").size(), 2u) << "renamed, and made unique by the owner";
+
+    for (const auto& row : manager->fullList())
+        if (row->name == "All") pane->selectCollection(*row);
+    pane->performSegue("SegueToBankEdit", pane);
+    driver->pump();
+    editor = std::dynamic_pointer_cast<BankEditorPopOver>(driver->presented());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->nameTextField.lock()->text(), std::optional<std::string>("no bank set for popover"));
+    editor->save();
+    driver->pump();
+    EXPECT_EQ(driver->presented(), editor) << "without a bank, save does nothing";
+    driver->tap(editor->cancelButton.lock());
+    EXPECT_EQ(driver->presented(), nullptr);
+}
+}  // namespace
+
+namespace {
+TEST_F(SavePopOverTest, ANewPresetStartsFromTheDefaultsInTheShownBankOrTheUserBank) {
+    set(BaseParameter::mainVolume, 0.95f);
+    pane->newPreset();
+    driver->pump();
+    EXPECT_EQ(names("Beta").back(), "Init Preset");
+    EXPECT_NEAR(get(BaseParameter::mainVolume), BaseParameter(BaseParameter::mainVolume).defaultNormalizedValue(), 1e-6);
+    EXPECT_EQ(conductor->currentPreset()->name, "Init Preset");
+
+    for (const auto& row : manager->fullList())
+        if (row->name == "All") pane->selectCollection(*row);
+    pane->newPreset();
+    EXPECT_EQ(names("User Bank").size(), 1u);
+    EXPECT_EQ(pane->visibleCollection()->name, "User Bank");
+    EXPECT_TRUE(container.exists(DiskManager::bankPath("User Bank")));
+}
+
+TEST_F(SavePopOverTest, ANewPresetThatCannotBeStoredChangesNothing) {
+    set(BaseParameter::mainVolume, 0.95f);
+    // Large enough that writing the bank fails under FailingWrites.
+    PresetBank beta = *std::find_if(manager->banksLoaded.begin(), manager->banksLoaded.end(),
+                                    [](const PresetBank& b) { return b.name == "Beta"; });
+    beta.presets[0].infoText = std::string(8000, 'x');
+    manager->updateBankInMemory(beta);
+    const auto before = container.files();
+    const auto banksBefore = manager->banksLoaded.size();
+    {
+        FailingWrites failing(container.root / "PresetBanks");
+        pane->newPreset();
+    }
+    driver->pump();
+    auto alert = std::dynamic_pointer_cast<UIAlertController>(driver->presented());
+    ASSERT_TRUE(alert);
+    EXPECT_NE(alert->message().find("PresetBanks/Beta.t2000.bank.json"), std::string::npos) << alert->message();
+    pane->dismiss(false);
+    ASSERT_EQ(driver->presented(), nullptr);
+    EXPECT_EQ(names("Beta").size(), 2u);
+    EXPECT_EQ(container.files(), before);
+    EXPECT_EQ(manager->banksLoaded.size(), banksBefore);
+    EXPECT_FLOAT_EQ(get(BaseParameter::mainVolume), 0.95f) << "the sound stays";
+
+    // No "User Bank" and every bank number taken: no bank is made.
+    while (manager->banksLoaded.size() < 256)
+        manager->banksLoaded.push_back(PresetBank(std::nullopt, "Bank " + std::to_string(manager->banksLoaded.size())));
+    for (const auto& row : manager->fullList())
+        if (row->name == "All") pane->selectCollection(*row);
+    pane->newPreset();
+    alert = std::dynamic_pointer_cast<UIAlertController>(driver->presented());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Bank limit reached");
+    EXPECT_EQ(manager->banksLoaded.size(), 256u);
+    EXPECT_TRUE(names("User Bank").empty());
+    EXPECT_FLOAT_EQ(get(BaseParameter::mainVolume), 0.95f);
+}
+}  // namespace
+
+namespace {
+TEST_F(SavePopOverTest, TheNewBankButtonAddsAUserBankWithItsInitPresetAndKeepsTheSound) {
+    set(BaseParameter::mainVolume, 0.95f);
+    driver->tap(pane->newBankButton.lock());
+    driver->pump();
+    ASSERT_TRUE(pane->visibleCollection());
+    EXPECT_EQ(pane->visibleCollection()->name, "User Bank");
+    EXPECT_EQ(names("User Bank"), std::vector<std::string>{"User Bank Init Preset"});
+    EXPECT_FLOAT_EQ(get(BaseParameter::mainVolume), 0.95f);
+    driver->tap(pane->newPresetButton.lock());
+    EXPECT_EQ(names("User Bank").back(), "Init Preset") << "into the bank shown";
+}
+}  // namespace

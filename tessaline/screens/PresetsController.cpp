@@ -1,0 +1,499 @@
+#include "tessaline/screens/PresetsController.hpp"
+
+#include <algorithm>
+
+#include "platform/foundation/DispatchQueue.hpp"
+#include "platform/uikit/UIAlertController.hpp"
+#include "platform/uikit/UIDevice.hpp"
+#include "platform/uikit/UIImage.hpp"
+#include "platform/uikit/UIPopoverPresentationController.hpp"
+#include "platform/uikit/UIStoryboard.hpp"
+#include "tessaline/audio/Conductor.hpp"
+#include "tessaline/audio/LocalNotificationCenter.hpp"
+#include "tessaline/presets/DiskManager.hpp"
+#include "tessaline/screens/PaneLayout.hpp"
+
+namespace {
+NSNotificationCenter& center() { return LocalNotificationCenter::shared().center; }
+
+std::shared_ptr<PresetsController> owner(PresetsController& c) {
+    return std::static_pointer_cast<PresetsController>(c.shared_from_this());
+}
+}  // namespace
+
+PresetsController::~PresetsController() {
+    if (presetLoadedToken_) center().removeObserver(presetLoadedToken_);
+}
+
+void PresetsController::viewDidLoad() {
+    UIViewController::viewDidLoad();
+    if (!presetsList) presetsList = conductor ? conductor->presetsList() : PresetsManager::shared();
+    const bool pad = UIDevice::current().userInterfaceIdiom() != UIUserInterfaceIdiom::phone;
+    model = PresetBrowser::create(presetsList, conductor, pad);
+    std::weak_ptr<PresetsController> weak = owner(*this);
+    model->onReloadBanks = [weak] {
+        if (const auto c = weak.lock()) c->reloadBanks();
+    };
+    model->onReloadPresets = [weak] {
+        if (const auto c = weak.lock()) c->reloadPresets();
+    };
+    stepper = std::make_unique<PresetStepper>(presetsList, conductor);
+    stepper->visibleCollection = [weak]() -> std::shared_ptr<const PresetCollection> {
+        const auto c = weak.lock();
+        return c ? c->visibleCollection() : nullptr;
+    };
+    const auto self = owner(*this);
+    for (const auto& t : {banksTableView.lock(), presetsTableView.lock()}) {
+        if (!t) continue;
+        t->dataSource = std::static_pointer_cast<UITableViewDataSource>(self);
+        t->delegate = std::static_pointer_cast<UITableViewDelegate>(self);
+        t->layer()->setCornerRadius(3);
+        t->layer()->setBorderWidth(1);
+    }
+    if (const auto t = presetsTableView.lock()) t->separatorColor = UIColor(64 / 255.0, 64 / 255.0, 69 / 255.0, 1);
+    if (const auto b = reorderButton.lock())
+        b->setCallback([weak](double) {
+            if (const auto c = weak.lock()) c->toggleReorder();
+        });
+    if (const auto b = newPresetButton.lock())
+        b->setCallback([weak](double) {
+            if (const auto c = weak.lock()) c->newPreset();
+        });
+    if (const auto b = newBankButton.lock())
+        b->setCallback([weak](double) {
+            if (const auto c = weak.lock()) c->newBank();
+        });
+    // Shows the first bank by number and, with a conductor now, listens to its program changes.
+    model->viewDidLoad();
+}
+
+void PresetsController::viewWillAppear(bool animated) {
+    UIViewController::viewWillAppear(animated);
+    std::weak_ptr<PresetsController> weak = owner(*this);
+    if (!presetLoadedToken_)
+        presetLoadedToken_ = center().addObserver(PresetLoaded, nullptr, [weak](const NSNotification& n) {
+            if (const auto c = weak.lock()) c->presetLoadedNotification(n);
+        });
+    reloadBanks();
+    reloadPresets();
+    showInfoText(conductor ? conductor->currentPreset() : std::nullopt);
+    updateReorderButton();
+}
+
+void PresetsController::viewDidDisappear(bool animated) {
+    UIViewController::viewDidDisappear(animated);
+    if (presetLoadedToken_) center().removeObserver(presetLoadedToken_);
+    presetLoadedToken_.reset();
+}
+
+std::shared_ptr<const PresetCollection> PresetsController::visibleCollection() const {
+    return model ? model->visibleCollection() : nullptr;
+}
+
+void PresetsController::selectCollection(const PresetCollection& collection) {
+    if (model) model->selectCollection(collection);
+    if (!dynamic_cast<const PresetBank*>(&collection)) {
+        // Only a bank can be reordered: leave the mode it could not be left from otherwise.
+        if (const auto t = presetsTableView.lock(); t && t->isEditing()) toggleReorder();
+    }
+    updateReorderButton();
+}
+
+PresetBank PresetsController::visibleBank() {
+    PresetBank bank = model->visibleBank();
+    updateReorderButton();
+    return bank;
+}
+
+void PresetsController::selectAsync(const std::weak_ptr<UITableView>& table, IndexPath path) {
+    std::weak_ptr<PresetsController> weak = owner(*this);
+    DispatchQueue::main().async([weak, table, path] {
+        const auto t = table.lock();
+        if (!weak.lock() || !t) return;
+        // The table may have changed meanwhile.
+        if (path.section < t->numberOfSections() && path.item < t->numberOfRows(path.section))
+            t->selectRow(path, true, UITableViewScrollPosition::middle);
+    });
+}
+
+void PresetsController::reloadBanks() {
+    const auto banks = banksTableView.lock();
+    if (banks) banks->reloadData();
+    const auto shown = visibleCollection();
+    const auto list = presetsList->fullList();
+    const auto at = shown ? std::find_if(list.begin(), list.end(), [&](const auto& c) { return c->name == shown->name; })
+                          : list.end();
+    if (at != list.end()) {
+        selectAsync(banksTableView, {0, at - list.begin()});
+    } else if (const auto presets = presetsTableView.lock()) {
+        presets->setContentOffset({0, 0}, false);
+    }
+}
+
+void PresetsController::reloadPresets() {
+    const auto presets = presetsTableView.lock();
+    if (presets) presets->reloadData();
+    const auto shown = visibleCollection();
+    const auto current = conductor ? conductor->currentPreset() : std::nullopt;
+    if (shown && current) {
+        const auto uids = shown->presetUIDs();
+        if (const auto at = std::find(uids.begin(), uids.end(), current->uid); at != uids.end()) {
+            selectAsync(presetsTableView, {0, at - uids.begin()});
+            return;
+        }
+    }
+    if (presets) {
+        if (const auto selected = presets->indexPathForSelectedRow()) presets->deselectRow(*selected, false);
+        presets->setContentOffset({0, 0}, false);
+    }
+}
+
+void PresetsController::showInfoText(const std::optional<InstrumentPreset>& preset) {
+    if (!preset) return;
+    std::weak_ptr<PresetsController> weak = owner(*this);
+    DispatchQueue::main().async([weak, text = preset->infoText] {
+        if (const auto c = weak.lock())
+            if (const auto field = c->presetDescriptionField.lock()) field->setText(text);
+    });
+}
+
+void PresetsController::updateReorderButton() {
+    const auto button = reorderButton.lock();
+    if (!button) return;
+    const bool bank = dynamic_cast<const PresetBank*>(visibleCollection().get()) != nullptr;
+    button->setEnabled(bank);
+    button->setAlpha(bank ? 1.0 : 0.333);
+}
+
+void PresetsController::toggleReorder() {
+    const auto table = presetsTableView.lock();
+    if (!table) return;
+    const bool editing = !table->isEditing();
+    table->setEditing(editing, true);
+    if (const auto b = reorderButton.lock()) b->setTitle(editing ? "I'M DONE!" : "Reorder");
+}
+
+void PresetsController::showAlert(const std::string& title, const std::string& message) {
+    auto alert = UIAlertController::make(title, message);
+    alert->addAction(std::make_shared<UIAlertAction>("OK", UIAlertAction::Style::cancel));
+    present(alert, true);
+}
+
+namespace {
+std::string unwritten(const std::string& bankName) {
+    return "The file \"" + DiskManager::bankPath(bankName) +
+           "\" could not be written in the shared container (it is read-only, full or unreadable).";
+}
+}  // namespace
+
+void PresetsController::newPreset() {
+    const auto banks = presetsList->banksInNumberOrder();
+    const auto shown = visibleCollection();
+    std::optional<PresetBank> target;
+    if (shown)
+        for (const auto& b : banks)
+            if (b.name == shown->name) {
+                target = b;
+                break;
+            }
+    if (!target)
+        for (const auto& b : banks)
+            if (b.name == PresetsManager::userBankName) {
+                target = b;
+                break;
+            }
+    if (!target) {
+        // Bank numbers end at 255: the manager numbers a new bank by the count it holds.
+        if (presetsList->banksLoaded.size() >= 256) {
+            showAlert("Bank limit reached", "There are already 256 banks: delete one to make room for \"" +
+                                                std::string(PresetsManager::userBankName) + "\".");
+            return;
+        }
+        target = PresetBank(std::nullopt, PresetsManager::userBankName, {}, static_cast<std::uint8_t>(banks.size()));
+    }
+    InstrumentPreset preset(presetsList->uniquePresetName("Init Preset"));
+    preset.isUser = true;
+    if (std::none_of(target->presets.begin(), target->presets.end(),
+                     [&](const InstrumentPreset& p) { return p.uid == preset.uid; }))
+        target->presets.push_back(preset);
+    if (!presetsList->storeBank(*target)) {
+        showAlert("Could not save the new preset", unwritten(target->name));
+        return;
+    }
+    if (conductor) {
+        conductor->applyPresetValues(preset);
+        conductor->setCurrentPreset(preset);
+    }
+    presetsList->addBank(*target, true);
+    if (const PresetBank* saved = presetsList->loaded(target->uuid)) selectCollection(*saved);
+}
+
+void PresetsController::newBank() {
+    const PresetBank bank = presetsList->makeBank(PresetsManager::userBankName, true);
+    if (presetsList->banksLoaded.size() >= 256) {
+        showAlert("Bank limit reached", "There are already 256 banks: delete one to make room.");
+        return;
+    }
+    if (!presetsList->storeBank(bank)) {
+        showAlert("Could not save the new bank", unwritten(bank.name));
+        return;
+    }
+    presetsList->addBank(bank, true);
+    if (const PresetBank* saved = presetsList->loaded(bank.uuid)) selectCollection(*saved);
+}
+
+void PresetsController::presetLoadedNotification(const NSNotification& notification) {
+    const auto c = conductor;
+    const void* uid = c ? &c->uid : nullptr;
+    if (notification.object != uid) return;
+    const auto it = notification.userInfo.find("preset");
+    const auto* preset = it == notification.userInfo.end() ? nullptr : std::any_cast<InstrumentPreset>(&it->second);
+    if (!preset) return;
+    // The tables and banks are touched on the main queue only, whichever thread posted.
+    std::weak_ptr<PresetsController> weak = owner(*this);
+    DispatchQueue::main().async([weak, p = *preset] {
+        if (const auto self = weak.lock()) self->handlePresetLoaded(p);
+    });
+}
+
+void PresetsController::handlePresetLoaded(const InstrumentPreset& preset) {
+    showInfoText(preset);
+    reloadBanks();
+    reloadPresets();
+}
+
+void PresetsController::selectNextPreset() { stepper->selectNextPreset(); }
+void PresetsController::selectPreviousPreset() { stepper->selectPreviousPreset(); }
+std::optional<InstrumentPreset> PresetsController::randomPreset() { return stepper->randomPreset(); }
+
+long PresetsController::numberOfRowsInSection(UITableView& table, long) {
+    if (!model) return 0;
+    return static_cast<long>(model->numberOfRows(isBanks(table) ? PresetBrowser::Table::banks : PresetBrowser::Table::presets));
+}
+
+std::shared_ptr<UITableViewCell> PresetsController::cellForRowAt(UITableView& table, IndexPath path) {
+    if (isBanks(table)) {
+        auto cell = std::dynamic_pointer_cast<PresetCollectionCell>(table.dequeueReusableCell("PresetCollectionCell", path));
+        const auto m = model->bankCell(std::size_t(path.item));
+        cell->collection = m.collection;
+        cell->bankText = m.bankText;
+        cell->isEditable = canEditRowAt(table, path);
+        std::weak_ptr<PresetsController> weak = owner(*this);
+        cell->onAction = [weak](PresetCollectionCell&, const std::string& action) {
+            if (const auto c = weak.lock(); c && action == "edit") c->performSegue("SegueToBankEdit", c);
+        };
+        cell->configure();
+        return cell;
+    }
+    auto cell = std::dynamic_pointer_cast<PresetCell>(table.dequeueReusableCell("PresetCell", path));
+    const auto m = model->presetCell(std::size_t(path.item));
+    cell->configure(m.preset, m.programNumber, m.bankNumber, m.isFavorite);
+    std::weak_ptr<PresetsController> weak = owner(*this);
+    cell->onAction = [weak](PresetCell& row, const std::string& action) {
+        const auto c = weak.lock();
+        if (!c || !row.preset) return;
+        if (action == "favorite") {
+            c->presetsList->toggleFavorite(*row.preset);
+            c->reloadPresets();
+        } else if (action == "rename") {
+            c->performSegue("SegueToEdit", c);
+        }
+    };
+    return cell;
+}
+
+CGFloat PresetsController::heightForRowAt(UITableView&, IndexPath) { return model ? model->heightForRow() : 44; }
+
+void PresetsController::didSelectRowAt(UITableView& table, IndexPath path) {
+    view()->endEditing(true);
+    if (isBanks(table)) {
+        const auto cell = std::dynamic_pointer_cast<PresetCollectionCell>(table.cellForRow(path));
+        if (cell && cell->collection) selectCollection(*cell->collection);
+        return;
+    }
+    const auto shown = visibleCollection();
+    if (!shown) return;
+    const auto uids = shown->presetUIDs();
+    if (path.item < 0 || path.item >= long(uids.size())) return;
+    const std::string& u = uids[std::size_t(path.item)];
+    // The bank's own record, also when the row was tapped in an automatic collection.
+    const auto all = presetsList->allPresets();
+    const auto found = std::find_if(all.begin(), all.end(), [&](const InstrumentPreset& p) { return p.uid == u; });
+    if (found == all.end()) return;
+    const auto current = conductor ? conductor->currentPreset() : std::nullopt;
+    if (current && current->uid == u) return;
+    DispatchQueue::main().async([self = owner(*this), p = *found] {
+        if (self->conductor) {
+            self->conductor->applyPresetValues(p);
+            self->conductor->setCurrentPreset(p);
+        }
+    });
+}
+
+bool PresetsController::canEditRowAt(UITableView& table, IndexPath path) {
+    if (!isBanks(table)) return true;
+    const auto list = presetsList->fullList();
+    if (path.item < 0 || path.item >= long(list.size())) return false;
+    const auto* bank = dynamic_cast<const PresetBank*>(list[std::size_t(path.item)].get());
+    return bank && bank->uuid != presetsList->favoritesBank().uuid;
+}
+
+void PresetsController::commit(UITableView& table, UITableViewCellEditingStyle style, IndexPath path) {
+    if (style != UITableViewCellEditingStyle::deleteStyle) return;
+    if (isBanks(table)) {
+        if (!canEditRowAt(table, path)) return;
+        const auto cell = std::dynamic_pointer_cast<PresetCollectionCell>(table.cellForRow(path));
+        const auto* bank = cell ? dynamic_cast<const PresetBank*>(cell->collection.get()) : nullptr;
+        if (!bank) return;
+        const PresetBank doomed = *bank;
+        presetsList->deleteBank(doomed);
+        reloadBanks();
+        reloadPresets();
+        updateReorderButton();
+        return;
+    }
+    const auto shown = visibleCollection();
+    if (!shown || path.item < 0 || path.item >= long(shown->presets.size())) return;
+    const auto cell = std::dynamic_pointer_cast<PresetCell>(table.cellForRow(path));
+    if (!cell || !cell->preset) return;
+    const InstrumentPreset doomed = *cell->preset;
+    presetsList->deletePreset(doomed);
+    reloadPresets();
+}
+
+void PresetsController::moveRowAt(UITableView& table, IndexPath from, IndexPath to) {
+    if (!isPresets(table)) return;
+    const auto shown = visibleCollection();
+    const auto* shownBank = dynamic_cast<const PresetBank*>(shown.get());
+    if (!shownBank || from.item < 0 || to.item < 0 || from.item >= long(shownBank->presets.size()) ||
+        to.item >= long(shownBank->presets.size()))
+        return;
+    PresetBank bank = *shownBank;
+    const InstrumentPreset moved = bank.presets[std::size_t(from.item)];
+    bank.presets.erase(bank.presets.begin() + from.item);
+    bank.presets.insert(bank.presets.begin() + to.item, moved);
+    // Memory follows the file: a move that could not be written is not shown.
+    if (presetsList->storeBank(bank)) presetsList->updateBankInMemory(bank);
+}
+
+void PresetsController::willDisplay(UITableView&, UITableViewCell& cell, IndexPath) {
+    for (const auto& sub : cell.subviews()) {
+        if (describe(*sub).find("Reorder") == std::string::npos) continue;
+        for (const auto& inner : sub->subviews())
+            if (const auto image = std::dynamic_pointer_cast<UIImageView>(inner)) {
+                image->setImage(UIImage::named("hamburger"));
+                image->setContentMode(UIViewContentMode::center);
+                CGRect f = image->frame();
+                f.size.width = cell.bounds().height();
+                f.size.height = cell.bounds().height();
+                image->setFrame(f);
+                return;
+            }
+        return;
+    }
+}
+
+void PresetsController::didFinishEditing(const std::string& name, bool isEditingPreset) {
+    if (model) model->didFinishEditing(name, isEditingPreset);
+    updateReorderButton();
+}
+
+void PresetsController::renameBank(const PresetBank& bank, const std::string& to) {
+    if (model) model->renameBank(bank, to);
+}
+
+void PresetsController::prepare(UIStoryboardSegue& segue, const std::shared_ptr<UIResponder>& sender) {
+    UIViewController::prepare(segue, sender);
+    if (const auto editor = std::dynamic_pointer_cast<BankEditorPopOver>(segue.destination());
+        editor && segue.identifier() == "SegueToBankEdit") {
+        editor->delegate = std::static_pointer_cast<BankPopOverDelegate>(owner(*this));
+        const auto shown = visibleCollection();
+        if (const auto* shownBank = dynamic_cast<const PresetBank*>(shown.get())) editor->bank = *shownBank;
+        editor->setPreferredContentSize({300, 320});
+        if (const auto p = editor->popoverPresentationController()) p->setBackgroundColor(UIColor(0.2, 0.2, 0.2, 1));
+        return;
+    }
+    const auto pop = std::dynamic_pointer_cast<PresetSavePopOver>(segue.destination());
+    if (!pop) return;
+    const auto current = conductor ? conductor->currentPreset() : std::nullopt;
+    const auto self = std::static_pointer_cast<PresetPopOverDelegate>(owner(*this));
+    const UIColor clear(34 / 255.0, 34 / 255.0, 34 / 255.0, 0);
+    if (segue.identifier() == "SegueToSave") {
+        pop->delegate = self;
+        pop->presetName = current ? current->name : "New Preset";
+    } else if (segue.identifier() == "SegueToEdit" && current) {
+        pop->delegate = self;
+        pop->isEditingPreset = true;
+        pop->presetName = current->name;
+    } else {
+        return;
+    }
+    if (const auto p = pop->popoverPresentationController()) p->setBackgroundColor(clear);
+}
+
+void PresetsController::registerStoryboard() {
+    if (UIStoryboard::isRegistered("PresetsPanel")) return;
+    UIStoryboardScene s;
+    s.identifier = "PresetsController";
+    s.makeController = [](const NSCoder& coder) { return std::make_shared<PresetsController>(coder); };
+    s.buildView = [](UIViewController& vc) {
+        auto& c = static_cast<PresetsController&>(vc);
+        const auto root = vc.view();
+        root->setBackgroundColor(PaneStyle::background());
+        const CGRect b = root->bounds();
+        const CGFloat gap = 8, bottom = 52;
+        const CGFloat banksWidth = std::max<CGFloat>(160, b.width() * 0.3);
+        auto banks = std::make_shared<UITableView>(CGRect{gap, gap, banksWidth, b.height() - bottom - gap});
+        banks->registerCell("PresetCollectionCell", [] { return std::make_shared<PresetCollectionCell>(); });
+        auto presets = std::make_shared<UITableView>(
+            CGRect{banksWidth + 2 * gap, gap, b.width() * 0.4, b.height() - bottom - gap});
+        presets->registerCell("PresetCell", [] { return std::make_shared<PresetCell>(); });
+        const CGFloat infoX = presets->frame().maxX() + gap;
+        auto info = PaneStyle::label("", 14);
+        info->setFrame({infoX, gap, std::max<CGFloat>(0, b.width() - infoX - gap), b.height() - bottom - gap});
+        info->setNumberOfLines(0);
+        info->setTextAlignment(NSTextAlignment::left);
+        auto reorder = makeFromArchive<SynthUIButton>();
+        reorder->setTitle("Reorder");
+        reorder->setFrame({presets->frame().minX(), b.height() - bottom + 8, 120, 36});
+        for (const std::shared_ptr<UIView>& v : std::vector<std::shared_ptr<UIView>>{banks, presets, info, reorder}) {
+            v->setAutoresizingMask(UIViewAutoresizing::flexibleHeight);
+            root->addSubview(v);
+        }
+        reorder->setAutoresizingMask(UIViewAutoresizing::flexibleTopMargin);
+        auto addButton = [&](const char* title, CGFloat x) {
+            auto button = makeFromArchive<PresetUIButton>();
+            button->setTitle(title);
+            button->setFrame({x, b.height() - bottom + 8, 120, 36});
+            button->setAutoresizingMask(UIViewAutoresizing::flexibleTopMargin);
+            root->addSubview(button);
+            return button;
+        };
+        c.newPresetButton = addButton("New Preset", gap);
+        c.newBankButton = addButton("New Bank", gap + 128);
+        c.banksTableView = banks;
+        c.presetsTableView = presets;
+        c.presetDescriptionField = info;
+        c.reorderButton = reorder;
+    };
+    for (const char* identifier : {"SegueToSave", "SegueToEdit"}) {
+        UIStoryboardSegueTemplate t;
+        t.identifier = identifier;
+        t.destination = "PresetSavePopOver";
+        t.kind = UIStoryboardSegue::Kind::popover;
+        t.anchor = [](UIViewController& source) -> std::shared_ptr<UIView> {
+            return static_cast<PresetsController&>(source).presetsTableView.lock();
+        };
+        s.segues.push_back(t);
+    }
+    UIStoryboardSegueTemplate bankEdit;
+    bankEdit.identifier = "SegueToBankEdit";
+    bankEdit.destination = "BankEditorPopOver";
+    bankEdit.kind = UIStoryboardSegue::Kind::popover;
+    bankEdit.anchor = [](UIViewController& source) -> std::shared_ptr<UIView> {
+        return static_cast<PresetsController&>(source).banksTableView.lock();
+    };
+    s.segues.push_back(bankEdit);
+    UIStoryboard::registerStoryboard(
+        {"PresetsPanel", "PresetsController", {s, PresetSavePopOver::scene(), BankEditorPopOver::scene()}});
+}
