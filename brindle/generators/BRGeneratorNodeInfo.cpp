@@ -1,0 +1,79 @@
+// The table of the single-voice generator nodes: one entry per node, read by the nodes, their
+// units and their tests.
+#include "brindle/effects/BRKernelNodeInfo.hpp"
+#include "brindle/kernels/generators/BRBrownianNoiseDSP.hpp"
+#include "brindle/kernels/generators/BRFMOscillatorDSP.hpp"
+#include "brindle/kernels/generators/BRMorphingOscillatorDSP.hpp"
+#include "brindle/kernels/generators/BROscillatorDSP.hpp"
+#include "brindle/kernels/generators/BRPWMOscillatorDSP.hpp"
+#include "brindle/kernels/generators/BRPhaseDistortionOscillatorDSP.hpp"
+#include "brindle/kernels/generators/BRPinkNoiseDSP.hpp"
+#include "brindle/kernels/generators/BRWhiteNoiseDSP.hpp"
+
+namespace {
+using U = AudioUnitParameterUnit;
+using P = BRNodeParameterSpec;
+
+const P kDetuningOffset{"detuningOffset", "Frequency offset (Hz)", 3, -1000, 1000, U::Hertz, 0};
+const P kDetuningMultiplier{"detuningMultiplier", "Frequency detuning multiplier", 4, 0.9, 1.11, U::Generic, 1};
+
+P at(P p, AUParameterAddress address) {
+    p.address = address;
+    return p;
+}
+
+BRKernelNodeInfo generator(std::string name, std::string subtype, BRDSPBase* (*factory)(int, double),
+                           std::vector<P> parameters, AUParameterAddress rampAddress, std::string initializer) {
+    return {std::move(name), std::move(subtype), factory, std::move(parameters), rampAddress, std::move(initializer),
+            "augn"};
+}
+
+BRKernelNodeInfo noise(std::string name, std::string subtype, BRDSPBase* (*factory)(int, double)) {
+    return generator(std::move(name), std::move(subtype), factory, {{"amplitude", "Amplitude", 0, 0, 1, U::Generic, 1}},
+                     1, "init(amplitude:)");
+}
+
+std::vector<BRKernelNodeInfo> makeTable() {
+    return {
+        generator("Oscillator", "oscl", createOscillatorDSP,
+                  {{"frequency", "Frequency (Hz)", 0, 0, 20000, U::Hertz, 440},
+                   {"amplitude", "Amplitude", 1, 0, 10, U::Generic, 1},
+                   at(kDetuningOffset, 2), at(kDetuningMultiplier, 3)},
+                  4, "init(waveform:frequency:amplitude:detuningOffset:detuningMultiplier:)"),
+        generator("MorphingOscillator", "morf", createMorphingOscillatorDSP,
+                  {{"frequency", "Frequency (in Hz)", 0, 0, 22050, U::Hertz, 440},
+                   {"amplitude", "Amplitude (typically a value between 0 and 1).", 1, 0, 1, U::Hertz, 0.5},
+                   {"index", "Index of the wavetable to use (fractional are okay).", 2, 0, 3, U::Hertz, 0},
+                   kDetuningOffset, kDetuningMultiplier},
+                  5, "init(waveformArray:frequency:amplitude:index:detuningOffset:detuningMultiplier:phase:)"),
+        generator("FMOscillator", "fosc", createFMOscillatorDSP,
+                  {{"baseFrequency", "Base Frequency (Hz)", 0, 0, 20000, U::Hertz, 440},
+                   {"carrierMultiplier", "Carrier Multiplier", 1, 0, 1000, U::Generic, 1},
+                   {"modulatingMultiplier", "Modulating Multiplier", 2, 0, 1000, U::Generic, 1},
+                   {"modulationIndex", "Modulation Index", 3, 0, 1000, U::Generic, 1},
+                   {"amplitude", "Amplitude", 4, 0, 10, U::Generic, 1}},
+                  5, "init(waveform:baseFrequency:carrierMultiplier:modulatingMultiplier:modulationIndex:amplitude:)"),
+        generator("PWMOscillator", "pwmo", createPWMOscillatorDSP,
+                  {{"frequency", "Frequency (Hz)", 0, 0, 20000, U::Hertz, 440},
+                   {"amplitude", "Amplitude", 1, 0, 10, U::Hertz, 1},
+                   {"pulseWidth", "Pulse Width", 2, 0, 1, U::Generic, 0.5},
+                   kDetuningOffset, kDetuningMultiplier},
+                  5, "init(frequency:amplitude:pulseWidth:detuningOffset:detuningMultiplier:)"),
+        generator("PhaseDistortionOscillator", "phdo", createPhaseDistortionOscillatorDSP,
+                  {{"frequency", "Frequency (Hz)", 0, 0, 20000, U::Hertz, 440},
+                   {"amplitude", "Amplitude", 1, 0, 10, U::Generic, 1},
+                   {"phaseDistortion", "Amount of distortion, within the range [-1, 1]. 0 is no distortion.", 2, -1, 1,
+                    U::Generic, 0},
+                   kDetuningOffset, kDetuningMultiplier},
+                  5, "init(waveform:frequency:amplitude:phaseDistortion:detuningOffset:detuningMultiplier:)"),
+        noise("WhiteNoise", "wnoz", createWhiteNoiseDSP),
+        noise("PinkNoise", "pink", createPinkNoiseDSP),
+        noise("BrownianNoise", "bron", createBrownianNoiseDSP),
+    };
+}
+}  // namespace
+
+std::span<const BRKernelNodeInfo> BRKernelNodeInfo::generators() {
+    static const std::vector<BRKernelNodeInfo> table = makeTable();
+    return table;
+}
