@@ -1,5 +1,8 @@
 #include "brindle/generators/BRBankNode.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "brindle/internals/AUParameterExt.hpp"
 #include "brindle/internals/BRLog.hpp"
 #include "brindle/internals/BRSettings.hpp"
@@ -45,6 +48,24 @@ void BRBankNodeBase::setUp(const AudioComponentDescription& description) {
     }
 }
 
+std::size_t BRBankNodeBase::indexOf(std::string_view identifier) const {
+    for (std::size_t i = 0; i < parameters_.size(); ++i)
+        if (parameters_[i].identifier == identifier) return i;
+    std::fprintf(stderr, "no parameter %.*s\n", static_cast<int>(identifier.size()), identifier.data());
+    std::abort();
+}
+
+std::vector<BRTable> BRDefaultFourTables() {
+    return {BRTable(BRTableType::triangle), BRTable(BRTableType::square), BRTable(BRTableType::sine),
+            BRTable(BRTableType::sawtooth)};
+}
+
+bool BRCheckFourTables(const char* className, const std::vector<BRTable>& tables) {
+    if (tables.size() == 4) return true;
+    BRLog(std::string(className), " needs exactly 4 tables, not ", tables.size());
+    return false;
+}
+
 void BRBankNodeBase::sendDirect(std::size_t index, double value) {
     unit_->setDirectValue(parameters_[index].address, static_cast<float>(value), parameters_[index].identifier);
 }
@@ -53,7 +74,7 @@ void BRBankNodeBase::setValue(std::size_t index, double v) {
     if (v != values_.at(index) && unit_) {
         if (unit_->isSetUp()) {
             if (handles_[index]) handles_[index]->setValue(static_cast<AUValue>(v));
-        } else {
+        } else if (parameters_[index].direct) {
             sendDirect(index, v);
         }
     }

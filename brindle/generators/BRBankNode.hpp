@@ -16,15 +16,20 @@
 #include "brindle/tables/BRTable.hpp"
 #include "platform/audiotoolbox/AUParameter.hpp"
 
+// Triangle, square, sine and sawtooth of 4096 points.
+std::vector<BRTable> BRDefaultFourTables();
+// True for exactly four tables; otherwise logs that the class needs four.
+bool BRCheckFourTables(const char* className, const std::vector<BRTable>& tables);
+
 struct BRBankParameter {
     const char* identifier;
     AUParameterAddress address;
+    // False where a write before set-up is only stored (the unit keeps its value).
+    bool direct = true;
 };
 
 class BRBankNodeBase : public BRPolyphonicNode {
 public:
-    static constexpr std::size_t kSharedCount = 7;
-
     double rampDuration() const { return rampDuration_; }
     void setRampDuration(double seconds);
 
@@ -33,29 +38,15 @@ public:
     void stop(std::uint8_t noteNumber) override;
     using BRPolyphonicNode::play;
 
+    // By position in the member's list (its own parameters, then the shared ones).
     double value(std::size_t index) const { return values_.at(index); }
     void setValue(std::size_t index, double value);
     std::shared_ptr<AUParameter> parameter(std::size_t index) const { return handles_.at(index); }
+    // The position of an identifier of the list; one that is not there stops the program.
+    std::size_t indexOf(std::string_view identifier) const;
 
-    double attackDuration() const { return shared(0); }
-    void setAttackDuration(double v) { setShared(0, v); }
-    double decayDuration() const { return shared(1); }
-    void setDecayDuration(double v) { setShared(1, v); }
-    double sustainLevel() const { return shared(2); }
-    void setSustainLevel(double v) { setShared(2, v); }
-    double releaseDuration() const { return shared(3); }
-    void setReleaseDuration(double v) { setShared(3, v); }
-    double pitchBend() const { return shared(4); }
-    void setPitchBend(double v) { setShared(4, v); }
-    double vibratoDepth() const { return shared(5); }
-    void setVibratoDepth(double v) { setShared(5, v); }
-    double vibratoRate() const { return shared(6); }
-    void setVibratoRate(double v) { setShared(6, v); }
-
-    // The shared seven in order, after the member's own.
+    // The bank's seven after the member's own: envelope, pitch bend, vibrato depth and rate.
     static std::vector<BRBankParameter> withShared(std::vector<BRBankParameter> own);
-    // Attack, decay, sustain, release, bend, vibrato depth and rate as the members default them.
-    static std::vector<double> sharedDefaults() { return {0.1, 0.1, 1, 0.1, 0, 0, 0}; }
 
 protected:
     struct Key {
@@ -74,8 +65,6 @@ protected:
     static void logTableTooLong(std::int64_t count, std::int64_t fit);
 
 private:
-    double shared(std::size_t k) const { return values_[values_.size() - kSharedCount + k]; }
-    void setShared(std::size_t k, double v) { setValue(values_.size() - kSharedCount + k, v); }
     void sendDirect(std::size_t index, double value);
 
     std::vector<BRBankParameter> parameters_;
@@ -111,11 +100,20 @@ protected:
     }
 };
 
-// A property of the member's own at `index` of its parameter list.
-#define BR_BANK_PARAMETER(property, Property, index)          \
-    double property() const { return value(index); }         \
-    void set##Property(double v) { setValue(index, v); }     \
-    std::shared_ptr<AUParameter> property##Parameter() const { return parameter(index); }
+// A value property of the member, found by its identifier.
+#define BR_POLY_NODE_PROPERTY(property, Property)                                                       \
+    double property() const { return value(indexOf(#property)); }                                      \
+    void set##Property(double v) { setValue(indexOf(#property), v); }                                  \
+    std::shared_ptr<AUParameter> property##Parameter() const { return parameter(indexOf(#property)); }
+
+#define BR_BANK_SHARED_PROPERTIES                                  \
+    BR_POLY_NODE_PROPERTY(attackDuration, AttackDuration)          \
+    BR_POLY_NODE_PROPERTY(decayDuration, DecayDuration)            \
+    BR_POLY_NODE_PROPERTY(sustainLevel, SustainLevel)              \
+    BR_POLY_NODE_PROPERTY(releaseDuration, ReleaseDuration)        \
+    BR_POLY_NODE_PROPERTY(pitchBend, PitchBend)                    \
+    BR_POLY_NODE_PROPERTY(vibratoDepth, VibratoDepth)              \
+    BR_POLY_NODE_PROPERTY(vibratoRate, VibratoRate)
 
 // One table given at construction; a later table replaces the points that fit the unit's table.
 template <class Node, class Unit>
@@ -147,5 +145,48 @@ private:
     }
 
     std::optional<BRTable> waveform_;
+    std::int64_t tableSize_ = 0;
+};
+
+// Four tables of one size (the unit has four slots). Any other number of tables is refused with a
+// log line: construction then takes the default four, an assignment keeps the tables it has.
+// Later tables replace the points that fit the size the unit recorded.
+template <class Node, class Unit>
+class BRFourTableBankNode : public BRBankNode<Node, Unit> {
+public:
+    const std::vector<BRTable>& waveformArray() const { return waveformArray_; }
+    void setWaveformArray(std::vector<BRTable> tables) {
+        if (!BRCheckFourTables(Node::typeName, tables)) return;
+        waveformArray_ = std::move(tables);
+        if (!this->internalAU()) return;
+        for (std::size_t n = 0; n < waveformArray_.size(); ++n) {
+            const BRTable& t = waveformArray_[n];
+            const std::int64_t fit = std::min<std::int64_t>(t.count(), tableSize_);
+            if (fit < t.count()) this->logTableTooLong(t.count(), fit);
+            for (std::int64_t i = 0; i < fit; ++i)
+                this->internalAU()->setWaveform(static_cast<std::uint32_t>(n), t[i], static_cast<std::uint32_t>(i));
+        }
+    }
+
+protected:
+    BRFourTableBankNode(std::vector<BRBankParameter> parameters, std::vector<double> values,
+                        std::vector<BRTable> waveformArray)
+        : BRBankNode<Node, Unit>(std::move(parameters), std::move(values)),
+          waveformArray_(BRCheckFourTables(Node::typeName, waveformArray) ? std::move(waveformArray)
+                                                                         : BRDefaultFourTables()) {}
+
+private:
+    void sendWaveData() override {
+        for (std::size_t n = 0; n < waveformArray_.size(); ++n) {
+            // The unit keeps one size for the four: that of the last table set up.
+            tableSize_ = std::min<std::int64_t>(waveformArray_[n].count(), INT32_MAX);
+            this->internalAU()->setupWaveform(static_cast<std::uint32_t>(n), static_cast<std::int32_t>(tableSize_));
+            for (std::int64_t i = 0; i < tableSize_; ++i)
+                this->internalAU()->setWaveform(static_cast<std::uint32_t>(n), waveformArray_[n][i],
+                                                static_cast<std::uint32_t>(i));
+        }
+    }
+
+    std::vector<BRTable> waveformArray_;
     std::int64_t tableSize_ = 0;
 };

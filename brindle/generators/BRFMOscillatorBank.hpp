@@ -8,9 +8,11 @@ public:
     static constexpr const char* typeName = "BRFMOscillatorBank";
     static constexpr const char* subtype = "fmob";
 
-    BR_BANK_PARAMETER(carrierMultiplier, CarrierMultiplier, 0)
-    BR_BANK_PARAMETER(modulatingMultiplier, ModulatingMultiplier, 1)
-    BR_BANK_PARAMETER(modulationIndex, ModulationIndex, 2)
+    BR_POLY_NODE_PROPERTY(carrierMultiplier, CarrierMultiplier)
+    BR_POLY_NODE_PROPERTY(modulatingMultiplier, ModulatingMultiplier)
+    BR_POLY_NODE_PROPERTY(modulationIndex, ModulationIndex)
+
+    BR_BANK_SHARED_PROPERTIES
 
     static std::shared_ptr<BRFMOscillatorBank> create(BRTable waveform = BRTable(), double carrierMultiplier = 1,
                                                       double modulatingMultiplier = 1, double modulationIndex = 1,

@@ -1,20 +1,14 @@
 #include "brindle/generators/BRMorphingOscillator.hpp"
 
-#include "brindle/internals/BRLog.hpp"
+#include "brindle/generators/BRBankNode.hpp"
 
-std::vector<BRTable> BRMorphingOscillator::defaultWaveforms() {
-    return {BRTable(BRTableType::triangle), BRTable(BRTableType::square), BRTable(BRTableType::sine),
-            BRTable(BRTableType::sawtooth)};
-}
+std::vector<BRTable> BRMorphingOscillator::defaultWaveforms() { return BRDefaultFourTables(); }
 
 std::shared_ptr<BRMorphingOscillator> BRMorphingOscillator::create(std::vector<BRTable> waveformArray,
                                                                    double frequency, double amplitude, double index,
                                                                    double detuningOffset, double detuningMultiplier,
                                                                    double phase) {
-    if (waveformArray.size() != kTableCount) {
-        BRLog("BRMorphingOscillator needs exactly 4 tables, not ", waveformArray.size(), "; playing the default four");
-        waveformArray = defaultWaveforms();
-    }
+    if (!BRCheckFourTables("BRMorphingOscillator", waveformArray)) waveformArray = defaultWaveforms();
     return make(nullptr, std::move(waveformArray),
                 std::vector<double>{frequency, amplitude, index, detuningOffset, detuningMultiplier}, phase);
 }

@@ -8,6 +8,8 @@ public:
     static constexpr const char* typeName = "BROscillatorBank";
     static constexpr const char* subtype = "oscb";
 
+    BR_BANK_SHARED_PROPERTIES
+
     static std::shared_ptr<BROscillatorBank> create(BRTable waveform = BRTable(), double attackDuration = 0.1,
                                                     double decayDuration = 0.1, double sustainLevel = 1,
                                                     double releaseDuration = 0.1, double pitchBend = 0,

@@ -8,7 +8,9 @@ public:
     static constexpr const char* typeName = "BRPWMOscillatorBank";
     static constexpr const char* subtype = "pwmb";
 
-    BR_BANK_PARAMETER(pulseWidth, PulseWidth, 0)
+    BR_POLY_NODE_PROPERTY(pulseWidth, PulseWidth)
+
+    BR_BANK_SHARED_PROPERTIES
 
     static std::shared_ptr<BRPWMOscillatorBank> create(double pulseWidth = 0.5, double attackDuration = 0.1,
                                                        double decayDuration = 0.1, double sustainLevel = 1,

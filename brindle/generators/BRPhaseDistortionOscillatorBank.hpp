@@ -10,7 +10,9 @@ public:
     static constexpr const char* typeName = "BRPhaseDistortionOscillatorBank";
     static constexpr const char* subtype = "phdb";
 
-    BR_BANK_PARAMETER(phaseDistortion, PhaseDistortion, 0)
+    BR_POLY_NODE_PROPERTY(phaseDistortion, PhaseDistortion)
+
+    BR_BANK_SHARED_PROPERTIES
 
     static std::shared_ptr<BRPhaseDistortionOscillatorBank> create(
         BRTable waveform = BRTable(), double phaseDistortion = 0, double attackDuration = 0.1,
