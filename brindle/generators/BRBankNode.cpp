@@ -44,7 +44,7 @@ void BRBankNodeBase::setUp(const AudioComponentDescription& description) {
     }
     for (std::size_t i = 0; i < parameters_.size(); ++i) {
         handles_[i] = AUParameterTreeExt::parameterForKey(*tree, parameters_[i].identifier);
-        sendDirect(i, values_[i]);
+        if (parameters_[i].sentAtConstruction) sendDirect(i, values_[i]);
     }
 }
 

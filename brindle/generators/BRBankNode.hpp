@@ -26,6 +26,8 @@ struct BRBankParameter {
     AUParameterAddress address;
     // False where a write before set-up is only stored (the unit keeps its value).
     bool direct = true;
+    // False where construction leaves the unit's own value.
+    bool sentAtConstruction = true;
 };
 
 class BRBankNodeBase : public BRPolyphonicNode {

@@ -9,6 +9,8 @@
 #include "brindle/generators/BRMorphingOscillatorFilterSynth.hpp"
 #include "brindle/generators/BROscillatorBank.hpp"
 #include "brindle/generators/BROscillatorFilterSynth.hpp"
+#include "brindle/generators/BRPWMOscillatorFilterSynth.hpp"
+#include "brindle/generators/BRPhaseDistortionOscillatorFilterSynth.hpp"
 
 namespace {
 
@@ -102,6 +104,28 @@ TEST_F(BRFilterSynthTest, MorphKeyTrackingNeverTakesTheDirectPath) {
     morph->setFilterKeyTracking(0.5);
     EXPECT_EQ(morph->filterKeyTracking(), 0.5);
     EXPECT_FLOAT_EQ(morph->internalAU()->filterKeyTracking(), 0.3f);
+}
+
+TEST_F(BRFilterSynthTest, ThePWMSynthSendsItsPitchEnvelopeOnlyWhenWritten) {
+    auto pwm = BRPWMOscillatorFilterSynth::create(0.3, 0.1, 0.1, 1, 0.1, 0, 0, 0, 22050, 0, 0.1, 0.1, 1, 1, 0, 0.2, 0.7);
+    auto* unit = pwm->internalAU().get();
+    EXPECT_FLOAT_EQ(unit->filterVelocity(), 0.7f);
+    EXPECT_FLOAT_EQ(unit->filterKeyTracking(), 0.2f);
+    EXPECT_FLOAT_EQ(unit->pulseWidth(), 0.3f);
+    // The node holds 0.1 s, the unit keeps its own 0.002 s until a write.
+    EXPECT_EQ(pwm->pitchAttackDuration(), 0.1);
+    EXPECT_FLOAT_EQ(unit->pitchAttackDuration(), 0.002f);
+    pwm->setPitchAttackDuration(0.3);
+    EXPECT_FLOAT_EQ(unit->pitchAttackDuration(), 0.3f);
+    ASSERT_TRUE(pwm->pitchADSRSemitonesParameter());
+
+    // The phase-distortion unit plays down to -1 below its published 0...1.
+    auto pd = BRPhaseDistortionOscillatorFilterSynth::create(BRTable(), -0.5);
+    EXPECT_FLOAT_EQ(pd->internalAU()->phaseDistortion(), -0.5f);
+    EXPECT_EQ(pd->waveform()->count(), 4096);
+    play(pwm);
+    pwm->play(57, 100, 220.0, 0);
+    EXPECT_GT(rms(render(8 * kCycle)[0], 4 * kCycle), 0.01);
 }
 
 }  // namespace
