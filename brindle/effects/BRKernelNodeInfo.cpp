@@ -265,6 +265,7 @@ void completeInitializerNames(std::vector<BRKernelNodeInfo>& table) {
 
 AudioComponentDescription BRKernelNodeInfo::componentDescription() const {
     if (componentType == "augn") return BRComponentDescription::generator(std::string_view(subtype));
+    if (componentType == "aumu") return BRComponentDescription::instrument(std::string_view(subtype));
     return BRComponentDescription::effect(std::string_view(subtype));
 }
 

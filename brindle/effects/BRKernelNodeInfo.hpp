@@ -41,7 +41,7 @@ struct BRKernelNodeInfo {
     std::vector<BRNodeParameterSpec> parameters;  // in address order
     std::optional<AUParameterAddress> rampDurationAddress;
     std::string initializerName;  // as log lines name it
-    std::string componentType = "aufx";  // "augn" for the generators
+    std::string componentType = "aufx";  // "augn" for the generators, "aumu" for the shaker
 
     std::string className() const { return "BR" + name; }
     // "Local BR" + name.

@@ -9,6 +9,11 @@
 #include "brindle/kernels/generators/BRPhaseDistortionOscillatorDSP.hpp"
 #include "brindle/kernels/generators/BRPinkNoiseDSP.hpp"
 #include "brindle/kernels/generators/BRWhiteNoiseDSP.hpp"
+#include "brindle/kernels/stk/BRClarinetDSP.hpp"
+#include "brindle/kernels/stk/BRFluteDSP.hpp"
+#include "brindle/kernels/stk/BRRhodesPianoDSP.hpp"
+#include "brindle/kernels/stk/BRShakerDSP.hpp"
+#include "brindle/kernels/stk/BRTubularBellsDSP.hpp"
 
 namespace {
 using U = AudioUnitParameterUnit;
@@ -31,6 +36,15 @@ BRKernelNodeInfo generator(std::string name, std::string subtype, BRDSPBase* (*f
 BRKernelNodeInfo noise(std::string name, std::string subtype, BRDSPBase* (*factory)(int, double)) {
     return generator(std::move(name), std::move(subtype), factory, {{"amplitude", "Amplitude", 0, 0, 1, U::Generic, 1}},
                      1, "init(amplitude:)");
+}
+
+// A struck model with a frequency and an amplitude; the ramp duration at address 2.
+BRKernelNodeInfo tonal(std::string name, std::string subtype, BRDSPBase* (*factory)(int, double), double frequency,
+                       double amplitude) {
+    return generator(std::move(name), std::move(subtype), factory,
+                     {{"frequency", "Frequency (Hz)", 0, 0, 20000, U::Hertz, frequency},
+                      {"amplitude", "Amplitude", 1, 0, 10, U::Generic, amplitude}},
+                     2, "init(frequency:amplitude:)");
 }
 
 std::vector<BRKernelNodeInfo> makeTable() {
@@ -69,6 +83,13 @@ std::vector<BRKernelNodeInfo> makeTable() {
         noise("WhiteNoise", "wnoz", createWhiteNoiseDSP),
         noise("PinkNoise", "pink", createPinkNoiseDSP),
         noise("BrownianNoise", "bron", createBrownianNoiseDSP),
+        tonal("TubularBells", "tbel", createTubularBellsDSP, 110, 0.5),
+        tonal("RhodesPiano", "rhod", createRhodesPianoDSP, 440, 0.5),
+        tonal("Clarinet", "flut", createClarinetDSP, 440, 1),
+        tonal("Flute", "flut", createFluteDSP, 440, 1),
+        {"Shaker", "shak", createShakerDSP,
+         {{"Type", "type", 0, 0, 22, U::Generic, 0}, {"amplitude", "Amplitude", 1, 0, 10, U::Generic, 0.5}},
+         std::nullopt, "init(type:amplitude:)", "aumu"},
     };
 }
 }  // namespace

@@ -13,6 +13,7 @@
 #include "brindle/generators/BROscillator.hpp"
 #include "brindle/generators/BRPWMOscillator.hpp"
 #include "brindle/generators/BRPhaseDistortionOscillator.hpp"
+#include "brindle/generators/BRSTKModels.hpp"
 #include "platform/foundation/OSLog.hpp"
 #include "platform/soundpipe/testing/sp_measure.hpp"
 
@@ -35,7 +36,7 @@ struct Row {
 struct Member {
     std::string name;
     const char* subtype;
-    AUParameterAddress rampAddress;
+    std::optional<AUParameterAddress> rampAddress;
     std::vector<Row> rows;
     std::function<std::shared_ptr<BRKernelNode>()> make;
 };
@@ -43,6 +44,11 @@ struct Member {
 const Row kOffset{"detuningOffset", "Frequency offset (Hz)", -1000, 1000, U::Hertz, 0};
 const Row kMultiplier{"detuningMultiplier", "Frequency detuning multiplier", 0.9f, 1.11f, U::Generic, 1};
 const Row kNoiseAmplitude{"amplitude", "Amplitude", 0, 1, U::Generic, 1};
+
+std::vector<Row> tonal(float frequency, float amplitude) {
+    return {{"frequency", "Frequency (Hz)", 0, 20000, U::Hertz, frequency},
+            {"amplitude", "Amplitude", 0, 10, U::Generic, amplitude}};
+}
 
 const std::vector<Member>& members() {
     static const std::vector<Member> all = {
@@ -84,6 +90,14 @@ const std::vector<Member>& members() {
         {"WhiteNoise", "wnoz", 1, {kNoiseAmplitude}, [] { return BRWhiteNoise::create(1); }},
         {"PinkNoise", "pink", 1, {kNoiseAmplitude}, [] { return BRPinkNoise::create(1); }},
         {"BrownianNoise", "bron", 1, {kNoiseAmplitude}, [] { return BRBrownianNoise::create(1); }},
+        // Made at their units' own values, so node and tree agree.
+        {"TubularBells", "tbel", 2, tonal(110, 0.5), [] { return BRTubularBells::create(110, 0.5); }},
+        {"RhodesPiano", "rhod", 2, tonal(440, 0.5), [] { return BRRhodesPiano::create(440, 0.5); }},
+        {"Clarinet", "flut", 2, tonal(440, 1), [] { return BRClarinet::create(440, 1); }},
+        {"Flute", "flut", 2, tonal(440, 1), [] { return BRFlute::create(440, 1); }},
+        {"Shaker", "shak", std::nullopt,
+         {{"Type", "type", 0, 22, U::Generic, 0}, {"amplitude", "Amplitude", 0, 10, U::Generic, 0.5f}},
+         [] { return BRShaker::create(); }},
     };
     return all;
 }
@@ -109,7 +123,8 @@ TEST_F(BRGeneratorNodeTest, EveryMemberPublishesItsUnitAndSendsEveryRampDuration
         EXPECT_TRUE(std::dynamic_pointer_cast<BRGeneratorAudioUnitBase>(node->unit()));
         EXPECT_TRUE(node->unit()->canProcessInPlace());
 
-        const AudioComponentDescription desc{fourCC("augn"), fourCC(m.subtype), fourCC("Brnd"), 2, 0};
+        const char* type = m.name == "Shaker" ? "aumu" : "augn";
+        const AudioComponentDescription desc{fourCC(type), fourCC(m.subtype), fourCC("Brnd"), 2, 0};
         EXPECT_EQ(node->info().componentDescription(), desc);
         AudioComponent component = AudioComponentFindNext(nullptr, &desc);
         std::string registered;
@@ -137,13 +152,15 @@ TEST_F(BRGeneratorNodeTest, EveryMemberPublishesItsUnitAndSendsEveryRampDuration
 
         // Made from the setting and not sent; then sent on every write, the same value too.
         EXPECT_EQ(node->rampDuration(), BRSettings::rampDuration());
-        const float untouched = kernelValue(node, m.rampAddress);
-        EXPECT_NE(untouched, static_cast<float>(BRSettings::rampDuration()));
-        node->setRampDuration(0.1);
-        EXPECT_FLOAT_EQ(kernelValue(node, m.rampAddress), 0.1f);
-        node->unit()->kernel()->setParameter(m.rampAddress, 0.3f, true);
-        node->setRampDuration(0.1);
-        EXPECT_FLOAT_EQ(kernelValue(node, m.rampAddress), 0.1f);
+        if (m.rampAddress) {
+            const AUParameterAddress ramp = *m.rampAddress;
+            EXPECT_NE(kernelValue(node, ramp), static_cast<float>(BRSettings::rampDuration()));
+            node->setRampDuration(0.1);
+            EXPECT_FLOAT_EQ(kernelValue(node, ramp), 0.1f);
+            node->unit()->kernel()->setParameter(ramp, 0.3f, true);
+            node->setRampDuration(0.1);
+            EXPECT_FLOAT_EQ(kernelValue(node, ramp), 0.1f);
+        }
         node->detach();
     }
 }
@@ -373,6 +390,58 @@ TEST_F(BRGeneratorNodeTest, NoiseSoundsWithoutStartAndStopsToSilence) {
         engine()->disconnectNodeOutput(noise->avAudioUnit());
         noise->detach();
     }
+}
+
+TEST_F(BRGeneratorNodeTest, StruckModelsSoundAtTheirTriggerFrequencyAndEveryTriggerStarts) {
+    auto check = [&](auto model, const char* name) {
+        using Model = typename decltype(model)::type;
+        SCOPED_TRACE(name);
+        auto node = Model::create();
+        Model* tonal = node.get();
+        EXPECT_EQ(tonal->frequency(), 110);
+        EXPECT_EQ(tonal->amplitude(), 0.5);
+        EXPECT_TRUE(node->isStarted());
+        node->stop();
+        EXPECT_FALSE(node->isStarted());
+        play(node);
+        tonal->trigger(440, 1);
+        EXPECT_TRUE(node->isStarted());
+        EXPECT_EQ(tonal->frequency(), 440);
+        const auto out = render(24 * kCycle)[0];
+        EXPECT_GT(rms(out, 4 * kCycle), 0.001);
+        // The strongest partial of every model here is its fundamental or, for the bells, a
+        // multiple of it.
+        const double f = spm::peakFrequency(out, 44100, 4 * kCycle, 8192);
+        const double ratio = f / 440;
+        EXPECT_NEAR(ratio, std::round(ratio), 0.05) << f;
+        engine()->stop();
+        engine()->disconnectNodeOutput(node->avAudioUnit());
+        node->detach();
+    };
+    check(std::type_identity<BRTubularBells>{}, "bells");
+    check(std::type_identity<BRRhodesPiano>{}, "rhodes");
+    check(std::type_identity<BRClarinet>{}, "clarinet");
+    check(std::type_identity<BRFlute>{}, "flute");
+}
+
+TEST_F(BRGeneratorNodeTest, TheShakerKeepsItsAmplitudeOnMinusOneAndKnowsItsTypes) {
+    EXPECT_EQ(BRShakerTypeFromRaw(22), BRShakerType::tunedBambooChimes);
+    EXPECT_EQ(BRShakerTypeFromRaw(23), std::nullopt);
+    auto shaker = BRShaker::create();
+    EXPECT_EQ(shaker->type(), BRShakerType::maraca);
+    EXPECT_EQ(shaker->amplitude(), 0.5);
+    ASSERT_TRUE(shaker->parameter(0));
+    EXPECT_EQ(shaker->parameter(0)->identifier(), "Type");
+    shaker->setType(BRShakerType::tambourine);
+    EXPECT_EQ(shaker->type(), BRShakerType::tambourine);
+    play(shaker);
+    shaker->stop();
+    shaker->trigger(-1);
+    EXPECT_TRUE(shaker->isStarted());
+    EXPECT_EQ(shaker->amplitude(), 0.5);
+    EXPECT_GT(peak(render(8 * kCycle)[0]), 0.001f);
+    shaker->trigger(0.8);
+    EXPECT_EQ(shaker->amplitude(), 0.8);
 }
 
 }  // namespace
