@@ -12,6 +12,7 @@
 #include "brindle/generators/BROscillatorBank.hpp"
 #include "brindle/generators/BRPWMOscillatorBank.hpp"
 #include "brindle/generators/BRPhaseDistortionOscillatorBank.hpp"
+#include "brindle/generators/testing/BRGeneratorMeasures.hpp"
 #include "platform/foundation/OSLog.hpp"
 #include "platform/soundpipe/testing/sp_measure.hpp"
 
@@ -22,16 +23,6 @@ static_assert(!std::is_constructible_v<BRPWMOscillatorBank, std::shared_ptr<AVAu
 
 class BRBankNodeTest : public BREffectTest {
 protected:
-    // The magnitude of the partial at f Hz in the samples from `from`.
-    static double partial(const std::vector<float>& s, double f, std::size_t from) {
-        double re = 0, im = 0;
-        const double w = 2 * std::numbers::pi * f / 44100;
-        for (std::size_t i = from; i < s.size(); ++i) {
-            re += s[i] * std::cos(w * double(i));
-            im += s[i] * std::sin(w * double(i));
-        }
-        return std::hypot(re, im) / double(s.size() - from);
-    }
     static double frequencyOf(const std::vector<float>& s, std::size_t from) {
         return spm::zeroCrossingFrequency(s, 44100, from);
     }
@@ -108,12 +99,12 @@ TEST_F(BRBankNodeTest, AChordSoundsAtTheSharedTuningFrequencies) {
     double weakest = 1;
     for (std::uint8_t note : {60, 64, 67}) {
         SCOPED_TRACE(static_cast<int>(note));
-        weakest = std::min(weakest, partial(out, table->frequency(note), kCycle));
+        weakest = std::min(weakest, BRPartial(out, table->frequency(note), kCycle));
     }
     EXPECT_GT(weakest, 0.05);
     // Between the notes only leakage.
-    EXPECT_LT(partial(out, table->frequency(62), kCycle), 0.25 * weakest);
-    EXPECT_LT(partial(out, table->frequency(66), kCycle), 0.25 * weakest);
+    EXPECT_LT(BRPartial(out, table->frequency(62), kCycle), 0.25 * weakest);
+    EXPECT_LT(BRPartial(out, table->frequency(66), kCycle), 0.25 * weakest);
 
     // reset() silences every voice at once.
     bank->reset();
