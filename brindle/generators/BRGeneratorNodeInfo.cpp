@@ -2,6 +2,10 @@
 // units and their tests.
 #include "brindle/effects/BRKernelNodeInfo.hpp"
 #include "brindle/kernels/generators/BRBrownianNoiseDSP.hpp"
+#include "brindle/kernels/generators/BRDripDSP.hpp"
+#include "brindle/kernels/generators/BRMetalBarDSP.hpp"
+#include "brindle/kernels/generators/BRPluckedStringDSP.hpp"
+#include "brindle/kernels/generators/BRVocalTractDSP.hpp"
 #include "brindle/kernels/generators/BRFMOscillatorDSP.hpp"
 #include "brindle/kernels/generators/BRMorphingOscillatorDSP.hpp"
 #include "brindle/kernels/generators/BROscillatorDSP.hpp"
@@ -90,6 +94,45 @@ std::vector<BRKernelNodeInfo> makeTable() {
         {"Shaker", "shak", createShakerDSP,
          {{"Type", "type", 0, 0, 22, U::Generic, 0}, {"amplitude", "Amplitude", 1, 0, 10, U::Generic, 0.5}},
          std::nullopt, "init(type:amplitude:)", "aumu"},
+        generator("PluckedString", "pluk", createPluckedStringDSP,
+                  {{"frequency",
+                    "Variable frequency. Values less than the initial frequency  will be doubled until it is greater "
+                    "than that.",
+                    0, 0, 22000, U::Hertz, 110},
+                   {"amplitude", "Amplitude", 1, 0, 1, U::Generic, 0.5}},
+                  2, "init(frequency:amplitude:)"),
+        generator("MetalBar", "mbar", createMetalBarDSP,
+                  {{"leftBoundaryCondition",
+                    "Boundary condition at left end of bar. 1 = clamped, 2 = pivoting, 3 = free", 0, 1, 3, U::Hertz, 1},
+                   {"rightBoundaryCondition",
+                    "Boundary condition at right end of bar. 1 = clamped, 2 = pivoting, 3 = free", 1, 1, 3, U::Hertz, 1},
+                   {"decayDuration", "30db decay time (in seconds).", 2, 0, 10, U::Hertz, 3},
+                   {"scanSpeed", "Speed of scanning the output location.", 3, 0, 100, U::Hertz, 0.25},
+                   {"position", "Position along bar that strike occurs.", 4, 0, 1, U::Generic, 0.2},
+                   {"strikeVelocity", "Normalized strike velocity", 5, 0, 1000, U::Generic, 500},
+                   {"strikeWidth", "Spatial width of strike.", 6, 0, 1, U::Generic, 0.05}},
+                  7,
+                  "init(leftBoundaryCondition:rightBoundaryCondition:decayDuration:scanSpeed:position:strikeVelocity:"
+                  "strikeWidth:stiffness:highFrequencyDamping:)"),
+        generator("Drip", "drip", createDripDSP,
+                  {{"intensity", "The intensity of the dripping sounds.", 0, 0, 100, U::Generic, 10},
+                   {"dampingFactor", "The damping factor. Maximum value is 2.0.", 1, 0, 2, U::Generic, 0.2},
+                   {"energyReturn", "The amount of energy to add back into the system.", 2, 0, 100, U::Generic, 0},
+                   {"mainResonantFrequency", "Main resonant frequency.", 3, 0, 22000, U::Hertz, 450},
+                   {"firstResonantFrequency", "The first resonant frequency.", 4, 0, 22000, U::Hertz, 600},
+                   {"secondResonantFrequency", "The second resonant frequency.", 5, 0, 22000, U::Hertz, 750},
+                   {"amplitude", "Amplitude.", 6, 0, 1, U::Generic, 0.3}},
+                  7,
+                  "init(intensity:dampingFactor:energyReturn:mainResonantFrequency:firstResonantFrequency:"
+                  "secondResonantFrequency:amplitude:)"),
+        generator("VocalTract", "vocw", createVocalTractDSP,
+                  {{"frequency", "Glottal frequency.", 0, 0, 22050, U::Hertz, 160},
+                   {"tonguePosition", "Tongue position (0-1)", 1, 0, 1, U::Generic, 0.5},
+                   {"tongueDiameter", "Tongue diameter (0-1)", 2, 0, 1, U::Generic, 1},
+                   {"tenseness", "Vocal tenseness. 0 = all breath. 1=fully saturated.", 3, 0, 1, U::Generic, 0.6},
+                   {"nasality", "Sets the velum size. Larger values of this creates more nasally sounds.", 4, 0, 1,
+                    U::Generic, 0}},
+                  5, "init(frequency:tonguePosition:tongueDiameter:tenseness:nasality:)"),
     };
 }
 }  // namespace

@@ -13,8 +13,10 @@
 #include "brindle/generators/BROscillator.hpp"
 #include "brindle/generators/BRPWMOscillator.hpp"
 #include "brindle/generators/BRPhaseDistortionOscillator.hpp"
+#include "brindle/generators/BRPhysicalModels.hpp"
 #include "brindle/generators/BRSTKModels.hpp"
 #include "platform/foundation/OSLog.hpp"
+#include "platform/soundpipe/testing/sp_generate.hpp"
 #include "platform/soundpipe/testing/sp_measure.hpp"
 
 namespace {
@@ -24,6 +26,9 @@ static_assert(!std::is_constructible_v<BROscillator, std::shared_ptr<AVAudioUnit
 static_assert(!std::is_constructible_v<BROscillator, std::shared_ptr<AVAudioNode>, bool>);
 static_assert(!std::is_constructible_v<BRWhiteNoise, std::shared_ptr<AVAudioUnit>, bool>);
 static_assert(!std::is_constructible_v<BRMorphingOscillator, std::shared_ptr<AVAudioNode>, bool>);
+// Nor are the physical models made without their values.
+static_assert(!std::is_default_constructible_v<BRMetalBar>);
+static_assert(!std::is_default_constructible_v<BRVocalTract>);
 
 using U = AudioUnitParameterUnit;
 struct Row {
@@ -98,6 +103,39 @@ const std::vector<Member>& members() {
         {"Shaker", "shak", std::nullopt,
          {{"Type", "type", 0, 22, U::Generic, 0}, {"amplitude", "Amplitude", 0, 10, U::Generic, 0.5f}},
          [] { return BRShaker::create(); }},
+        {"PluckedString", "pluk", 2,
+         {{"frequency",
+           "Variable frequency. Values less than the initial frequency  will be doubled until it is greater than that.",
+           0, 22000, U::Hertz, 110},
+          {"amplitude", "Amplitude", 0, 1, U::Generic, 0.5f}},
+         [] { return BRPluckedString::create(110, 0.5); }},
+        {"MetalBar", "mbar", 7,
+         {{"leftBoundaryCondition", "Boundary condition at left end of bar. 1 = clamped, 2 = pivoting, 3 = free", 1, 3,
+           U::Hertz, 1},
+          {"rightBoundaryCondition", "Boundary condition at right end of bar. 1 = clamped, 2 = pivoting, 3 = free", 1,
+           3, U::Hertz, 1},
+          {"decayDuration", "30db decay time (in seconds).", 0, 10, U::Hertz, 3},
+          {"scanSpeed", "Speed of scanning the output location.", 0, 100, U::Hertz, 0.25f},
+          {"position", "Position along bar that strike occurs.", 0, 1, U::Generic, 0.2f},
+          {"strikeVelocity", "Normalized strike velocity", 0, 1000, U::Generic, 500},
+          {"strikeWidth", "Spatial width of strike.", 0, 1, U::Generic, 0.05f}},
+         [] { return BRMetalBar::create(1, 1, 3, 0.25, 0.2, 500, 0.05, 3, 0.001); }},
+        {"Drip", "drip", 7,
+         {{"intensity", "The intensity of the dripping sounds.", 0, 100, U::Generic, 10},
+          {"dampingFactor", "The damping factor. Maximum value is 2.0.", 0, 2, U::Generic, 0.2f},
+          {"energyReturn", "The amount of energy to add back into the system.", 0, 100, U::Generic, 0},
+          {"mainResonantFrequency", "Main resonant frequency.", 0, 22000, U::Hertz, 450},
+          {"firstResonantFrequency", "The first resonant frequency.", 0, 22000, U::Hertz, 600},
+          {"secondResonantFrequency", "The second resonant frequency.", 0, 22000, U::Hertz, 750},
+          {"amplitude", "Amplitude.", 0, 1, U::Generic, 0.3f}},
+         [] { return BRDrip::create(10, 0.2, 0, 450, 600, 750, 0.3); }},
+        {"VocalTract", "vocw", 5,
+         {{"frequency", "Glottal frequency.", 0, 22050, U::Hertz, 160},
+          {"tonguePosition", "Tongue position (0-1)", 0, 1, U::Generic, 0.5f},
+          {"tongueDiameter", "Tongue diameter (0-1)", 0, 1, U::Generic, 1},
+          {"tenseness", "Vocal tenseness. 0 = all breath. 1=fully saturated.", 0, 1, U::Generic, 0.6f},
+          {"nasality", "Sets the velum size. Larger values of this creates more nasally sounds.", 0, 1, U::Generic, 0}},
+         [] { return BRVocalTract::create(160, 0.5, 1, 0.6, 0); }},
     };
     return all;
 }
@@ -442,6 +480,39 @@ TEST_F(BRGeneratorNodeTest, TheShakerKeepsItsAmplitudeOnMinusOneAndKnowsItsTypes
     EXPECT_GT(peak(render(8 * kCycle)[0]), 0.001f);
     shaker->trigger(0.8);
     EXPECT_EQ(shaker->amplitude(), 0.8);
+}
+
+TEST_F(BRGeneratorNodeTest, StruckKitModelsSoundOnTriggerAndTheVocalTractOnStart) {
+    auto pluck = BRPluckedString::create(220, 0.5);
+    auto bar = BRMetalBar::create(1, 1, 3, 0.25, 0.2, 500, 0.05, 3, 0.001);
+    auto drip = BRDrip::create(10, 0.2, 0, 450, 600, 750, 0.3);
+    EXPECT_EQ(BRPluckedString::defaultLowestFrequency(), 110);
+    EXPECT_EQ(BRMetalBar::defaultStiffness(), 3);
+    EXPECT_FALSE(bar->stiffnessParameter());
+    const std::vector<std::pair<std::string, std::function<void()>>> struck = {
+        {"pluck", [&] { pluck->trigger(220, 0.5); }},
+        {"bar", [&] { bar->trigger(); }},
+        {"drip", [&] { drip->trigger(); }},
+    };
+    const std::vector<std::shared_ptr<BRKernelNode>> nodes = {pluck, bar, drip};
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        SCOPED_TRACE(struck[i].first);
+        EXPECT_TRUE(nodes[i]->isStarted());
+        play(nodes[i]);
+        nodes[i]->stop();
+        struck[i].second();
+        EXPECT_TRUE(nodes[i]->isStarted());
+        EXPECT_GT(peak(render(16 * kCycle)[0]), 0.001f);
+        engine()->stop();
+        engine()->disconnectNodeOutput(nodes[i]->avAudioUnit());
+    }
+
+    auto voice = BRVocalTract::create(160, 0.5, 1, 0.6, 0);
+    play(voice);
+    EXPECT_EQ(peak(render(2 * kCycle)[0]), 0.0f);
+    voice->start();
+    const auto out = render(24 * kCycle)[0];
+    EXPECT_NEAR(spm::fundamental(out, 44100, 4 * kCycle, 8192, 100, 1000), 160, 160 * 0.03);
 }
 
 }  // namespace
