@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "brindle/effects/testing/BREffectTesting.hpp"
+#include "platform/audiotoolbox/AudioBufferList.hpp"
 #include "platform/foundation/OSLog.hpp"
+#include "platform/testing/AllocationCounter.hpp"
 
 namespace {
 
@@ -52,6 +54,24 @@ TEST_F(BRCallbackInstrumentTest, ThreeByteEventsOfARenderReachItDuringThatRender
     const auto out = render(kCycle);
     EXPECT_EQ(got, (std::vector<Message>{{0x91, 64, 90}}));
     EXPECT_EQ(peak(out[0]), 0.0f);
+}
+
+TEST_F(BRCallbackInstrumentTest, ARenderAllocatesNothing) {
+    auto node = BRCallbackInstrument::create();
+    int calls = 0;
+    node->setCallback([&](std::uint8_t, std::uint8_t, std::uint8_t) { ++calls; });
+    play(node);
+    render(kCycle);
+    const auto block = node->internalAU()->internalRenderBlock();
+    auto out = AudioBufferListCreate(2, kCycle * 4);
+    AURenderEvent event{};
+    event.MIDI = {nullptr, 0, AURenderEventMIDI, 0, 3, 0, {0x90, 60, 100}};
+    AudioTimeStamp ts{};
+    AudioUnitRenderActionFlags flags = 0;
+    AllocationCounter counter;
+    block(&flags, &ts, kCycle, 0, out.get(), &event, {});
+    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(BRCallbackInstrumentTest, ReplacingTheCallbackWhileRenderingNeverCallsAFreedOne) {
