@@ -8,6 +8,10 @@
 #include <string>
 #include <thread>
 
+#include "brindle/generators/BRNoise.hpp"
+#include "brindle/generators/BROscillator.hpp"
+#include "brindle/generators/BROscillatorBank.hpp"
+#include "brindle/generators/BRSTKModels.hpp"
 #include "brindle/internals/BRLog.hpp"
 #include "brindle/internals/BRManager.hpp"
 #include "brindle/internals/BRMixer.hpp"
@@ -178,6 +182,45 @@ void playSamplerPhrase(const std::string& outputFolder) {
                 swiftDescription(static_cast<double>(file.length()) / 44100.0).c_str());
 }
 
+// A bank chord, a table oscillator gliding under it, a tubular bell and a breath of pink noise.
+void playGeneratorPhrase(const std::string& outputFolder) {
+    namespace fs = std::filesystem;
+    BRManager::shutdown();
+    auto engine = BRManager::engine();
+    auto bank = BROscillatorBank::create(BRTable(BRTableType::triangle), 0.05, 0.2, 0.6, 0.4);
+    auto osc = BROscillator::create(BRTable(BRTableType::sawtooth), 110, 0.15);
+    auto bell = BRTubularBells::create();
+    auto noise = BRPinkNoise::create(0.05);
+    auto mixer = BRMixer::create({bank, osc, bell, noise});
+    mixer->setVolume(0.5);
+    BRManager::setOutput(mixer);
+    engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, BRSettings::audioFormat(), 4410);
+    engine->start();
+    auto buffer = AVAudioPCMBuffer::create(engine->manualRenderingFormat(), 4410);
+    const std::string out = (fs::path(outputFolder) / "generators.wav").string();
+    AVAudioFile file(URL::fileURLWithPath(out), engine->manualRenderingFormat()->settings());
+    auto render = [&](int tenths) {
+        for (int i = 0; i < tenths; ++i) {
+            engine->renderOffline(4410, *buffer);
+            file.write(*buffer);
+        }
+    };
+    osc->setRampDuration(1.5);
+    osc->start();
+    osc->setFrequency(220);
+    for (std::uint8_t note : {60, 64, 67}) bank->play(note, 90, 0, 0.0);
+    render(10);
+    bell->trigger(880, 0.6);
+    render(5);
+    noise->setAmplitude(0);
+    for (std::uint8_t note : {60, 64, 67}) bank->stop(note);
+    osc->stop();
+    render(10);
+    BRManager::shutdown();
+    std::printf("  %-42s %s (%s s)\n", "generator phrase written to", out.c_str(),
+                swiftDescription(static_cast<double>(file.length()) / 44100.0).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,7 +228,8 @@ int main(int argc, char** argv) {
     std::puts("Brindle audio framework");
     std::puts("Built: the platform layer (foundation, audio session stand-in, audio units, engine graph with");
     std::puts("offline rendering, audio files, MIDI server), the framework's settings, logging, node graph,");
-    std::puts("kernel and audio-unit base, audio files, MIDI, the voice engine and the signal-module kit.");
+    std::puts("kernel and audio-unit base, audio files, MIDI, the voice engine, the signal-module kit and");
+    std::puts("the generator nodes.");
     std::puts("");
     showSettings();
     try {
@@ -194,6 +238,8 @@ int main(int argc, char** argv) {
         renderGraph(folder, device);
         std::puts("Sampler:");
         playSamplerPhrase(folder);
+        std::puts("Generators:");
+        playGeneratorPhrase(folder);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "demo failed: %s\n", e.what());
         return 1;

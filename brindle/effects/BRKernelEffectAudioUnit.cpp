@@ -2,12 +2,9 @@
 
 #include "brindle/internals/AUParameterExt.hpp"
 
-BRKernelEffectAudioUnit::BRKernelEffectAudioUnit(const AudioComponentDescription& desc,
-                                                 AudioComponentInstantiationOptions options,
-                                                 const BRKernelNodeInfo& info)
-    : BRAudioUnitBase(desc, options), info_(info) {
-    createKernel();
-    if (!kernel()) throw NSError(NSOSStatusErrorDomain, kAudioUnitErr_FailedInitialization);
+void BRKernelNodeUnit::installKernelAndTree() {
+    BRAudioUnitBase& unit = self();
+    if (!unit.kernel()) throw NSError(NSOSStatusErrorDomain, kAudioUnitErr_FailedInitialization);
     std::vector<std::shared_ptr<AUParameterNode>> children;
     std::vector<std::shared_ptr<AUParameter>> parameters;
     for (const auto& p : info_.parameters) {
@@ -17,16 +14,25 @@ BRKernelEffectAudioUnit::BRKernelEffectAudioUnit(const AudioComponentDescription
         parameters.push_back(parameter);
         children.push_back(parameter);
     }
-    setParameterTree(AUParameterTreeExt::treeWithChildren(std::move(children)));
+    unit.setParameterTree(AUParameterTreeExt::treeWithChildren(std::move(children)));
     for (std::size_t i = 0; i < parameters.size(); ++i)
         parameters[i]->setValue(static_cast<AUValue>(info_.parameters[i].defaultValue));
 }
 
-BRDSPBase* BRKernelEffectAudioUnit::initDSPWithSampleRate(double sampleRate, AVAudioChannelCount channelCount) {
+BRDSPBase* BRKernelNodeUnit::makeKernel(double sampleRate, AVAudioChannelCount channelCount) const {
     return info_.factory ? info_.factory(static_cast<std::int32_t>(channelCount), sampleRate) : nullptr;
 }
 
-void BRKernelEffectAudioUnit::setRampDuration(double seconds) {
+void BRKernelNodeUnit::setRampDuration(double seconds) {
     rampDuration_ = seconds;
-    if (info_.rampDurationAddress) setParameterWithAddress(*info_.rampDurationAddress, static_cast<AUValue>(seconds));
+    if (info_.rampDurationAddress)
+        self().setParameterWithAddress(*info_.rampDurationAddress, static_cast<AUValue>(seconds));
+}
+
+BRKernelEffectAudioUnit::BRKernelEffectAudioUnit(const AudioComponentDescription& desc,
+                                                 AudioComponentInstantiationOptions options,
+                                                 const BRKernelNodeInfo& info)
+    : BRAudioUnitBase(desc, options), BRKernelNodeUnit(info) {
+    createKernel();
+    installKernelAndTree();
 }

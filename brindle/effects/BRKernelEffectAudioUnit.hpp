@@ -8,22 +8,43 @@
 #include "brindle/effects/BRKernelNodeInfo.hpp"
 #include "brindle/internals/BRAudioUnitBase.hpp"
 
-class BRKernelEffectAudioUnit : public BRAudioUnitBase {
+// What a kernel-backed node needs of its unit beyond the unit base: the entry and the ramp
+// duration. Effects and generators have different unit bases, so this stands beside them.
+class BRKernelNodeUnit {
+public:
+    explicit BRKernelNodeUnit(const BRKernelNodeInfo& info) : info_(info) {}
+    virtual ~BRKernelNodeUnit() = default;
+
+    const BRKernelNodeInfo& info() const { return info_; }
+    double rampDuration() const { return rampDuration_; }
+    void setRampDuration(double seconds);
+
+protected:
+    // Called by the unit's constructor once its kernel exists: the tree, then each initial value.
+    // Throws NSError when there is no kernel.
+    void installKernelAndTree();
+    BRDSPBase* makeKernel(double sampleRate, AVAudioChannelCount channelCount) const;
+
+private:
+    virtual BRAudioUnitBase& self() = 0;
+    const BRKernelNodeInfo& info_;
+    double rampDuration_ = 0;
+};
+
+class BRKernelEffectAudioUnit : public BRAudioUnitBase, public BRKernelNodeUnit {
 public:
     // Throws NSError when the unit or its kernel cannot be made.
     BRKernelEffectAudioUnit(const AudioComponentDescription& componentDescription,
                             AudioComponentInstantiationOptions options, const BRKernelNodeInfo& info);
 
-    const BRKernelNodeInfo& info() const { return info_; }
-    BRDSPBase* initDSPWithSampleRate(double sampleRate, AVAudioChannelCount channelCount) override;
+    using BRKernelNodeUnit::info;
+    BRDSPBase* initDSPWithSampleRate(double sampleRate, AVAudioChannelCount channelCount) override {
+        return makeKernel(sampleRate, channelCount);
+    }
     bool canProcessInPlace() const override { return true; }
 
-    double rampDuration() const { return rampDuration_; }
-    void setRampDuration(double seconds);
-
 private:
-    const BRKernelNodeInfo& info_;
-    double rampDuration_ = 0;
+    BRAudioUnitBase& self() override { return *this; }
 };
 
 template <class Node>

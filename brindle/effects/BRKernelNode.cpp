@@ -48,7 +48,7 @@ void BRKernelNode::setUp(const std::shared_ptr<BRNode>& input) {
 
 void BRKernelNode::sendImmediately(std::size_t index, double value) {
     if (unit_)
-        unit_->setParameterImmediatelyWithAddress(info_.parameters[index].address, static_cast<AUValue>(value));
+        unit_->setParameterImmediatelyWithAddress(info_.parameters[index].address, unitValue(index, value));
 }
 
 void BRKernelNode::pushInitialValues() {
@@ -58,7 +58,7 @@ void BRKernelNode::pushInitialValues() {
 void BRKernelNode::setValue(std::size_t index, double v) {
     if (v != values_.at(index) && unit_) {
         if (unit_->isSetUp()) {
-            if (parameters_[index]) parameters_[index]->setValue(static_cast<AUValue>(v));
+            if (parameters_[index]) parameters_[index]->setValue(unitValue(index, v));
         } else {
             sendImmediately(index, v);
         }
@@ -67,7 +67,7 @@ void BRKernelNode::setValue(std::size_t index, double v) {
 }
 
 void BRKernelNode::setRampDuration(double seconds) {
-    if (auto unit = std::dynamic_pointer_cast<BRKernelEffectAudioUnit>(unit_)) unit->setRampDuration(seconds);
+    if (auto unit = std::dynamic_pointer_cast<BRKernelNodeUnit>(unit_)) unit->setRampDuration(seconds);
     rampDuration_ = seconds;
 }
 

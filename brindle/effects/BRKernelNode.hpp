@@ -73,6 +73,8 @@ protected:
     // Logged under the node's file and initialiser, with the line of the call.
     void logFailure(const std::string& message, std::source_location where = std::source_location::current()) const;
     void sendImmediately(std::size_t index, double value);
+    // What the unit is sent for a value the node stores (the value itself, narrowed).
+    virtual AUValue unitValue(std::size_t, double value) const { return static_cast<AUValue>(value); }
 
     std::vector<double> values_;
 

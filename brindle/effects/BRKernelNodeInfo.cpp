@@ -264,6 +264,8 @@ void completeInitializerNames(std::vector<BRKernelNodeInfo>& table) {
 }  // namespace
 
 AudioComponentDescription BRKernelNodeInfo::componentDescription() const {
+    if (componentType == "augn") return BRComponentDescription::generator(std::string_view(subtype));
+    if (componentType == "aumu") return BRComponentDescription::instrument(std::string_view(subtype));
     return BRComponentDescription::effect(std::string_view(subtype));
 }
 
@@ -292,6 +294,8 @@ std::span<const BRKernelNodeInfo> BRKernelNodeInfo::all() {
 
 const BRKernelNodeInfo& BRKernelNodeInfo::named(std::string_view name) {
     for (const auto& info : all())
+        if (info.name == name) return info;
+    for (const auto& info : generators())
         if (info.name == name) return info;
     std::fprintf(stderr, "no kernel-backed node BR%.*s\n", static_cast<int>(name.size()), name.data());
     std::abort();

@@ -41,18 +41,22 @@ struct BRKernelNodeInfo {
     std::vector<BRNodeParameterSpec> parameters;  // in address order
     std::optional<AUParameterAddress> rampDurationAddress;
     std::string initializerName;  // as log lines name it
+    std::string componentType = "aufx";  // "augn" for the generators, "aumu" for the shaker
 
     std::string className() const { return "BR" + name; }
     // "Local BR" + name.
     std::string registrationName() const { return "Local BR" + name; }
-    // "aufx", the subtype, "Brnd", flags 2, mask 0.
+    // The component type, the subtype, "Brnd", flags 2, mask 0.
     AudioComponentDescription componentDescription() const;
     // The parameter of that identifier, or null.
     const BRNodeParameterSpec* parameter(std::string_view identifier) const;
     std::size_t indexOf(std::string_view identifier) const;
 
-    // Every kernel-backed node, in the order of the table.
+    // Every kernel-backed effect and filter node, in the order of the table.
     static std::span<const BRKernelNodeInfo> all();
-    // The entry of a name ("Phaser"); a name that is not in the table stops the program.
+    // Every kernel-backed single-voice generator ("augn"), in the order of their table.
+    static std::span<const BRKernelNodeInfo> generators();
+    // The entry of a name ("Phaser", "Oscillator") in either table; a name that is in neither
+    // stops the program.
     static const BRKernelNodeInfo& named(std::string_view name);
 };

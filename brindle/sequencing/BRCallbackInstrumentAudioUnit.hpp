@@ -53,6 +53,8 @@ private:
 
 class BRCallbackInstrumentAudioUnit : public BRAudioUnit {
 public:
+    using Callback = BRMIDICallback;
+
     explicit BRCallbackInstrumentAudioUnit(const AudioComponentDescription& componentDescription,
                                            AudioComponentInstantiationOptions options = 0);
 

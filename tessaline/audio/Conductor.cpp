@@ -184,6 +184,7 @@ Conductor::Conductor(RandomIndex random)
     : uid(UUID().uuidString()),
       instrument(std::make_unique<TessalineInstrument>()),
       midi(BRManager::midi()),
+      testOsc(BROscillator::create(BRTable(BRTableType::square))),
       random_(std::move(random)),
       anchor_(std::make_shared<Anchor>()) {}
 

@@ -17,7 +17,6 @@
 //
 // Notices go to `LocalNotificationCenter`: parameter changes, "PresetLoaded" and the MIDI echoes
 // with `&uid` as object, the audio-session notices with the Conductor as object.
-// Left out: the never-connected test oscillator (the framework has no table oscillator yet).
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -29,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "brindle/generators/BROscillator.hpp"
 #include "brindle/midi/BRMIDI.hpp"
 #include "brindle/midi/BRMIDIListener.hpp"
 #include "platform/audiotoolbox/AUParameterTree.hpp"
@@ -60,6 +60,8 @@ public:
     const std::string uid;
     const std::unique_ptr<TessalineInstrument> instrument;
     const std::shared_ptr<BRMIDI> midi;
+    // A square-table oscillator that is never connected nor started.
+    const std::shared_ptr<BROscillator> testOsc;
     DispatchQueue audioQueue{"audioQueue"};  // nothing is submitted to it
     std::shared_ptr<AUParameterTree> parameterTree;
 

@@ -4,6 +4,7 @@
 
 #include <any>
 
+#include "brindle/internals/BRManager.hpp"
 #include "tessaline/testing/InstrumentRig.hpp"
 
 namespace {
@@ -107,6 +108,19 @@ TEST_F(ConductorTest, TheTreeHoldsTheFortyParametersInPresetOrderWithTheirDefaul
     EXPECT_NEAR(conductor->instrument->masterAttenuator->volume(), 0.777 * 1.1, 1e-6);
     EXPECT_TRUE(conductor->instrument->core->sampler2->filterEnable());
     EXPECT_NEAR(conductor->instrument->delay->time(), 0.01 + 0.99 * 0.01, 1e-6);
+}
+
+TEST_F(ConductorTest, TheTestOscillatorIsASquareNeverConnectedNorStarted) {
+    makeConductor();
+    const auto& osc = conductor->testOsc;
+    ASSERT_TRUE(osc && osc->unit());
+    EXPECT_EQ(osc->waveform().count(), 4096);
+    EXPECT_EQ(osc->waveform()[100], -1.0f);
+    EXPECT_EQ(osc->waveform()[3000], 1.0f);
+    EXPECT_EQ(osc->frequency(), 440);
+    EXPECT_EQ(osc->amplitude(), 1);
+    EXPECT_FALSE(osc->isStarted());
+    EXPECT_TRUE(BRManager::engine()->outputConnectionPoints(osc->avAudioUnit(), 0).empty());
 }
 
 TEST_F(ConductorTest, HostTextsAndUnknownAddresses) {

@@ -1,0 +1,72 @@
+// The mandolin rendered offline through the engine: a chord and a strum, the two paths of a value
+// write, presets and their printout, and refused courses.
+#include "brindle/generators/BRMandolin.hpp"
+
+#include <gtest/gtest.h>
+
+#include "brindle/effects/testing/BREffectTesting.hpp"
+#include "platform/foundation/OSLog.hpp"
+
+namespace {
+
+using BRMandolinTest = BREffectTest;
+
+TEST_F(BRMandolinTest, ValuesGoDirectBeforeSetUpAndPresetsPrintThemselves) {
+    auto mandolin = BRMandolin::create(0.5, 2);
+    auto unit = mandolin->internalAU();
+    ASSERT_TRUE(unit);
+    EXPECT_FLOAT_EQ(unit->detune(), 0.5f);
+    EXPECT_FLOAT_EQ(unit->bodySize(), 2);
+    EXPECT_EQ(mandolin->rampDuration(), BRSettings::rampDuration());
+    EXPECT_FALSE(unit->isSetUp());
+    mandolin->presetAcidMandolin();
+    EXPECT_FLOAT_EQ(unit->detune(), 1.876f);
+    EXPECT_FLOAT_EQ(unit->bodySize(), 2.948f);
+    // The same values again send nothing.
+    unit->setDetune(1);
+    mandolin->presetAcidMandolin();
+    EXPECT_FLOAT_EQ(unit->detune(), 1);
+
+    {
+        OSLogCapture capture;
+        mandolin->printCurrentValuesAsPreset();
+        const auto messages = capture.messages();
+        ASSERT_EQ(messages.size(), 4u);
+        EXPECT_NE(messages[0].find("public func presetSomeNewMandolin() {"), std::string::npos);
+        EXPECT_NE(messages[1].find("    detune = 1.876"), std::string::npos);
+        EXPECT_NE(messages[2].find("    bodySize = 2.948"), std::string::npos);
+        EXPECT_NE(messages[3].find("}\n"), std::string::npos);
+    }
+    {
+        BRSettings::setEnableLogging(false);
+        OSLogCapture capture;
+        mandolin->printCurrentValuesAsPreset();
+        EXPECT_TRUE(capture.messages().empty());
+        BRSettings::setEnableLogging(true);
+    }
+
+    // Once set up, writes go through the tree and leave the direct values alone.
+    play(mandolin);
+    EXPECT_TRUE(unit->isSetUp());
+    mandolin->presetOctaveUpMandolin();
+    EXPECT_FLOAT_EQ(unit->detune(), 1);
+    EXPECT_EQ(mandolin->detune(), 1.996);
+}
+
+TEST_F(BRMandolinTest, AChordStrumsAndCoursesOutsideTheFourAreRefused) {
+    auto mandolin = BRMandolin::create(1, 1);
+    play(mandolin);
+    EXPECT_EQ(peak(render(2 * kCycle)[0]), 0.0f);
+    OSLogCapture capture;
+    mandolin->fret(60, 4);
+    mandolin->pluck(-1, 0.5, 100);
+    EXPECT_EQ(capture.messages().size(), 2u);
+    EXPECT_EQ(peak(render(2 * kCycle)[0]), 0.0f);
+
+    mandolin->prepareChord(55, 62, 69, 76);
+    mandolin->strum(0.5, 100);
+    const auto out = render(24 * kCycle)[0];
+    EXPECT_GT(rms(out), 0.001);
+}
+
+}  // namespace
