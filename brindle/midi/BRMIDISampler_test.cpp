@@ -84,7 +84,7 @@ TEST_F(BRMIDISamplerTest, TheAudioFilesMIDISamplerIsLoadedWithTheFile) {
     std::filesystem::remove(file->url().path());
 }
 
-TEST_F(BRMIDISamplerTest, NoteOnsAndControllersPlayEverythingElseIsIgnored) {
+TEST_F(BRMIDISamplerTest, NotesAndControllersPlayEverythingElseIsIgnored) {
     auto sampler = RecordingSampler::make("Rec");
     MIDIDestinationSender sender;
     sender.send(sampler->midiIn(), {{0x90, 0x3C, 0x64},
@@ -94,7 +94,7 @@ TEST_F(BRMIDISamplerTest, NoteOnsAndControllersPlayEverythingElseIsIgnored) {
                                     {0xE0, 0x00, 0x40},
                                     {0xC0, 0x05},
                                     {0xA0, 0x3C, 0x10, 0x95, 0x40, 0x01}});
-    EXPECT_EQ(sampler->calls(), (Calls{"play 60 100 0", "stop 60 0", "cc 64 127 3", "play 64 1 5"}));
+    EXPECT_EQ(sampler->calls(), (Calls{"play 60 100 0", "stop 60 0", "stop 60 0", "cc 64 127 3", "play 64 1 5"}));
     sampler->receivedMIDINoteOn(60, 0, 0);
     EXPECT_EQ(sampler->calls().back(), "stop 60 0");
     sampler->destroyEndpoint();
