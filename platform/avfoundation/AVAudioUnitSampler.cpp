@@ -12,7 +12,9 @@
 #include "platform/audiotoolbox/AudioComponent.hpp"
 #include "platform/avfoundation/AVAudioFile.hpp"
 #include "platform/avfoundation/AVAudioRenderHandoff.hpp"
+#include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/FoundationErrors.hpp"
+#include "platform/foundation/PropertyListSerialization.hpp"
 
 namespace {
 constexpr AudioComponentDescription kSamplerDescription{kAudioUnitType_MusicDevice, 0x73616D70 /*samp*/,
@@ -118,7 +120,7 @@ void envelopeTimes(const nlohmann::json& layer, SamplerZone& zone) {
     }
 }
 
-std::unique_ptr<SamplerInstrument> readPreset(const nlohmann::json& preset) {
+std::unique_ptr<SamplerInstrument> readPreset(const nlohmann::json& preset, const std::string& folder) {
     auto instrument = std::make_unique<SamplerInstrument>();
     instrument->byNearestRoot = false;
     std::map<std::int64_t, const SamplerSample*> byNumber;
@@ -129,7 +131,9 @@ std::unique_ptr<SamplerInstrument> readPreset(const nlohmann::json& preset) {
             std::from_chars(digits, key.c_str() + key.size(), number).ptr != key.c_str() + key.size())
             badPreset("file reference \"" + key + "\" is not \"Sample:\" and a number");
         if (!value.is_string()) badPreset("file reference \"" + key + "\" is not a path");
-        instrument->samples.push_back(std::make_unique<SamplerSample>(readSample(URL::fileURLWithPath(value.get<std::string>()))));
+        std::string path = value.get<std::string>();
+        if (!path.starts_with("/") && !folder.empty()) path = folder + "/" + path;
+        instrument->samples.push_back(std::make_unique<SamplerSample>(readSample(URL::fileURLWithPath(path))));
         byNumber[number] = instrument->samples.back().get();
     }
     const auto& layers = member(member(preset, "Instrument", &nlohmann::json::is_object, "a dictionary"), "Layers",
@@ -380,7 +384,20 @@ void AVAudioUnitSampler::loadAudioFiles(const std::vector<URL>& urls) {
     unit_->instrument.publish(std::move(loaded));
 }
 
-void AVAudioUnitSampler::loadPreset(const nlohmann::json& preset) { unit_->instrument.publish(readPreset(preset)); }
+void AVAudioUnitSampler::loadPreset(const nlohmann::json& preset) { unit_->instrument.publish(readPreset(preset, "")); }
+
+void AVAudioUnitSampler::loadInstrument(const URL& url) {
+    const std::string bytes = FileManager::defaultManager().contentsOfFile(url.path());
+    if (bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "sfbk") == 0)
+        throw NSError(NSOSStatusErrorDomain, kAudioUnitErr_InvalidFile,
+                      {{NSLocalizedFailureReasonErrorKey, std::string("SoundFont banks are not read as instruments")}});
+    const auto start = bytes.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || bytes[start] != '<')
+        throw NSError(NSOSStatusErrorDomain, kAudioUnitErr_InvalidFile,
+                      {{NSLocalizedFailureReasonErrorKey, std::string("not a sampler preset")}});
+    unit_->instrument.publish(
+        readPreset(PropertyListSerialization::propertyListWithData(bytes), url.deletingLastPathComponent().path()));
+}
 
 void AVAudioUnitSampler::reset() { unit_->reset(); }
 

@@ -46,6 +46,10 @@ public:
     // Throw NSError; may wait for the end of the render cycle in progress.
     void loadAudioFiles(const std::vector<URL>& urls);
     void loadPreset(const nlohmann::json& preset);
+    // An XML property-list preset file; relative sample paths are taken from its folder. Any other
+    // format (SoundFont banks, EXS24 instruments) throws NSError (NSOSStatusErrorDomain,
+    // kAudioUnitErr_InvalidFile); damaged preset text throws as `loadPreset` does.
+    void loadInstrument(const URL& url);
     void reset() override;
 
     float masterGain() const;

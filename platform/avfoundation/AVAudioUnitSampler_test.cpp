@@ -9,7 +9,9 @@
 
 #include "platform/avfoundation/AVAudioEngine.hpp"
 #include "platform/avfoundation/AVAudioFile.hpp"
+#include "platform/foundation/FoundationErrors.hpp"
 #include "platform/foundation/NSPathUtilities.hpp"
+#include "platform/foundation/PropertyListSerialization.hpp"
 #include "platform/foundation/UUID.hpp"
 #include "platform/testing/AllocationCounter.hpp"
 
@@ -290,4 +292,40 @@ TEST_F(AVAudioUnitSamplerTest, AMalformedPresetThrowsAndKeepsTheInstrument) {
     sampler_->loadPreset(good);
     sampler_->startNote(61, 127, 0);
     EXPECT_FLOAT_EQ(first(), 0.75f);
+}
+
+TEST_F(AVAudioUnitSamplerTest, LoadsPresetFilesAndRefusesOtherInstrumentFormats) {
+    wav("tone.wav", 2000, 44100, [](int) { return 0.75f; });
+    const nlohmann::json preset{{"Instrument", {{"Layers", {layer({zone(60, 72, 60, 7, false)}, false)}}}},
+                                {"file-references", {{"Sample:7", "tone.wav"}}}};
+    std::ofstream(dir_ + "/tone.aupreset") << PropertyListSerialization::dataWithPropertyList(preset);
+    sampler_->loadInstrument(URL::fileURLWithPath(dir_ + "/tone.aupreset"));
+    sampler_->startNote(59, 127, 0);
+    EXPECT_FLOAT_EQ(first(), 0.0f);
+    sampler_->startNote(61, 127, 0);
+    EXPECT_FLOAT_EQ(first(), 0.75f);
+    sampler_->reset();
+
+    std::ofstream(dir_ + "/piano.exs") << std::string("\x01\x01\x00\x00TBOS", 8);
+    std::ofstream(dir_ + "/bank.sf2") << std::string("RIFF\x04\x00\x00\x00sfbk", 12);
+    std::ofstream(dir_ + "/damaged.aupreset") << "<?xml version=\"1.0\"?><plist><dict><key>x</key></plist>";
+    struct Case {
+        const char* name;
+        std::pair<std::string, std::int64_t> error;
+    };
+    for (const Case& c : {Case{"piano.exs", {NSOSStatusErrorDomain, kAudioUnitErr_InvalidFile}},
+                          Case{"bank.sf2", {NSOSStatusErrorDomain, kAudioUnitErr_InvalidFile}},
+                          Case{"damaged.aupreset", {NSCocoaErrorDomain, NSPropertyListReadCorruptError}},
+                          Case{"missing.aupreset", {NSCocoaErrorDomain, NSFileReadNoSuchFileError}}}) {
+        SCOPED_TRACE(c.name);
+        try {
+            sampler_->loadInstrument(URL::fileURLWithPath(dir_ + "/" + c.name));
+            ADD_FAILURE() << "no error";
+        } catch (const NSError& e) {
+            EXPECT_EQ(std::make_pair(e.domain(), e.code()), c.error);
+        }
+        sampler_->startNote(61, 127, 0);
+        EXPECT_FLOAT_EQ(first(), 0.75f);
+        sampler_->reset();
+    }
 }
