@@ -6,6 +6,7 @@
 #include "brindle/internals/BRLog.hpp"
 #include "brindle/internals/BRManager.hpp"
 #include "brindle/internals/BRTry.hpp"
+#include "platform/audiotoolbox/CoreAudioTypes.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/NSBundle.hpp"
 
@@ -13,6 +14,8 @@ namespace {
 std::shared_ptr<AVAudioUnit> newSamplerUnit() { return std::make_shared<AVAudioUnitSampler>(); }
 
 constexpr std::int64_t kFileNotFound = 256;
+constexpr std::int64_t kMelodicBank = 121;
+constexpr std::int64_t kPercussionBank = 120;
 
 std::string urlText(const URL& url) { return "file://" + url.path(); }
 }  // namespace
@@ -97,6 +100,80 @@ void BRAppleSampler::loadAudioFiles(const std::vector<std::shared_ptr<BRAudioFil
         BRLog("Error loading audio files " + list + "]");
         throw;
     }
+}
+
+void BRAppleSampler::loadEXS24(const std::string& name) { loadInstrument(name, "exs"); }
+
+void BRAppleSampler::loadInstrument(const std::string& name, const std::string& type) {
+    const auto url = resolveFile(name, type);
+    if (!url) {
+        BRLog("File not found: " + name);
+        throw NSError(NSURLErrorDomain, kFileNotFound);
+    }
+    try {
+        BRTry([&] {
+            samplerUnit_->loadInstrument(*url);
+            samplerUnit_->reset();
+        });
+    } catch (const NSError&) {
+        BRLog("Error loading instrument resource " + name);
+        throw;
+    }
+}
+
+void BRAppleSampler::loadPath(const std::string& path) {
+    try {
+        BRTry([&] {
+            samplerUnit_->loadInstrument(URL::fileURLWithPath(path));
+            samplerUnit_->reset();
+        });
+    } catch (const NSError&) {
+        BRLog("Error BRSampler.loadPath loading file at " + path);
+        throw;
+    }
+}
+
+void BRAppleSampler::loadSoundFontBytes(const std::string& name, std::int64_t preset, std::int64_t msb,
+                                        std::int64_t lsb) {
+    const auto byte = [](std::int64_t v) { return v >= 0 && v <= 255; };
+    if (!byte(preset) || !byte(msb)) {
+        BRLog("Error loading SoundFont " + name);
+        throw NSError(NSOSStatusErrorDomain, kAudio_ParamError,
+                      {{NSLocalizedFailureReasonErrorKey, std::string("program and bank must each fit a byte")}});
+    }
+    const auto url = resolveFile(name, "sf2");
+    if (!url) {
+        BRLog("Soundfont file not found: " + name);
+        throw NSError(NSURLErrorDomain, kFileNotFound);
+    }
+    try {
+        samplerUnit_->loadSoundBankInstrument(*url, static_cast<std::uint8_t>(preset), static_cast<std::uint8_t>(msb),
+                                              static_cast<std::uint8_t>(lsb));
+        samplerUnit_->reset();
+    } catch (const NSError&) {
+        BRLog("Error loading SoundFont " + name);
+        throw;
+    }
+}
+
+void BRAppleSampler::loadSoundFont(const std::string& name, std::int64_t preset, std::int64_t bank) {
+    if (bank < 0) {
+        loadSoundFontBytes(name, preset, -1, 0);  // refused
+        return;
+    }
+    loadSoundFontBytes(name, preset, bank <= 127 ? kMelodicBank : kPercussionBank, bank % 128);
+}
+
+void BRAppleSampler::loadMelodicSoundFont(const std::string& name, std::int64_t preset) {
+    loadSoundFontType(name, preset, kMelodicBank);
+}
+
+void BRAppleSampler::loadPercussiveSoundFont(const std::string& name, std::int64_t preset) {
+    loadSoundFontType(name, preset, kPercussionBank);
+}
+
+void BRAppleSampler::loadSoundFontType(const std::string& name, std::int64_t preset, std::int64_t type) {
+    loadSoundFontBytes(name, preset, type, 0);
 }
 
 void BRAppleSampler::play(std::uint8_t noteNumber, std::uint8_t velocity, std::uint8_t channel) {

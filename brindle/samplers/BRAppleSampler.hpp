@@ -49,6 +49,16 @@ public:
     virtual void loadWav(const std::string& name);
     virtual void loadAudioFile(const std::shared_ptr<BRAudioFile>& file);
     virtual void loadAudioFiles(const std::vector<std::shared_ptr<BRAudioFile>>& files);
+    virtual void loadEXS24(const std::string& name);
+    virtual void loadPath(const std::string& path);
+    virtual void loadInstrument(const std::string& name, const std::string& type);
+    // Bank 0...127 is a melodic bank (bank-select MSB 121), 128 and up a percussion bank (120), the
+    // LSB being the bank modulo 128. A program, bank or MSB that does not fit a byte throws
+    // NSError (NSOSStatusErrorDomain, kAudio_ParamError) before anything is loaded.
+    virtual void loadSoundFont(const std::string& name, std::int64_t preset, std::int64_t bank);
+    virtual void loadMelodicSoundFont(const std::string& name, std::int64_t preset);
+    virtual void loadPercussiveSoundFont(const std::string& name, std::int64_t preset);
+    virtual void loadSoundFontType(const std::string& name, std::int64_t preset, std::int64_t type);
 
     // Throws BRError::BrindleNotRunning, touching nothing, while the shared engine is stopped.
     virtual void play(std::uint8_t noteNumber, std::uint8_t velocity, std::uint8_t channel);
@@ -57,6 +67,7 @@ public:
 
 private:
     void loadURLs(const std::vector<URL>& urls);
+    void loadSoundFontBytes(const std::string& name, std::int64_t preset, std::int64_t msb, std::int64_t lsb);
 
     std::shared_ptr<AVAudioUnitSampler> samplerUnit_;
     std::vector<std::shared_ptr<BRAudioFile>> audioFiles_;

@@ -10,7 +10,10 @@
 #include "brindle/internals/BRManager.hpp"
 #include "brindle/samplers/testing/BRSamplerGraphRig.hpp"
 #include "platform/avfoundation/AVAudioEngine.hpp"
+#include "platform/audiotoolbox/CoreAudioTypes.hpp"
+#include "platform/foundation/FoundationErrors.hpp"
 #include "platform/foundation/NSBundle.hpp"
+#include "platform/foundation/PropertyListSerialization.hpp"
 
 namespace {
 class BRAppleSamplerTest : public BRAudioFileTestBase {
@@ -166,4 +169,103 @@ TEST_F(BRAppleSamplerTest, GainPanAndTuningReachTheRenderedSignal) {
     sampler->setPan(0);
     sampler->setPitchbend(16383, 0);
     EXPECT_NEAR(std::get<2>(measure(60)), 440 * std::exp2(2 * 8191.0 / 8192 / 12), 0.5);
+}
+
+namespace {
+// Records the bank a SoundFont load asks for, loading nothing.
+class BankRecordingUnit : public AVAudioUnitSampler {
+public:
+    void loadSoundBankInstrument(const URL& url, std::uint8_t program, std::uint8_t msb, std::uint8_t lsb) override {
+        loads.push_back({url.lastPathComponent(), program, msb, lsb});
+    }
+    struct Load {
+        std::string file;
+        int program, msb, lsb;
+        friend bool operator==(const Load&, const Load&) = default;
+    };
+    std::vector<Load> loads;
+};
+}  // namespace
+
+TEST_F(BRAppleSamplerTest, InstrumentFilesLoadByNameOrPathAndFailuresNameTheFile) {
+    write("bundle/tone.wav", sine(440, 2000));
+    const nlohmann::json preset{
+        {"Instrument", {{"Layers", {{{"Zones", {{{"min key", 0}, {"max key", 127}, {"root key", 60}, {"waveform", 1}}}}}}}}},
+        {"file-references", {{"Sample:1", "tone.wav"}}}};
+    std::ofstream(dir_ + "/bundle/tone.aupreset") << PropertyListSerialization::dataWithPropertyList(preset);
+    std::ofstream(dir_ + "/bundle/piano.exs") << std::string("\x01\x01\x00\x00TBOS", 8);
+    BRAppleSampler sampler;
+    OSLogCapture capture;
+    sampler.loadInstrument("tone", "aupreset");
+    sampler.loadPath(dir_ + "/bundle/tone.aupreset");
+
+    struct Case {
+        const char* what;
+        std::function<void()> load;
+        std::string domain;
+        std::int64_t code;
+        std::string log;
+    };
+    for (const Case& c : {
+             Case{"EXS24 missing", [&] { sampler.loadEXS24("harp"); }, NSURLErrorDomain, 256, "File not found: harp"},
+             Case{"EXS24 refused", [&] { sampler.loadEXS24("piano"); }, NSOSStatusErrorDomain, kAudioUnitErr_InvalidFile,
+                  "Error loading instrument resource piano"},
+             Case{"path missing", [&] { sampler.loadPath(dir_ + "/none.aupreset"); }, NSCocoaErrorDomain,
+                  NSFileReadNoSuchFileError, "Error BRSampler.loadPath loading file at " + dir_ + "/none.aupreset"},
+             Case{"path not extended", [&] { sampler.loadPath(dir_ + "/bundle/tone"); }, NSCocoaErrorDomain,
+                  NSFileReadNoSuchFileError, "Error BRSampler.loadPath loading file at " + dir_ + "/bundle/tone"},
+             Case{"SoundFont missing", [&] { sampler.loadMelodicSoundFont("gm", 0); }, NSURLErrorDomain, 256,
+                  "Soundfont file not found: gm"},
+             Case{"only a WAV of that name", [&] { sampler.loadSoundFont("tone", 0, 0); }, NSURLErrorDomain, 256,
+                  "Soundfont file not found: tone"},
+         }) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(errorOf(c.load), std::make_pair(c.domain, c.code));
+        EXPECT_TRUE(logged(capture, c.log));
+    }
+    sampler.detach();
+}
+
+TEST_F(BRAppleSamplerTest, SoundFontBanksAndProgramsBecomeBankSelectBytes) {
+    std::ofstream(dir_ + "/bundle/font.sf2") << std::string("RIFF\x04\x00\x00\x00sfbk", 12);
+    BRAppleSampler sampler;
+    auto unit = std::make_shared<BankRecordingUnit>();
+    sampler.setSamplerUnit(unit);
+    using Load = BankRecordingUnit::Load;
+    struct Case {
+        const char* what;
+        std::function<void()> load;
+        std::optional<Load> expected;  // none: refused before loading
+    };
+    for (const Case& c : {
+             Case{"bank 0", [&] { sampler.loadSoundFont("font", 5, 0); }, Load{"font.sf2", 5, 121, 0}},
+             Case{"bank 127", [&] { sampler.loadSoundFont("font", 5, 127); }, Load{"font.sf2", 5, 121, 127}},
+             Case{"bank 128", [&] { sampler.loadSoundFont("font", 5, 128); }, Load{"font.sf2", 5, 120, 0}},
+             Case{"bank 200", [&] { sampler.loadSoundFont("font", 255, 200); }, Load{"font.sf2", 255, 120, 72}},
+             Case{"melodic", [&] { sampler.loadMelodicSoundFont("font", 3); }, Load{"font.sf2", 3, 121, 0}},
+             Case{"percussive", [&] { sampler.loadPercussiveSoundFont("font", 0); }, Load{"font.sf2", 0, 120, 0}},
+             Case{"own type", [&] { sampler.loadSoundFontType("font", 1, 7); }, Load{"font.sf2", 1, 7, 0}},
+             Case{"program 256", [&] { sampler.loadSoundFont("font", 256, 0); }, std::nullopt},
+             Case{"program -1", [&] { sampler.loadMelodicSoundFont("font", -1); }, std::nullopt},
+             Case{"bank -1", [&] { sampler.loadSoundFont("font", 0, -1); }, std::nullopt},
+             Case{"type 256", [&] { sampler.loadSoundFontType("font", 0, 256); }, std::nullopt},
+         }) {
+        SCOPED_TRACE(c.what);
+        unit->loads.clear();
+        if (c.expected) {
+            c.load();
+            EXPECT_EQ(unit->loads, std::vector<Load>{*c.expected});
+        } else {
+            EXPECT_EQ(errorOf(c.load), std::make_pair(NSOSStatusErrorDomain, std::int64_t{kAudio_ParamError}));
+            EXPECT_TRUE(unit->loads.empty());
+        }
+    }
+
+    // The system sampler itself does not play SoundFonts yet: a clear error, logged.
+    sampler.setSamplerUnit(std::static_pointer_cast<AVAudioUnitSampler>(sampler.avAudioUnit()));
+    OSLogCapture capture;
+    EXPECT_EQ(errorOf([&] { sampler.loadMelodicSoundFont("font", 0); }),
+              std::make_pair(NSOSStatusErrorDomain, std::int64_t{kAudioUnitErr_InvalidFile}));
+    EXPECT_TRUE(logged(capture, "Error loading SoundFont font"));
+    sampler.detach();
 }

@@ -386,11 +386,27 @@ void AVAudioUnitSampler::loadAudioFiles(const std::vector<URL>& urls) {
 
 void AVAudioUnitSampler::loadPreset(const nlohmann::json& preset) { unit_->instrument.publish(readPreset(preset, "")); }
 
+namespace {
+bool isSoundFont(const std::string& bytes) {
+    return bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "sfbk") == 0;
+}
+
+[[noreturn]] void soundFontsNotPlayed() {
+    throw NSError(NSOSStatusErrorDomain, kAudioUnitErr_InvalidFile,
+                  {{NSLocalizedFailureReasonErrorKey, std::string("SoundFont banks are not played by this sampler")}});
+}
+}  // namespace
+
+void AVAudioUnitSampler::loadSoundBankInstrument(const URL& url, std::uint8_t, std::uint8_t, std::uint8_t) {
+    if (!isSoundFont(FileManager::defaultManager().contentsOfFile(url.path())))
+        throw NSError(NSOSStatusErrorDomain, kAudioUnitErr_InvalidFile,
+                      {{NSLocalizedFailureReasonErrorKey, std::string("not a SoundFont bank")}});
+    soundFontsNotPlayed();
+}
+
 void AVAudioUnitSampler::loadInstrument(const URL& url) {
     const std::string bytes = FileManager::defaultManager().contentsOfFile(url.path());
-    if (bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "sfbk") == 0)
-        throw NSError(NSOSStatusErrorDomain, kAudioUnitErr_InvalidFile,
-                      {{NSLocalizedFailureReasonErrorKey, std::string("SoundFont banks are not read as instruments")}});
+    if (isSoundFont(bytes)) soundFontsNotPlayed();
     const auto start = bytes.find_first_not_of(" \t\r\n");
     if (start == std::string::npos || bytes[start] != '<')
         throw NSError(NSOSStatusErrorDomain, kAudioUnitErr_InvalidFile,

@@ -50,6 +50,10 @@ public:
     // format (SoundFont banks, EXS24 instruments) throws NSError (NSOSStatusErrorDomain,
     // kAudioUnitErr_InvalidFile); damaged preset text throws as `loadPreset` does.
     void loadInstrument(const URL& url);
+    // Playing SoundFont banks is not built yet: throws NSError (NSOSStatusErrorDomain,
+    // kAudioUnitErr_InvalidFile) after reading the file, and the instrument before stays.
+    virtual void loadSoundBankInstrument(const URL& url, std::uint8_t program, std::uint8_t bankMSB,
+                                         std::uint8_t bankLSB);
     void reset() override;
 
     float masterGain() const;
