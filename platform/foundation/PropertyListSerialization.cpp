@@ -139,40 +139,42 @@ private:
         }
     }
 
-    // Character data up to the next tag, with entities and CDATA resolved.
+    // Character data up to the next tag, with entities and CDATA sections resolved.
     std::string text() {
         std::string out;
-        while (pos_ < s_.size() && s_[pos_] != '<') {
-            if (s_[pos_] != '&') {
+        while (pos_ < s_.size()) {
+            if (starts("<![CDATA[")) {
+                cdata(out);
+            } else if (s_[pos_] == '<') {
+                break;
+            } else if (s_[pos_] != '&') {
                 out += s_[pos_++];
-                continue;
+            } else {
+                entity(out);
             }
-            const auto semi = s_.find(';', pos_);
-            if (semi == std::string_view::npos || semi - pos_ > 10) corrupt("bad entity");
-            const auto name = s_.substr(pos_ + 1, semi - pos_ - 1);
-            pos_ = semi + 1;
-            if (name == "lt") out += '<';
-            else if (name == "gt") out += '>';
-            else if (name == "amp") out += '&';
-            else if (name == "quot") out += '"';
-            else if (name == "apos") out += '\'';
-            else if (name.size() > 1 && name[0] == '#') {
-                std::uint32_t code = 0;
-                const bool hex = name[1] == 'x';
-                auto digits = name.substr(hex ? 2 : 1);
-                auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
-                if (ec != std::errc() || p != digits.data() + digits.size() || code == 0 || code > 0x10FFFF ||
-                    (code >= 0xD800 && code < 0xE000))
-                    corrupt("bad character reference");
-                appendUTF8(out, code);
-            } else corrupt("unknown entity &" + std::string(name) + ";");
-            if (pos_ < s_.size() && s_[pos_] == '<' && starts("<![CDATA[")) cdata(out);
-        }
-        if (starts("<![CDATA[")) {
-            cdata(out);
-            out += text();
         }
         return out;
+    }
+    void entity(std::string& out) {
+        const auto semi = s_.find(';', pos_);
+        if (semi == std::string_view::npos || semi - pos_ > 10) corrupt("bad entity");
+        const auto name = s_.substr(pos_ + 1, semi - pos_ - 1);
+        pos_ = semi + 1;
+        if (name == "lt") out += '<';
+        else if (name == "gt") out += '>';
+        else if (name == "amp") out += '&';
+        else if (name == "quot") out += '"';
+        else if (name == "apos") out += '\'';
+        else if (name.size() > 1 && name[0] == '#') {
+            std::uint32_t code = 0;
+            const bool hex = name[1] == 'x';
+            auto digits = name.substr(hex ? 2 : 1);
+            auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+            if (digits.empty() || ec != std::errc() || p != digits.data() + digits.size() || code == 0 || code > 0x10FFFF ||
+                (code >= 0xD800 && code < 0xE000))
+                corrupt("bad character reference");
+            appendUTF8(out, code);
+        } else corrupt("unknown entity &" + std::string(name) + ";");
     }
     void cdata(std::string& out) {
         pos_ += 9;
