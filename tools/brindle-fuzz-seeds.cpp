@@ -256,6 +256,12 @@ int main(int argc, char** argv) {
     put("JSONFile_fuzz", "array.json", bytesOf("[0.1, \"x\", [[]], -0]"));
     put("JSONFile_fuzz", "regress-1e400.json", bytesOf("{\"big\": 1e400}"));
 
+    const std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                              "\t<key>name</key>\n\t<string>a &amp; b</string>\n\t<key>gain</key>\n\t<real>0.5</real>\n"
+                              "\t<key>n</key>\n\t<integer>-3</integer>\n\t<key>on</key>\n\t<true/>\n\t<key>list</key>\n"
+                              "\t<array><data>AAAABA==</data><dict/></array>\n</dict>\n</plist>\n";
+    put("PropertyListSerialization_fuzz", "preset.plist", bytesOf(plist));
+
     put("plumber_fuzz", "metronome.sp", bytesOf("(0 p) bpm2rate metro (_f fe) dup 0.001 0.01 0.001 tenvx swap (1 p) 0 count "
                                                 "dup 2 pset 0 eq (4 p) (3 p) branch 0.4 sine * dup"));
     put("plumber_fuzz", "tables.sp", bytesOf("\"br\" \"0 0 \" gen_vals \n \"t\" 4096 \"0 -1 2048 1 4096 -1\" gen_line \n"

@@ -34,6 +34,7 @@ void BRMIDISampler::handle(const BRMIDIEvent& event) {
                 else
                     stop(event.data[1], channel);
                 break;
+            case 0x8: stop(event.data[1], channel); break;
             case 0xB: midiCC(event.data[1], event.data[2], channel); break;
             default: break;
         }

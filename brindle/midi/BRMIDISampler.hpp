@@ -1,7 +1,7 @@
 #pragma once
 // A system sampler that plays what arrives at a private virtual MIDI destination of its own on the
-// shared MIDI client. Three-byte note-ons play (velocity 0 stops) and control changes go to the
-// unit; note-offs and every other message are ignored. The destination's block holds the sampler,
+// shared MIDI client. Three-byte note-ons play (velocity 0 stops), note-offs stop and control changes go
+// to the unit; every other message is ignored. The destination's block holds the sampler,
 // so the sampler lives until `destroyEndpoint()`; destroying the sampler does not dispose it.
 // The block runs on the MIDI receive thread and reaches the unit from there.
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "brindle/audiofile/BRAudioFile.hpp"
@@ -10,6 +11,7 @@
 #include "brindle/midi/EndpointInfo.hpp"
 #include "brindle/midi/testing/MIDIDestinationSender.hpp"
 #include "brindle/midi/testing/RecordingMIDIListener.hpp"
+#include "brindle/samplers/testing/BRSamplerGraphRig.hpp"
 #include "platform/foundation/UUID.hpp"
 
 namespace {
@@ -84,7 +86,7 @@ TEST_F(BRMIDISamplerTest, TheAudioFilesMIDISamplerIsLoadedWithTheFile) {
     std::filesystem::remove(file->url().path());
 }
 
-TEST_F(BRMIDISamplerTest, NoteOnsAndControllersPlayEverythingElseIsIgnored) {
+TEST_F(BRMIDISamplerTest, NotesAndControllersPlayEverythingElseIsIgnored) {
     auto sampler = RecordingSampler::make("Rec");
     MIDIDestinationSender sender;
     sender.send(sampler->midiIn(), {{0x90, 0x3C, 0x64},
@@ -94,8 +96,42 @@ TEST_F(BRMIDISamplerTest, NoteOnsAndControllersPlayEverythingElseIsIgnored) {
                                     {0xE0, 0x00, 0x40},
                                     {0xC0, 0x05},
                                     {0xA0, 0x3C, 0x10, 0x95, 0x40, 0x01}});
-    EXPECT_EQ(sampler->calls(), (Calls{"play 60 100 0", "stop 60 0", "cc 64 127 3", "play 64 1 5"}));
+    EXPECT_EQ(sampler->calls(), (Calls{"play 60 100 0", "stop 60 0", "stop 60 0", "cc 64 127 3", "play 64 1 5"}));
     sampler->receivedMIDINoteOn(60, 0, 0);
     EXPECT_EQ(sampler->calls().back(), "stop 60 0");
     sampler->destroyEndpoint();
+}
+
+TEST_F(BRMIDISamplerTest, MessagesAtItsDestinationPlayTheSampler) {
+    BRSamplerGraphRig rig;
+    auto file = BRAudioFile::createFileFromFloats({[] {
+                                                      std::vector<float> x(88200);
+                                                      for (std::size_t i = 0; i < x.size(); ++i)
+                                                          x[i] = static_cast<float>(0.5 * std::sin(2 * M_PI * 440 * double(i) / 44100));
+                                                      return x;
+                                                  }()},
+                                                  BRAudioFile::BaseDirectory::temp, "midi-sampler-" + UUID().uuidString());
+    auto sampler = BRMIDISampler::create("Live");
+    sampler->loadAudioFile(BRAudioFile::forReading(file->url()));
+    MIDIDestinationSender sender;
+    const auto sounding = [&] { return BRSamplerGraphRig::rms(rig.render(0.05), 1000) > 0.1f; };
+
+    sender.send(sampler->midiIn(), {{0x90, 0x3C, 0x64}});  // before the engine runs
+    rig.start(sampler);
+    EXPECT_TRUE(sounding());
+    sender.send(sampler->midiIn(), {{0x80, 0x3C, 0x40}});
+    EXPECT_FALSE(sounding());
+
+    // The pedal on channel 3 holds its notes past their note-offs; pitch wheel and program
+    // changes leave the note as it is.
+    sender.send(sampler->midiIn(), {{0xB3, 0x40, 0x7F}, {0x93, 0x3C, 0x64}, {0x83, 0x3C, 0x40}, {0xE3, 0x7F, 0x7F}, {0xC3, 0x05}});
+    const auto held = rig.render(0.1);
+    EXPECT_GT(BRSamplerGraphRig::rms(held, 1000), 0.1f);
+    EXPECT_NEAR(BRSamplerGraphRig::frequency(held), 440, 1);
+    sender.send(sampler->midiIn(), {{0xB3, 0x40, 0x00}});
+    EXPECT_FALSE(sounding());
+
+    sampler->destroyEndpoint();
+    sampler->detach();
+    std::filesystem::remove(file->url().path());
 }

@@ -1,0 +1,17 @@
+#pragma once
+// XML property lists (version 1.0) as JSON values: dict ↔ object, array ↔ array, string ↔ string,
+// integer ↔ integer, real ↔ floating point (kept apart from integers), true/false ↔ Boolean, data
+// ↔ binary (base 64 in the text). Dates are read as their text. Damaged text (bad XML, an
+// unknown element, a dict whose keys and values do not pair, a number out of range, bad base 64)
+// throws NSError (NSCocoaErrorDomain, NSPropertyListReadCorruptError) with the reason; nothing
+// else is read from outside the text (no external entities).
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+struct PropertyListSerialization {
+    static nlohmann::json propertyListWithData(std::string_view text);
+    // The platform's layout: declaration, document type, one element per line, tab indents.
+    static std::string dataWithPropertyList(const nlohmann::json& value);
+};
