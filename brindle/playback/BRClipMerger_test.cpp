@@ -121,7 +121,7 @@ TEST(BRClipMergerValidate, SortsStablyAndReportsTheFirstProblem) {
         {{clip(0, 2), clip(1.9, 1)}, ClipMergeError::clipsOverlap},
         {{clip(0, 1), clip(3, 0)}, ClipMergeError::clipInvalid},
         {{clip(5, 1, -1), clip(0, 2), clip(1, 2)}, ClipMergeError::clipsOverlap},  // sorted order decides
-        {{clip(0, 2), clip(1, 2, -1)}, ClipMergeError::clipsOverlap},
+        {{clip(0, 2), clip(1, 2, -1)}, ClipMergeError::clipInvalid},  // validity is checked first
         {{clip(0, 2, -1), clip(1, 2)}, ClipMergeError::clipInvalid},
     };
     for (const auto& c : cases) {

@@ -76,11 +76,19 @@ void BRClipPlayer::setPosition(double position) {
 }
 
 double BRClipPlayer::position(const std::shared_ptr<AVAudioTime>& at) const {
-    auto time = at ? at : playerNode_->lastRenderTime();
-    if (!time) time = BRTimeHelpers::now();
+    auto time = at ? at : now();
     auto t = playerNode_->playerTime(*time);
     if (!t || t->sampleRate() <= 0) return timeAtStart_;
     return timeAtStart_ + static_cast<double>(t->sampleTime()) / t->sampleRate();
+}
+
+std::shared_ptr<AVAudioTime> BRClipPlayer::now() const {
+    // Manual rendering is at its next frame; otherwise the last cycle is the nearest sample time.
+    auto engine = playerNode_->engine();
+    if (engine && engine->isInManualRenderingMode())
+        return AVAudioTime::withSampleTime(engine->manualRenderingSampleTime(), outRate());
+    if (auto last = playerNode_->lastRenderTime()) return last;
+    return BRTimeHelpers::now();
 }
 
 std::shared_ptr<AVAudioTime> BRClipPlayer::audioTime(double position) const {

@@ -47,7 +47,8 @@ public:
     bool isStarted() const override { return isPlaying(); }
     void start(const std::shared_ptr<AVAudioTime>& at) override { play(at); }
     void setPosition(double position) override;
-    // Now is the player node's last rendered time (the host clock alone gives no player time).
+    // Now is the engine's next frame in manual rendering, else the last rendered cycle (the host
+    // clock alone gives the player node no player time).
     double position(const std::shared_ptr<AVAudioTime>& at) const override;
     std::shared_ptr<AVAudioTime> audioTime(double position) const override;
 
@@ -66,6 +67,7 @@ protected:
 
 private:
     void scheduleClips(double from);
+    std::shared_ptr<AVAudioTime> now() const;
     double outRate() const { return playerNode_->outputFormat(0)->sampleRate(); }
 
     double timeAtStart_ = 0;
