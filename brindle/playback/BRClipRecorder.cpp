@@ -48,8 +48,8 @@ void BRClipRecorder::installTap() {
 }
 
 BRClipRecorder::~BRClipRecorder() {
-    if (node_)
-        if (auto output = node_->outputNode()) output->removeTap(0);
+    // The tap is on the node given at creation, whatever node was assigned since.
+    if (auto output = tappedNode_->outputNode()) output->removeTap(0);
     // Pending completions are owed an answer even when the recorder goes away.
     finishAll(nullptr);
 }
@@ -130,9 +130,10 @@ void BRClipRecorder::finishAll(const std::function<void()>& closure) {
 void BRClipRecorder::stopRecording(std::optional<double> endTime, std::function<void()> closure) {
     std::vector<Delivery> deliveries;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         const double end = endTime ? *endTime : timing_->position(nullptr);
         if (closure && clips_.empty()) {
+            lock.unlock();
             closure();
             return;
         }
