@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "brindle/playback/BRClipMerger.hpp"
-#include "brindle/testing/BRGraphTesting.hpp"
+#include "brindle/playback/testing/BRPlayerTesting.hpp"
 #include "platform/avfoundation/AVAudioEngine.hpp"
 #include "platform/foundation/NSPathUtilities.hpp"
 #include "platform/foundation/OSLog.hpp"
@@ -26,28 +26,13 @@ protected:
     }
 };
 
-class BRClipPlayerTest : public BRGraphTest {
+class BRClipPlayerTest : public BRPlayerTestBase {
 protected:
-    void TearDown() override {
-        for (const auto& p : paths_) std::filesystem::remove(p);
-        BRGraphTest::TearDown();
-    }
     // A mono file of `seconds` holding `value` throughout.
     std::shared_ptr<BRAudioFile> file(double rate, double seconds, float value = 0.5f) {
-        paths_.push_back(NSTemporaryDirectory() + "clips-" + UUID().uuidString() + ".wav");
-        {
-            AVAudioSettings settings{{AVFormatIDKey, std::int64_t{kAudioFormatLinearPCM}},
-                                     {AVSampleRateKey, rate},
-                                     {AVNumberOfChannelsKey, std::int64_t{1}},
-                                     {AVLinearPCMBitDepthKey, std::int64_t{32}},
-                                     {AVLinearPCMIsFloatKey, true}};
-            auto out = AVAudioFile::forWriting(URL::fileURLWithPath(paths_.back()), settings);
-            auto b = AVAudioPCMBuffer::create(out->processingFormat(), static_cast<AVAudioFrameCount>(rate * seconds));
-            b->setFrameLength(b->frameCapacity());
-            for (AVAudioFrameCount i = 0; i < b->frameLength(); ++i) b->floatChannelData()[0][i] = value;
-            out->write(*b);
-        }
-        return BRAudioFile::forReading(URL::fileURLWithPath(paths_.back()));
+        const auto frames = static_cast<AVAudioFrameCount>(rate * seconds);
+        const auto path = writeFile(rate, frames, 1, [value](AVAudioFrameCount, int) { return value; });
+        return BRAudioFile::forReading(URL::fileURLWithPath(path));
     }
     std::shared_ptr<FileClip> clip(double time, double offset, double duration) {
         if (!file_) file_ = file(44100, 10);
@@ -58,25 +43,7 @@ protected:
         for (const auto& c : clips) out.push_back(c->time());
         return out;
     }
-
-    void rig(const std::shared_ptr<BRClipPlayer>& player) {
-        engine_ = BRManager::engine();
-        engine_->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, BRSettings::audioFormat(), 512);
-        BRManager::connect(player->avAudioNode(), engine_->mainMixerNode(), BRSettings::audioFormat());
-        engine_->start();
-        out_ = AVAudioPCMBuffer::create(BRSettings::audioFormat(), 512);
-    }
-    std::vector<float> render(std::size_t frames) {
-        std::vector<float> left;
-        while (left.size() < frames) {
-            const auto n = static_cast<AVAudioFrameCount>(std::min<std::size_t>(512, frames - left.size()));
-            AllocationCounter counter;
-            engine_->renderOffline(n, *out_);
-            EXPECT_EQ(counter.count(), 0u);
-            left.insert(left.end(), out_->floatChannelData()[0], out_->floatChannelData()[0] + n);
-        }
-        return left;
-    }
+    void rig(const std::shared_ptr<BRClipPlayer>& player) { BRPlayerTestBase::rig(player->avAudioNode()); }
     // [first, end) of the frames above a small level; (-1, -1) when there are none.
     static std::pair<long, long> sounding(const std::vector<float>& left) {
         long first = -1, end = -1;
@@ -88,10 +55,7 @@ protected:
         return {first, end};
     }
 
-    std::vector<std::string> paths_;
     std::shared_ptr<BRAudioFile> file_;
-    std::shared_ptr<AVAudioEngine> engine_;
-    std::shared_ptr<AVAudioPCMBuffer> out_;
 };
 }  // namespace
 
