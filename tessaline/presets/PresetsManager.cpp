@@ -296,8 +296,10 @@ void PresetsManager::renumberBanks() {
 }
 
 bool PresetsManager::commitBank(const PresetBank& bank) {
+    // Memory changes only once the file is written, so no bank shows what was never stored.
+    if (!loaded(bank.uuid) && banksLoaded.size() >= maxBanks) return addBank(bank, true);
+    if (!storeBank(bank)) return false;
     if (!loaded(bank.uuid)) return addBank(bank, true);
-    storeBank(bank);
     updateBankInMemory(bank);
     return true;
 }

@@ -96,7 +96,8 @@ public:
     // the factory banks; user banks and presets the user added stay. False without factory banks.
     bool restoreFactoryPresets();
 
-    // Stores a changed bank and writes it back, or adds it when it is not loaded yet.
+    // Stores a changed bank and writes it back, or adds it when it is not loaded yet; false, and
+    // nothing changed in memory, when the file cannot be written.
     bool commitBank(const PresetBank& bank);
     // `DiskManager::saveBank` and `removeFile`, refused (false) at the path of an unreadable file.
     bool storeBank(const PresetBank& bank) const;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "platform/testing/UITestDriver.hpp"
 #include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
@@ -203,5 +206,129 @@ TEST_F(SavePopOverTest, TheNewBankButtonAddsAUserBankWithItsInitPresetAndKeepsTh
     EXPECT_FLOAT_EQ(get(BaseParameter::mainVolume), 0.95f);
     driver->tap(pane->newPresetButton.lock());
     EXPECT_EQ(names("User Bank").back(), "Init Preset") << "into the bank shown";
+}
+}  // namespace
+
+namespace {
+class ImportTest : public SavePopOverTest {
+protected:
+    URL file(const std::string& name, const std::string& contents) {
+        const auto folder = container.root / "Picked";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / name, std::ios::binary) << contents;
+        return URL::fileURLWithPath((folder / name).string());
+    }
+    void show(const std::string& collection) {
+        for (const auto& row : manager->fullList())
+            if (row->name == collection) pane->selectCollection(*row);
+        driver->pump();
+    }
+    std::shared_ptr<UIAlertController> alert() {
+        driver->pump();
+        return std::dynamic_pointer_cast<UIAlertController>(driver->presented());
+    }
+};
+
+TEST_F(ImportTest, APickedFileIsRoutedByTheEndOfItsName) {
+    const URL preset = file("a t2000.preset.json", fixturePreset("Solo", "solo-uid").json().dump());
+    show("Beta");
+    pane->documentPicker(preset);
+    EXPECT_EQ(names("Beta").back(), "Solo") << "into the bank shown";
+    ASSERT_TRUE(conductor->currentPreset());
+    EXPECT_EQ(conductor->currentPreset()->name, "Solo");
+
+    show("Favorites");
+    pane->documentPicker(preset);
+    pane->documentPicker(preset);
+    const auto imported = names("Import Bank");
+    ASSERT_EQ(imported.size(), 2u) << "a second import finds the same bank";
+    EXPECT_NE(imported[0], imported[1]);
+    EXPECT_NE(imported[0], "Solo");
+    const auto& bank = *std::find_if(manager->banksLoaded.begin(), manager->banksLoaded.end(),
+                                     [](const PresetBank& b) { return b.name == "Import Bank"; });
+    EXPECT_NE(bank.presets[0].uid, bank.presets[1].uid);
+    EXPECT_TRUE(container.exists(DiskManager::bankPath("Import Bank")));
+    EXPECT_EQ(pane->visibleCollection()->name, "Import Bank") << "the bank of the current preset shows";
+
+    pane->documentPicker(file("b t2000.bank.json", fixtureBank("Delta", 9, "00000000-0000-4000-8000-0000000000D4").json().dump()));
+    ASSERT_TRUE(pane->visibleCollection());
+    EXPECT_EQ(pane->visibleCollection()->name, "Delta");
+    EXPECT_EQ(names("Delta").size(), 2u);
+    EXPECT_EQ(alert(), nullptr);
+
+    const auto before = container.files();
+    const auto banksBefore = manager->banksLoaded.size();
+    pane->documentPicker(file("notes.txt", "{}"));
+    EXPECT_EQ(alert(), nullptr) << "another name is ignored";
+    EXPECT_EQ(manager->banksLoaded.size(), banksBefore);
+}
+
+TEST_F(ImportTest, AFileThatCannotBeReadOrStoredShowsAnAlertAndChangesNothing) {
+    show("Beta");
+    // Large enough that writing the bank fails under FailingWrites.
+    InstrumentPreset big = fixturePreset("Big", "big-uid");
+    big.infoText = std::string(8000, 'x');
+    struct Case {
+        const char* name;
+        std::string contents;
+        bool readOnly;
+        const char* named;  // in the alert
+    };
+    const std::vector<Case> cases = {
+        {"broken t2000.preset.json", "{\"name\": \"x\", ", false, "broken t2000.preset.json"},
+        {"broken t2000.bank.json", "[1, 2", false, "broken t2000.bank.json"},
+        {"c t2000.preset.json", big.json().dump(), true,
+         "PresetBanks/Beta.t2000.bank.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const URL url = file(c.name, c.contents);
+        const auto before = container.files();
+        const auto banks = manager->banksLoaded;
+        {
+            std::optional<FailingWrites> failing;
+            if (c.readOnly) failing.emplace(container.root / "PresetBanks");
+            pane->documentPicker(url);
+        }
+        const auto shown = alert();
+        ASSERT_TRUE(shown);
+        EXPECT_NE(shown->message().find(c.named), std::string::npos) << shown->message();
+        pane->dismiss(false);
+        EXPECT_EQ(container.files(), before);
+        EXPECT_EQ(manager->banksLoaded.size(), banks.size());
+        EXPECT_EQ(names("Beta").size(), 2u);
+        EXPECT_FALSE(conductor->currentPreset());
+    }
+}
+
+TEST_F(ImportTest, DuplicateLoadsACopyAfterTheCurrentPresetOrChangesNothingWhenUnwritten) {
+    pane->duplicatePreset();  // no current preset
+    EXPECT_EQ(names("Beta").size(), 2u);
+    load();
+    pane->duplicatePreset();
+    driver->pump();
+    const auto list = names("Beta");
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0], "Beta 0");
+    EXPECT_NE(list[1], "Beta 0");
+    EXPECT_EQ(conductor->currentPreset()->name, list[1]);
+    EXPECT_NE(container.read(DiskManager::bankPath("Beta")).find(list[1]), std::string::npos) << "written";
+
+    PresetBank beta = *std::find_if(manager->banksLoaded.begin(), manager->banksLoaded.end(),
+                                    [](const PresetBank& b) { return b.name == "Beta"; });
+    beta.presets[0].infoText = std::string(8000, 'x');
+    manager->updateBankInMemory(beta);
+    const auto before = container.files();
+    const auto current = conductor->currentPreset()->uid;
+    {
+        FailingWrites failing(container.root / "PresetBanks");
+        pane->duplicatePreset();
+    }
+    const auto shown = alert();
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown->message().find("PresetBanks/Beta.t2000.bank.json"), std::string::npos);
+    EXPECT_EQ(names("Beta").size(), 3u);
+    EXPECT_EQ(container.files(), before);
+    EXPECT_EQ(conductor->currentPreset()->uid, current);
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/DispatchQueue.hpp"
+#include "platform/foundation/FileManager.hpp"
 #include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIImage.hpp"
@@ -240,6 +241,74 @@ void PresetsController::newBank() {
     }
     presetsList->addBank(bank, true);
     if (const PresetBank* saved = presetsList->loaded(bank.uuid)) selectCollection(*saved);
+}
+
+namespace {
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Why an import failed: the file itself, or the bank it was going into.
+std::string importFailure(const URL& url, const std::string& bankName) {
+    const std::string name = url.lastPathComponent();
+    bool parses = false;
+    try {
+        parses = nlohmann::json::accept(FileManager::defaultManager().contentsOfFile(url.path()));
+    } catch (const std::exception&) {
+    }
+    if (!parses) return "The file \"" + name + "\" could not be read: it is not a preset or bank file.";
+    return "The file \"" + name + "\" was not imported. " + unwritten(bankName);
+}
+}  // namespace
+
+void PresetsController::documentPicker(const URL& url) {
+    const std::string name = url.lastPathComponent();
+    if (endsWith(name, PresetBank::fileSuffix)) {
+        const auto bank = presetsList->importBank(url);
+        if (!bank) {
+            showAlert("Could not import the bank", importFailure(url, "Import Bank"));
+            return;
+        }
+        selectCollection(*bank);
+        return;
+    }
+    if (!endsWith(name, DiskManager::presetFileSuffix)) return;
+    std::optional<PresetBank> target;
+    const auto shown = visibleCollection();
+    if (const auto* b = dynamic_cast<const PresetBank*>(shown.get());
+        b && b->name != presetsList->favoritesBank().name)
+        if (const PresetBank* current = presetsList->loaded(b->uuid)) target = *current;
+    if (!target) target = presetsList->bank(PresetsManager::importBankName);
+    const auto preset = presetsList->importPreset(url, *target);
+    if (!preset) {
+        showAlert("Could not import the preset", importFailure(url, target->name));
+        return;
+    }
+    if (conductor) {
+        conductor->applyPresetValues(*preset);
+        conductor->setCurrentPreset(*preset);
+    }
+    visibleBank();
+    if (const auto t = banksTableView.lock()) t->reloadData();
+    reloadBanks();
+    if (const auto t = presetsTableView.lock()) t->reloadData();
+    reloadPresets();
+}
+
+void PresetsController::duplicatePreset() {
+    const auto current = conductor ? conductor->currentPreset() : std::nullopt;
+    if (!current) return;
+    PresetBank bank = visibleBank();
+    const auto copy = bank.duplicatePreset(*current);
+    if (!copy) return;
+    if (!presetsList->commitBank(bank)) {
+        showAlert("Could not duplicate the preset", unwritten(bank.name));
+        return;
+    }
+    conductor->applyPresetValues(*copy);
+    conductor->setCurrentPreset(*copy);
+    if (const auto t = presetsTableView.lock()) t->reloadData();
+    reloadPresets();
 }
 
 void PresetsController::presetLoadedNotification(const NSNotification& notification) {

@@ -9,7 +9,8 @@
 // - Choosing a collection that is not a bank ends the reorder mode, and a move is applied only
 //   to the presets table while a bank shows.
 // - A new preset or bank is written first: when the file cannot be written, or a new bank would
-//   need a number past 255, an alert says so and neither memory nor the sound changes.
+//   need a number past 255, an alert says so and neither memory nor the sound changes. So do an
+//   import and a duplicate, and an import whose file cannot be read.
 // - The scenes "PresetsController", "PresetSavePopOver" and "BankEditorPopOver" of the storyboard
 //   "PresetsPanel" are built in code ("SegueToSave" and "SegueToEdit" lead to the first pop-over,
 //   "SegueToBankEdit" to the second); the info text shows in a label.
@@ -64,6 +65,13 @@ public:
     void newPreset();
     // A new numbered "User Bank" holding its init preset; the sound stays.
     void newBank();
+    // A picked file, by its name: a bank file becomes a new bank and is shown; a preset file goes
+    // into the shown bank (Favorites aside), else "Import Bank", and is loaded. Anything else is
+    // ignored; a file that cannot be read or stored shows an alert and changes nothing.
+    void documentPicker(const URL& url);
+    // A copy of the current preset right after it in the shown bank, loaded; an alert and no
+    // change when the bank cannot be written.
+    void duplicatePreset();
     // The alert the pane shows for a failed write.
     void showAlert(const std::string& title, const std::string& message);
     // Any thread.
