@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -330,5 +332,37 @@ TEST_F(ImportTest, DuplicateLoadsACopyAfterTheCurrentPresetOrChangesNothingWhenU
     EXPECT_EQ(names("Beta").size(), 3u);
     EXPECT_EQ(container.files(), before);
     EXPECT_EQ(conductor->currentPreset()->uid, current);
+}
+}  // namespace
+
+namespace {
+TEST_F(ImportTest, ShareSavesACopyAndRemovesTheTemporaryFile) {
+    const auto docs = container.root / "Docs";
+    const char* old = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::optional<std::string> before = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+    pane->sharePreset();
+    EXPECT_EQ(driver->presented(), nullptr) << "nothing to share without a current preset";
+    load();
+    for (int round = 0; round < 2; ++round) {
+        pane->sharePreset();
+        driver->pump();
+        const auto sheet = std::dynamic_pointer_cast<UIActivityViewController>(driver->presented());
+        ASSERT_TRUE(sheet);
+        const std::string temporary = sheet->activityItems.at(0).path();
+        EXPECT_TRUE(std::filesystem::exists(temporary));
+        ASSERT_TRUE(sheet->save());
+        driver->pump();
+        EXPECT_FALSE(std::filesystem::exists(temporary));
+    }
+    std::vector<std::string> saved;
+    for (const auto& e : std::filesystem::directory_iterator(docs)) saved.push_back(e.path().filename().string());
+    std::sort(saved.begin(), saved.end());
+    const std::string stem = DiskManager::fileStem("Beta 0");
+    EXPECT_EQ(saved, (std::vector<std::string>{stem + " 2.t2000.preset.json", stem + ".t2000.preset.json"}))
+        << "the second copy beside the first, not over it";
+    pane->documentPicker(URL::fileURLWithPath((docs / saved[1]).string()));
+    EXPECT_EQ(names("Beta").size(), 3u) << "a shared copy imports again";
+    before ? setenv("XDG_DOCUMENTS_DIR", before->c_str(), 1) : unsetenv("XDG_DOCUMENTS_DIR");
 }
 }  // namespace

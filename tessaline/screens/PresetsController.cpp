@@ -1,6 +1,7 @@
 #include "tessaline/screens/PresetsController.hpp"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/foundation/DispatchQueue.hpp"
 #include "platform/foundation/FileManager.hpp"
@@ -12,6 +13,7 @@
 #include "tessaline/audio/Conductor.hpp"
 #include "tessaline/audio/LocalNotificationCenter.hpp"
 #include "tessaline/presets/DiskManager.hpp"
+#include "tessaline/presets/PresetsLog.hpp"
 #include "tessaline/screens/PaneLayout.hpp"
 
 namespace {
@@ -63,6 +65,10 @@ void PresetsController::viewDidLoad() {
     if (const auto b = newBankButton.lock())
         b->setCallback([weak](double) {
             if (const auto c = weak.lock()) c->newBank();
+        });
+    if (const auto b = importButton.lock())
+        b->setCallback([weak](double) {
+            if (const auto c = weak.lock()) c->openDocumentPicker();
         });
     // Shows the first bank by number and, with a conductor now, listens to its program changes.
     model->viewDidLoad();
@@ -311,6 +317,34 @@ void PresetsController::duplicatePreset() {
     reloadPresets();
 }
 
+void PresetsController::openDocumentPicker() {
+    auto picker = std::make_shared<UIDocumentPickerViewController>(std::vector<std::string>{kUTTypeText},
+                                                                   UIDocumentPickerMode::import);
+    picker->delegate = std::static_pointer_cast<UIDocumentPickerDelegate>(owner(*this));
+    present(picker, true);
+}
+
+void PresetsController::sharePreset() {
+    const auto current = conductor ? conductor->currentPreset() : std::nullopt;
+    if (!current) return;
+    const auto file = DiskManager().saveTemporaryPreset(*current);
+    if (!file) {
+        deboog("Share failed");
+        return;
+    }
+    presentShareSheet(*file, [path = file->path()](bool) {
+        std::error_code ec;
+        if (!std::filesystem::remove(path, ec) || ec)
+            deboog("error removing all presets at " + path + " : " + (ec ? ec.message() : "no such file"));
+    });
+}
+
+void PresetsController::presentShareSheet(const URL& file, UIActivityViewController::Completion completion) {
+    auto sheet = std::make_shared<UIActivityViewController>(std::vector<URL>{file});
+    sheet->completionWithItemsHandler = std::move(completion);
+    present(sheet, true);
+}
+
 void PresetsController::presetLoadedNotification(const NSNotification& notification) {
     const auto c = conductor;
     const void* uid = c ? &c->uid : nullptr;
@@ -540,6 +574,12 @@ void PresetsController::registerStoryboard() {
         };
         c.newPresetButton = addButton("New Preset", gap);
         c.newBankButton = addButton("New Bank", gap + 128);
+        auto import = makeFromArchive<SynthUIButton>();
+        import->setTitle("Import");
+        import->setFrame({presets->frame().minX() + 128, b.height() - bottom + 8, 120, 36});
+        import->setAutoresizingMask(UIViewAutoresizing::flexibleTopMargin);
+        root->addSubview(import);
+        c.importButton = import;
         c.banksTableView = banks;
         c.presetsTableView = presets;
         c.presetDescriptionField = info;

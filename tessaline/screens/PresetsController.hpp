@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/foundation/NSNotificationCenter.hpp"
+#include "platform/uikit/UIDocumentPicker.hpp"
 #include "platform/uikit/UILabel.hpp"
 #include "platform/uikit/UITableView.hpp"
 #include "platform/uikit/UIViewController.hpp"
@@ -35,7 +36,8 @@ class PresetsController : public UIViewController,
                           public UITableViewDataSource,
                           public UITableViewDelegate,
                           public PresetPopOverDelegate,
-                          public BankPopOverDelegate {
+                          public BankPopOverDelegate,
+                          public UIDocumentPickerDelegate {
 public:
     PresetsController() = default;
     explicit PresetsController(const NSCoder& coder) : UIViewController(coder) {}
@@ -44,7 +46,7 @@ public:
     static void registerStoryboard();
 
     std::weak_ptr<UITableView> presetsTableView, banksTableView;
-    std::weak_ptr<SynthUIButton> reorderButton;
+    std::weak_ptr<SynthUIButton> reorderButton, importButton;
     std::weak_ptr<PresetUIButton> newPresetButton, newBankButton;
     std::weak_ptr<UILabel> presetDescriptionField;
     std::shared_ptr<Conductor> conductor;
@@ -69,6 +71,12 @@ public:
     // into the shown bank (Favorites aside), else "Import Bank", and is loaded. Anything else is
     // ignored; a file that cannot be read or stored shows an alert and changes nothing.
     void documentPicker(const URL& url);
+    void documentPicker(UIDocumentPickerViewController&, const URL& url) override { documentPicker(url); }
+    // The picker over the documents folder, answering here.
+    void openDocumentPicker();
+    // "Save a copy" of the current preset; the temporary file goes when the panel closes.
+    void sharePreset();
+    void presentShareSheet(const URL& file, UIActivityViewController::Completion completion);
     // A copy of the current preset right after it in the shown bank, loaded; an alert and no
     // change when the bank cannot be written.
     void duplicatePreset();
