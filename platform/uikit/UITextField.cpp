@@ -17,9 +17,11 @@ void UITextField::setText(std::optional<std::string> t) {
 }
 
 bool UITextField::becomeFirstResponder() {
+    const bool was = isFirstResponder();
     if (!UIControl::becomeFirstResponder()) return false;
     caret_ = text_ ? text_->size() : 0;
     setNeedsDisplay();
+    if (!was) sendActions(UIControlEvents::editingDidBegin, nullptr);
     return true;
 }
 

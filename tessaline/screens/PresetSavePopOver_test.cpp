@@ -366,3 +366,35 @@ TEST_F(ImportTest, ShareSavesACopyAndRemovesTheTemporaryFile) {
     before ? setenv("XDG_DOCUMENTS_DIR", before->c_str(), 1) : unsetenv("XDG_DOCUMENTS_DIR");
 }
 }  // namespace
+
+namespace {
+TEST_F(ImportTest, DoneKeepsTheEditedInfoTextInTheBanksAndCancelRestoresIt) {
+    const auto field = pane->infoTextField.lock();
+    ASSERT_TRUE(field);
+    driver->tap(field);
+    EXPECT_FALSE(pane->doneEditingButton.lock()->isHidden());
+    driver->tap(pane->cancelEditingButton.lock());
+    EXPECT_EQ(field->text(), std::optional<std::string>("Text here")) << "no current preset";
+    EXPECT_TRUE(pane->cancelEditingButton.lock()->isHidden());
+
+    load();
+    const auto uid = conductor->currentPreset()->uid;
+    const std::string stored = conductor->currentPreset()->infoText;
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "done" : "cancel");
+        driver->tap(field);
+        field->setText("Bright pad, slow attack");
+        driver->tap(keep ? pane->doneEditingButton.lock() : pane->cancelEditingButton.lock());
+        driver->pump();
+        EXPECT_FALSE(field->isFirstResponder());
+        const auto& beta = *std::find_if(manager->banksLoaded.begin(), manager->banksLoaded.end(),
+                                         [](const PresetBank& b) { return b.name == "Beta"; });
+        const auto& inBank = *std::find_if(beta.presets.begin(), beta.presets.end(),
+                                           [&](const InstrumentPreset& p) { return p.uid == uid; });
+        EXPECT_EQ(inBank.infoText, keep ? "Bright pad, slow attack" : stored);
+        EXPECT_EQ(field->text(), std::optional<std::string>(keep ? "Bright pad, slow attack" : stored));
+        EXPECT_EQ(container.read(DiskManager::bankPath("Beta")).find("Bright pad") != std::string::npos, keep);
+        EXPECT_EQ(conductor->currentPreset()->infoText, stored) << "the conductor's preset is not changed";
+    }
+}
+}  // namespace

@@ -66,6 +66,18 @@ void PresetsController::viewDidLoad() {
         b->setCallback([weak](double) {
             if (const auto c = weak.lock()) c->newBank();
         });
+    if (const auto b = doneEditingButton.lock())
+        b->setCallback([weak](double) {
+            if (const auto c = weak.lock()) c->doneEditingInfo();
+        });
+    if (const auto b = cancelEditingButton.lock())
+        b->setCallback([weak](double) {
+            if (const auto c = weak.lock()) c->cancelEditingInfo();
+        });
+    if (const auto f = infoTextField.lock())
+        f->addTarget([weak](UIControl&, UIEvent*) {
+            if (const auto c = weak.lock()) c->beginEditingInfo();
+        }, UIControlEvents::editingDidBegin);
     if (const auto b = importButton.lock())
         b->setCallback([weak](double) {
             if (const auto c = weak.lock()) c->openDocumentPicker();
@@ -159,8 +171,10 @@ void PresetsController::showInfoText(const std::optional<InstrumentPreset>& pres
     if (!preset) return;
     std::weak_ptr<PresetsController> weak = owner(*this);
     DispatchQueue::main().async([weak, text = preset->infoText] {
-        if (const auto c = weak.lock())
-            if (const auto field = c->presetDescriptionField.lock()) field->setText(text);
+        const auto c = weak.lock();
+        if (!c) return;
+        if (const auto field = c->presetDescriptionField.lock()) field->setText(text);
+        if (const auto edit = c->infoTextField.lock(); edit && !edit->isFirstResponder()) edit->setText(text);
     });
 }
 
@@ -315,6 +329,42 @@ void PresetsController::duplicatePreset() {
     conductor->setCurrentPreset(*copy);
     if (const auto t = presetsTableView.lock()) t->reloadData();
     reloadPresets();
+}
+
+namespace {
+void show(const std::weak_ptr<PresetUIButton>& button, bool on) {
+    if (const auto b = button.lock()) b->setHidden(!on);
+}
+}  // namespace
+
+void PresetsController::beginEditingInfo() {
+    if (model) model->textViewDidBeginEditing();
+    show(doneEditingButton, true);
+    show(cancelEditingButton, true);
+}
+
+void PresetsController::doneEditingInfo() {
+    const auto field = infoTextField.lock();
+    if (field) field->resignFirstResponder();
+    if (model) model->endEditing();
+    show(doneEditingButton, false);
+    show(cancelEditingButton, false);
+    const auto current = conductor ? conductor->currentPreset() : std::nullopt;
+    if (!current || !field) return;
+    InstrumentPreset edited = *current;
+    edited.infoText = field->text().value_or("");
+    // The conductor keeps its own copy; the banks hold the edited one.
+    if (presetsList->updatePreset(*current, edited)) showInfoText(edited);
+}
+
+void PresetsController::cancelEditingInfo() {
+    if (const auto field = infoTextField.lock()) field->resignFirstResponder();
+    if (model) model->endEditing();
+    show(doneEditingButton, false);
+    show(cancelEditingButton, false);
+    const auto current = conductor ? conductor->currentPreset() : std::nullopt;
+    const std::string text = current ? current->infoText : "Text here";
+    if (const auto f = infoTextField.lock()) f->setText(text);
 }
 
 void PresetsController::openDocumentPicker() {
@@ -580,6 +630,14 @@ void PresetsController::registerStoryboard() {
         import->setAutoresizingMask(UIViewAutoresizing::flexibleTopMargin);
         root->addSubview(import);
         c.importButton = import;
+        auto infoEdit = std::make_shared<UITextField>(
+            CGRect{infoX, b.height() - bottom - 40, std::max<CGFloat>(0, b.width() - infoX - gap), 32});
+        infoEdit->setAutoresizingMask(UIViewAutoresizing::flexibleTopMargin);
+        root->addSubview(infoEdit);
+        c.infoTextField = infoEdit;
+        c.doneEditingButton = addButton("Done", infoX);
+        c.cancelEditingButton = addButton("Cancel", infoX + 128);
+        for (const auto& b2 : {c.doneEditingButton.lock(), c.cancelEditingButton.lock()}) b2->setHidden(true);
         c.banksTableView = banks;
         c.presetsTableView = presets;
         c.presetDescriptionField = info;

@@ -13,7 +13,8 @@
 //   import and a duplicate, and an import whose file cannot be read.
 // - The scenes "PresetsController", "PresetSavePopOver" and "BankEditorPopOver" of the storyboard
 //   "PresetsPanel" are built in code ("SegueToSave" and "SegueToEdit" lead to the first pop-over,
-//   "SegueToBankEdit" to the second); the info text shows in a label.
+//   "SegueToBankEdit" to the second); the info text shows in a label and is edited in a text field
+//   under it.
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "platform/uikit/UIDocumentPicker.hpp"
 #include "platform/uikit/UILabel.hpp"
 #include "platform/uikit/UITableView.hpp"
+#include "platform/uikit/UITextField.hpp"
 #include "platform/uikit/UIViewController.hpp"
 #include "tessaline/controls/ButtonControls.hpp"
 #include "tessaline/presets/PresetBrowser.hpp"
@@ -49,6 +51,9 @@ public:
     std::weak_ptr<SynthUIButton> reorderButton, importButton;
     std::weak_ptr<PresetUIButton> newPresetButton, newBankButton;
     std::weak_ptr<UILabel> presetDescriptionField;
+    // Where the info text is edited; Done keeps the text, Cancel puts the stored one back.
+    std::weak_ptr<UITextField> infoTextField;
+    std::weak_ptr<PresetUIButton> doneEditingButton, cancelEditingButton;
     std::shared_ptr<Conductor> conductor;
     std::shared_ptr<PresetsManager> presetsList;
     // Made at load, with the conductor known then.
@@ -80,6 +85,10 @@ public:
     // A copy of the current preset right after it in the shown bank, loaded; an alert and no
     // change when the bank cannot be written.
     void duplicatePreset();
+    void beginEditingInfo();
+    // The current preset's copy with the edited info text replaces it in every bank.
+    void doneEditingInfo();
+    void cancelEditingInfo();
     // The alert the pane shows for a failed write.
     void showAlert(const std::string& title, const std::string& message);
     // Any thread.
