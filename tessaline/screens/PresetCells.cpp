@@ -1,9 +1,17 @@
 #include "tessaline/screens/PresetCells.hpp"
 
+#include "platform/uikit/UIDevice.hpp"
+#include "platform/uikit/UIFont.hpp"
 #include "platform/uikit/UIImage.hpp"
 #include "tessaline/presets/PresetBank.hpp"
 
 namespace {
+// Phones get a smaller name so a row's text fits beside its buttons.
+void usePhoneFont(UITableViewCell& cell) {
+    if (UIDevice::current().userInterfaceIdiom() == UIUserInterfaceIdiom::phone)
+        cell.textLabel()->setFont(UIFont::systemFont(14));
+}
+
 std::shared_ptr<UIButton> stripButton(const std::string& title) {
     auto b = std::make_shared<UIButton>();
     b->setTitle(title);
@@ -39,6 +47,7 @@ PresetCell::PresetCell() : UITableViewCell(UITableViewCellStyle::defaultStyle, "
 void PresetCell::build() {
     if (built_) return;
     built_ = true;
+    usePhoneFont(*this);
     for (const auto& b : {duplicateButton, renameButton, shareButton}) buttonStrip->addSubview(b);
     contentView()->addSubview(buttonStrip);
     contentView()->addSubview(favoriteButton);
@@ -91,6 +100,7 @@ PresetCollectionCell::PresetCollectionCell() : UITableViewCell(UITableViewCellSt
 void PresetCollectionCell::build() {
     if (built_) return;
     built_ = true;
+    usePhoneFont(*this);
     editStrip->addSubview(editButton);
     editStrip->addSubview(shareButton);
     contentView()->addSubview(editStrip);

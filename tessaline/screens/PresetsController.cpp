@@ -97,6 +97,13 @@ void PresetsController::viewWillAppear(bool animated) {
     reloadPresets();
     showInfoText(conductor ? conductor->currentPreset() : std::nullopt);
     updateReorderButton();
+    if (UIDevice::current().userInterfaceIdiom() == UIUserInterfaceIdiom::phone) {
+        if (const auto f = presetDescriptionField.lock()) f->setFont(UIFont::systemFont(14));
+        for (const std::shared_ptr<UIButton>& b : std::vector<std::shared_ptr<UIButton>>{
+                 importButton.lock(), reorderButton.lock(), newPresetButton.lock(), newBankButton.lock(),
+                 doneEditingButton.lock(), cancelEditingButton.lock()})
+            if (b) b->titleLabel()->setFont(UIFont::systemFont(13));
+    }
 }
 
 void PresetsController::viewDidDisappear(bool animated) {
@@ -376,8 +383,15 @@ void PresetsController::openDocumentPicker() {
 
 void PresetsController::sharePreset() {
     const auto current = conductor ? conductor->currentPreset() : std::nullopt;
-    if (!current) return;
-    const auto file = DiskManager().saveTemporaryPreset(*current);
+    if (current) shareTemporaryFile(DiskManager().saveTemporaryPreset(*current));
+}
+
+void PresetsController::shareCollection(const PresetCollection& collection) {
+    if (const auto* bank = dynamic_cast<const PresetBank*>(&collection))
+        shareTemporaryFile(DiskManager().saveTemporaryBank(*bank));
+}
+
+void PresetsController::shareTemporaryFile(const std::optional<URL>& file) {
     if (!file) {
         deboog("Share failed");
         return;
@@ -432,8 +446,10 @@ std::shared_ptr<UITableViewCell> PresetsController::cellForRowAt(UITableView& ta
         cell->bankText = m.bankText;
         cell->isEditable = canEditRowAt(table, path);
         std::weak_ptr<PresetsController> weak = owner(*this);
-        cell->onAction = [weak](PresetCollectionCell&, const std::string& action) {
-            if (const auto c = weak.lock(); c && action == "edit") c->performSegue("SegueToBankEdit", c);
+        cell->onAction = [weak](PresetCollectionCell& cell, const std::string& action) {
+            const auto c = weak.lock();
+            if (c && action == "edit") c->performSegue("SegueToBankEdit", c);
+            if (c && action == "share" && cell.collection) c->shareCollection(*cell.collection);
         };
         cell->configure();
         return cell;
@@ -450,6 +466,10 @@ std::shared_ptr<UITableViewCell> PresetsController::cellForRowAt(UITableView& ta
             c->reloadPresets();
         } else if (action == "rename") {
             c->performSegue("SegueToEdit", c);
+        } else if (action == "duplicate") {
+            c->duplicatePreset();
+        } else if (action == "share") {
+            c->sharePreset();
         }
     };
     return cell;

@@ -81,6 +81,8 @@ public:
     void openDocumentPicker();
     // "Save a copy" of the current preset; the temporary file goes when the panel closes.
     void sharePreset();
+    // "Save a copy" of a bank file.
+    void shareCollection(const PresetCollection& collection);
     void presentShareSheet(const URL& file, UIActivityViewController::Completion completion);
     // A copy of the current preset right after it in the shown bank, loaded; an alert and no
     // change when the bank cannot be written.
@@ -118,6 +120,7 @@ public:
     void willDisplay(UITableView& table, UITableViewCell& cell, IndexPath path) override;
 
 private:
+    void shareTemporaryFile(const std::optional<URL>& file);
     bool isBanks(const UITableView& table) const { return banksTableView.lock().get() == &table; }
     bool isPresets(const UITableView& table) const { return presetsTableView.lock().get() == &table; }
     void handlePresetLoaded(const InstrumentPreset& preset);
