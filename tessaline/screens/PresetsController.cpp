@@ -276,7 +276,7 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 }
 
 // Why an import failed: the file itself, or the bank it was going into.
-std::string importFailure(const URL& url, const std::string& bankName) {
+std::string importFailure(const URL& url, const std::optional<std::string>& bankName) {
     const std::string name = url.lastPathComponent();
     bool parses = false;
     try {
@@ -284,7 +284,10 @@ std::string importFailure(const URL& url, const std::string& bankName) {
     } catch (const std::exception&) {
     }
     if (!parses) return "The file \"" + name + "\" could not be read: it is not a preset or bank file.";
-    return "The file \"" + name + "\" was not imported. " + unwritten(bankName);
+    if (!bankName)
+        return "The bank in \"" + name + "\" was not imported: it could not be written in the shared container, "
+               "or every bank number is taken.";
+    return "The file \"" + name + "\" was not imported. " + unwritten(*bankName);
 }
 }  // namespace
 
@@ -293,7 +296,7 @@ void PresetsController::documentPicker(const URL& url) {
     if (endsWith(name, PresetBank::fileSuffix)) {
         const auto bank = presetsList->importBank(url);
         if (!bank) {
-            showAlert("Could not import the bank", importFailure(url, "Import Bank"));
+            showAlert("Could not import the bank", importFailure(url, std::nullopt));
             return;
         }
         selectCollection(*bank);
