@@ -65,8 +65,8 @@ TEST_F(BRMetronomeTest, ANewMetronomeHoldsItsDefaultsAndBeatWritesReadBack) {
     metronome->setTempo(90);
     metronome->setFrequency1(1500);
     metronome->setFrequency2(500);
-    EXPECT_EQ(std::vector<double>(metronome->parameters().begin(), metronome->parameters().begin() + 5),
-              (std::vector<double>{90, 3, -1, 1500, 500}));
+    const auto written = metronome->parameters();
+    EXPECT_EQ(std::vector<double>(written.begin(), written.begin() + 5), (std::vector<double>{90, 3, -1, 1500, 500}));
     // No beat number without a group: held at 1.
     metronome->setSubdivision(0);
     EXPECT_EQ(metronome->subdivision(), 1);
@@ -99,9 +99,11 @@ TEST_F(BRMetronomeTest, ClicksFallOnTheBeatsWithTheFirstOfEachGroupHigh) {
             const int n = calls.fetch_add(1);
             if (auto m = weak.lock(); m && n < 16) beats[n] = m->currentBeat();
         });
-        metronome->start();
+        // The program takes the callback when it is next initialised.
+        metronome->restart();
         play(metronome);
-        const auto out = render(static_cast<AVAudioFrameCount>(run.seconds * kRate));
+        // Stop short of the next beat.
+        const auto out = render(static_cast<AVAudioFrameCount>((run.seconds - 0.1) * kRate));
         EXPECT_EQ(out[0], out[1]);
         const auto found = clicks(out[0]);
         ASSERT_EQ(found.size(), run.highs.size());

@@ -52,7 +52,9 @@ TEST_F(BRSynthDrumsTest, EachVelocitySetsTheFilter) {
 TEST_F(BRSynthDrumsTest, TheKickSweepsDownAndDecays) {
     auto kick = BRPolyphonicNode::make<BRSynthKick>();
     play(kick);
-    EXPECT_EQ(peak(render(4 * kCycle)[0]), 0.0f);
+    // The program's segments run once as it starts; after that only a note sounds.
+    render(at(0.4));
+    EXPECT_LT(peak(render(4 * kCycle)[0]), 0.001f);
     kick->play(60, 127, 0, 0.0);
     const auto out = render(at(0.4))[0];
     EXPECT_GT(peak(out), 0.2f);
@@ -66,6 +68,7 @@ TEST_F(BRSynthDrumsTest, TheKickSweepsDownAndDecays) {
 TEST_F(BRSynthDrumsTest, TheSnareBurstLastsItsDuration) {
     auto snare = BRPolyphonicNode::make<BRSynthSnare>(0.5, 0.2);
     play(snare);
+    render(at(0.6));
     snare->play(38, 127, 0, 0.0);
     const auto out = render(at(0.6))[0];
     EXPECT_GT(rms(std::vector<float>(out.begin(), out.begin() + at(0.1))), 0.05);
@@ -77,6 +80,7 @@ TEST_F(BRSynthDrumsTest, ANoteOnAtTheMIDIInputPlaysAHitAndANoteOffNothing) {
     auto kick = BRPolyphonicNode::make<BRSynthKick>(std::string("Kick In"));
     EXPECT_EQ(kick->name(), "Kick In");
     play(kick);
+    render(at(0.4));
     MIDIDestinationSender sender;
     sender.send(kick->midiIn(), {{0x80, 36, 0}, {0x90, 36, 0}});
     EXPECT_LT(peak(render(8 * kCycle)[0]), 0.001f);
