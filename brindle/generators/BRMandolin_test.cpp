@@ -1,11 +1,12 @@
 // The mandolin rendered offline through the engine: a chord and a strum, the two paths of a value
-// write, presets and their printout, and refused courses.
+// write, presets and their printout, refused courses, and frets heard at their pitch.
 #include "brindle/generators/BRMandolin.hpp"
 
 #include <gtest/gtest.h>
 
 #include "brindle/effects/testing/BREffectTesting.hpp"
 #include "platform/foundation/OSLog.hpp"
+#include "platform/soundpipe/testing/sp_generate.hpp"
 
 namespace {
 
@@ -67,6 +68,30 @@ TEST_F(BRMandolinTest, AChordStrumsAndCoursesOutsideTheFourAreRefused) {
     mandolin->strum(0.5, 100);
     const auto out = render(24 * kCycle)[0];
     EXPECT_GT(rms(out), 0.001);
+}
+
+// Two output channels tick each course twice a frame, so a course sounds an octave above its fret.
+// Disabled: every fret is heard at the courses' construction pitch (open fault).
+TEST_F(BRMandolinTest, DISABLED_FretsSoundAtTheirPitchWhetherSentBeforeOrAfterTheEngineStarts) {
+    struct Case {
+        std::uint8_t note;
+        bool beforeStart;
+        double hertz;
+    };
+    for (const Case c : {Case{57, true, 440}, Case{69, true, 880}, Case{81, true, 1760}, Case{57, false, 440},
+                         Case{69, false, 880}}) {
+        SCOPED_TRACE(std::to_string(c.note) + (c.beforeStart ? " before" : " after"));
+        auto mandolin = BRMandolin::create(1, 1);
+        if (c.beforeStart) mandolin->fret(c.note, 0);
+        play(mandolin);
+        render(2 * kCycle);
+        if (!c.beforeStart) mandolin->fret(c.note, 0);
+        mandolin->pluck(0, 0.4, 127);
+        const auto out = render(16 * kCycle)[0];
+        EXPECT_NEAR(spm::fundamental(out, 44100, 1024, 4096, 100, 2500), c.hertz, c.hertz * 0.02);
+        engine()->stop();
+        engine()->disconnectNodeOutput(mandolin->avAudioUnitOrNode());
+    }
 }
 
 }  // namespace
