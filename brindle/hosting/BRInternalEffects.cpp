@@ -14,6 +14,7 @@
 #include "brindle/effects/distortion/BRTanhDistortion.hpp"
 #include "brindle/effects/dynamics/BRCompressor.hpp"
 #include "brindle/effects/dynamics/BRDynamicRangeCompressor.hpp"
+#include "brindle/effects/dynamics/BRMixerShapedEffect.hpp"
 #include "brindle/effects/dynamics/BRPeakLimiter.hpp"
 #include "brindle/effects/guitar/BRAutoWah.hpp"
 #include "brindle/effects/guitar/BRDynaRageCompressor.hpp"
@@ -190,5 +191,13 @@ std::shared_ptr<AVAudioUnit> BRAudioUnitManager::createInternalEffect(const std:
     auto node = found->second();
     if (!node) return nullptr;
     if (auto* toggleable = dynamic_cast<BRToggleable*>(node.get())) toggleable->start();
-    return node->avAudioUnit();
+    if (auto unit = node->avAudioUnit()) return unit;
+    // A node around a platform unit has no unit of its own: hand over the platform unit, set as
+    // built, and take the node's mixers out of the engine since nobody keeps the node.
+    if (auto shaped = std::dynamic_pointer_cast<BRMixerShapedEffect>(node)) {
+        std::shared_ptr<AVAudioUnit> unit = shaped->internalEffect();
+        shaped->detach();
+        return unit;
+    }
+    return nullptr;
 }
