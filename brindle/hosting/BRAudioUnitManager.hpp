@@ -5,6 +5,7 @@
 // The manager observes the two system notifications while a delegate is set, registering once
 // however often a delegate is assigned, and stops observing when it goes away.
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
@@ -12,6 +13,7 @@
 
 #include "platform/audiotoolbox/AUAudioUnit.hpp"
 #include "platform/avfoundation/AVAudioUnit.hpp"
+#include "platform/avfoundation/AVAudioUnitMIDIInstrument.hpp"
 #include "platform/avfoundation/AVAudioUnitComponent.hpp"
 #include "platform/foundation/DispatchQueue.hpp"
 #include "platform/foundation/NSNotificationCenter.hpp"
@@ -81,8 +83,37 @@ public:
         return (componentDescription.componentFlags & 0x10u) != 0;
     }
 
-    // The effects chain's slots.
+    // Creation from a description, out of process: the handler runs on the platform's queue.
+    using UnitHandler = std::function<void(std::shared_ptr<AVAudioUnit>)>;
+    using InstrumentHandler = std::function<void(std::shared_ptr<AVAudioUnitMIDIInstrument>)>;
+    static void createEffectAudioUnit(const AudioComponentDescription& desc, UnitHandler completionHandler);
+    static void createInstrumentAudioUnit(const AudioComponentDescription& desc, InstrumentHandler completionHandler);
+    static void createMIDIProcessorAudioUnit(const AudioComponentDescription& desc, UnitHandler completionHandler);
+
+    // Creation by name from the scanned lists. Every request is answered: an unknown name logs and
+    // calls back with none. A framework effect's name is built in place, answered before returning.
+    void createEffect(const std::string& name, UnitHandler completionHandler);
+    void createInstrument(const std::string& name, InstrumentHandler completionHandler);
+    void createMIDIProcessor(const std::string& name, UnitHandler completionHandler);
+
+    // The framework's own effects by name ("Local BR…" accepted for "BR…"); a started node's unit.
+    static std::vector<std::string> internalAudioUnits();
+    static std::shared_ptr<AVAudioUnit> createInternalEffect(const std::string& name);
+
+    // The effects chain: fixed slots wired in order between input and output. Units created out of
+    // process are put into their slot on the main queue, the thread the chain is changed on.
     const std::vector<std::shared_ptr<AVAudioUnit>>& effectsChain() const { return effectsChain_; }
+    void setEffectsChain(const std::vector<std::shared_ptr<AVAudioUnit>>& newValue);
+    std::vector<std::shared_ptr<AVAudioUnit>> loadedEffects() const;
+    int effectsCount() const { return static_cast<int>(loadedEffects().size()); }
+    double tailTime() const;
+    void insertAudioUnit(const std::string& name, int index);
+    void removeEffect(int index, bool reconnectChain = true);
+    void removeEffects();
+    void connectEffects(const std::shared_ptr<BRNode>& firstNode = nullptr,
+                        const std::shared_ptr<BRNode>& lastNode = nullptr);
+    void reset();
+    void dispose();
 
 private:
     struct List {
@@ -94,6 +125,12 @@ private:
     };
     void request(List& list, Notification::Kind kind, void (*scan)(ComponentsHandler), ComponentsHandler handler);
     void startObservingComponents();
+    bool validIndex(int index) const { return index >= 0 && index < static_cast<int>(effectsChain_.size()); }
+    void putIntoSlot(int index, std::shared_ptr<AVAudioUnit> unit, std::uint64_t generation);
+    void detachUnit(const std::shared_ptr<AVAudioUnit>& unit);
+    static std::vector<std::string>& internalAudioUnitsStorage();
+    static std::mutex& internalAudioUnitsMutex();
+    static void sortInternalAudioUnits();
     void stopObservingComponents();
 
     std::weak_ptr<BRAudioUnitManagerDelegate> delegate_;
@@ -101,5 +138,6 @@ private:
     List instruments_{"BRAudioUnitManager.availableInstrumentsAccessQueue"};
     List midiProcessors_{"BRAudioUnitManager.availableMIDIProcessorsAccessQueue"};
     std::vector<std::shared_ptr<AVAudioUnit>> effectsChain_;
+    std::uint64_t chainGeneration_ = 0;  // bumped by dispose(): late creations find their slot gone
     NSNotificationToken registrationToken_, instanceToken_;
 };
