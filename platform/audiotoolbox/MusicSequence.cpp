@@ -438,6 +438,16 @@ IteratorView view(MusicEventIterator handle) {
     if (!v.track) v.status = kAudioToolboxErr_TrackNotFound;
     return v;
 }
+// A yes-or-no question about an iterator, answered under the lock.
+template <class Question>
+OSStatus askIterator(MusicEventIterator handle, bool* out, Question ask) {
+    if (!out) return kAudio_ParamError;
+    auto lock = locked();
+    auto v = view(handle);
+    if (v.status != noErr) return v.status;
+    *out = ask(v);
+    return noErr;
+}
 }  // namespace
 
 OSStatus NewMusicEventIterator(MusicTrack handle, MusicEventIterator* outIterator) {
@@ -483,30 +493,17 @@ OSStatus MusicEventIteratorPreviousEvent(MusicEventIterator handle) {
 }
 
 OSStatus MusicEventIteratorHasCurrentEvent(MusicEventIterator handle, bool* out) {
-    if (!out) return kAudio_ParamError;
-    auto lock = locked();
-    auto v = view(handle);
-    if (v.status != noErr) return v.status;
-    *out = v.hasCurrent();
-    return noErr;
+    return askIterator(handle, out, [](const IteratorView& v) { return v.hasCurrent(); });
 }
 
 OSStatus MusicEventIteratorHasNextEvent(MusicEventIterator handle, bool* out) {
-    if (!out) return kAudio_ParamError;
-    auto lock = locked();
-    auto v = view(handle);
-    if (v.status != noErr) return v.status;
-    *out = v.iterator->index + 1 < v.track->events.size();
-    return noErr;
+    return askIterator(handle, out,
+                       [](const IteratorView& v) { return v.iterator->index + 1 < v.track->events.size(); });
 }
 
 OSStatus MusicEventIteratorHasPreviousEvent(MusicEventIterator handle, bool* out) {
-    if (!out) return kAudio_ParamError;
-    auto lock = locked();
-    auto v = view(handle);
-    if (v.status != noErr) return v.status;
-    *out = v.iterator->index > 0 && !v.track->events.empty();
-    return noErr;
+    return askIterator(handle, out,
+                       [](const IteratorView& v) { return v.iterator->index > 0 && !v.track->events.empty(); });
 }
 
 OSStatus MusicEventIteratorGetEventInfo(MusicEventIterator handle, MusicTimeStamp* outTimeStamp,
