@@ -195,7 +195,7 @@ bool BROfflineRenderAudioUnit::renderToFile(const URL& url, double seconds, cons
             throw;
         }
         auto slice = AVAudioPCMBuffer::create(defaultFormat, std::min(kChunkFrames, _inputBus.maxFrames));
-        if (!slice) throw NSError(ErrorDomain, 1, {{NSLocalizedDescriptionKey, "renderToFile couldn't create buffer"}});
+        if (!slice) throw NSError(ErrorDomain, 1, {{NSLocalizedDescriptionKey, std::string("renderToFile couldn't create buffer")}});
         done = render(
             frames, *pull,
             [&](const AudioBufferList* list, AUAudioFrameCount chunk, std::optional<NSError>* failure) {
@@ -216,8 +216,8 @@ bool BROfflineRenderAudioUnit::renderToFile(const URL& url, double seconds, cons
         file.reset();
         if (done && std::rename(temporary.c_str(), url.path().c_str()) != 0)
             throw NSError(NSCocoaErrorDomain, 512,  // NSFileWriteUnknownError
-                          {{NSLocalizedDescriptionKey, "renderToFile couldn't move the file into place"},
-                           {NSLocalizedFailureReasonErrorKey, std::strerror(errno)}});
+                          {{NSLocalizedDescriptionKey, std::string("renderToFile couldn't move the file into place")},
+                           {NSLocalizedFailureReasonErrorKey, std::string(std::strerror(errno))}});
     } catch (const NSError& e) {
         if (error) *error = e;
         done = false;

@@ -35,7 +35,7 @@ void BROfflineRenderNode::instantiateUnit(const std::shared_ptr<BROfflineRenderN
 BROfflineRenderAudioUnit& BROfflineRenderNode::unit() const {
     if (!internalAU_)
         throw NSError(ErrorDomain, 1,
-                      {{NSLocalizedDescriptionKey, "BROfflineRenderNode has no audio unit: its instantiation failed"}});
+                      {{NSLocalizedDescriptionKey, std::string("BROfflineRenderNode has no audio unit: its instantiation failed")}});
     return *internalAU_;
 }
 

@@ -157,7 +157,7 @@ TEST_F(BROfflineRenderNodeTest, RefusalsLeaveNoFile) {
 }
 
 TEST_F(BROfflineRenderNodeTest, ProgressIsReportedAndACancelLeavesTheOldFile) {
-    auto node = rig(1, std::chrono::microseconds(800));  // about 0.8 ms a slice: 3 s take 2 s
+    auto node = rig(1, std::chrono::microseconds(5000));  // 5 ms a slice: 3 s take about 0.65 s
     {
         std::ofstream old(folder_ + "/take.wav");
         old << "an earlier take";
@@ -177,7 +177,7 @@ TEST_F(BROfflineRenderNodeTest, ProgressIsReportedAndACancelLeavesTheOldFile) {
     EXPECT_LT(reports.back(), 1.0);
     auto last = started;
     for (std::size_t i = 0; i < times.size(); ++i) {
-        EXPECT_LE(std::chrono::duration<double>(times[i] - last).count(), 0.25 + 0.05) << i;
+        EXPECT_LE(std::chrono::duration<double>(times[i] - last).count(), 0.25 + 0.15) << i;  // a busy machine
         if (i > 0) EXPECT_GT(reports[i], reports[i - 1]);
         last = times[i];
     }

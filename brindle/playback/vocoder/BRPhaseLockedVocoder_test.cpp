@@ -66,9 +66,10 @@ protected:
         }
         return s;
     }
-    static std::uint32_t tableSize(const BRPhaseLockedVocoder& node) {
-        return static_cast<BRPhaseLockedVocoderDSP*>(node.internalAU()->kernel())->tableSize();
+    static BRPhaseLockedVocoderDSP& vocoder(const BRPhaseLockedVocoder& node) {
+        return *static_cast<BRPhaseLockedVocoderDSP*>(node.internalAU()->kernel());
     }
+    static std::uint32_t tableSize(const BRPhaseLockedVocoder& node) { return vocoder(node).tableSize(); }
     static bool logged(const OSLogCapture& capture, const std::string& text) {
         for (const auto& m : capture.messages())
             if (m.find(text) != std::string::npos) return true;
@@ -99,7 +100,7 @@ TEST_F(BRPhaseLockedVocoderTest, FilesItCannotHoldAreRefusedWithTheirLogLines) {
         OSLogCapture capture;
         node->start();
         EXPECT_TRUE(logged(capture, c.line));
-        EXPECT_FALSE(node->isStarted());
+        EXPECT_FALSE(vocoder(*node).hasModule());
         EXPECT_EQ(spm::peak(render(1024)[0]), 0);
         node->detach();
     }
@@ -108,8 +109,8 @@ TEST_F(BRPhaseLockedVocoderTest, FilesItCannotHoldAreRefusedWithTheirLogLines) {
     auto node = BRPhaseLockedVocoder::create(gone);
     OSLogCapture capture;
     node->start();
-    EXPECT_TRUE(logged(capture, "ExtAudioFileOpenURL FAILED, Error = "));
-    EXPECT_FALSE(node->isStarted());
+    EXPECT_TRUE(logged(capture, "ExtAudioFileOpenURL FAILED, Error = -43"));
+    EXPECT_FALSE(vocoder(*node).hasModule());
 }
 
 TEST_F(BRPhaseLockedVocoderTest, TheTableHoldsOneMonoFramePerFrameAtTheFrameworkRate) {
@@ -159,21 +160,25 @@ TEST_F(BRPhaseLockedVocoderTest, ValuesGoToTheUnitOnlyWhenTheyChange) {
     EXPECT_EQ(unit->position, 2);
     EXPECT_EQ(unit->amplitude, 0.5);
     EXPECT_EQ(unit->pitchRatio, 3);
-    EXPECT_FLOAT_EQ(unit->parameterWithAddress(2), 3);
-    unit->amplitude = 42;  // a mark: a value sent would overwrite it
-    node->setAmplitude(0.5);
-    EXPECT_EQ(unit->amplitude, 42);
-    node->setAmplitude(0.25);
-    EXPECT_EQ(unit->amplitude, 0.25);
-    EXPECT_FLOAT_EQ(unit->parameterWithAddress(1), 0.25f);
-    node->setRampDuration(0.3);
-    EXPECT_EQ(unit->rampDuration(), 0.3);
-    EXPECT_EQ(node->rampDuration(), 0.3);
+    node->setRampDuration(0.001);
+    EXPECT_EQ(unit->rampDuration(), 0.001);
+    rig(node);
+    render(4096);  // the ramps reach what was sent
+    auto& kernel = vocoder(*node);
+    EXPECT_FLOAT_EQ(kernel.getParameter(0), 2);
+    EXPECT_FLOAT_EQ(kernel.getParameter(1), 0.5f);
+    EXPECT_FLOAT_EQ(kernel.getParameter(2), 3);
 
-    rig(node);  // set up: values now go through the parameters
-    ASSERT_TRUE(unit->isSetUp());
+    unit->setParameterImmediatelyWithAddress(1, 0.9f);  // a mark: a value sent would move it
+    node->setAmplitude(0.5);
+    render(1024);
+    EXPECT_FLOAT_EQ(kernel.getParameter(1), 0.9f);
+    node->setAmplitude(0.25);
     node->setPosition(0.75);
-    EXPECT_FLOAT_EQ(unit->parameterTree()->parameterWithAddress(0)->value(), 0.75f);
+    render(1024);
+    EXPECT_FLOAT_EQ(kernel.getParameter(1), 0.25f);
+    EXPECT_FLOAT_EQ(kernel.getParameter(0), 0.75f);
+    EXPECT_EQ(node->amplitude(), 0.25);
     EXPECT_EQ(node->position(), 0.75);
 }
 
