@@ -151,8 +151,9 @@ void BRPhaseLockedVocoder::start() {
         if (frames == 0) break;
         read += frames;
     }
-    if (!internalAU_) {
+    if (read == 0 || !internalAU_) {
         delete[] data;
+        if (read == 0) BRLog("Unsupported Format, the file holds no frames");
         return;
     }
     internalAU_->setupAudioFileTable(data, read);

@@ -34,11 +34,11 @@ protected:
                                      {AVLinearPCMBitDepthKey, std::int64_t{32}},
                                      {AVLinearPCMIsFloatKey, true}};
             AVAudioFile out(url, settings);
-            auto b = AVAudioPCMBuffer::create(out.processingFormat(), frames);
+            auto b = AVAudioPCMBuffer::create(out.processingFormat(), std::max<AVAudioFrameCount>(frames, 1));
             for (AVAudioFrameCount i = 0; i < frames; ++i)
                 for (int c = 0; c < channels; ++c) b->floatChannelData()[c][i] = value(i, c);
             b->setFrameLength(frames);
-            out.write(*b);
+            if (frames > 0) out.write(*b);
         }
         return AVAudioFile::forReading(url);
     }
@@ -92,6 +92,7 @@ TEST_F(BRPhaseLockedVocoderTest, FilesItCannotHoldAreRefusedWithTheirLogLines) {
         {"four channels", 44100, 100, 4, "Unsupported Format, channel count is greater than stereo"},
         // 30000 frames at 1 Hz are 1,323,000,000 frames at the framework rate.
         {"too long once converted", 1, 30000, 1, "Unsupported Format, frame count is greater than 1073741823"},
+        {"empty", 44100, 0, 1, "Unsupported Format, the file holds no frames"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
