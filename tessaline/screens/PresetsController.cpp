@@ -364,7 +364,17 @@ void PresetsController::doneEditingInfo() {
     InstrumentPreset edited = *current;
     edited.infoText = field->text().value_or("");
     // The conductor keeps its own copy; the banks hold the edited one.
-    if (presetsList->updatePreset(*current, edited)) showInfoText(edited);
+    std::vector<std::string> unwrittenBanks;
+    const bool changed = presetsList->updatePreset(*current, edited, &unwrittenBanks);
+    if (changed) showInfoText(edited);
+    if (unwrittenBanks.empty()) return;
+    if (!changed) {
+        // Nothing was written: the fields go back to what the banks hold.
+        const auto all = presetsList->allPresets();
+        const auto stored = std::find_if(all.begin(), all.end(), [&](const InstrumentPreset& p) { return p.uid == current->uid; });
+        if (stored != all.end()) showInfoText(*stored);
+    }
+    showAlert("Could not save the info text", unwritten(unwrittenBanks.front()));
 }
 
 void PresetsController::cancelEditingInfo() {
