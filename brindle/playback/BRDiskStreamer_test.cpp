@@ -140,12 +140,13 @@ TEST(BRDiskStreamer, SendsVolumeOnlyWhenItChanges) {
     node->setVolume(2);
     EXPECT_EQ(unit->volume(), 2);
 
-    rig.start(node);  // set up: changes go through the tree
-    auto parameter = unit->parameterTree()->parameterWithAddress(BRDiskStreamerDSPKernel::volumeAddress);
-    parameter->setValue(7);
+    rig.start(node);  // set up: changes go through the tree, and reach the kernel as it renders
+    unit->setVolume(3);
     node->setVolume(2);
-    EXPECT_EQ(parameter->value(), 7);
+    rig.render(0.01);
+    EXPECT_EQ(unit->kernel().volume(), 3);
     node->setVolume(4);
-    EXPECT_EQ(parameter->value(), 4);
+    rig.render(0.01);
+    EXPECT_EQ(unit->kernel().volume(), 4);
     EXPECT_EQ(node->volume(), 4);
 }
