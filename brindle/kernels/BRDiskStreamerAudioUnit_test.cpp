@@ -175,6 +175,18 @@ TEST(BRDiskStreamerAudioUnit, LoopsOverTheLoopPointsWithACallbackPerWrap) {
     EXPECT_EQ(s.completions, 0);
     EXPECT_TRUE(s.unit->isPlaying());
     EXPECT_EQ(s.unit->kernel().misses(), 0u);
+
+    // A wrap from the end of a file longer than the reader's cache back to its start keeps the
+    // reader fetching ahead: nothing is missed.
+    Streamer whole;
+    whole.unit->setLoop(true);
+    whole.unit->setLoopStartPoint(0);
+    whole.unit->setLoopEndPoint(50000);
+    whole.play(files.ramp(2, 50000), 50000);
+    whole.render(110000);
+    EXPECT_FLOAT_EQ(whole.left[104321], at(4321, 0));
+    EXPECT_EQ(whole.loops, 2);
+    EXPECT_EQ(whole.unit->kernel().misses(), 0u);
 }
 
 TEST(BRDiskStreamerAudioUnit, SeeksRewindsAndTurnsBackFromThePlayHead) {
@@ -306,3 +318,4 @@ TEST(BRDiskStreamerAudioUnit, FilesAndMovesFromAnotherThreadReachTheRenderAtACyc
     EXPECT_EQ(s.unit->kernel().droppedCommands(), 0u);
     EXPECT_EQ(s.loads, 42);
 }
+

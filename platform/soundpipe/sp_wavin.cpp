@@ -77,12 +77,15 @@ struct Stream {
                 bool cached = false;
                 for (auto& s : slots) cached = cached || s.block.load(std::memory_order_acquire) == b;
                 if (cached) continue;
+                // An empty slot first, so blocks still cached stay for a later jump back.
                 Slot* target = nullptr;
                 for (auto& s : slots)
-                    if (!isWanted(s.block.load(std::memory_order_acquire))) {
+                    if (s.block.load(std::memory_order_acquire) < 0) {
                         target = &s;
                         break;
                     }
+                for (auto& s : slots)
+                    if (!target && !isWanted(s.block.load(std::memory_order_acquire))) target = &s;
                 if (target) readBlock(*target, b);
             }
             served.store(seen, std::memory_order_release);
@@ -155,7 +158,10 @@ SPFLOAT sp_wavin_get_sample_at(sp_data*, sp_wavin* p, double position, std::uint
     const std::int64_t block = frame / blockFrames;
     if (p->lastBlock.load(std::memory_order_relaxed) != block) {
         const std::int64_t last = p->lastBlock.exchange(block, std::memory_order_relaxed);
-        if (last >= 0) s->direction.store(block < last ? -1 : 1, std::memory_order_release);
+        // Only a step to a neighbouring block tells the direction: a loop's wrap jumps back
+        // while the play head keeps moving forwards.
+        if (last >= 0 && (block == last + 1 || block == last - 1))
+            s->direction.store(block < last ? -1 : 1, std::memory_order_release);
         s->headFrame.store(frame, std::memory_order_release);
         s->wake();
     }
