@@ -162,12 +162,9 @@ void BRDiskStreamerDSPKernel::takeUp() {
 }
 
 void BRDiskStreamerDSPKernel::setVolume(float volume) {
-    volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, volumeLimit);
+    volume = BRPlayingModel::limitedVolume(volume, volumeLimit);
     volume_.store(volume, relaxed);
-    if (rendering_.load())
-        volumeHandoff_.post(volume);
-    else
-        volumeRamper.setImmediate(volume);
+    volumeHandoff_.send(volume, rendering_.load(), volumeRamper);
 }
 
 void BRDiskStreamerDSPKernel::startRamp(AUParameterAddress address, float value, std::uint32_t duration) {

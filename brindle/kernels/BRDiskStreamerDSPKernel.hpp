@@ -70,6 +70,7 @@ public:
     bool isPlaying() const;
     bool isSetUp() const { return isSetUp_.load(relaxed); }
     void setSetUp() { isSetUp_.store(true, relaxed); }
+    void resetRampers() { volumeRamper.reset(); }
     // Back to the current start point.
     void rewind();
     void seekTo(double frames);

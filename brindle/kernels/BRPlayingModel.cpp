@@ -1,8 +1,15 @@
 #include "brindle/kernels/BRPlayingModel.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 void BRPlayingModel::Callback::set(std::function<void()> f) {
     const std::function<void()>* fresh = f ? new std::function<void()>(std::move(f)) : nullptr;
     if (const auto* old = current_.exchange(fresh, std::memory_order_acq_rel)) retired_.emplace_back(old);
+}
+
+float BRPlayingModel::limitedVolume(float volume, float limit) {
+    return std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, limit);
 }
 
 void BRPlayingModel::setTempStartPoint(float frames) {

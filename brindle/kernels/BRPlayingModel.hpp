@@ -69,6 +69,9 @@ public:
         std::vector<std::unique_ptr<const std::function<void()>>> retired_;
     };
 
+    // 0…limit; NaN is 0.
+    static float limitedVolume(float volume, float limit);
+
     // A value the render thread takes over at its next frame.
     struct Handoff {
         std::atomic<float> value{0.0f};
@@ -77,6 +80,14 @@ public:
         void post(float v) {
             value.store(v, relaxed);
             serial.fetch_add(1, std::memory_order_release);
+        }
+        // Posted while the unit renders, else straight into the ramper.
+        template <class Ramper>
+        void send(float v, bool rendering, Ramper& ramper) {
+            if (rendering)
+                post(v);
+            else
+                ramper.setImmediate(v);
         }
         // On the render thread: true and the value when one was posted since the last take.
         bool take(float& v) {

@@ -70,19 +70,13 @@ void BRWaveTableDSPKernel::stop() { model_.endPass(); }
 
 void BRWaveTableDSPKernel::setRate(double rate) {
     rate_.store(rate, relaxed);
-    if (rendering_.load())
-        rateHandoff_.post(static_cast<float>(rate));
-    else
-        rateRamper.setImmediate(static_cast<float>(rate));
+    rateHandoff_.send(static_cast<float>(rate), rendering_.load(), rateRamper);
 }
 
 void BRWaveTableDSPKernel::setVolume(float volume) {
-    volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, volumeLimit);
+    volume = BRPlayingModel::limitedVolume(volume, volumeLimit);
     volume_.store(volume, relaxed);
-    if (rendering_.load())
-        volumeHandoff_.post(volume);
-    else
-        volumeRamper.setImmediate(volume);
+    volumeHandoff_.send(volume, rendering_.load(), volumeRamper);
 }
 
 double BRWaveTableDSPKernel::position() const { return model_.position(rate_.load(relaxed)); }

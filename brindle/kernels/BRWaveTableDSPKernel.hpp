@@ -69,6 +69,10 @@ public:
     bool isPlaying() const { return model_.started(); }
     bool isSetUp() const { return isSetUp_.load(relaxed); }
     void setSetUp() { isSetUp_.store(true, relaxed); }
+    void resetRampers() {
+        rateRamper.reset();
+        volumeRamper.reset();
+    }
     // Destroys the readers and tables; while rendering they live on, silent, until the kernel goes.
     void destroy();
 
