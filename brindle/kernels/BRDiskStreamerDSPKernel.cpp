@@ -205,14 +205,7 @@ void BRDiskStreamerDSPKernel::process(std::uint32_t frameCount, std::uint32_t bu
         const double r = rate_.load(relaxed);
         const double magnitude = ratio * std::fabs(r);
         if (playing) {
-            switch (model_.advance(model_.playhead() + model_.stepSign(r) * magnitude, r)) {
-                case BRPlayingModel::Step::play: break;
-                case BRPlayingModel::Step::wrapped: loopCallback_(); break;
-                case BRPlayingModel::Step::ended:
-                    completionHandler_();
-                    playing = false;
-                    break;
-            }
+            playing = model_.advance(model_.playhead() + model_.stepSign(r) * magnitude, r, loopCallback_, completionHandler_);
         }
         const double head = model_.playhead();
         for (std::uint32_t c = 0; c < outputs; ++c) {

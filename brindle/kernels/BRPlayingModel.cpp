@@ -81,13 +81,14 @@ double BRPlayingModel::stepSign(double r) const {
     return r != 0 && currentEndPoint(r) < currentStartPoint(r) ? -1.0 : 1.0;
 }
 
-BRPlayingModel::Step BRPlayingModel::advance(double next, double r) {
+bool BRPlayingModel::advance(double next, double r, const Callback& loopCallback, const Callback& completion) {
     const bool passedNext = passed(next, r);
     if (passedNext) passedEnd_ = true;
     if (!loop_.load(relaxed)) {
-        if (!passedNext) return Step::play;
+        if (!passedNext) return true;
         endPass();
-        return Step::ended;
+        completion();
+        return false;
     }
     if (!inLoopPhase_ && passedEnd_ && passedNext) {
         inLoopPhase_ = true;
@@ -97,9 +98,9 @@ BRPlayingModel::Step BRPlayingModel::advance(double next, double r) {
     // also wraps when that position lies beyond the loop end.
     if (inLoopPhase_ && passedEnd_ && wraps(next, r)) {
         playhead_.store(loopStartForDirection(r), relaxed);
-        return Step::wrapped;
+        loopCallback();
     }
-    return Step::play;
+    return true;
 }
 
 double BRPlayingModel::position(double r) const {

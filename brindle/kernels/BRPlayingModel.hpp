@@ -15,7 +15,20 @@
 
 class BRPlayingModel {
 public:
-    enum class Step { play, wrapped, ended };
+    // A closure the render thread calls. Replaced ones are kept until the owner goes, since a
+    // render may be calling one while it is replaced.
+    class Callback {
+    public:
+        ~Callback() { delete current_.load(); }
+        void set(std::function<void()> f);
+        void operator()() const {
+            if (const auto* f = current_.load(std::memory_order_acquire)) (*f)();
+        }
+
+    private:
+        std::atomic<const std::function<void()>*> current_{nullptr};
+        std::vector<std::unique_ptr<const std::function<void()>>> retired_;
+    };
 
     void setStartPoint(float frames) { startPoint_.store(frames, relaxed); }
     void setEndPoint(float frames) { endPoint_.store(frames, relaxed); }
@@ -46,28 +59,14 @@ public:
     double stepSign(double r) const;
 
     // One frame of a pass on the render thread, given the position the frame heads for: notes a
-    // passed end, enters the loop and wraps (moving the play head to the loop start), or ends the
-    // pass when not looping.
-    Step advance(double next, double r);
+    // passed end, enters the loop and wraps (moving the play head to the loop start, then calling
+    // `loopCallback`), or ends the pass when not looping (then calls `completion` and answers
+    // false).
+    bool advance(double next, double r, const Callback& loopCallback, const Callback& completion);
 
     // Progress through the current span, 0 at its start and 1 at its end, in either direction;
     // 0 for an empty span.
     double position(double r) const;
-
-    // A closure the render thread calls. Replaced ones are kept until the owner goes, since a
-    // render may be calling one while it is replaced.
-    class Callback {
-    public:
-        ~Callback() { delete current_.load(); }
-        void set(std::function<void()> f);
-        void operator()() const {
-            if (const auto* f = current_.load(std::memory_order_acquire)) (*f)();
-        }
-
-    private:
-        std::atomic<const std::function<void()>*> current_{nullptr};
-        std::vector<std::unique_ptr<const std::function<void()>>> retired_;
-    };
 
     // 0…limit; NaN is 0.
     static float limitedVolume(float volume, float limit);

@@ -186,14 +186,7 @@ void BRWaveTableDSPKernel::process(std::uint32_t frameCount, std::uint32_t buffe
 
         if (playing) {
             // The next position is signed by the rate itself, not by the playing direction.
-            switch (model_.advance(model_.playhead() + ratio * r, r)) {
-                case BRPlayingModel::Step::play: break;
-                case BRPlayingModel::Step::wrapped: loopCallback_(); break;
-                case BRPlayingModel::Step::ended:
-                    completionHandler_();
-                    playing = false;
-                    break;
-            }
+            playing = model_.advance(model_.playhead() + ratio * r, r, loopCallback_, completionHandler_);
         }
 
         float left = 0, right = 0;
