@@ -100,6 +100,7 @@ struct sp_wavin {
     std::atomic<Stream*> stream{nullptr};
     std::unique_ptr<Stream> owned;
     std::atomic<std::int64_t> lastBlock{-1};
+    std::atomic<std::size_t> lastSlot{0};  // where the last read found its block
 };
 
 int sp_wavin_create(sp_wavin** p) {
@@ -171,11 +172,16 @@ SPFLOAT sp_wavin_get_sample_at(sp_data*, sp_wavin* p, double position, std::uint
             return true;
         }
         const std::int64_t b = f / blockFrames;
-        for (auto& slot : s->slots) {
+        const std::size_t hint = p->lastSlot.load(std::memory_order_relaxed);
+        for (std::size_t k = 0; k < slotCount; ++k) {
+            const std::size_t i = (hint + k) % slotCount;
+            Slot& slot = s->slots[i];
             if (slot.block.load(std::memory_order_acquire) != b) continue;
             out = slot.data[static_cast<std::size_t>((f - b * blockFrames) * ch + channel)];
             // A slot refilled meanwhile no longer holds this block.
-            if (slot.block.load(std::memory_order_acquire) == b) return true;
+            if (slot.block.load(std::memory_order_acquire) != b) continue;
+            if (i != hint) p->lastSlot.store(i, std::memory_order_relaxed);
+            return true;
         }
         return false;
     };
