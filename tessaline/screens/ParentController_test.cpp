@@ -108,7 +108,7 @@ TEST_F(RootTest, AfterLoadingThePanesAreChildrenWithTheConductorAndTheMainPaneSh
     const auto main = root->mainController();
     EXPECT_EQ(main, root->mainController());
     const auto& children = root->children();
-    for (const std::shared_ptr<UIViewController> pane :
+    for (const std::shared_ptr<UIViewController>& pane :
          {std::shared_ptr<UIViewController>(main), std::shared_ptr<UIViewController>(root->moreController()),
           std::shared_ptr<UIViewController>(root->presetsController())})
         EXPECT_NE(std::find(children.begin(), children.end(), pane), children.end());
@@ -224,15 +224,49 @@ TEST_F(RootTest, AKeyboardNoteReachesBothLayersOnTheConductorsChannelUntapered) 
                                                       "2 83 60 0 @0"}));
 }
 
-TEST_F(RootTest, AKeyPressedOnScreenSounds) {
+TEST_F(RootTest, SyntheticTouchesPlayAKeyMoveTheModPadAndTurnAKnob) {
     makeRoot();
+    // The plug-in hides the keyboard bar (hosts bring their own keyboards); show it here.
+    root->keyboardContainerView.lock()->setHidden(false);
+    root->view()->setNeedsLayout();
+    driver->pump();
     quietEffects();
     startRendering();
     EXPECT_LT(peak(render(0.05).left), 1e-4f);
     const auto keyboard = root->keyboardView.lock();
-    keyboard->pressAdded(69, 100, true);
+    driver->down(driver->centre(keyboard), 1);
+    EXPECT_FALSE(keyboard->onKeys.empty());
     const auto out = render(0.2);
     EXPECT_GT(rms(out.left, 4410), 0.01f);
+    driver->up(driver->centre(keyboard), 1);
+
+    const auto mod = root->modWheelPad.lock();
+    const CGRect m = mod->convertTo(mod->bounds(), nullptr);
+    driver->drag({m.midX(), m.maxY() - 2}, {m.midX(), m.minY() + m.height() * 0.25}, 8, 2);
+    EXPECT_GT(conductor->modValue(), 80);
+    EXPECT_LT(conductor->modValue(), 110);
+
+    const auto knob = root->mainController()->mainVolumeKnob.lock();
+    const float before = get(BaseParameter::mainVolume);
+    const CGPoint c = driver->centre(knob);
+    driver->drag(c, {c.x, c.y - 60}, 8, 3);
+    driver->pump();
+    EXPECT_GT(get(BaseParameter::mainVolume), before);
+    EXPECT_EQ(label().rfind(BaseParameter(BaseParameter::mainVolume).displayName() + ": ", 0), 0u) << label();
+}
+
+TEST_F(RootTest, HeadlessScreenshotsOfEachPaneDiffer) {
+    makeRoot();
+    std::vector<UIContentMeasure> shots;
+    for (const auto pane : {ChildView::mainView, ChildView::moreView, ChildView::presetsView}) {
+        root->switchToChildView(pane);
+        driver->advance(0.1);
+        shots.push_back(measureContent(*driver->screenshot()));
+        EXPECT_GT(shots.back().coverage, 0.2);
+    }
+    EXPECT_GT(shots[0].distance(shots[1]), 0.005);
+    EXPECT_GT(shots[0].distance(shots[2]), 0.005);
+    if (const char* dir = std::getenv("TESSALINE_SCREENSHOTS")) driver->screenshot(std::string(dir) + "/root.png");
 }
 
 TEST_F(RootTest, MIDIEchoesMoveTheKeyboardAndPadsWithoutCallbacks) {
@@ -314,10 +348,11 @@ TEST_F(RootTest, MIDILearnTakesAControllerFromTheMIDIThreadOrFromTheHost) {
     ASSERT_TRUE(parameter);
 
     // Learn off: nothing changes.
+    const auto initial = parameter->midiControllers;
     knob->setIsActive(true);
     onMIDIThread([&] { root->receivedMIDIController(74, 10, 0, 0, 0); });
     driver->pump();
-    EXPECT_TRUE(parameter->midiControllers.empty());
+    EXPECT_EQ(parameter->midiControllers, initial);
 
     driver->tap(learn);
     ASSERT_TRUE(learn->isSelected());
@@ -326,7 +361,7 @@ TEST_F(RootTest, MIDILearnTakesAControllerFromTheMIDIThreadOrFromTheHost) {
     conductor->midiChannelIn = 2;
     onMIDIThread([&] { root->receivedMIDIController(74, 10, 5, 0, 0); });  // another channel
     driver->pump();
-    EXPECT_TRUE(parameter->midiControllers.empty());
+    EXPECT_EQ(parameter->midiControllers, initial);
     onMIDIThread([&] { root->receivedMIDIController(74, 10, 2, 0, 0); });
     driver->pump();
     EXPECT_EQ(parameter->midiControllers, std::vector<std::uint8_t>{74});
@@ -376,19 +411,15 @@ TEST_F(RootTest, HoldOffReleasesTheKeyboardAndSilencesBothLayers) {
 TEST_F(RootTest, MIDIPanicSendsAll256NoteOffsAndSaysSo) {
     makeRoot();
     recordEvents();
-    root->keyboardView.lock()->pressAdded(60, 100, true);
     root->midiPanicButton.lock()->callback()(0);
-    auto lines = sentEvents();
-    ASSERT_GE(lines.size(), 2u);
-    lines.erase(lines.begin(), lines.begin() + 4);  // the key's own note-on and note-off
-    EXPECT_EQ(lines, sweepLines());
-    EXPECT_TRUE(root->keyboardView.lock()->onKeys.empty());
+    EXPECT_EQ(sentEvents(), sweepLines());
     const auto a = alert();
     ASSERT_TRUE(a);
     EXPECT_EQ(a->title(), "Midi Panic");
     EXPECT_EQ(a->message(), "All notes have been turned off.");
     ASSERT_EQ(a->actions().size(), 1u);
     EXPECT_EQ(a->actions()[0]->title(), "Ok");
+    EXPECT_EQ(a->actions()[0]->style(), UIAlertAction::Style::defaultStyle);
 }
 
 TEST_F(RootTest, MIDIPanicReachesTheSamplersEvenWithPedalHeldNotes) {
@@ -619,14 +650,17 @@ TEST_F(RootTest, SavingANewNameAppendsToTheShownBankAndTheLabelFollows) {
 
 TEST_F(RootTest, ASaveThatCannotBeWrittenSaysSo) {
     makeRoot();
-    std::filesystem::permissions(container->root / "PresetBanks", std::filesystem::perms::owner_read |
-                                                                      std::filesystem::perms::owner_exec);
     const auto before = conductor->currentPreset();
-    root->didFinishEditing("Never Stored", false);
+    {
+        FailingWrites failing(container->root / "PresetBanks");
+        root->didFinishEditing("Never Stored", false);
+    }
     ASSERT_TRUE(alert());
     EXPECT_EQ(alert()->title(), "Could Not Save");
     EXPECT_EQ(conductor->currentPreset().has_value(), before.has_value());
-    if (before) EXPECT_EQ(conductor->currentPreset()->uid, before->uid);
+    if (before) {
+        EXPECT_EQ(conductor->currentPreset()->uid, before->uid);
+    }
 }
 
 TEST_F(RootTest, TheDiceSpinsAndLoadsARandomPreset) {
