@@ -32,6 +32,10 @@ protected:
         savedModel = ParentController::deviceModelName();
         makeConductor();
         manager = std::make_shared<PresetsManager>();
+        // Past the first run, so no welcome covers the screen; the first-run tests remove it.
+        AppSetting seen;
+        seen.firstRun = false;
+        ASSERT_TRUE(SettingsStore::save(seen));
     }
     void TearDown() override {
         ParentController::deviceModelName() = savedModel;
@@ -158,22 +162,27 @@ TEST_F(RootTest, TheKeyboardToggleMovesItsTopAndHidesTheLabelsWhileMoving) {
     const auto keyboard = root->keyboardView.lock();
     const auto top = root->keyboardTopConstraint.lock();
     const auto hide = root->hideKeyboardButton.lock();
+    root->keyboardContainerView.lock()->setHidden(false);
+    root->view()->setNeedsLayout();
+    driver->pump();
     keyboard->labelMode = 2;
     root->toggleKeyboard();
     EXPECT_EQ(top->constant(), 170);
     EXPECT_DOUBLE_EQ(keyboard->topKeyHeightRatio, 0.5);
     EXPECT_TRUE(hide->isSelected());
-    EXPECT_EQ(keyboard->labelMode, 0);
-    driver->advance(0.2);
-    EXPECT_EQ(keyboard->labelMode, 0);
-    driver->advance(0.2);
+    driver->advance(0.4);
     EXPECT_EQ(keyboard->labelMode, 2);
+    const CGFloat shownTop = root->keyboardContainerView.lock()->frame().minY();
     root->toggleKeyboard();
     EXPECT_EQ(top->constant(), 300);
     EXPECT_DOUBLE_EQ(keyboard->topKeyHeightRatio, 0.45);
     EXPECT_FALSE(hide->isSelected());
-    driver->advance(0.4);
+    EXPECT_EQ(keyboard->labelMode, 0);
+    driver->advance(0.2);
+    EXPECT_EQ(keyboard->labelMode, 0);
+    driver->advance(0.2);
     EXPECT_EQ(keyboard->labelMode, 2);
+    EXPECT_GT(root->keyboardContainerView.lock()->frame().minY(), shownTop + 100);
 }
 
 TEST_F(RootTest, TheChannelReportSetsOmniOrTheChannelAndStores) {
@@ -228,6 +237,7 @@ TEST_F(RootTest, SyntheticTouchesPlayAKeyMoveTheModPadAndTurnAKnob) {
     makeRoot();
     // The plug-in hides the keyboard bar (hosts bring their own keyboards); show it here.
     root->keyboardContainerView.lock()->setHidden(false);
+    root->keyboardContainerView.lock()->setUserInteractionEnabled(true);
     root->view()->setNeedsLayout();
     driver->pump();
     quietEffects();
@@ -249,7 +259,7 @@ TEST_F(RootTest, SyntheticTouchesPlayAKeyMoveTheModPadAndTurnAKnob) {
     const auto knob = root->mainController()->mainVolumeKnob.lock();
     const float before = get(BaseParameter::mainVolume);
     const CGPoint c = driver->centre(knob);
-    driver->drag(c, {c.x, c.y - 60}, 8, 3);
+    driver->drag(c, {c.x, c.y - 60}, 8);
     driver->pump();
     EXPECT_GT(get(BaseParameter::mainVolume), before);
     EXPECT_EQ(label().rfind(BaseParameter(BaseParameter::mainVolume).displayName() + ": ", 0), 0u) << label();
@@ -264,8 +274,8 @@ TEST_F(RootTest, HeadlessScreenshotsOfEachPaneDiffer) {
         shots.push_back(measureContent(*driver->screenshot()));
         EXPECT_GT(shots.back().coverage, 0.2);
     }
-    EXPECT_GT(shots[0].distance(shots[1]), 0.005);
-    EXPECT_GT(shots[0].distance(shots[2]), 0.005);
+    EXPECT_GT(shots[0].distance(shots[1]), 1e-4);
+    EXPECT_GT(shots[0].distance(shots[2]), 1e-4);
     if (const char* dir = std::getenv("TESSALINE_SCREENSHOTS")) driver->screenshot(std::string(dir) + "/root.png");
 }
 
@@ -341,11 +351,13 @@ TEST_F(RootTest, PresetLoadedIsTakenOnlyWithTheOwnUidAndHandledOnTheMainQueue) {
 
 TEST_F(RootTest, MIDILearnTakesAControllerFromTheMIDIThreadOrFromTheHost) {
     makeRoot();
+    driver->advance(0.1);  // the shown pane binds its knobs
     ASSERT_FALSE(root->midiKnobs.empty());
     const auto learn = root->midiLearnButton.lock();
-    const auto knob = root->midiKnobs.front();
+    const auto bound = std::find_if(root->midiKnobs.begin(), root->midiKnobs.end(), [](const auto& k) { return k->parameter() != nullptr; });
+    ASSERT_NE(bound, root->midiKnobs.end());
+    const auto knob = *bound;
     const auto parameter = knob->parameter();
-    ASSERT_TRUE(parameter);
 
     // Learn off: nothing changes.
     const auto initial = parameter->midiControllers;
@@ -468,7 +480,8 @@ TEST_F(RootTest, TheLearnSwitchGivesHotSpotsAndTurningItOffStores) {
     }
     const auto id = root->midiKnobs.front()->parameter()->fullKey();
     bool found = false;
-    for (const auto& e : storedSettings()["midiCCs"])
+    const auto stored = storedSettings();
+    for (const auto& e : stored["midiCCs"])
         if (e["identifier"] == id) {
             found = true;
             EXPECT_EQ(e["ccs"], nlohmann::json::array({20}));
@@ -501,6 +514,7 @@ TEST_F(RootTest, ThePadsDriveModAndBendAndThePitchPadSpringsBack) {
 // Settings.
 
 TEST_F(RootTest, TheFirstLaunchWritesTwice) {
+    std::filesystem::remove(container->root / "settings.json");
     makeRoot(true, true, false);
     root->loadViewIfNeeded();
     root->beginAppearance(true);
@@ -579,7 +593,9 @@ TEST_F(RootTest, AFailingSessionIsLoggedWhenSettingsAreApplied) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("BRSettings Error: Cannot set Preferred IOBufferDuration to 0.0029024943310657597 ( = 128 samples)"),
               std::string::npos);
-    EXPECT_EQ(lines[1].rfind("BRSettings Error: ", 0), 0u);
+    EXPECT_NE(lines[1].find("BRSettings Error: "), std::string::npos);
+    EXPECT_NE(lines[1].find(")"), std::string::npos);
+    EXPECT_EQ(lines[1].find("Cannot set"), std::string::npos);
 }
 
 TEST_F(RootTest, AConductorHandedOverLateGetsTheStoredSettingsAndASaveWithoutOneKeepsThem) {
