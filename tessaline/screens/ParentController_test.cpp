@@ -688,3 +688,49 @@ TEST_F(RootTest, TheDiceSpinsAndLoadsARandomPreset) {
     EXPECT_EQ(label(), current->name);
 }
 }  // namespace
+
+namespace {
+TEST_F(RootTest, RenamingTheCurrentPresetRenamesItInItsBanks) {
+    makeRoot();
+    root->randomPressed();
+    driver->advance(0.5);
+    const auto current = conductor->currentPreset();
+    ASSERT_TRUE(current);
+    root->didFinishEditing("Renamed Sound", true);
+    driver->pump();
+    EXPECT_EQ(conductor->currentPreset()->name, "Renamed Sound");
+    EXPECT_EQ(conductor->currentPreset()->uid, current->uid);
+    EXPECT_EQ(label(), "Renamed Sound");
+    const auto all = manager->allPresets();
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const InstrumentPreset& p) {
+        return p.uid == current->uid && p.name == "Renamed Sound";
+    }));
+    // A preset no bank holds cannot be renamed: an alert says so.
+    conductor->replaceCurrentPreset(InstrumentPreset("Loose"));
+    root->didFinishEditing("Other", true);
+    ASSERT_TRUE(alert());
+    EXPECT_EQ(alert()->title(), "Could Not Rename");
+}
+
+// A program's own life cycle replaces the plug-in's steps and can reuse the shared ones.
+struct RecordingLifeCycle : RootLifeCycle {
+    std::vector<std::string> steps;
+    void viewDidLoad(ParentController& root) override {
+        steps.push_back("load");
+        root.setUpViews();
+    }
+    void viewWillAppear(ParentController&, bool) override { steps.push_back("will"); }
+    void viewDidAppear(ParentController&, bool) override { steps.push_back("did"); }
+};
+
+TEST_F(RootTest, AProgramCanInstallItsOwnLifeCycle) {
+    const auto recording = std::make_shared<RecordingLifeCycle>();
+    ParentController::setLifeCycle(recording);
+    makeRoot();
+    ParentController::setLifeCycle(nullptr);
+    EXPECT_EQ(recording->steps, (std::vector<std::string>{"load", "will", "did"}));
+    EXPECT_FALSE(root->keyboardContainerView.lock()->isHidden());  // only the plug-in hides it
+    EXPECT_FALSE(root->isLoaded);
+    EXPECT_TRUE(root->mainButton.lock()->isSelected());
+}
+}  // namespace
