@@ -28,6 +28,7 @@ protected:
         writeFactoryBanks(*assets);
         PaneStyle::imageBundle() = NSBundle::bundleWithPath(std::string(BRINDLE_BINARY_DIR) + "/share");
         ParentController::registerStoryboards();
+        savedLength = BRSettings::bufferLength();
         BRSettings::setBufferLength(BRSettings::BufferLength::samples128);
         savedModel = ParentController::deviceModelName();
         makeConductor();
@@ -39,6 +40,7 @@ protected:
     }
     void TearDown() override {
         ParentController::deviceModelName() = savedModel;
+        BRSettings::setBufferLength(savedLength);
         root.reset();
         driver.reset();
         manager.reset();
@@ -80,6 +82,7 @@ protected:
     std::unique_ptr<UITestDriver> driver;
     std::shared_ptr<ParentController> root;
     std::function<std::string()> savedModel;
+    BRSettings::BufferLength savedLength = BRSettings::BufferLength::samples128;
 };
 
 // Root screen controller.
