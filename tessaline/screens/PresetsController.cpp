@@ -404,9 +404,21 @@ void PresetsController::shareCollection(const PresetCollection& collection) {
         shareTemporaryFile(DiskManager().saveTemporaryBank(*bank));
 }
 
+void PresetsController::editCollection(const PresetCollectionCell& cell) {
+    deboog("bankEdit " + (cell.collection ? cell.collection->name : std::string("no name in collection")) +
+           " - use presetsList.renameBank(bank)");
+    performSegue("SegueToBankEdit", owner(*this));
+}
+
+void PresetsController::shareCollection() {
+    // The share button shows only on the selected row, so the shown collection is the one meant.
+    if (const auto c = visibleCollection()) shareCollection(*c);
+}
+
 void PresetsController::shareTemporaryFile(const std::optional<URL>& file) {
     if (!file) {
-        deboog("Share failed");
+        deboog("Share bank failed");
+        showAlert("Could Not Share", "The file to share could not be written.");
         return;
     }
     presentShareSheet(*file, [path = file->path()](bool) {
@@ -461,8 +473,8 @@ std::shared_ptr<UITableViewCell> PresetsController::cellForRowAt(UITableView& ta
         std::weak_ptr<PresetsController> weak = owner(*this);
         cell->onAction = [weak](PresetCollectionCell& cell, const std::string& action) {
             const auto c = weak.lock();
-            if (c && action == "edit") c->performSegue("SegueToBankEdit", c);
-            if (c && action == "share" && cell.collection) c->shareCollection(*cell.collection);
+            if (c && action == "edit") c->editCollection(cell);
+            if (c && action == "share") c->shareCollection();
         };
         cell->configure();
         return cell;
