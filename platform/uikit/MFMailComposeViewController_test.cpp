@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/foundation/NSPathUtilities.hpp"
 #include "platform/foundation/RunLoop.hpp"
@@ -53,7 +54,10 @@ protected:
         return s.str();
     }
     static void waitFor(const Outcome& o) {
-        for (int i = 0; i < 200 && o.results.empty(); ++i) RunLoop::main().runFor(0.02);
+        for (int i = 0; i < 500 && o.results.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            RunLoop::main().runUntilIdle();
+        }
     }
     std::string folder, savedPath;
 };

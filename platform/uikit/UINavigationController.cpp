@@ -19,7 +19,6 @@ UINavigationBar::UINavigationBar(CGRect frame) : UIView(frame) {
     setBackgroundColor(UIColor(0.97, 0.97, 0.97, 1));
     titleLabel->setTextAlignment(NSTextAlignment::center);
     titleLabel->setFont(UIFont::boldSystemFont(17));
-    addSubview(titleLabel);
     rightButton->setHidden(true);
     rightButton->titleLabel()->setFont(UIFont::boldSystemFont(17));
     rightButton->setTitleColor(UIColor(0.0, 0.48, 1.0, 1));
@@ -27,10 +26,16 @@ UINavigationBar::UINavigationBar(CGRect frame) : UIView(frame) {
         // The item may be replaced by its own action; keep it alive while it runs.
         if (auto item = right_) item->trigger();
     }, UIControlEvents::touchUpInside);
+}
+
+void UINavigationBar::installSubviews() {
+    if (titleLabel->superview()) return;
+    addSubview(titleLabel);
     addSubview(rightButton);
 }
 
 void UINavigationBar::show(const UINavigationItem& item) {
+    installSubviews();
     if (titleLabel->text() != item.title) titleLabel->setText(item.title);
     right_ = item.rightBarButtonItem;
     rightButton->setHidden(!right_);
@@ -38,6 +43,7 @@ void UINavigationBar::show(const UINavigationItem& item) {
 }
 
 void UINavigationBar::layoutSubviews() {
+    installSubviews();
     const CGRect b = bounds();
     titleLabel->setFrame({b.minX() + 90, b.minY(), std::max<CGFloat>(0, b.width() - 180), b.height()});
     rightButton->setFrame({b.maxX() - 86, b.minY(), 80, b.height()});

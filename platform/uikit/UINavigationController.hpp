@@ -54,6 +54,8 @@ public:
     void layoutSubviews() override;
 
 private:
+    // Views are added once the bar is held by a shared pointer.
+    void installSubviews();
     std::shared_ptr<UIBarButtonItem> right_;
 };
 

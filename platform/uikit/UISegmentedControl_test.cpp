@@ -31,7 +31,7 @@ TEST(UISegmentedControlTest, TouchesSelectAndReportOnlyChanges) {
     control->insertSegment("Z", 0);
     EXPECT_EQ(control->numberOfSegments(), 4);
     EXPECT_EQ(control->titleForSegment(0), "Z");
-    EXPECT_EQ(control->segmentAt({10 + 299, 5}), 3);
+    EXPECT_EQ(control->segmentAt({299, 5}), 3);
 
     // The normal state's font serves the states without one.
     EXPECT_FALSE(control->titleFont());

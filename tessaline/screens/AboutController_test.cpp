@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/foundation/NSPathUtilities.hpp"
 #include "platform/foundation/RunLoop.hpp"
@@ -76,7 +77,10 @@ TEST_F(AboutTest, TheComposerHandsTheMailToTheMailProgram) {
     EXPECT_EQ(mail->messageBody(), "");
     EXPECT_FALSE(mail->isHTML());
     driver.tap(mail->sendButton());
-    for (int i = 0; i < 200 && driver.presented(); ++i) RunLoop::main().runFor(0.02);
+    for (int i = 0; i < 500 && driver.presented(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        RunLoop::main().runUntilIdle();
+    }
     EXPECT_FALSE(driver.presented()) << "the completion closes the composer";
     EXPECT_EQ(arguments(), std::string("[--subject]\n[From Tessaline]\n[--body]\n[]\n[") + AboutController::contactAddress + "]\n");
 

@@ -50,7 +50,11 @@ void PopUpKeySettingsController::closeButton(UIControl&) { dismiss(true); }
 UIStoryboardScene PopUpKeySettingsController::scene() {
     UIStoryboardScene s;
     s.identifier = "KeySettingsPopOver";
-    s.makeController = [](const NSCoder& coder) { return std::make_shared<PopUpKeySettingsController>(coder); };
+    s.makeController = [](const NSCoder& coder) {
+        auto c = std::make_shared<PopUpKeySettingsController>(coder);
+        c->setPreferredContentSize({410, 408});  // the scene's own size, as its storyboard gives it
+        return c;
+    };
     s.buildView = [](UIViewController& vc) {
         auto& c = static_cast<PopUpKeySettingsController&>(vc);
         auto self = std::static_pointer_cast<PopUpKeySettingsController>(c.shared_from_this());

@@ -226,7 +226,11 @@ void PopUpMIDIController::didSelectRowAt(UITableView& view, IndexPath path) {
 UIStoryboardScene PopUpMIDIController::scene() {
     UIStoryboardScene s;
     s.identifier = "MIDISettingsPopOver";
-    s.makeController = [](const NSCoder& coder) { return std::make_shared<PopUpMIDIController>(coder); };
+    s.makeController = [](const NSCoder& coder) {
+        auto c = std::make_shared<PopUpMIDIController>(coder);
+        c->setPreferredContentSize({660, 330});  // the scene's own size, as its storyboard gives it
+        return c;
+    };
     s.buildView = [](UIViewController& vc) {
         auto& c = static_cast<PopUpMIDIController&>(vc);
         auto self = std::static_pointer_cast<PopUpMIDIController>(c.shared_from_this());

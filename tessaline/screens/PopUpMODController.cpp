@@ -42,7 +42,11 @@ void PopUpMODController::closeButton(UIControl&) { dismiss(true); }
 UIStoryboardScene PopUpMODController::scene() {
     UIStoryboardScene s;
     s.identifier = "ModPopOver";
-    s.makeController = [](const NSCoder& coder) { return std::make_shared<PopUpMODController>(coder); };
+    s.makeController = [](const NSCoder& coder) {
+        auto c = std::make_shared<PopUpMODController>(coder);
+        c->setPreferredContentSize({380, 340});  // the scene's own size, as its storyboard gives it
+        return c;
+    };
     s.buildView = [](UIViewController& vc) {
         auto& c = static_cast<PopUpMODController&>(vc);
         auto self = std::static_pointer_cast<PopUpMODController>(c.shared_from_this());

@@ -68,7 +68,11 @@ void PopUpVelocityController::closeButton(UIControl&) { dismiss(true); }
 UIStoryboardScene PopUpVelocityController::scene() {
     UIStoryboardScene s;
     s.identifier = "VelocityPopOver";
-    s.makeController = [](const NSCoder& coder) { return std::make_shared<PopUpVelocityController>(coder); };
+    s.makeController = [](const NSCoder& coder) {
+        auto c = std::make_shared<PopUpVelocityController>(coder);
+        c->setPreferredContentSize({340, 330});  // the scene's own size, as its storyboard gives it
+        return c;
+    };
     s.buildView = [](UIViewController& vc) {
         auto& c = static_cast<PopUpVelocityController&>(vc);
         auto self = std::static_pointer_cast<PopUpVelocityController>(c.shared_from_this());

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "brindle/internals/BRSettings.hpp"
+#include "platform/coremidi/MIDIPacketListBuffer.hpp"
 #include "platform/foundation/OSLog.hpp"
 #include "platform/testing/UITestDriver.hpp"
 #include "platform/uikit/UIAlertController.hpp"
@@ -22,6 +23,7 @@ namespace {
 class HostController : public UIViewController {
 public:
     RootSegueContext context;
+    std::shared_ptr<UIView> saveButton;
     void prepare(UIStoryboardSegue& segue, const std::shared_ptr<UIResponder>&) override {
         prepareRootPopover(context, segue);
     }
@@ -33,6 +35,7 @@ std::shared_ptr<UIView> hostButton(UIViewController& host, const std::string& se
     if (segue == "SegueToSettingsPopOver") return c.settingsButton;
     if (segue == "SegueToVelocityPopOver") return c.velocityButton;
     if (segue == "SegueToMod") return c.wheelsButton;
+    if (segue == "SegueToSave") return static_cast<HostController&>(host).saveButton;
     return nullptr;
 }
 
@@ -53,6 +56,7 @@ void registerHostStoryboard() {
         c.settingsButton = button(120);
         c.velocityButton = button(220);
         c.wheelsButton = button(320);
+        static_cast<HostController&>(vc).saveButton = button(420);
         c.keyboard = std::make_shared<SynthKeyboard>(CGRect{0, 600, 1024, 168});
         vc.view()->addSubview(c.keyboard);
     };
@@ -211,7 +215,7 @@ TEST_F(RootPopoversTest, WithoutAConductorThePopUpsShowDefaults) {
     auto midi = open<PopUpMIDIController>("SegueToSettingsPopOver");
     ASSERT_TRUE(midi);
     EXPECT_EQ(midi->delegate.lock(), owner);
-    EXPECT_EQ(midi->preferredContentSize(), (CGSize{}));
+    EXPECT_EQ(midi->preferredContentSize(), (CGSize{660, 330})) << "the scene's own";
     EXPECT_FALSE(midi->popoverPresentationController()->backgroundColor());
     host->dismiss(false);
 
@@ -407,9 +411,9 @@ TEST_F(RootPopoversTest, AnUntickedInputNoLongerReachesTheConductor) {
     conductor->refreshMIDIInputs();
     recordEvents();
     auto send = [&] {
-        MIDIPacketListBuffer buffer;
-        buffer.add(0, {0x90, 60, 100});
-        MIDIServer::shared().inject(keys, buffer.list());
+        MIDIPacketListBuffer packets;
+        packets.add(0, {0x90, 60, 100});
+        MIDIServer::shared().inject(keys, packets.list());
         MIDIServer::shared().flush();
     };
     auto midi = open<PopUpMIDIController>("SegueToSettingsPopOver");
@@ -472,7 +476,7 @@ TEST_F(RootPopoversTest, KeySettingsGoToTheKeyboardAndAreStored) {
     EXPECT_EQ(keyboard.octaveCount, 2);
     EXPECT_EQ(keyboard.labelMode, 1);
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(key->keyboardImage.lock()->image(), UIImage::named(PopUpKeySettingsController::darkPicture));
+    EXPECT_EQ(key->keyboardImage.lock()->image()->cgImage(), UIImage::named(PopUpKeySettingsController::darkPicture)->cgImage());
     tapSegment(key->octaveRangeSegment.lock(), 3);
     tapSegment(key->labelModeSegment.lock(), 0);
     EXPECT_EQ(keyboard.octaveCount, 4);
@@ -483,7 +487,7 @@ TEST_F(RootPopoversTest, KeySettingsGoToTheKeyboardAndAreStored) {
     // Opened dark, it shows the dark picture.
     key = open<PopUpKeySettingsController>("SegueToKeySettingsPopOver");
     EXPECT_EQ(key->keyboardModeSegment.lock()->selectedSegmentIndex(), 1);
-    EXPECT_EQ(key->keyboardImage.lock()->image(), UIImage::named(PopUpKeySettingsController::darkPicture));
+    EXPECT_EQ(key->keyboardImage.lock()->image()->cgImage(), UIImage::named(PopUpKeySettingsController::darkPicture)->cgImage());
 }
 
 TEST_F(RootPopoversTest, ModPopUpRangesAndDestination) {
@@ -539,8 +543,9 @@ TEST_F(RootPopoversTest, EveryPopOverDrawsItsContentAtItsButton) {
         ASSERT_TRUE(shown) << segue;
         const auto shot = measureContent(*driver->screenshot());
         const CGRect panel = shown->view()->convertTo(shown->view()->bounds(), nullptr);
-        // The panel is drawn where it was placed, and it shows more than a plain fill.
-        EXPECT_GT(shot.coverage, empty.coverage + 0.5 * panel.width() * panel.height() / (1024.0 * 768)) << segue;
+        // The panel is drawn where it was placed (the save pop-over's own background is clear).
+        if (std::string(segue) != "SegueToSave")
+            EXPECT_GT(shot.coverage, empty.coverage + 0.5 * panel.width() * panel.height() / (1024.0 * 768)) << segue;
         EXPECT_GT(shot.distance(empty), 0.01) << segue;
         for (const auto& other : seen) EXPECT_GT(shot.distance(other), 1e-4) << segue;
         seen.push_back(shot);
