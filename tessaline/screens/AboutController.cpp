@@ -62,6 +62,7 @@ UIStoryboardScene AboutController::scene(bool phone) {
                           "volume, tuning and pan, through filter, phaser, delay and reverb.",
                           {w * 0.1, big + 28, w * 0.8, text * 4}, text, NSTextAlignment::center);
         auto version = VersionLabel::create(CGRect{0, big + 28 + text * 4, w, text + 8});
+        version->setFontColour(UIColor(187 / 255.0, 187 / 255.0, 187 / 255.0, 1));
         column->addSubview(version);
         const CGFloat y = design.height * 0.5, bw = phone ? 150 : 200, bh = phone ? 34 : 44;
         auto button = [&](const char* title, CGFloat x) {

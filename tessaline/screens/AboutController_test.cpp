@@ -95,6 +95,7 @@ TEST_F(AboutTest, TheComposerHandsTheMailToTheMailProgram) {
 }
 
 TEST_F(AboutTest, TheLinksFormTheAddressAndOpenNothing) {
+    if (const char* dir = std::getenv("TESSALINE_SCREENSHOTS")) driver.screenshot(std::string(dir) + "/About.png");
     EXPECT_EQ(about->openLink(), AboutController::webPageAddress);
     driver.tap(about->websiteButton.lock());
     driver.tap(about->moreAppsButton.lock());

@@ -26,6 +26,7 @@ std::shared_ptr<UILabel> label(UIView& parent, const std::string& text, CGRect f
 std::shared_ptr<UISegmentedControl> segments(UIView& parent, const std::vector<std::string>& titles, CGRect frame) {
     auto s = std::make_shared<UISegmentedControl>(titles, frame);
     s->tintColor = UIColor(0.8, 0.8, 0.8, 1);
+    s->layer()->setBorderColor(CGColor{0.5, 0.5, 0.5, 1});
     s->setBackgroundColor(background());
     parent.addSubview(s);
     return s;
