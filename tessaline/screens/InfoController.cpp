@@ -27,6 +27,9 @@ UIStoryboardScene InfoController::scene(std::string identifier, std::string titl
         UIView& root = *c.view();
         PopUpStyle::makeRoot(root, kSize);
         auto box = std::make_shared<UIView>(CGRect{10, 10, kSize.width - 20, kSize.height - 20});
+        // Centred in whatever room the presentation gives (a pop-over or a sheet).
+        box->setAutoresizingMask(UIViewAutoresizing::flexibleLeftMargin | UIViewAutoresizing::flexibleRightMargin |
+                                 UIViewAutoresizing::flexibleTopMargin | UIViewAutoresizing::flexibleBottomMargin);
         box->setBackgroundColor(UIColor(51 / 255.0, 51 / 255.0, 51 / 255.0, 1));
         root.addSubview(box);
         c.moreView = box;
@@ -58,7 +61,7 @@ UIStoryboardScene InfoController::midiTipsScene() {
 }
 
 UIStoryboardScene InfoController::introScene() {
-    return scene("Intro", "WELCOME TO TESSALINE",
+    return scene("IntroController", "WELCOME TO TESSALINE",
                  {"Two layers of sampled sounds play together on every key.",
                   "Tap the display to browse the presets; the arrows step through them.",
                   "The buttons beside the keyboard set velocity, keyboard look and the wheels."});

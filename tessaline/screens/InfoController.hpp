@@ -1,6 +1,6 @@
 #pragma once
 // A small information pop-up: a framed box of texts and a close button. Two scenes use it: the
-// MIDI tips the settings pop-up opens ("MIDITips") and the first-run welcome ("Intro").
+// MIDI tips the settings pop-up opens ("MIDITips") and the first-run welcome ("IntroController").
 // Decided here: both scenes are built in code, 420 × 300 points, texts of our own.
 #include <memory>
 #include <string>

@@ -49,7 +49,7 @@ void PopUpKeySettingsController::closeButton(UIControl&) { dismiss(true); }
 
 UIStoryboardScene PopUpKeySettingsController::scene() {
     UIStoryboardScene s;
-    s.identifier = "KeySettingsPopOver";
+    s.identifier = "PopUpKeySettingsController";
     s.makeController = [](const NSCoder& coder) {
         auto c = std::make_shared<PopUpKeySettingsController>(coder);
         c->setPreferredContentSize({410, 408});  // the scene's own size, as its storyboard gives it

@@ -1,8 +1,8 @@
 #pragma once
 // The keyboard-settings pop-over: the on-screen keyboard's octave count, its key labels and its
 // light or dark look. Every change goes to the delegate with all three values.
-// Decided here: the scene "KeySettingsPopOver" is built in code, 410 × 408 points, with eight
-// octave segments (1 … 8) and the light picture selected until the pop-over loads.
+// Decided here: the scene "PopUpKeySettingsController" is built in code, 410 × 408 points, with
+// eight octave segments (1 … 8) and the light picture selected until the pop-over loads.
 #include <memory>
 
 #include "platform/uikit/UIImageView.hpp"

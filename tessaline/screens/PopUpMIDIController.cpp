@@ -7,7 +7,7 @@
 #include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
-#include "tessaline/audio/Deliverable.hpp"
+#include "tessaline/screens/Deliverable.hpp"
 #include "tessaline/screens/PopUpStyle.hpp"
 
 namespace {
@@ -99,7 +99,7 @@ void PopUpMIDIController::setBackgroundControlsAlpha(CGFloat alpha) {
 }
 
 void PopUpMIDIController::sleepToggled(double value) {
-    if (!DeliverableSetting::isStandalone()) {
+    if (currentDeliverable() != Deliverable::standalone) {
         PopUpStyle::presentOkAlert(*this, NSLocalizedString("Don't Sleep Mode", "Alert Title: Don't Sleep Mode"),
                                    NSLocalizedString("This mode is only available in stand alone mode.",
                                                      "Alert Message: Dont Sleep Mode AU"));
@@ -186,7 +186,7 @@ void PopUpMIDIController::viewWillAppear(bool animated) {
         t->isOn = backgroundAudioEnabled;
         t->setNeedsDisplay();
     }
-    if (!DeliverableSetting::isStandalone()) {
+    if (currentDeliverable() != Deliverable::standalone) {
         if (sleep) {
             sleep->isOn = false;
             sleep->setNeedsDisplay();
@@ -225,7 +225,7 @@ void PopUpMIDIController::didSelectRowAt(UITableView& view, IndexPath path) {
 
 UIStoryboardScene PopUpMIDIController::scene() {
     UIStoryboardScene s;
-    s.identifier = "MIDISettingsPopOver";
+    s.identifier = "PopUpMIDIController";
     s.makeController = [](const NSCoder& coder) {
         auto c = std::make_shared<PopUpMIDIController>(coder);
         c->setPreferredContentSize({660, 330});  // the scene's own size, as its storyboard gives it

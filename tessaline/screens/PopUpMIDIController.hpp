@@ -4,8 +4,8 @@
 // factory presets and the render buffer size. It sets the buffer length itself; everything else
 // goes to its owner through `MIDISettingsPopOverDelegate`, which applies it and stores the
 // settings. The plug-in and the standalone program differ in the sleep toggle and the refresh
-// (`DeliverableSetting`).
-// Decided here: the scene "MIDISettingsPopOver" is built in code, 660 × 330 points; the input
+// (`currentDeliverable`).
+// Decided here: the scene "PopUpMIDIController" is built in code, 660 × 330 points; the input
 // list is the owner's (the conductor's open inputs) and a tick toggled in it goes to the owner,
 // which opens or closes that source; the plug-in's refresh shows the stored background-audio
 // state as the standalone program's does; restoring reports success only when the owner did

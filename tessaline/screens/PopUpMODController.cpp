@@ -41,7 +41,7 @@ void PopUpMODController::closeButton(UIControl&) { dismiss(true); }
 
 UIStoryboardScene PopUpMODController::scene() {
     UIStoryboardScene s;
-    s.identifier = "ModPopOver";
+    s.identifier = "PopUpMODController";
     s.makeController = [](const NSCoder& coder) {
         auto c = std::make_shared<PopUpMODController>(coder);
         c->setPreferredContentSize({380, 340});  // the scene's own size, as its storyboard gives it

@@ -2,7 +2,7 @@
 // The mod-wheel pop-over: where the mod wheel goes (vibrato, tremolo, layer-2 volume) and how far
 // the pitch wheel bends up (0 … 12 semitones) and down (shown as −12 … 0). Changes go to the
 // delegate at once.
-// Decided here: the scene "ModPopOver" is built in code, 380 × 340 points.
+// Decided here: the scene "PopUpMODController" is built in code, 380 × 340 points.
 #include <memory>
 
 #include "platform/uikit/UISegmentedControl.hpp"

@@ -67,7 +67,7 @@ void PopUpVelocityController::closeButton(UIControl&) { dismiss(true); }
 
 UIStoryboardScene PopUpVelocityController::scene() {
     UIStoryboardScene s;
-    s.identifier = "VelocityPopOver";
+    s.identifier = "PopUpVelocityController";
     s.makeController = [](const NSCoder& coder) {
         auto c = std::make_shared<PopUpVelocityController>(coder);
         c->setPreferredContentSize({340, 330});  // the scene's own size, as its storyboard gives it

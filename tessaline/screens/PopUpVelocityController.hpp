@@ -2,7 +2,7 @@
 // The keyboard-velocity pop-over: how the on-screen keyboard turns the height of a touch into a
 // velocity (fixed, normal, inverted) and which taper the instrument applies to incoming MIDI
 // velocities (soft 0.4, normal 1, hard 4). Changes go to the delegate at once.
-// Decided here: the scene "VelocityPopOver" is built in code, 340 × 330 points.
+// Decided here: the scene "PopUpVelocityController" is built in code, 340 × 330 points.
 #include <memory>
 
 #include "platform/uikit/UILabel.hpp"

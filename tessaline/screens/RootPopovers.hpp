@@ -1,8 +1,7 @@
 #pragma once
 // The root screen's pop-overs as the root controller uses them: what it hands each destination
-// before it shows (`prepareRootPopover`, over the few things of the root it needs), the owner's
-// side of the pop-ups' delegate protocols (`RootPopoverOwner`), and the scenes and segues the
-// root screen's storyboard takes in.
+// before it shows (`prepareRootPopover`, over the few things of the root it needs) and the owner's
+// side of the pop-ups' delegate protocols (`RootPopoverOwner`). Their scenes: `rootPopOverScenes`.
 #include <functional>
 #include <memory>
 #include <string>
@@ -79,12 +78,3 @@ private:
     }
     Hooks hooks_;
 };
-
-// The scenes of the pop-overs the root screen opens (the preset save pop-over, the settings, key, velocity and mod pop-overs,
-// the MIDI tips and the first-run welcome):
-// the storyboard that holds the root's scene takes them in, with `rootPopoverSegues`.
-std::vector<UIStoryboardScene> rootPopoverScenes();
-// The root scene's segues to them, each a pop-over; `anchor` gives the view a segue's pop-over
-// points at (the root's view when it answers null).
-std::vector<UIStoryboardSegueTemplate> rootPopoverSegues(
-    std::function<std::shared_ptr<UIView>(UIViewController& root, const std::string& segue)> anchor = {});

@@ -1,5 +1,7 @@
 #include "tessaline/screens/RootPopovers.hpp"
 
+#include "tessaline/screens/RootSegues.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,7 @@
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIImage.hpp"
 #include "platform/uikit/UIPopoverPresentationController.hpp"
-#include "tessaline/audio/Deliverable.hpp"
+#include "tessaline/screens/Deliverable.hpp"
 #include "tessaline/presets/PresetsManager.hpp"
 #include "tessaline/screens/InfoController.hpp"
 #include "tessaline/testing/InstrumentRig.hpp"
@@ -60,9 +62,22 @@ void registerHostStoryboard() {
         c.keyboard = std::make_shared<SynthKeyboard>(CGRect{0, 600, 1024, 168});
         vc.view()->addSubview(c.keyboard);
     };
-    host.segues = rootPopoverSegues(hostButton);
+    // The root screen's segues: pop-overs at their buttons, the welcome as a sheet.
+    const std::pair<const char*, const char*> popovers[] = {
+        {"SegueToSave", "PresetSavePopOver"},
+        {"SegueToKeySettingsPopOver", "PopUpKeySettingsController"},
+        {"SegueToSettingsPopOver", "PopUpMIDIController"},
+        {"SegueToVelocityPopOver", "PopUpVelocityController"},
+        {"SegueToMod", "PopUpMODController"}};
+    for (const auto& [id, scene] : popovers) {
+        UIStoryboardSegueTemplate t{id, scene, UIStoryboardSegue::Kind::popover};
+        t.anchor = [segue = std::string(id)](UIViewController& root) { return hostButton(root, segue); };
+        host.segues.push_back(t);
+    }
+    host.segues.push_back({"SegueToIntro", "IntroController", UIStoryboardSegue::Kind::presentModally,
+                           UIModalPresentationStyle::formSheet});
     UIStoryboardDefinition def{"PopUpHost", "Host", {host}};
-    for (auto& s : rootPopoverScenes()) def.scenes.push_back(std::move(s));
+    for (auto& s : rootPopOverScenes()) def.scenes.push_back(std::move(s));
     UIStoryboard::registerStoryboard(def);
 }
 
@@ -86,7 +101,7 @@ protected:
         BRSettings::setBufferLength(BRSettings::BufferLength::fromRaw(7).value());
     }
     void TearDown() override {
-        DeliverableSetting::set(Deliverable::extension);
+        setCurrentDeliverable(Deliverable::extension);
         UIApplication::shared().setIdleTimerDisabled(false);
         driver.reset();
         host.reset();
@@ -345,7 +360,7 @@ TEST_F(RootPopoversTest, TheAlertsOfBothProgramsAlsoWithoutADelegate) {
     host->dismiss(false);
 
     // The standalone program keeps the screen awake and hides the background toggle meanwhile.
-    DeliverableSetting::set(Deliverable::standalone);
+    setCurrentDeliverable(Deliverable::standalone);
     conductor->backgroundAudioEnabled = true;
     midi = open<PopUpMIDIController>("SegueToSettingsPopOver");
     EXPECT_TRUE(midi->backgroundAudioToggle.lock()->isOn);
@@ -530,7 +545,11 @@ TEST_F(RootPopoversTest, TipsAndWelcomeOpenFromTheirSegues) {
     driver->pump();
     auto intro = std::dynamic_pointer_cast<InfoController>(driver->presented());
     ASSERT_TRUE(intro);
-    EXPECT_EQ(intro->popoverPresentationController()->arrowDirection(), UIPopoverArrowDirection::unknown);
+    EXPECT_EQ(intro->sceneIdentifier(), "IntroController");
+    // The welcome's box sits in the middle of the sheet.
+    const CGRect box = intro->moreView.lock()->convertTo(intro->moreView.lock()->bounds(), nullptr);
+    EXPECT_NEAR(box.midX(), 512, 1);
+    EXPECT_NEAR(box.midY(), 384, 1);
 }
 
 TEST_F(RootPopoversTest, EveryPopOverDrawsItsContentAtItsButton) {
@@ -543,8 +562,9 @@ TEST_F(RootPopoversTest, EveryPopOverDrawsItsContentAtItsButton) {
         ASSERT_TRUE(shown) << segue;
         const auto shot = measureContent(*driver->screenshot());
         const CGRect panel = shown->view()->convertTo(shown->view()->bounds(), nullptr);
-        // The panel is drawn where it was placed (the save pop-over's own background is clear).
-        if (std::string(segue) != "SegueToSave")
+        // A pop-over's panel is drawn where it was placed (the save pop-over's own background is
+        // clear; the welcome is a sheet, the whole window on a phone).
+        if (std::string(segue) != "SegueToSave" && std::string(segue) != "SegueToIntro")
             EXPECT_GT(shot.coverage, empty.coverage + 0.5 * panel.width() * panel.height() / (1024.0 * 768)) << segue;
         EXPECT_GT(shot.distance(empty), 0.01) << segue;
         for (const auto& other : seen) EXPECT_GT(shot.distance(other), 1e-4) << segue;

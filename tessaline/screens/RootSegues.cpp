@@ -1,3 +1,8 @@
+#include "tessaline/screens/RootSegues.hpp"
+
+#include <algorithm>
+#include <vector>
+
 #include "brindle/internals/BRLog.hpp"
 #include "platform/uikit/UIPopoverPresentationController.hpp"
 #include "tessaline/screens/InfoController.hpp"
@@ -74,26 +79,60 @@ void prepareRootPopover(const RootSegueContext& context, UIStoryboardSegue& segu
     }
 }
 
-std::vector<UIStoryboardScene> rootPopoverScenes() {
-    return {PresetSavePopOver::scene(),          PopUpKeySettingsController::scene(), PopUpMIDIController::scene(),
-            PopUpVelocityController::scene(),    PopUpMODController::scene(),         InfoController::midiTipsScene(),
-            InfoController::introScene()};
+std::vector<UIStoryboardScene> rootPopOverScenes() {
+    return {PresetSavePopOver::scene(),       PopUpMIDIController::scene(), PopUpKeySettingsController::scene(),
+            PopUpMODController::scene(),      PopUpVelocityController::scene(), InfoController::introScene(),
+            InfoController::midiTipsScene()};
 }
 
-std::vector<UIStoryboardSegueTemplate> rootPopoverSegues(
-    std::function<std::shared_ptr<UIView>(UIViewController& root, const std::string& segue)> anchor) {
-    const std::pair<const char*, const char*> all[] = {
-        {"SegueToSave", "PresetSavePopOver"},          {"SegueToKeySettingsPopOver", "KeySettingsPopOver"},
-        {"SegueToSettingsPopOver", "MIDISettingsPopOver"}, {"SegueToVelocityPopOver", "VelocityPopOver"},
-        {"SegueToMod", "ModPopOver"},                  {"SegueToIntro", "Intro"}};
-    std::vector<UIStoryboardSegueTemplate> list;
-    for (const auto& [id, scene] : all) {
-        UIStoryboardSegueTemplate t{id, scene, UIStoryboardSegue::Kind::popover};
-        if (anchor)
-            t.anchor = [anchor, segue = std::string(id)](UIViewController& root) { return anchor(root, segue); };
-        // The welcome sits in the middle, without an arrow.
-        if (std::string(id) == "SegueToIntro") t.arrowDirections = 0;
-        list.push_back(std::move(t));
-    }
-    return list;
+#if __has_include("tessaline/screens/ParentController.hpp")
+#include "tessaline/screens/ParentController.hpp"
+
+namespace {
+// The pop-ups hold their owner weakly: one owner per root screen, kept while that root lives.
+std::shared_ptr<RootPopoverOwner> ownerFor(ParentController& root) {
+    static std::vector<std::pair<std::weak_ptr<ParentController>, std::shared_ptr<RootPopoverOwner>>> owners;
+    std::erase_if(owners, [](const auto& entry) { return entry.first.expired(); });
+    for (const auto& [r, owner] : owners)
+        if (r.lock().get() == &root) return owner;
+    const std::weak_ptr<ParentController> weak =
+        std::static_pointer_cast<ParentController>(root.UIViewController::shared_from_this());
+    auto owner = std::make_shared<RootPopoverOwner>(RootPopoverOwner::Hooks{
+        [weak] {
+            const auto r = weak.lock();
+            return r ? r->conductor : nullptr;
+        },
+        [weak] {
+            const auto r = weak.lock();
+            return r ? r->keyboardView.lock() : nullptr;
+        },
+        [weak] {
+            const auto r = weak.lock();
+            return r ? r->midiKnobs : std::vector<std::shared_ptr<MIDIKnob>>{};
+        },
+        [weak] {
+            if (const auto r = weak.lock()) r->saveAppSettings();
+        },
+        {}});
+    owners.emplace_back(weak, owner);
+    return owner;
 }
+}  // namespace
+
+void prepareRootSegue(ParentController& root, UIStoryboardSegue& segue, const std::shared_ptr<UIResponder>&) {
+    const auto owner = ownerFor(root);
+    RootSegueContext context;
+    context.conductor = root.conductor;
+    context.keyboard = root.keyboardView.lock();
+    context.configureKeyboardButton = root.configureKeyboardButton.lock();
+    context.settingsButton = root.settingsButton.lock();
+    context.velocityButton = root.velocityButton.lock();
+    context.wheelsButton = root.wheelsButton.lock();
+    context.presetDelegate = std::static_pointer_cast<ParentController>(root.UIViewController::shared_from_this());
+    context.keySettingsDelegate = owner;
+    context.midiSettingsDelegate = owner;
+    context.velocityDelegate = owner;
+    context.modWheelDelegate = owner;
+    prepareRootPopover(context, segue);
+}
+#endif
