@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/coremidi/MIDIServer.hpp"
 #include "platform/testing/UITestDriver.hpp"
@@ -88,4 +89,5 @@ TEST_F(BluetoothButtonTest, DoneDismissesAndTheNextTapShowsAFreshList) {
     const auto& rows = second->rows();
     EXPECT_NE(std::find(rows.begin(), rows.end(), "Source: BLE Keys"), rows.end());
     EXPECT_EQ(second->tableView()->numberOfRows(0), static_cast<long>(rows.size()));
+    if (const char* dir = std::getenv("TESSALINE_SCREENSHOTS")) driver.screenshot(std::string(dir) + "/BluetoothPicker.png");
 }

@@ -5,7 +5,7 @@
 
 namespace {
 constexpr const char* kCell = "BTMIDIPortCell";
-constexpr CGFloat kNoteHeight = 64;
+constexpr CGFloat kNoteHeight = 84;
 
 std::string endpointName(MIDIEndpointRef endpoint) {
     std::string name;
@@ -61,7 +61,7 @@ void CABTMIDICentralViewController::loadView() {
 }
 
 void CABTMIDICentralViewController::viewDidLoad() {
-    setTitle("Bluetooth MIDI Devices");
+    setTitle("Bluetooth MIDI");
     source_ = std::make_shared<Source>(rows_);
     table_->dataSource = source_;
     table_->delegate = source_;

@@ -19,6 +19,7 @@ UINavigationBar::UINavigationBar(CGRect frame) : UIView(frame) {
     setBackgroundColor(UIColor(0.97, 0.97, 0.97, 1));
     titleLabel->setTextAlignment(NSTextAlignment::center);
     titleLabel->setFont(UIFont::boldSystemFont(17));
+    titleLabel->setNumberOfLines(1);
     rightButton->setHidden(true);
     rightButton->titleLabel()->setFont(UIFont::boldSystemFont(17));
     rightButton->setTitleColor(UIColor(0.0, 0.48, 1.0, 1));
@@ -45,8 +46,8 @@ void UINavigationBar::show(const UINavigationItem& item) {
 void UINavigationBar::layoutSubviews() {
     installSubviews();
     const CGRect b = bounds();
-    titleLabel->setFrame({b.minX() + 90, b.minY(), std::max<CGFloat>(0, b.width() - 180), b.height()});
-    rightButton->setFrame({b.maxX() - 86, b.minY(), 80, b.height()});
+    titleLabel->setFrame({b.minX() + 70, b.minY(), std::max<CGFloat>(0, b.width() - 140), b.height()});
+    rightButton->setFrame({b.maxX() - 68, b.minY(), 64, b.height()});
 }
 
 UINavigationController::UINavigationController(std::shared_ptr<UIViewController> rootViewController)
