@@ -1,9 +1,6 @@
 // The plug-in's view as an X11 host meets it: found through liblilv, instantiated from the
 // bundle's module with a parent window on the test's own X connection, idled, read back, and
 // driven through XTest. Skipped without a display (scripts/test starts Xvfb).
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -27,6 +24,11 @@
 #include "tessaline/testing/InstrumentRig.hpp"
 #include "tessaline/testing/LV2URIDMap.hpp"
 #include "tessaline/testing/PresetsFixture.hpp"
+
+// Last: Xlib's macros (None, Bool, Status ...) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 using namespace TessalineLV2;
