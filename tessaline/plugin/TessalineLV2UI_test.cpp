@@ -74,7 +74,6 @@ protected:
         world = nullptr;
     }
     void SetUp() override {
-        if (!std::getenv("DISPLAY") || !(display = XOpenDisplay(nullptr))) GTEST_SKIP() << "no X display";
         LilvNode* uri = lilv_new_uri(world, kPluginURI);
         plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
         lilv_node_free(uri);
@@ -98,9 +97,6 @@ protected:
         for (std::uint32_t i = 0; (descriptor = entry(i)); ++i)
             if (std::string(descriptor->URI) == kUIURI) break;
         ASSERT_NE(descriptor, nullptr);
-        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1024, 768, 0, 0, 0);
-        XMapWindow(display, parent);
-        XSync(display, False);
     }
     void TearDown() override {
         closeView();
@@ -108,7 +104,7 @@ protected:
         if (uiList) lilv_uis_free(uiList);
         if (module) dlclose(module);
         if (display) {
-            XDestroyWindow(display, parent);
+            if (parent) XDestroyWindow(display, parent);
             XCloseDisplay(display);
         }
     }
@@ -250,6 +246,18 @@ protected:
                                 return 0;
                             }};
 };
+
+// The host's top-level window, on the test's own connection, holds the view.
+class LV2ViewOnDisplay : public LV2View {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") || !(display = XOpenDisplay(nullptr))) GTEST_SKIP() << "no X display";
+        LV2View::SetUp();
+        parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1024, 768, 0, 0, 0);
+        XMapWindow(display, parent);
+        XSync(display, False);
+    }
+};
 }  // namespace
 
 TEST_F(LV2View, TheBundleDescribesAnX11ViewInThePluginsModuleThatNeedsTheInstance) {
@@ -269,7 +277,7 @@ TEST_F(LV2View, TheBundleDescribesAnX11ViewInThePluginsModuleThatNeedsTheInstanc
         EXPECT_NE(std::find(names.begin(), names.end(), need), names.end()) << need;
 }
 
-TEST_F(LV2View, ShowsTheScreenAndKnobsAndPortsAgree) {
+TEST_F(LV2ViewOnDisplay, ShowsTheScreenAndKnobsAndPortsAgree) {
     ASSERT_NO_FATAL_FAILURE(openPlugin());
     ASSERT_NO_FATAL_FAILURE(openView());
     ASSERT_EQ(requestedSizes.size(), 1u);
@@ -307,7 +315,7 @@ TEST_F(LV2View, ShowsTheScreenAndKnobsAndPortsAgree) {
     EXPECT_TRUE(writes.empty()) << "the host's own change was echoed";
 }
 
-TEST_F(LV2View, FollowsTheHostsResizes) {
+TEST_F(LV2ViewOnDisplay, FollowsTheHostsResizes) {
     ASSERT_NO_FATAL_FAILURE(openPlugin());
     ASSERT_NO_FATAL_FAILURE(openView());
     idleFor(0.2);
@@ -333,7 +341,7 @@ TEST_F(LV2View, FollowsTheHostsResizes) {
     }
 }
 
-TEST_F(LV2View, ClosingTheViewAndTheInstanceLeavesNoThread) {
+TEST_F(LV2ViewOnDisplay, ClosingTheViewAndTheInstanceLeavesNoThread) {
     // Once, for the process-wide services that start with the first instance.
     ASSERT_NO_FATAL_FAILURE(openPlugin());
     ASSERT_NO_FATAL_FAILURE(openView());
