@@ -93,7 +93,6 @@ bool UIXlibBackend::create(CGSize points) {
                                 StructureNotifyMask;
         window_ = XCreateWindow(display_, parent_, 0, 0, unsigned(w), unsigned(h), 0, CopyFromParent, InputOutput,
                                 CopyFromParent, CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
-        XSelectInput(display_, parent_, StructureNotifyMask);
         XMapWindow(display_, window_);
         if (trap.failed()) {
             os_log_with_type(uiLog(), OSLogType::error, "Cannot make a view window in the host's parent");
@@ -173,12 +172,6 @@ void UIXlibBackend::handle(UIWindow& window, XEvent& e) {
             const CGPoint size = points(width_, height_);
             window.setFrame({0, 0, size.x, size.y});
             window.addDamage(window.bounds());
-        } else if (e.xconfigure.window == parent_ && alive_ &&
-                   (e.xconfigure.width != width_ || e.xconfigure.height != height_)) {
-            // Resized as asked; the child's own notice resizes the views.
-            ErrorTrap trap(display_);
-            XResizeWindow(display_, window_, unsigned(std::max(1, e.xconfigure.width)),
-                          unsigned(std::max(1, e.xconfigure.height)));
         }
         break;
     case UnmapNotify:

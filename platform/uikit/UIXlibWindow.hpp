@@ -6,8 +6,9 @@
 // - Frames are painted into an image in memory, as in UISDLWindow.hpp; the painted rectangles
 //   are copied to the child through cairo-xlib.
 // - The scale is BRINDLE_UI_SCALE when set, else 1.
-// - The child follows the parent's size (the parent's structure events are selected too), and
-//   any size change of the child, by the host or by the parent, resizes the view tree.
+// - Any size change of the child by the host resizes the view tree. The parent's size is the
+//   host's business: hosts that embed resize the child to their allocation (a child that
+//   followed its parent would shrink to whatever size the parent has before the host lays out).
 // - Nothing waits: `dispatchPending` reads the events already queued. Button 1 is touch 0;
 //   buttons 4 to 7 are the wheel, one per notch, positive away from the user and to the right;
 //   key presses give text, Backspace `deleteBackward`. Unmapping cancels every touch in progress.

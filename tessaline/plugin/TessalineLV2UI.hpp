@@ -8,8 +8,8 @@
 // - The host's UI thread is the program's main thread: each idle call reads the window's events
 //   and runs the main run loop (queued blocks, timers, frames) without waiting.
 // - The view opens at the pad layout's size, 1024 × 768 points, and tells the host so
-//   (ui:resize); it follows the host's resizes of its window, of the parent, or through its own
-//   ui:resize interface.
+//   (ui:resize); it follows the host's resizes of its window and those through its own ui:resize
+//   interface.
 // - Inside a host the main bundle, where the screens find their images, is the LV2 bundle.
 // - Only changes made on the UI thread reach the host; changes the host made (port events, and
 //   its ports applied while rendering) are not echoed back.

@@ -322,11 +322,12 @@ TEST_F(LV2ViewOnDisplay, FollowsTheHostsResizes) {
     const struct {
         const char* how;
         int width, height;
-    } rows[] = {{"interface", 900, 700}, {"parent", 800, 600}};
+    } rows[] = {{"interface", 900, 700}, {"window", 800, 600}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.how);
-        if (std::string(row.how) == "parent") {
-            XResizeWindow(display, parent, unsigned(row.width), unsigned(row.height));
+        if (std::string(row.how) == "window") {
+            // As embedding hosts do on their allocation.
+            XResizeWindow(display, child(), unsigned(row.width), unsigned(row.height));
             XSync(display, False);
         } else {
             const auto* resize = static_cast<const LV2UI_Resize*>(descriptor->extension_data(LV2_UI__resize));
