@@ -29,11 +29,6 @@ void AudioUnitViewController::registerRootScreenLoader(RootScreenLoader l) {
     loader() = std::move(l);
 }
 
-bool AudioUnitViewController::hasRootScreenLoader() {
-    std::lock_guard lock(loaderMutex());
-    return bool(loader().instantiate);
-}
-
 std::string AudioUnitViewController::applicationSecret() {
     const char* secret = std::getenv("TESSALINE_CRASH_REPORT_SECRET");
     return secret ? secret : "";
@@ -97,19 +92,6 @@ void AudioUnitViewController::viewDidLoad() {
         screen->didMove(std::static_pointer_cast<UIViewController>(shared_from_this()));
     }
     if (audioUnit) handConductor(audioUnit);
-}
-
-void AudioUnitViewController::viewWillAppear(bool animated) {
-    if (auto screen = embedded()) screen->beginAppearance(true, animated);
-}
-void AudioUnitViewController::viewDidAppear(bool animated) {
-    if (auto screen = embedded()) screen->endAppearance(true, animated);
-}
-void AudioUnitViewController::viewWillDisappear(bool animated) {
-    if (auto screen = embedded()) screen->beginAppearance(false, animated);
-}
-void AudioUnitViewController::viewDidDisappear(bool animated) {
-    if (auto screen = embedded()) screen->endAppearance(false, animated);
 }
 
 std::shared_ptr<AUAudioUnit> AudioUnitViewController::createAudioUnit(const AudioComponentDescription& description) {

@@ -5,7 +5,7 @@
 // screen is reached through a small interface and a loader the screens register, so the audio
 // libraries build without the screens; a screen that is also a view controller is embedded.
 // Decided here: the controller's scene is built in code: a view holding `containerView`, which
-// fills it and follows its size. The embedded screen hears the controller's appearance.
+// fills it and follows its size.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,7 +40,6 @@ struct InterfaceFileCoder {};
 class AudioUnitViewController : public AUViewController, public AUAudioUnitFactory {
 public:
     static void registerRootScreenLoader(RootScreenLoader loader);
-    static bool hasRootScreenLoader();
     // The setting holding the application secret the crash client starts with
     // ($TESSALINE_CRASH_REPORT_SECRET; empty when unset).
     static std::string applicationSecret();
@@ -51,10 +50,6 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
     // Throws the unit's NSError, leaving `audioUnit` as it was.
     std::shared_ptr<AUAudioUnit> createAudioUnit(const AudioComponentDescription& componentDescription) override;
     // The cached root screen, else a new one; null when no screens are registered.

@@ -16,7 +16,7 @@
 #include "tessaline/audiounit/AudioUnitViewController.hpp"
 #include "tessaline/plugin/TessalineLV2Plugin.hpp"
 #include "tessaline/plugin/TessalineLV2URIs.hpp"
-#include "tessaline/screens/MainPaneRootScreen.hpp"
+#include "tessaline/screens/ParentController.hpp"
 
 namespace {
 // The pad layout's design size.
@@ -51,7 +51,7 @@ std::unique_ptr<TessalineLV2UI> TessalineLV2UI::create(const char* bundlePath, L
     // The host's UI thread runs the program's main queue from now on.
     RunLoop::main().makeCurrentThreadMain();
     if (bundlePath) NSBundle::setMainBundlePath(bundlePath);
-    MainPaneRootScreen::registerIfNone();
+    ParentController::registerStoryboards();
 
     std::unique_ptr<TessalineLV2UI> ui(new TessalineLV2UI);
     ui->write_ = write;

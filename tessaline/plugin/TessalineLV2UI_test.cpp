@@ -18,9 +18,10 @@
 
 #include "platform/uikit/UIWindow.hpp"
 #include "tessaline/audio/BaseParameter.hpp"
+#include "tessaline/presets/SettingsStore.hpp"
 #include "tessaline/plugin/TessalineLV2URIs.hpp"
 #include "tessaline/screens/MainController.hpp"
-#include "tessaline/screens/MainPaneRootScreen.hpp"
+#include "tessaline/screens/ParentController.hpp"
 #include "tessaline/testing/InstrumentRig.hpp"
 #include "tessaline/testing/LV2URIDMap.hpp"
 #include "tessaline/testing/PresetsFixture.hpp"
@@ -74,6 +75,10 @@ protected:
         world = nullptr;
     }
     void SetUp() override {
+        // A returning user's settings: no first-run intro over the screen.
+        AppSetting settings;
+        settings.firstRun = false;
+        ASSERT_TRUE(SettingsStore::save(settings));
         LilvNode* uri = lilv_new_uri(world, kPluginURI);
         plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
         lilv_node_free(uri);
@@ -173,7 +178,7 @@ protected:
     }
     // Where the view lays out its volume knob, in its window's points: the same screens built here.
     CGRect volumeKnobFrame(CGSize size) {
-        MainPaneRootScreen::registerIfNone();
+        ParentController::registerStoryboards();
         auto window = std::make_shared<UIWindow>(CGRect{{0, 0}, size}, 1);
         auto controller = std::make_shared<AudioUnitViewController>(InterfaceFileCoder{});
         window->setRootViewController(controller);
@@ -188,6 +193,7 @@ protected:
         }
         if (!pane) return {};
         const auto knob = pane->mainVolumeKnob.lock();
+
         return knob ? knob->convertTo(knob->bounds(), nullptr) : CGRect{};
     }
     void drag(CGPoint from, CGPoint to, int steps = 10) {
