@@ -49,22 +49,11 @@ std::shared_ptr<UIResponder> UIViewController::next() const {
     return nullptr;
 }
 
-namespace {
-// The children on display inside the controller's view hear its appearance after it.
-template <class F>
-void forwardToChildren(const UIViewController& parent, const std::shared_ptr<UIView>& view, F&& call) {
-    if (!view) return;
-    for (auto children = parent.children(); const auto& child : children)
-        if (child->isViewLoaded() && child->view()->isDescendant(view.get())) call(*child);
-}
-}  // namespace
-
 void UIViewController::beginAppearance(bool appearing, bool animated) {
     if (appearing)
         viewWillAppear(animated);
     else
         viewWillDisappear(animated);
-    forwardToChildren(*this, view_, [&](UIViewController& c) { c.beginAppearance(appearing, animated); });
 }
 
 void UIViewController::endAppearance(bool appearing, bool animated) {
@@ -72,7 +61,6 @@ void UIViewController::endAppearance(bool appearing, bool animated) {
         viewDidAppear(animated);
     else
         viewDidDisappear(animated);
-    forwardToChildren(*this, view_, [&](UIViewController& c) { c.endAppearance(appearing, animated); });
 }
 
 // ---- containment

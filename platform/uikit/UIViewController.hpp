@@ -12,8 +12,6 @@
 // - The appearance calls go to the presented controller (will/did appear) and, for styles that
 //   cover the screen (full screen, page and form sheets), to the presenter (will/did disappear).
 // - Status-bar, home-indicator and gesture overrides are accepted and have no effect.
-// - A child controller whose view is inside its parent's hears the parent's appearance calls,
-//   after the parent.
 #include <functional>
 #include <memory>
 #include <optional>

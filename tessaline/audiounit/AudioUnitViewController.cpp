@@ -94,6 +94,19 @@ void AudioUnitViewController::viewDidLoad() {
     if (audioUnit) handConductor(audioUnit);
 }
 
+void AudioUnitViewController::viewWillAppear(bool animated) {
+    if (auto screen = embedded()) screen->beginAppearance(true, animated);
+}
+void AudioUnitViewController::viewDidAppear(bool animated) {
+    if (auto screen = embedded()) screen->endAppearance(true, animated);
+}
+void AudioUnitViewController::viewWillDisappear(bool animated) {
+    if (auto screen = embedded()) screen->beginAppearance(false, animated);
+}
+void AudioUnitViewController::viewDidDisappear(bool animated) {
+    if (auto screen = embedded()) screen->endAppearance(false, animated);
+}
+
 std::shared_ptr<AUAudioUnit> AudioUnitViewController::createAudioUnit(const AudioComponentDescription& description) {
     trace("createAudioUnit with from AUVC");
     std::shared_ptr<AUAudioUnit> unit = std::make_shared<Tessaline2000_AudioUnit>(description);

@@ -5,7 +5,8 @@
 // screen is reached through a small interface and a loader the screens register, so the audio
 // libraries build without the screens; a screen that is also a view controller is embedded.
 // Decided here: the controller's scene is built in code: a view holding `containerView`, which
-// fills it and follows its size.
+// fills it and follows its size. The embedded screen hears the controller's appearance (and
+// passes it on to what it shows).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +51,10 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     // Throws the unit's NSError, leaving `audioUnit` as it was.
     std::shared_ptr<AUAudioUnit> createAudioUnit(const AudioComponentDescription& componentDescription) override;
     // The cached root screen, else a new one; null when no screens are registered.
