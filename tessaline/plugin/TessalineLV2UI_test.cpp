@@ -2,6 +2,9 @@
 // bundle's module with a parent window on the test's own X connection, idled, read back, and
 // driven through XTest. Skipped without a display (scripts/test starts Xvfb).
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>
@@ -11,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -253,16 +257,28 @@ protected:
                             }};
 };
 
-// The host's top-level window, on the test's own connection, holds the view.
+// The host's top-level window, on the test's own connection, holds the view. One such test at a
+// time has the display (tests run in parallel): windows on top of each other and one pointer.
 class LV2ViewOnDisplay : public LV2View {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY") || !(display = XOpenDisplay(nullptr))) GTEST_SKIP() << "no X display";
+        const char* name = std::getenv("DISPLAY");
+        if (!name || !(display = XOpenDisplay(nullptr))) GTEST_SKIP() << "no X display";
+        std::string lock = std::filesystem::temp_directory_path() / "tessaline-view-tests-display";
+        lock += std::string(name).substr(std::string(name).find(':') + 1);
+        lockFile = ::open(lock.c_str(), O_RDWR | O_CREAT, 0666);
+        ASSERT_GE(lockFile, 0) << lock;
+        ASSERT_EQ(flock(lockFile, LOCK_EX), 0);
         LV2View::SetUp();
         parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1024, 768, 0, 0, 0);
         XMapWindow(display, parent);
         XSync(display, False);
     }
+    void TearDown() override {
+        LV2View::TearDown();
+        if (lockFile >= 0) ::close(lockFile);
+    }
+    int lockFile = -1;
 };
 }  // namespace
 
