@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -82,30 +83,44 @@ void setColor(cairo_t* cr, const CGColor& c, double alpha) {
 
 // Three passes of a box blur of radius r over an 8-bit alpha plane.
 void boxBlur(unsigned char* data, int w, int h, int stride, int r) {
-    if (r <= 0) return;
-    std::vector<unsigned char> line(std::max(w, h));
+    if (r <= 0 || w <= 0 || h <= 0) return;
     const int win = 2 * r + 1;
+    // (sum + win / 2) / win for every reachable sum, so the passes divide by table lookup.
+    std::vector<unsigned char> mean(255 * win + 1);
+    for (size_t s = 0; s < mean.size(); ++s) mean[s] = (unsigned char)((int(s) + win / 2) / win);
+    std::vector<unsigned char> line(w), source(size_t(w) * h);
+    std::vector<int> sums(w);
     for (int pass = 0; pass < 3; ++pass) {
         for (int y = 0; y < h; ++y) {
             unsigned char* row = data + y * stride;
             int sum = 0;
-            for (int x = -r; x <= r; ++x) sum += (x >= 0 && x < w) ? row[x] : 0;
+            for (int x = 0; x <= r && x < w; ++x) sum += row[x];
             for (int x = 0; x < w; ++x) {
-                line[x] = (unsigned char)((sum + win / 2) / win);
+                line[x] = mean[sum];
                 int add = x + r + 1, sub = x - r;
                 sum += (add < w ? row[add] : 0) - (sub >= 0 ? row[sub] : 0);
             }
-            std::copy(line.begin(), line.begin() + w, row);
+            std::copy(line.begin(), line.end(), row);
         }
-        for (int x = 0; x < w; ++x) {
-            int sum = 0;
-            for (int y = -r; y <= r; ++y) sum += (y >= 0 && y < h) ? data[y * stride + x] : 0;
-            for (int y = 0; y < h; ++y) {
-                line[y] = (unsigned char)((sum + win / 2) / win);
-                int add = y + r + 1, sub = y - r;
-                sum += (add < h ? data[add * stride + x] : 0) - (sub >= 0 ? data[sub * stride + x] : 0);
+        // The vertical pass walks rows, not columns: a running sum per column over a copy.
+        for (int y = 0; y < h; ++y) std::copy(data + y * stride, data + y * stride + w, source.begin() + size_t(y) * w);
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int y = 0; y <= r && y < h; ++y) {
+            const unsigned char* in = source.data() + size_t(y) * w;
+            for (int x = 0; x < w; ++x) sums[x] += in[x];
+        }
+        for (int y = 0; y < h; ++y) {
+            unsigned char* out = data + y * stride;
+            for (int x = 0; x < w; ++x) out[x] = mean[sums[x]];
+            const int add = y + r + 1, sub = y - r;
+            if (add < h) {
+                const unsigned char* in = source.data() + size_t(add) * w;
+                for (int x = 0; x < w; ++x) sums[x] += in[x];
             }
-            for (int y = 0; y < h; ++y) data[y * stride + x] = line[y];
+            if (sub >= 0) {
+                const unsigned char* in = source.data() + size_t(sub) * w;
+                for (int x = 0; x < w; ++x) sums[x] -= in[x];
+            }
         }
     }
 }
