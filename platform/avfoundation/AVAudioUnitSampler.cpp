@@ -429,12 +429,6 @@ void AVAudioUnitSampler::loadAudioFiles(const std::vector<URL>& urls) {
 
 void AVAudioUnitSampler::loadPreset(const nlohmann::json& preset) { unit_->instrument.publish(readPreset(preset, "")); }
 
-namespace {
-bool isSoundFont(const std::string& bytes) {
-    return bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "sfbk") == 0;
-}
-}  // namespace
-
 void AVAudioUnitSampler::loadSoundBankInstrument(const URL& url, std::uint8_t program, std::uint8_t bankMSB,
                                                  std::uint8_t bankLSB) {
     unit_->playSoundFont(AVAudioUnitSamplerSoundFont::load(url.path(), program, bankMSB, bankLSB, unit_->outputRate()));
@@ -442,7 +436,8 @@ void AVAudioUnitSampler::loadSoundBankInstrument(const URL& url, std::uint8_t pr
 
 void AVAudioUnitSampler::loadInstrument(const URL& url) {
     const std::string bytes = FileManager::defaultManager().contentsOfFile(url.path());
-    if (isSoundFont(bytes)) return unit_->playSoundFont(AVAudioUnitSamplerSoundFont::load(url.path(), -1, 0, 0, unit_->outputRate()));
+    if (AVAudioUnitSamplerSoundFont::isSoundFont(bytes))
+        return unit_->playSoundFont(AVAudioUnitSamplerSoundFont::load(url.path(), -1, 0, 0, unit_->outputRate()));
     const auto start = bytes.find_first_not_of(" \t\r\n");
     if (start == std::string::npos || bytes[start] != '<')
         throw NSError(NSOSStatusErrorDomain, kAudioUnitErr_InvalidFile,

@@ -35,11 +35,11 @@ void quietFluidSynth() {
 [[noreturn]] void fail(OSStatus code, std::string reason) {
     throw NSError(NSOSStatusErrorDomain, code, {{NSLocalizedFailureReasonErrorKey, std::move(reason)}});
 }
+}  // namespace
 
-bool isSoundFont(const std::string& bytes) {
+bool AVAudioUnitSamplerSoundFont::isSoundFont(const std::string& bytes) {
     return bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "sfbk") == 0;
 }
-}  // namespace
 
 std::unique_ptr<AVAudioUnitSamplerSoundFont> AVAudioUnitSamplerSoundFont::load(const std::string& path, int program,
                                                                                std::uint8_t bankMSB,

@@ -19,6 +19,8 @@ public:
     static std::unique_ptr<AVAudioUnitSamplerSoundFont> load(const std::string& path, int program,
                                                              std::uint8_t bankMSB, std::uint8_t bankLSB,
                                                              double sampleRate);
+    // A RIFF file of the SoundFont form; says nothing of its chunks.
+    static bool isSoundFont(const std::string& bytes);
     ~AVAudioUnitSamplerSoundFont();
     AVAudioUnitSamplerSoundFont(const AVAudioUnitSamplerSoundFont&) = delete;
     AVAudioUnitSamplerSoundFont& operator=(const AVAudioUnitSamplerSoundFont&) = delete;
