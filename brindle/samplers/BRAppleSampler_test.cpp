@@ -14,6 +14,7 @@
 #include "platform/foundation/FoundationErrors.hpp"
 #include "platform/foundation/NSBundle.hpp"
 #include "platform/foundation/PropertyListSerialization.hpp"
+#include "platform/testing/SoundFontBytes.hpp"
 
 namespace {
 class BRAppleSamplerTest : public BRAudioFileTestBase {
@@ -261,11 +262,41 @@ TEST_F(BRAppleSamplerTest, SoundFontBanksAndProgramsBecomeBankSelectBytes) {
         }
     }
 
-    // The system sampler itself does not play SoundFonts yet: a clear error, logged.
+    // The system sampler refuses the damaged bank with a clear error, logged.
     sampler.setSamplerUnit(std::static_pointer_cast<AVAudioUnitSampler>(sampler.avAudioUnit()));
     OSLogCapture capture;
     EXPECT_EQ(errorOf([&] { sampler.loadMelodicSoundFont("font", 0); }),
               std::make_pair(NSOSStatusErrorDomain, std::int64_t{kAudioUnitErr_InvalidFile}));
     EXPECT_TRUE(logged(capture, "Error loading SoundFont font"));
     sampler.detach();
+}
+
+TEST_F(BRAppleSamplerTest, SoundFontPresetsPlayFromTheirBanks) {
+    std::ofstream(dir_ + "/bundle/sine.sf2", std::ios::binary) << sf2testing::soundFont({{0, 0}, {3, 5}, {128, 0}});
+    BRSamplerGraphRig rig;
+    auto sampler = std::make_shared<BRAppleSampler>();
+    rig.start(sampler);
+    struct Case {
+        const char* what;
+        std::function<void()> load;
+        std::uint8_t note, channel;
+        double hertz;
+    };
+    for (const Case& c : {Case{"melodic", [&] { sampler->loadMelodicSoundFont("sine", 0); }, 69, 0, 440},
+                          Case{"bank 3", [&] { sampler->loadSoundFont("sine", 5, 3); }, 81, 7, 880},
+                          Case{"bank 128", [&] { sampler->loadSoundFont("sine", 0, 128); }, 69, 9, 440},
+                          Case{"percussive", [&] { sampler->loadPercussiveSoundFont("sine", 0); }, 57, 1, 220}}) {
+        SCOPED_TRACE(c.what);
+        c.load();
+        sampler->play(c.note, 127, c.channel);
+        const auto out = rig.render(0.2);
+        sampler->stop(c.note, c.channel);
+        rig.render(0.05);
+        EXPECT_NEAR(BRSamplerGraphRig::frequency({out.begin() + 1024, out.end()}), c.hertz, 0.5);
+    }
+    OSLogCapture capture;
+    EXPECT_EQ(errorOf([&] { sampler->loadSoundFont("sine", 5, 0); }),
+              std::make_pair(NSOSStatusErrorDomain, std::int64_t{kAudioUnitErr_InvalidPropertyValue}));
+    EXPECT_TRUE(logged(capture, "Error loading SoundFont sine"));
+    sampler->detach();
 }

@@ -14,6 +14,7 @@
 #include "platform/audiotoolbox/AudioComponent.hpp"
 #include "platform/avfoundation/AVAudioFile.hpp"
 #include "platform/avfoundation/AVAudioRenderHandoff.hpp"
+#include "platform/avfoundation/AVAudioUnitSamplerSoundFont.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/FoundationErrors.hpp"
 #include "platform/foundation/PropertyListSerialization.hpp"
@@ -48,6 +49,7 @@ struct SamplerInstrument {
     std::vector<std::unique_ptr<SamplerSample>> samples;
     std::vector<SamplerZone> zones;
     bool byNearestRoot = true;
+    std::unique_ptr<AVAudioUnitSamplerSoundFont> soundFont;  // when set, it plays instead of the zones
 };
 
 SamplerSample readSample(const URL& url) {
@@ -183,8 +185,11 @@ public:
         rate_ = format->sampleRate();
         memory_ = AudioBufferListCreate(channels_, maximumFramesToRender() * sizeof(float));
         for (auto& v : voices_) v.zone = nullptr;
+        rebuildSoundFontForRate();
         AUAudioUnit::allocateRenderResources();
     }
+
+    double outputRate() { return (*outputs_)[0]->format()->sampleRate(); }
 
     void reset() override { resetRequested_.store(true); }
 
@@ -241,11 +246,14 @@ private:
             for (auto& b : bend_) b = 1;
             for (auto& s : sustain_) s = false;
             for (auto& v : voices_) v.zone = nullptr;
+            if (current && current->soundFont) current->soundFont->reset();
         }
         if (current != playing_) {
             for (auto& v : voices_) v.zone = nullptr;
             playing_ = current;
         }
+        AVAudioUnitSamplerSoundFont* font = current ? current->soundFont.get() : nullptr;
+        if (font) font->setTuning(globalTuning.load());
         tuning_ = std::exp2(globalTuning.load() / 1200.0);
         const auto now = static_cast<std::int64_t>(ts->mSampleTime);
         AUAudioFrameCount done = 0;
@@ -255,10 +263,13 @@ private:
                 const std::int64_t offset = std::clamp<std::int64_t>(e->head.eventSampleTime - now, 0, frames);
                 until = std::max(done, static_cast<AUAudioFrameCount>(offset));
             }
-            renderVoices(out, done, until - done);
+            if (font) renderSoundFont(*font, out, done, until - done);
+            else renderVoices(out, done, until - done);
             done = until;
             if (!e) break;
-            if (e->head.eventType == AURenderEventType::MIDI && e->MIDI.length >= 2) handle(e->MIDI);
+            if (e->head.eventType != AURenderEventType::MIDI || e->MIDI.length < 2) continue;
+            if (font) font->midi(e->MIDI.data[0], e->MIDI.data[1], e->MIDI.length >= 3 ? e->MIDI.data[2] : 0);
+            else handle(e->MIDI);
         }
         instrument.end();
         applyMasterGainAndPan(out, frames);
@@ -344,6 +355,38 @@ private:
             if (note >= z.minKey && note <= z.maxKey) start(z, note, velocity, channel);
     }
 
+    static void renderSoundFont(AVAudioUnitSamplerSoundFont& font, AudioBufferList* out, AUAudioFrameCount offset,
+                                AUAudioFrameCount count) {
+        if (out->mNumberBuffers == 0) return;
+        auto* left = static_cast<float*>(out->mBuffers[0].mData) + offset;
+        auto* right = out->mNumberBuffers > 1 ? static_cast<float*>(out->mBuffers[1].mData) + offset : left;
+        font.render(left, right, count);
+    }
+
+    // A bank loaded before the output's rate was settled is loaded again at that rate; the render
+    // thread is stopped while resources are allocated.
+    void rebuildSoundFontForRate() {
+        const SamplerInstrument* current = instrument.begin();
+        std::unique_ptr<AVAudioUnitSamplerSoundFont> font;
+        try {
+            if (current && current->soundFont && current->soundFont->sampleRate() != rate_)
+                font = current->soundFont->atRate(rate_);
+        } catch (const NSError&) {
+            // The file went away: the bank keeps playing at its old rate.
+        }
+        instrument.end();
+        if (font) playSoundFont(std::move(font));
+    }
+
+public:
+    void playSoundFont(std::unique_ptr<AVAudioUnitSamplerSoundFont> font) {
+        auto loaded = std::make_unique<SamplerInstrument>();
+        loaded->soundFont = std::move(font);
+        instrument.publish(std::move(loaded));
+    }
+
+private:
+
     void renderVoices(AudioBufferList* out, AUAudioFrameCount offset, AUAudioFrameCount count) {
         if (count == 0) return;
         for (auto& v : voices_) {
@@ -412,27 +455,15 @@ void AVAudioUnitSampler::loadAudioFiles(const std::vector<URL>& urls) {
 
 void AVAudioUnitSampler::loadPreset(const nlohmann::json& preset) { unit_->loadPresetDictionary(preset, ""); }
 
-namespace {
-bool isSoundFont(const std::string& bytes) {
-    return bytes.size() >= 12 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "sfbk") == 0;
-}
-
-[[noreturn]] void soundFontsNotPlayed() {
-    throw NSError(NSOSStatusErrorDomain, kAudioUnitErr_InvalidFile,
-                  {{NSLocalizedFailureReasonErrorKey, std::string("SoundFont banks are not played by this sampler")}});
-}
-}  // namespace
-
-void AVAudioUnitSampler::loadSoundBankInstrument(const URL& url, std::uint8_t, std::uint8_t, std::uint8_t) {
-    if (!isSoundFont(FileManager::defaultManager().contentsOfFile(url.path())))
-        throw NSError(NSOSStatusErrorDomain, kAudioUnitErr_InvalidFile,
-                      {{NSLocalizedFailureReasonErrorKey, std::string("not a SoundFont bank")}});
-    soundFontsNotPlayed();
+void AVAudioUnitSampler::loadSoundBankInstrument(const URL& url, std::uint8_t program, std::uint8_t bankMSB,
+                                                 std::uint8_t bankLSB) {
+    unit_->playSoundFont(AVAudioUnitSamplerSoundFont::load(url.path(), program, bankMSB, bankLSB, unit_->outputRate()));
 }
 
 void AVAudioUnitSampler::loadInstrument(const URL& url) {
     const std::string bytes = FileManager::defaultManager().contentsOfFile(url.path());
-    if (isSoundFont(bytes)) soundFontsNotPlayed();
+    if (AVAudioUnitSamplerSoundFont::isSoundFont(bytes))
+        return unit_->playSoundFont(AVAudioUnitSamplerSoundFont::load(url.path(), -1, 0, 0, unit_->outputRate()));
     const auto start = bytes.find_first_not_of(" \t\r\n");
     if (start == std::string::npos || bytes[start] != '<')
         throw NSError(NSOSStatusErrorDomain, kAudioUnitErr_InvalidFile,

@@ -34,6 +34,11 @@
 // - 32 voices; a note past that takes over the voice that started first.
 // - `reset()` silences every voice at the next render and centres pitch bend and the pedal; the
 //   instrument stays loaded.
+// - SoundFont banks play through FluidSynth (AVAudioUnitSamplerSoundFont.hpp): every channel plays
+//   the chosen preset; note-on/off, pitch bend (±2 semitones) and controllers 64, 120 and 123 reach
+//   it, `globalTuning` tunes its voices, `masterGain` and `stereoPan` apply to its output as to the
+//   zones'. Its own reverb and chorus stay off. A bank loaded before the output's rate is settled is
+//   loaded again at that rate when render resources are allocated.
 // Without an instrument the unit renders silence. Rendering neither allocates nor locks.
 #include <vector>
 
@@ -50,12 +55,15 @@ public:
     // Throw NSError; may wait for the end of the render cycle in progress.
     void loadAudioFiles(const std::vector<URL>& urls);
     void loadPreset(const nlohmann::json& preset);
-    // An XML property-list preset file; relative sample paths are taken from its folder. Any other
-    // format (SoundFont banks, EXS24 instruments) throws NSError (NSOSStatusErrorDomain,
-    // kAudioUnitErr_InvalidFile); damaged preset text throws as `loadPreset` does.
+    // An XML property-list preset file (relative sample paths are taken from its folder) or a
+    // SoundFont bank (its first preset by bank and program). Any other format (EXS24 instruments)
+    // throws NSError (NSOSStatusErrorDomain, kAudioUnitErr_InvalidFile); damaged preset text throws
+    // as `loadPreset` does.
     void loadInstrument(const URL& url);
-    // Playing SoundFont banks is not built yet: throws NSError (NSOSStatusErrorDomain,
-    // kAudioUnitErr_InvalidFile) after reading the file, and the instrument before stays.
+    // Bank MSB 121 selects the melodic bank `bankLSB`, 120 the percussion bank. A file that is not a
+    // SoundFont or is damaged throws NSError (NSOSStatusErrorDomain, kAudioUnitErr_InvalidFile), a
+    // preset the bank lacks or another MSB kAudioUnitErr_InvalidPropertyValue; the instrument
+    // before stays.
     virtual void loadSoundBankInstrument(const URL& url, std::uint8_t program, std::uint8_t bankMSB,
                                          std::uint8_t bankLSB);
     void reset() override;
