@@ -9,10 +9,15 @@
 #include "platform/testing/UITestDriver.hpp"
 #include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIDevice.hpp"
+#include "platform/uikit/UINavigationController.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
 #include "tessaline/presets/PresetsManager.hpp"
 #include "tessaline/presets/SettingsStore.hpp"
+#include "tessaline/screens/AboutController.hpp"
 #include "tessaline/screens/MainController.hpp"
+#include "tessaline/screens/PopUpMODController.hpp"
+#include "tessaline/screens/PopUpVelocityController.hpp"
+#include "tessaline/screens/RootPopovers.hpp"
 #include "tessaline/screens/MoreController.hpp"
 #include "tessaline/screens/PaneLayout.hpp"
 #include "tessaline/screens/PresetsController.hpp"
@@ -190,12 +195,12 @@ TEST_F(RootTest, TheKeyboardToggleMovesItsTopAndHidesTheLabelsWhileMoving) {
 
 TEST_F(RootTest, TheChannelReportSetsOmniOrTheChannelAndStores) {
     makeRoot();
-    root->midiChannelDidChange(3);
+    root->popovers()->midiChannelDidChange(3);
     EXPECT_FALSE(conductor->omniMode);
     EXPECT_EQ(conductor->midiChannelIn, 3);
     EXPECT_EQ(conductor->instrument->core->channel, 3);
     EXPECT_EQ(storedSettings()["midiChannel"], 3);
-    root->midiChannelDidChange(-1);
+    root->popovers()->midiChannelDidChange(-1);
     EXPECT_TRUE(conductor->omniMode);
     EXPECT_EQ(conductor->midiChannelIn, 0);
     EXPECT_EQ(conductor->instrument->core->channel, 0);
@@ -271,7 +276,7 @@ TEST_F(RootTest, SyntheticTouchesPlayAKeyMoveTheModPadAndTurnAKnob) {
 TEST_F(RootTest, HeadlessScreenshotsOfEachPaneDiffer) {
     makeRoot();
     std::vector<UIContentMeasure> shots;
-    for (const auto pane : {ChildView::mainView, ChildView::moreView, ChildView::presetsView}) {
+    for (const auto pane : {ChildView::mainView, ChildView::moreView, ChildView::presetsView, ChildView::aboutView}) {
         root->switchToChildView(pane);
         driver->advance(0.1);
         shots.push_back(measureContent(*driver->screenshot()));
@@ -279,6 +284,8 @@ TEST_F(RootTest, HeadlessScreenshotsOfEachPaneDiffer) {
     }
     EXPECT_GT(shots[0].distance(shots[1]), 1e-4);
     EXPECT_GT(shots[0].distance(shots[2]), 1e-4);
+    EXPECT_GT(shots[0].distance(shots[3]), 1e-4);
+    EXPECT_TRUE(std::dynamic_pointer_cast<AboutController>(root->aboutController()));
     if (const char* dir = std::getenv("TESSALINE_SCREENSHOTS")) driver->screenshot(std::string(dir) + "/root.png");
 }
 
@@ -737,3 +744,85 @@ TEST_F(RootTest, AProgramCanInstallItsOwnLifeCycle) {
     EXPECT_TRUE(root->mainButton.lock()->isSelected());
 }
 }  // namespace
+
+// The root's pop-overs, shown from the root itself.
+
+TEST_F(RootTest, EveryPopOverOfTheRootDrawsAtItsButton) {
+    makeRoot();
+    root->keyboardContainerView.lock()->setHidden(false);
+    root->view()->setNeedsLayout();
+    driver->pump();
+    const auto empty = measureContent(*driver->screenshot());
+    const std::pair<const char*, std::weak_ptr<SynthUIButton> ParentController::*> popovers[] = {
+        {"SegueToKeySettingsPopOver", &ParentController::configureKeyboardButton},
+        {"SegueToSettingsPopOver", &ParentController::settingsButton},
+        {"SegueToVelocityPopOver", &ParentController::velocityButton},
+        {"SegueToMod", &ParentController::wheelsButton}};
+    std::vector<UIContentMeasure> seen;
+    for (const auto& [segue, button] : popovers) {
+        root->performSegue(segue, root);
+        driver->pump();
+        const auto shown = root->presentedViewController();
+        ASSERT_TRUE(shown) << segue;
+        const auto popover = shown->popoverPresentationController();
+        ASSERT_TRUE(popover) << segue;
+        EXPECT_EQ(popover->sourceView(), (root.get()->*button).lock()) << segue;
+        const auto shot = measureContent(*driver->screenshot());
+        const CGRect panel = shown->view()->convertTo(shown->view()->bounds(), nullptr);
+        EXPECT_GT(shot.coverage, empty.coverage + 0.3 * panel.width() * panel.height() / (1024.0 * 768)) << segue;
+        for (const auto& other : seen) EXPECT_GT(shot.distance(other), 1e-4) << segue;
+        seen.push_back(shot);
+        if (const char* dir = std::getenv("TESSALINE_SCREENSHOTS"))
+            driver->screenshot(std::string(dir) + "/root-" + segue + ".png");
+        root->dismiss(false);
+        driver->pump();
+    }
+    root->performSegue("SegueToSave", root);
+    driver->pump();
+    ASSERT_TRUE(std::dynamic_pointer_cast<PresetSavePopOver>(root->presentedViewController()));
+    EXPECT_GT(measureContent(*driver->screenshot()).distance(empty), 0.005);
+    root->dismiss(false);
+    driver->pump();
+
+    // The Bluetooth button sits in the top bar: anchored in the root's view, its picker opens
+    // centred there without an arrow.
+    driver->tap(root->bluetoothButton.lock());
+    driver->pump();
+    const auto navigation = std::dynamic_pointer_cast<UINavigationController>(root->presentedViewController());
+    ASSERT_TRUE(navigation);
+    const auto popover = navigation->popoverPresentationController();
+    EXPECT_EQ(popover->sourceView(), root->view());
+    EXPECT_EQ(popover->permittedArrowDirections(), UIPopoverArrowDirection(0));
+    EXPECT_NEAR(popover->sourceRect().midX(), 512, 1);
+    EXPECT_GT(measureContent(*driver->screenshot()).distance(empty), 0.005);
+}
+
+TEST_F(RootTest, ThePopUpsReportToTheRootOnceAndKeepChangesWithoutAConductor) {
+    makeRoot(false);
+    root->performSegue("SegueToVelocityPopOver", root);
+    driver->pump();
+    const auto velocity = std::dynamic_pointer_cast<PopUpVelocityController>(root->presentedViewController());
+    ASSERT_TRUE(velocity);
+    EXPECT_EQ(velocity->delegate.lock(), root->popovers());
+    velocity->delegate.lock()->velocityTaperDidChange(VelocityTaper::hard);
+    EXPECT_DOUBLE_EQ(root->appSettings->velocityTaper, 4.0);
+    EXPECT_DOUBLE_EQ(storedSettings()["velocityTaper"].get<double>(), 4.0);
+    root->dismiss(false);
+
+    const auto owner = root->popovers();
+    owner->pitchBendUpperRangeDidChange(7);
+    owner->backgroundAudioDidChange(true);
+    owner->midiChannelDidChange(5);
+    const auto stored = storedSettings();
+    EXPECT_EQ(stored["pitchBendUpperSemitones"], 7);
+    EXPECT_EQ(stored["backgroundAudioOn"], true);
+    EXPECT_EQ(stored["midiChannel"], 5);
+    EXPECT_EQ(stored["omniMode"], false);
+    // Handed over later, the conductor takes what was chosen meanwhile.
+    root->conductor = conductor;
+    root->passConductorToPanes();
+    EXPECT_FLOAT_EQ(conductor->pitchBendUpperSemitones, 7);
+    EXPECT_DOUBLE_EQ(conductor->velocityTaper, 4.0);
+    EXPECT_EQ(conductor->midiChannelIn, 5);
+    EXPECT_FALSE(conductor->omniMode);
+}
