@@ -111,6 +111,8 @@ ParentController::ParentController(const NSCoder& coder) : UIViewController(code
 ParentController::ParentController(std::optional<std::string>, const NSBundle*) { setUpFields(); }
 ParentController::~ParentController() {
     for (const auto& t : observers_) LocalNotificationCenter::shared().center.removeObserver(t);
+    // The Bluetooth button holds the root's view it is anchored in, and the view holds the button.
+    if (const auto b = bluetoothButton.lock()) b->anchorPicker(nullptr);
 }
 
 void ParentController::setUpFields() {

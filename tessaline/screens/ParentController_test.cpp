@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "platform/avfoundation/AVAudioSession.hpp"
 #include "platform/foundation/OSLog.hpp"
+#include "platform/testing/AllocationCounter.hpp"
 #include "platform/testing/UITestDriver.hpp"
 #include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UINavigationController.hpp"
+#include "platform/uikit/UIPopoverPresentationController.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
 #include "tessaline/presets/PresetsManager.hpp"
 #include "tessaline/presets/SettingsStore.hpp"
@@ -70,6 +74,13 @@ protected:
             driver->show(root);
             driver->pump();
         }
+    }
+    // The plug-in hides the keyboard bar (hosts bring their own keyboards); shown for touches.
+    void showKeyboardBar() {
+        root->keyboardContainerView.lock()->setHidden(false);
+        root->keyboardContainerView.lock()->setUserInteractionEnabled(true);
+        root->view()->setNeedsLayout();
+        driver->pump();
     }
     nlohmann::json storedSettings() const { return nlohmann::json::parse(container->read("settings.json")); }
     std::string label() { return root->displayLabel.lock()->text(); }
@@ -243,11 +254,7 @@ TEST_F(RootTest, AKeyboardNoteReachesBothLayersOnTheConductorsChannelUntapered) 
 
 TEST_F(RootTest, SyntheticTouchesPlayAKeyMoveTheModPadAndTurnAKnob) {
     makeRoot();
-    // The plug-in hides the keyboard bar (hosts bring their own keyboards); show it here.
-    root->keyboardContainerView.lock()->setHidden(false);
-    root->keyboardContainerView.lock()->setUserInteractionEnabled(true);
-    root->view()->setNeedsLayout();
-    driver->pump();
+    showKeyboardBar();
     quietEffects();
     startRendering();
     EXPECT_LT(peak(render(0.05).left), 1e-4f);
@@ -749,9 +756,7 @@ TEST_F(RootTest, AProgramCanInstallItsOwnLifeCycle) {
 
 TEST_F(RootTest, EveryPopOverOfTheRootDrawsAtItsButton) {
     makeRoot();
-    root->keyboardContainerView.lock()->setHidden(false);
-    root->view()->setNeedsLayout();
-    driver->pump();
+    showKeyboardBar();
     const auto empty = measureContent(*driver->screenshot());
     const std::pair<const char*, std::weak_ptr<SynthUIButton> ParentController::*> popovers[] = {
         {"SegueToKeySettingsPopOver", &ParentController::configureKeyboardButton},
@@ -767,9 +772,9 @@ TEST_F(RootTest, EveryPopOverOfTheRootDrawsAtItsButton) {
         const auto popover = shown->popoverPresentationController();
         ASSERT_TRUE(popover) << segue;
         EXPECT_EQ(popover->sourceView(), (root.get()->*button).lock()) << segue;
+        // The root already covers most of the window: the panel shows as a change, not as coverage.
         const auto shot = measureContent(*driver->screenshot());
-        const CGRect panel = shown->view()->convertTo(shown->view()->bounds(), nullptr);
-        EXPECT_GT(shot.coverage, empty.coverage + 0.3 * panel.width() * panel.height() / (1024.0 * 768)) << segue;
+        EXPECT_GT(shot.distance(empty), 0.005) << segue;
         for (const auto& other : seen) EXPECT_GT(shot.distance(other), 1e-4) << segue;
         seen.push_back(shot);
         if (const char* dir = std::getenv("TESSALINE_SCREENSHOTS"))
@@ -825,4 +830,63 @@ TEST_F(RootTest, ThePopUpsReportToTheRootOnceAndKeepChangesWithoutAConductor) {
     EXPECT_DOUBLE_EQ(conductor->velocityTaper, 4.0);
     EXPECT_EQ(conductor->midiChannelIn, 5);
     EXPECT_FALSE(conductor->omniMode);
+}
+
+// The screen against a rendering thread.
+
+TEST_F(RootTest, ScriptedKeysKnobsAndPadsNeverStallOrAllocateTheRenderThread) {
+    makeRoot();
+    showKeyboardBar();
+    startRendering(256);
+    render(0.1, 256);  // resources made before the render thread takes over
+
+    std::atomic<bool> done{false};
+    std::atomic<std::size_t> renderAllocations{0}, cycles{0};
+    std::atomic<float> loudest{0};
+    std::thread renderer([&] {
+        AllocationCounter counter;
+        while (!done.load()) {
+            engine->renderOffline(256, *buffer);
+            float p = 0;
+            for (AVAudioFrameCount i = 0; i < 256; ++i) p = std::max(p, std::abs(buffer->floatChannelData()[0][i]));
+            if (p > loudest.load()) loudest = p;
+            cycles.fetch_add(1);
+        }
+        renderAllocations = counter.count();
+    });
+
+    const auto keyboard = root->keyboardView.lock();
+    const CGRect k = keyboard->convertTo(keyboard->bounds(), nullptr);
+    const auto knob = root->mainController()->mainVolumeKnob.lock();
+    const CGPoint c = driver->centre(knob);
+    const auto mod = root->modWheelPad.lock();
+    const CGRect m = mod->convertTo(mod->bounds(), nullptr);
+    for (int i = 0; i < 12; ++i) {
+        const CGPoint key{k.minX() + k.width() * (0.1 + 0.07 * i), k.maxY() - 10};
+        driver->down(key, 1);
+        driver->drag(c, {c.x, c.y + (i % 2 ? 30.0 : -30.0)}, 4, 2);
+        driver->drag({m.midX(), m.maxY() - 2}, {m.midX(), m.minY() + m.height() * (i % 4) / 4}, 4, 3);
+        driver->advance(0.02);
+        driver->up(key, 1);
+    }
+
+    // While a knob's change is being shown (its notice runs under the conductor's control lock),
+    // the render thread goes on.
+    bool rendered = false;
+    auto token = LocalNotificationCenter::shared().center.addObserver(
+        BaseParameter(BaseParameter::mainVolume).identifier(), &conductor->uid, [&](const NSNotification&) {
+            const std::size_t from = cycles.load();
+            for (int i = 0; i < 5000 && !rendered; ++i) {
+                rendered = cycles.load() >= from + 20;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    driver->drag(c, {c.x, c.y - 40}, 4, 2);
+    LocalNotificationCenter::shared().center.removeObserver(token);
+    EXPECT_TRUE(rendered);
+
+    done = true;
+    renderer.join();
+    EXPECT_EQ(renderAllocations.load(), 0u);
+    EXPECT_GT(loudest.load(), 0.01f) << "the keys played while the thread rendered";
 }

@@ -19,6 +19,7 @@ void RootPopoverOwner::midiChannelDidChange(int channel) {
         if (channel < 0) {
             c->omniMode.store(true);
             c->midiChannelIn.store(0);
+            c->instrument->core->channel = 0;
         } else {
             const auto byte = static_cast<std::uint8_t>(std::min(channel, 255));
             c->midiChannelIn.store(byte);
