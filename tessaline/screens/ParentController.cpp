@@ -16,6 +16,7 @@
 #include "tessaline/screens/MainController.hpp"
 #include "tessaline/screens/MoreController.hpp"
 #include "tessaline/screens/PresetsController.hpp"
+#include "tessaline/screens/RootPopovers.hpp"
 #include "tessaline/screens/RootSegues.hpp"
 #include "tessaline/screens/RootViews.hpp"
 
@@ -110,6 +111,8 @@ ParentController::ParentController(const NSCoder& coder) : UIViewController(code
 ParentController::ParentController(std::optional<std::string>, const NSBundle*) { setUpFields(); }
 ParentController::~ParentController() {
     for (const auto& t : observers_) LocalNotificationCenter::shared().center.removeObserver(t);
+    // The Bluetooth button holds the root's view it is anchored in, and the view holds the button.
+    if (const auto b = bluetoothButton.lock()) b->anchorPicker(nullptr);
 }
 
 void ParentController::setUpFields() {
@@ -371,68 +374,31 @@ void ParentController::setKeyboardTop(CGFloat top) {
     view()->layoutIfNeeded();
 }
 
-void ParentController::midiChannelDidChange(int channel) {
-    if (conductor) {
-        const std::uint8_t c = channel < 0 ? 0 : static_cast<std::uint8_t>(std::min(channel, 255));
-        conductor->midiChannelIn = c;
-        conductor->instrument->core->channel = c;
-        conductor->omniMode = channel < 0;
-    }
-    saveAppSettings();
-}
-
-void ParentController::keySettingsDidChange(int octaveRange, int labelMode, bool darkMode) {
-    if (const auto k = keyboardView.lock()) {
-        k->octaveCount = octaveRange;
-        k->labelMode = labelMode;
-        k->darkMode = darkMode;
-        k->setNeedsDisplay();
-    }
-    saveAppSettings();
-}
-
-void ParentController::backgroundAudioDidChange(bool on) {
-    if (conductor) conductor->backgroundAudioEnabled = on;
-    else appSettings->backgroundAudioOn = on;
-    saveAppSettings();
-}
-
-void ParentController::bufferSizeDidChange() { saveAppSettings(); }
-
-void ParentController::resetMIDILearn() {
-    for (const auto& k : midiKnobs) {
-        k->setMidiCC(255);
-        if (const auto p = k->parameter()) {
-            if (conductor) conductor->setMIDIControllers(p->baseParameter, {});
-            else p->midiControllers.clear();
-        }
-        k->hotspotView->setBackgroundColor(UIColor(222 / 255.0, 232 / 255.0, 234 / 255.0, 0.1977));
-    }
-    if (!conductor) appSettings->midiCCs.clear();
-    saveAppSettings();
-}
-
-void ParentController::pitchBendUpperRangeDidChange(double value) {
-    if (conductor) conductor->pitchBendUpperSemitones = static_cast<float>(value);
-    else appSettings->pitchBendUpperSemitones = static_cast<float>(value);
-    saveAppSettings();
-}
-
-void ParentController::pitchBendLowerRangeDidChange(double value) {
-    if (conductor) conductor->pitchBendLowerSemitones = static_cast<float>(-value);
-    else appSettings->pitchBendLowerSemitones = static_cast<float>(-value);
-    saveAppSettings();
-}
-
-void ParentController::velocitySettingDidChange(KeyboardVelocitySetting setting) {
-    if (const auto k = keyboardView.lock()) k->velocitySetting = setting;
-    saveAppSettings();
-}
-
-void ParentController::velocityTaperDidChange(double taper) {
-    if (conductor) conductor->velocityTaper = taper;
-    else appSettings->velocityTaper = taper;
-    saveAppSettings();
+std::shared_ptr<RootPopoverOwner> ParentController::popovers() {
+    if (popovers_) return popovers_;
+    const auto weak = weakSelf();
+    popovers_ = std::make_shared<RootPopoverOwner>(RootPopoverOwner::Hooks{
+        [weak] {
+            const auto r = weak.lock();
+            return r ? r->conductor : nullptr;
+        },
+        [weak] {
+            const auto r = weak.lock();
+            return r ? r->keyboardView.lock() : nullptr;
+        },
+        [weak] {
+            const auto r = weak.lock();
+            return r ? r->midiKnobs : std::vector<std::shared_ptr<MIDIKnob>>{};
+        },
+        [weak] {
+            if (const auto r = weak.lock()) r->saveAppSettings();
+        },
+        {},
+        [weak] {
+            const auto r = weak.lock();
+            return r ? r->appSettings : nullptr;
+        }});
+    return popovers_;
 }
 
 void ParentController::prepare(UIStoryboardSegue& segue, const std::shared_ptr<UIResponder>& sender) {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "brindle/midi/BRMIDIListener.hpp"
+#include "brindle/ui/BRBluetoothMIDIButton.hpp"
 #include "platform/foundation/NSNotificationCenter.hpp"
 #include "platform/uikit/NSLayoutConstraint.hpp"
 #include "platform/uikit/UIButton.hpp"
@@ -50,6 +51,7 @@ class MainController;
 class MoreController;
 class PresetsController;
 class PresetsManager;
+class RootPopoverOwner;
 class ParentController;
 class UIGestureRecognizer;
 struct UIStoryboardScene;
@@ -97,7 +99,7 @@ public:
     std::weak_ptr<SynthKeyboard> keyboardView;
     std::weak_ptr<UILabel> displayLabel;
     std::weak_ptr<UIView> headsUpView;
-    std::weak_ptr<UIButton> bluetoothButton;
+    std::weak_ptr<BRBluetoothMIDIButton> bluetoothButton;
     std::weak_ptr<PresetUIButton> saveButton;
     std::weak_ptr<KeyboardContainer> keyboardContainerView;
     std::weak_ptr<NSLayoutConstraint> keyboardTopConstraint;
@@ -163,16 +165,9 @@ public:
     void toggleKeyboard();
     void animateKeyboardTop(CGFloat top);
     void setKeyboardTop(CGFloat top);
-    void midiChannelDidChange(int channel);
-    void keySettingsDidChange(int octaveRange, int labelMode, bool darkMode);
-    // The settings pop-ups' other reports.
-    void backgroundAudioDidChange(bool on);
-    void bufferSizeDidChange();
-    void resetMIDILearn();
-    void pitchBendUpperRangeDidChange(double value);
-    void pitchBendLowerRangeDidChange(double value);
-    void velocitySettingDidChange(KeyboardVelocitySetting setting);
-    void velocityTaperDidChange(double taper);
+    // The root's side of the pop-ups (channel, key settings, background audio, buffer size, MIDI
+    // learn reset, bend ranges, velocity), made on first use and kept while the root lives.
+    std::shared_ptr<RootPopoverOwner> popovers();
 
     // Notes, echoes, notifications.
     void noteOn(std::uint8_t note, std::uint8_t velocity, int offset) override;
@@ -235,4 +230,5 @@ private:
     std::weak_ptr<UIViewController> shownPane_;
     bool appeared_ = false;
     std::shared_ptr<UIGestureRecognizer> labelTap_;
+    std::shared_ptr<RootPopoverOwner> popovers_;
 };

@@ -79,19 +79,9 @@ void ParentController::setDefaultsFromAppSettings() {
     const auto keyboard = keyboardView.lock();
     const AppSetting& s = *appSettings;
     if (keyboard) keyboard->velocitySetting = velocityMode(s.velocitySetting);
-    if (conductor) {
-        conductor->velocityTaper = s.velocityTaper;
-        conductor->midiChannelIn = s.midiChannelByte();
-        conductor->instrument->core->channel = s.midiChannelByte();
-        conductor->omniMode = s.omniMode;
-        conductor->backgroundAudioEnabled = s.backgroundAudioOn;
-    }
+    applySettingsToConductor();
     BRSettings::setBufferLength(s.bufferLength());
     setPreferredBufferDuration(true);
-    if (conductor) {
-        // The learnt controllers and the bend ranges: the rest of the conductor's share.
-        applySettingsToConductor();
-    }
     if (keyboard) {
         keyboard->labelMode = static_cast<int>(s.labelMode);
         keyboard->octaveCount = static_cast<int>(s.octaveRange);

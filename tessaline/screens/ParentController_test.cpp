@@ -2,17 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "platform/avfoundation/AVAudioSession.hpp"
 #include "platform/foundation/OSLog.hpp"
+#include "platform/testing/AllocationCounter.hpp"
 #include "platform/testing/UITestDriver.hpp"
 #include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIDevice.hpp"
+#include "platform/uikit/UINavigationController.hpp"
+#include "platform/uikit/UIPopoverPresentationController.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
 #include "tessaline/presets/PresetsManager.hpp"
 #include "tessaline/presets/SettingsStore.hpp"
+#include "tessaline/screens/AboutController.hpp"
 #include "tessaline/screens/MainController.hpp"
+#include "tessaline/screens/PopUpMODController.hpp"
+#include "tessaline/screens/PopUpVelocityController.hpp"
+#include "tessaline/screens/RootPopovers.hpp"
 #include "tessaline/screens/MoreController.hpp"
 #include "tessaline/screens/PaneLayout.hpp"
 #include "tessaline/screens/PresetsController.hpp"
@@ -65,6 +74,13 @@ protected:
             driver->show(root);
             driver->pump();
         }
+    }
+    // The plug-in hides the keyboard bar (hosts bring their own keyboards); shown for touches.
+    void showKeyboardBar() {
+        root->keyboardContainerView.lock()->setHidden(false);
+        root->keyboardContainerView.lock()->setUserInteractionEnabled(true);
+        root->view()->setNeedsLayout();
+        driver->pump();
     }
     nlohmann::json storedSettings() const { return nlohmann::json::parse(container->read("settings.json")); }
     std::string label() { return root->displayLabel.lock()->text(); }
@@ -190,12 +206,12 @@ TEST_F(RootTest, TheKeyboardToggleMovesItsTopAndHidesTheLabelsWhileMoving) {
 
 TEST_F(RootTest, TheChannelReportSetsOmniOrTheChannelAndStores) {
     makeRoot();
-    root->midiChannelDidChange(3);
+    root->popovers()->midiChannelDidChange(3);
     EXPECT_FALSE(conductor->omniMode);
     EXPECT_EQ(conductor->midiChannelIn, 3);
     EXPECT_EQ(conductor->instrument->core->channel, 3);
     EXPECT_EQ(storedSettings()["midiChannel"], 3);
-    root->midiChannelDidChange(-1);
+    root->popovers()->midiChannelDidChange(-1);
     EXPECT_TRUE(conductor->omniMode);
     EXPECT_EQ(conductor->midiChannelIn, 0);
     EXPECT_EQ(conductor->instrument->core->channel, 0);
@@ -238,11 +254,7 @@ TEST_F(RootTest, AKeyboardNoteReachesBothLayersOnTheConductorsChannelUntapered) 
 
 TEST_F(RootTest, SyntheticTouchesPlayAKeyMoveTheModPadAndTurnAKnob) {
     makeRoot();
-    // The plug-in hides the keyboard bar (hosts bring their own keyboards); show it here.
-    root->keyboardContainerView.lock()->setHidden(false);
-    root->keyboardContainerView.lock()->setUserInteractionEnabled(true);
-    root->view()->setNeedsLayout();
-    driver->pump();
+    showKeyboardBar();
     quietEffects();
     startRendering();
     EXPECT_LT(peak(render(0.05).left), 1e-4f);
@@ -271,7 +283,7 @@ TEST_F(RootTest, SyntheticTouchesPlayAKeyMoveTheModPadAndTurnAKnob) {
 TEST_F(RootTest, HeadlessScreenshotsOfEachPaneDiffer) {
     makeRoot();
     std::vector<UIContentMeasure> shots;
-    for (const auto pane : {ChildView::mainView, ChildView::moreView, ChildView::presetsView}) {
+    for (const auto pane : {ChildView::mainView, ChildView::moreView, ChildView::presetsView, ChildView::aboutView}) {
         root->switchToChildView(pane);
         driver->advance(0.1);
         shots.push_back(measureContent(*driver->screenshot()));
@@ -279,6 +291,8 @@ TEST_F(RootTest, HeadlessScreenshotsOfEachPaneDiffer) {
     }
     EXPECT_GT(shots[0].distance(shots[1]), 1e-4);
     EXPECT_GT(shots[0].distance(shots[2]), 1e-4);
+    EXPECT_GT(shots[0].distance(shots[3]), 1e-4);
+    EXPECT_TRUE(std::dynamic_pointer_cast<AboutController>(root->aboutController()));
     if (const char* dir = std::getenv("TESSALINE_SCREENSHOTS")) driver->screenshot(std::string(dir) + "/root.png");
 }
 
@@ -737,3 +751,142 @@ TEST_F(RootTest, AProgramCanInstallItsOwnLifeCycle) {
     EXPECT_TRUE(root->mainButton.lock()->isSelected());
 }
 }  // namespace
+
+// The root's pop-overs, shown from the root itself.
+
+TEST_F(RootTest, EveryPopOverOfTheRootDrawsAtItsButton) {
+    makeRoot();
+    showKeyboardBar();
+    const auto empty = measureContent(*driver->screenshot());
+    const std::pair<const char*, std::weak_ptr<SynthUIButton> ParentController::*> popovers[] = {
+        {"SegueToKeySettingsPopOver", &ParentController::configureKeyboardButton},
+        {"SegueToSettingsPopOver", &ParentController::settingsButton},
+        {"SegueToVelocityPopOver", &ParentController::velocityButton},
+        {"SegueToMod", &ParentController::wheelsButton}};
+    std::vector<UIContentMeasure> seen;
+    for (const auto& [segue, button] : popovers) {
+        root->performSegue(segue, root);
+        driver->pump();
+        const auto shown = root->presentedViewController();
+        ASSERT_TRUE(shown) << segue;
+        const auto popover = shown->popoverPresentationController();
+        ASSERT_TRUE(popover) << segue;
+        EXPECT_EQ(popover->sourceView(), (root.get()->*button).lock()) << segue;
+        // The root already covers most of the window: the panel shows as a change, not as coverage.
+        const auto shot = measureContent(*driver->screenshot());
+        EXPECT_GT(shot.distance(empty), 0.005) << segue;
+        for (const auto& other : seen) EXPECT_GT(shot.distance(other), 1e-4) << segue;
+        seen.push_back(shot);
+        if (const char* dir = std::getenv("TESSALINE_SCREENSHOTS"))
+            driver->screenshot(std::string(dir) + "/root-" + segue + ".png");
+        root->dismiss(false);
+        driver->pump();
+    }
+    root->performSegue("SegueToSave", root);
+    driver->pump();
+    ASSERT_TRUE(std::dynamic_pointer_cast<PresetSavePopOver>(root->presentedViewController()));
+    EXPECT_GT(measureContent(*driver->screenshot()).distance(empty), 0.005);
+    root->dismiss(false);
+    driver->pump();
+
+    // The Bluetooth button sits in the top bar: anchored in the root's view, its picker opens
+    // centred there without an arrow.
+    driver->tap(root->bluetoothButton.lock());
+    driver->pump();
+    const auto navigation = std::dynamic_pointer_cast<UINavigationController>(root->presentedViewController());
+    ASSERT_TRUE(navigation);
+    const auto popover = navigation->popoverPresentationController();
+    EXPECT_EQ(popover->sourceView(), root->view());
+    EXPECT_EQ(popover->permittedArrowDirections(), UIPopoverArrowDirection(0));
+    EXPECT_NEAR(popover->sourceRect().midX(), 512, 1);
+    EXPECT_GT(measureContent(*driver->screenshot()).distance(empty), 0.005);
+}
+
+TEST_F(RootTest, ThePopUpsReportToTheRootOnceAndKeepChangesWithoutAConductor) {
+    makeRoot(false);
+    root->performSegue("SegueToVelocityPopOver", root);
+    driver->pump();
+    const auto velocity = std::dynamic_pointer_cast<PopUpVelocityController>(root->presentedViewController());
+    ASSERT_TRUE(velocity);
+    EXPECT_EQ(velocity->delegate.lock(), root->popovers());
+    velocity->delegate.lock()->velocityTaperDidChange(VelocityTaper::hard);
+    EXPECT_DOUBLE_EQ(root->appSettings->velocityTaper, 4.0);
+    EXPECT_DOUBLE_EQ(storedSettings()["velocityTaper"].get<double>(), 4.0);
+    root->dismiss(false);
+
+    const auto owner = root->popovers();
+    owner->pitchBendUpperRangeDidChange(7);
+    owner->backgroundAudioDidChange(true);
+    owner->midiChannelDidChange(5);
+    const auto stored = storedSettings();
+    EXPECT_EQ(stored["pitchBendUpperSemitones"], 7);
+    EXPECT_EQ(stored["backgroundAudioOn"], true);
+    EXPECT_EQ(stored["midiChannel"], 5);
+    EXPECT_EQ(stored["omniMode"], false);
+    // Handed over later, the conductor takes what was chosen meanwhile.
+    root->conductor = conductor;
+    root->passConductorToPanes();
+    EXPECT_FLOAT_EQ(conductor->pitchBendUpperSemitones, 7);
+    EXPECT_DOUBLE_EQ(conductor->velocityTaper, 4.0);
+    EXPECT_EQ(conductor->midiChannelIn, 5);
+    EXPECT_FALSE(conductor->omniMode);
+}
+
+// The screen against a rendering thread.
+
+TEST_F(RootTest, ScriptedKeysKnobsAndPadsNeverStallOrAllocateTheRenderThread) {
+    makeRoot();
+    showKeyboardBar();
+    startRendering(256);
+    render(0.1, 256);  // resources made before the render thread takes over
+
+    std::atomic<bool> done{false};
+    std::atomic<std::size_t> renderAllocations{0}, cycles{0};
+    std::atomic<float> loudest{0};
+    std::thread renderer([&] {
+        AllocationCounter counter;
+        while (!done.load()) {
+            engine->renderOffline(256, *buffer);
+            float p = 0;
+            for (AVAudioFrameCount i = 0; i < 256; ++i) p = std::max(p, std::abs(buffer->floatChannelData()[0][i]));
+            if (p > loudest.load()) loudest = p;
+            cycles.fetch_add(1);
+        }
+        renderAllocations = counter.count();
+    });
+
+    const auto keyboard = root->keyboardView.lock();
+    const CGRect k = keyboard->convertTo(keyboard->bounds(), nullptr);
+    const auto knob = root->mainController()->mainVolumeKnob.lock();
+    const CGPoint c = driver->centre(knob);
+    const auto mod = root->modWheelPad.lock();
+    const CGRect m = mod->convertTo(mod->bounds(), nullptr);
+    for (int i = 0; i < 12; ++i) {
+        const CGPoint key{k.minX() + k.width() * (0.1 + 0.07 * i), k.maxY() - 10};
+        driver->down(key, 1);
+        driver->drag(c, {c.x, c.y + (i % 2 ? 30.0 : -30.0)}, 4, 2);
+        driver->drag({m.midX(), m.maxY() - 2}, {m.midX(), m.minY() + m.height() * (i % 4) / 4}, 4, 3);
+        driver->advance(0.02);
+        driver->up(key, 1);
+    }
+
+    // While a knob's change is being shown (its notice runs under the conductor's control lock),
+    // the render thread goes on.
+    bool rendered = false;
+    auto token = LocalNotificationCenter::shared().center.addObserver(
+        BaseParameter(BaseParameter::mainVolume).identifier(), &conductor->uid, [&](const NSNotification&) {
+            const std::size_t from = cycles.load();
+            for (int i = 0; i < 5000 && !rendered; ++i) {
+                rendered = cycles.load() >= from + 20;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    driver->drag(c, {c.x, c.y - 40}, 4, 2);
+    LocalNotificationCenter::shared().center.removeObserver(token);
+    EXPECT_TRUE(rendered);
+
+    done = true;
+    renderer.join();
+    EXPECT_EQ(renderAllocations.load(), 0u);
+    EXPECT_GT(loudest.load(), 0.01f) << "the keys played while the thread rendered";
+}

@@ -6,6 +6,7 @@
 #include "platform/uikit/UIFont.hpp"
 #include "platform/uikit/UIImage.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
+#include "tessaline/screens/AboutController.hpp"
 #include "tessaline/screens/MainController.hpp"
 #include "tessaline/screens/MoreController.hpp"
 #include "tessaline/screens/PCMController.hpp"
@@ -101,7 +102,7 @@ void buildRoot(ParentController& c, bool phone) {
     auto settings = button<SynthUIButton>("SETTINGS");
     auto learn = button<NavButton>("LEARN");
     auto panic = button<PresetUIButton>("PANIC");
-    auto bluetooth = std::make_shared<UIButton>();
+    auto bluetooth = std::make_shared<BRBluetoothMIDIButton>();
     bluetooth->setTitle("BT");
     bluetooth->setTitleColor(UIColor(0.9, 0.9, 0.92, 1));
     bar.place(save, {752, 10, 56, 36});
@@ -109,6 +110,9 @@ void buildRoot(ParentController& c, bool phone) {
     bar.place(learn, {888, 10, 52, 36});
     bar.place(panic, {944, 10, 52, 36});
     bar.place(bluetooth, {998, 14, 22, 28});
+    // The button sits in the top bar, not in a controller's own view: anchored in the root's
+    // view, the picker opens centred there.
+    bluetooth->anchorPicker(root);
     root->addSubview(root->topBar);
 
     auto container = std::make_shared<UIView>();
@@ -237,6 +241,7 @@ InterfaceIdiom interfaceIdiom() {
 
 void ParentController::registerStoryboards() {
     registerPaneStoryboard();
+    AboutController::registerStoryboard();
     PresetsController::registerStoryboard();
     registerPaneBoard("MainPanel", MainController::scene(false), "MainController");
     registerPaneBoard("MainPanelPhone", MainController::scene(true), "MainController");

@@ -10,6 +10,7 @@ void RootPopoverOwner::velocitySettingDidChange(KeyboardVelocitySetting setting)
 
 void RootPopoverOwner::velocityTaperDidChange(VelocityTaper taper) {
     if (const auto c = conductor()) c->velocityTaper.store(taperValue(taper));
+    else if (const auto s = settings()) s->velocityTaper = taperValue(taper);
     save();
 }
 
@@ -18,12 +19,16 @@ void RootPopoverOwner::midiChannelDidChange(int channel) {
         if (channel < 0) {
             c->omniMode.store(true);
             c->midiChannelIn.store(0);
+            c->instrument->core->channel = 0;
         } else {
             const auto byte = static_cast<std::uint8_t>(std::min(channel, 255));
             c->midiChannelIn.store(byte);
             c->instrument->core->channel = byte;
             c->omniMode.store(false);
         }
+    } else if (const auto s = settings()) {
+        s->omniMode = channel < 0;
+        s->midiChannel = std::max(channel, 0);
     }
     save();
 }
@@ -42,11 +47,14 @@ void RootPopoverOwner::resetMIDILearn() {
             }
             knob->hotspotView->setBackgroundColor(UIColor(222 / 255.0, 232 / 255.0, 234 / 255.0, 0.1977));
         }
+    if (!c)
+        if (const auto s = settings()) s->midiCCs.clear();
     save();
 }
 
 void RootPopoverOwner::backgroundAudioDidChange(bool enabled) {
     if (const auto c = conductor()) c->backgroundAudioEnabled.store(enabled);
+    else if (const auto s = settings()) s->backgroundAudioOn = enabled;
     save();
 }
 
@@ -74,11 +82,13 @@ void RootPopoverOwner::keySettingsDidChange(int octaveRange, int labelMode, bool
 
 void RootPopoverOwner::pitchBendUpperRangeDidChange(double value) {
     if (const auto c = conductor()) c->pitchBendUpperSemitones.store(static_cast<float>(value));
+    else if (const auto s = settings()) s->pitchBendUpperSemitones = static_cast<float>(value);
     save();
 }
 
 void RootPopoverOwner::pitchBendLowerRangeDidChange(double value) {
     if (const auto c = conductor()) c->pitchBendLowerSemitones.store(static_cast<float>(-value));
+    else if (const auto s = settings()) s->pitchBendLowerSemitones = static_cast<float>(-value);
     save();
 }
 

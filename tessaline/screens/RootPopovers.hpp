@@ -11,6 +11,7 @@
 #include "tessaline/audio/Conductor.hpp"
 #include "tessaline/controls/MIDIKnob.hpp"
 #include "tessaline/controls/SynthKeyboard.hpp"
+#include "tessaline/presets/AppSetting.hpp"
 #include "tessaline/screens/PopUpKeySettingsController.hpp"
 #include "tessaline/screens/PopUpMIDIController.hpp"
 #include "tessaline/screens/PopUpMODController.hpp"
@@ -38,7 +39,8 @@ struct RootSegueContext {
 void prepareRootPopover(const RootSegueContext& context, UIStoryboardSegue& segue);
 
 // The root's side of the pop-ups: applies each change to the keyboard or the conductor and stores
-// the settings through `saveAppSettings` (the root's gather-and-save).
+// the settings through `saveAppSettings` (the root's gather-and-save). The root screen's one
+// implementation of these reports.
 class RootPopoverOwner : public VelocityPopOverDelegate,
                          public MIDISettingsPopOverDelegate,
                          public KeySettingsPopOverDelegate,
@@ -51,6 +53,8 @@ public:
         std::function<void()> saveAppSettings;
         // The one presets manager (`PresetsManager::shared()` unless a test gives its own).
         std::function<std::shared_ptr<PresetsManager>()> presetsManager;
+        // The root's settings record: without a conductor a change is kept there for the next save.
+        std::function<std::shared_ptr<AppSetting>()> settings;
     };
     explicit RootPopoverOwner(Hooks hooks) : hooks_(std::move(hooks)) {}
 
@@ -73,6 +77,7 @@ public:
 private:
     std::shared_ptr<Conductor> conductor() const { return hooks_.conductor ? hooks_.conductor() : nullptr; }
     std::shared_ptr<SynthKeyboard> keyboard() const { return hooks_.keyboard ? hooks_.keyboard() : nullptr; }
+    std::shared_ptr<AppSetting> settings() const { return hooks_.settings ? hooks_.settings() : nullptr; }
     void save() const {
         if (hooks_.saveAppSettings) hooks_.saveAppSettings();
     }

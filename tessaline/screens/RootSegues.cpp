@@ -87,39 +87,8 @@ std::vector<UIStoryboardScene> rootPopOverScenes() {
 }
 
 
-namespace {
-// The pop-ups hold their owner weakly: one owner per root screen, kept while that root lives.
-std::shared_ptr<RootPopoverOwner> ownerFor(ParentController& root) {
-    static std::vector<std::pair<std::weak_ptr<ParentController>, std::shared_ptr<RootPopoverOwner>>> owners;
-    std::erase_if(owners, [](const auto& entry) { return entry.first.expired(); });
-    for (const auto& [r, owner] : owners)
-        if (r.lock().get() == &root) return owner;
-    const std::weak_ptr<ParentController> weak =
-        std::static_pointer_cast<ParentController>(root.UIViewController::shared_from_this());
-    auto owner = std::make_shared<RootPopoverOwner>(RootPopoverOwner::Hooks{
-        [weak] {
-            const auto r = weak.lock();
-            return r ? r->conductor : nullptr;
-        },
-        [weak] {
-            const auto r = weak.lock();
-            return r ? r->keyboardView.lock() : nullptr;
-        },
-        [weak] {
-            const auto r = weak.lock();
-            return r ? r->midiKnobs : std::vector<std::shared_ptr<MIDIKnob>>{};
-        },
-        [weak] {
-            if (const auto r = weak.lock()) r->saveAppSettings();
-        },
-        {}});
-    owners.emplace_back(weak, owner);
-    return owner;
-}
-}  // namespace
-
 void prepareRootSegue(ParentController& root, UIStoryboardSegue& segue, const std::shared_ptr<UIResponder>&) {
-    const auto owner = ownerFor(root);
+    const auto owner = root.popovers();
     RootSegueContext context;
     context.conductor = root.conductor;
     context.keyboard = root.keyboardView.lock();
