@@ -21,7 +21,8 @@
 #include "platform/foundation/OSLog.hpp"
 
 namespace {
-const char* kClientName = "Brindle";
+// Apart from the audio device's JACK client ("Brindle"), so each is found by its name.
+const char* kClientName = "Brindle MIDI";
 
 const os_log_t& bridgeLog() {
     static const os_log_t log = os_log_create("Brindle", "coremidi");

@@ -9,7 +9,7 @@
 //   system's ports again every second, publishes the new ones and retires the vanished ones (their
 //   endpoint leaves the server; a destination's pending sends go nowhere). Each change reaches the
 //   server's clients as kMIDIMsgSetupChanged. A system service that appears later is picked up.
-// - A port is known by its system name; ports of clients named "Brindle" (every bridge's own
+// - A port is known by its system name; ports of clients named "Brindle MIDI" (every bridge's own
 //   connections, in this process or another) are never published, so no bridge feeds itself.
 #include <cstddef>
 #include <memory>
