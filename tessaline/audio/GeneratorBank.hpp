@@ -85,6 +85,7 @@ public:
     void setFilterStrength(float x);
 
     void setEventSender(EventSender sender) { sendEvent_ = sender; }
+    EventSender eventSender() const { return sendEvent_; }
     void detach() override;
 
 private:
