@@ -8,14 +8,15 @@
 #include "platform/uikit/UIStoryboard.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "tessaline/audiounit/CrashReportClient.hpp"
+#include "tessaline/screens/ParentController.hpp"
 
 namespace {
 // A "Parent" storyboard whose two scenes tell which one was made.
 class LaunchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = UIStoryboard::isRegistered("Parent");
-        ASSERT_FALSE(saved_) << "another test left the storyboard registered";
+        hadRoot_ = UIStoryboard::isRegistered("Parent");
+        UIStoryboard::unregisterStoryboard("Parent");
         UIStoryboardDefinition def{"Parent", "pad", {}};
         for (const char* id : {"pad", "iPhoneParentController"})
             def.scenes.push_back({id, [id](const NSCoder&) {
@@ -31,6 +32,7 @@ protected:
     }
     void TearDown() override {
         UIStoryboard::unregisterStoryboard("Parent");
+        if (hadRoot_) ParentController::registerStoryboards();
         UIDevice::current().setUserInterfaceIdiom(idiom_);
         UIApplication::shared().setIdleTimerDisabled(false);
         CrashReportClient::reset();
@@ -38,7 +40,7 @@ protected:
     }
 
 private:
-    bool saved_ = false;
+    bool hadRoot_ = false;
     UIUserInterfaceIdiom idiom_{};
 };
 }  // namespace

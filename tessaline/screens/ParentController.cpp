@@ -206,6 +206,8 @@ void ParentController::viewDidAppear(bool animated) {
     lifeCycle()->viewDidAppear(*this, animated);
 }
 
+void ParentController::viewWillTransition(CGSize size) { lifeCycle()->viewWillTransition(*this, size); }
+
 void ParentController::viewDidLayoutSubviews() {
     UIViewController::viewDidLayoutSubviews();
     if (isPhone()) switchToChildView(topChildView);
