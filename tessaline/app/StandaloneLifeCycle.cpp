@@ -10,6 +10,7 @@
 #include "platform/foundation/DispatchQueue.hpp"
 #include "platform/foundation/NSError.hpp"
 #include "platform/foundation/NSException.hpp"
+#include "platform/uikit/UIButton.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIScreen.hpp"
 #include "tessaline/app/PadLayout.hpp"
@@ -82,6 +83,19 @@ void StandaloneLifeCycle::viewWillAppear(ParentController& root, bool) {
 
 void StandaloneLifeCycle::viewDidAppear(ParentController& root, bool) {
     root.showIntroOnFirstRun();
+    // The introduction has no screen of its own yet: an empty sheet would hold every touch, so it
+    // gets a way back to the instrument.
+    if (const auto intro = root.presentedViewController(); intro && intro->view()->subviews().empty()) {
+        auto close = UIButton::make(UIButtonType::system);
+        close->setTitle("Start playing");
+        close->setFrame({0, 0, 200, 44});
+        close->setCenter({intro->view()->bounds().midX(), intro->view()->bounds().midY()});
+        std::weak_ptr<UIViewController> weak = intro;
+        close->addTarget([weak](UIControl&, UIEvent*) {
+            if (const auto shown = weak.lock()) shown->dismiss(true);
+        }, UIControlEvents::touchUpInside);
+        intro->view()->addSubview(close);
+    }
     root.storeAppSettings();
     if (UIDevice::current().userInterfaceIdiom() != UIUserInterfaceIdiom::phone) return;
     // As a press of the hide-keyboard button would, half a second later.
