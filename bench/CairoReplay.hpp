@@ -2,7 +2,8 @@
 // One frame's drawing captured as the Cairo and Pango calls it comes to, and replayed straight
 // into Cairo: the benchmarks compare the view layer's cost with that of the bare calls.
 // The capture stops the program on what the replay does not issue (gradients, shadows, blend
-// modes), so a ratio never hides missing work.
+// modes), so a ratio never hides missing work; a `tolerant` capture counts them in `skipped`
+// instead (the direct replay then does less than the views, so its ratio is an upper bound).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,8 @@ public:
     using CGContext::CGContext;
     std::vector<Step> steps;
     std::vector<std::vector<CGPath>> clips;
+    bool tolerant = false;
+    int skipped = 0;
 
 protected:
     void backendClip(const CGPath&, CGPathFillRule) override {}
@@ -63,7 +66,11 @@ protected:
     }
 
 private:
-    static void unexpected() {
+    void unexpected() {
+        if (tolerant) {
+            ++skipped;
+            return;
+        }
         std::fprintf(stderr, "cairo_replay: the views drew something the direct replay does not issue\n");
         std::abort();
     }

@@ -2,7 +2,7 @@
 // the knob film strips "knob02_1" … (the flat knob's body and bar at each position) and
 // "knob_medium_scale_linear_1" … (the dual knob's ring scale, lit up to the position), and the
 // keyboard mock-ups "mockup_whitekeys" (light scheme) and "mockup_blackkeys" (dark), rendered by
-// the keyboard itself. The mock-ups are written last: the build watches the first of them.
+// the keyboard itself, and the root screen's "dice". The mock-ups are written last: the build watches the first of them.
 //   tessaline-images <folder>
 #include <cmath>
 #include <cstdio>
@@ -57,6 +57,17 @@ void ringScale(CGFloat position) {
     lit.stroke();
 }
 
+// A die showing five: the root screen's random-preset button.
+void dice() {
+    UIColor::white(0.85, 1).setStroke();
+    auto body = UIBezierPath::roundedRect({4, 4, 20, 20}, 4);
+    body.setLineWidth(1.5);
+    body.stroke();
+    UIColor::white(0.85, 1).setFill();
+    for (const CGPoint p : {CGPoint{9, 9}, CGPoint{19, 9}, CGPoint{14, 14}, CGPoint{9, 19}, CGPoint{19, 19}})
+        UIBezierPath::ovalIn({p.x - 1.8, p.y - 1.8, 3.6, 3.6}).fill();
+}
+
 void keyboardMockup(bool dark) {
     SynthKeyboard keyboard(CGRect{0, 0, 280, 84});
     keyboard.darkMode = dark;
@@ -89,6 +100,7 @@ int main(int argc, char** argv) {
         if (!write(folder, "knob_medium_scale_linear_" + std::to_string(i), frame, [&] { ringScale(position); }))
             return 1;
     }
+    if (!write(folder, "dice", {28, 28}, dice)) return 1;
     if (!write(folder, "mockup_blackkeys", {280, 84}, [] { keyboardMockup(true); })) return 1;
     if (!write(folder, "mockup_whitekeys", {280, 84}, [] { keyboardMockup(false); })) return 1;
     return 0;

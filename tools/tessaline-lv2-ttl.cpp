@@ -1,6 +1,6 @@
 // Writes the LV2 bundle's descriptions from the instrument's own data, so they cannot drift from
 // it: manifest.ttl, tessaline.ttl (ports from the parameter table, layer-sound scale points from
-// the sound database) and presets.ttl (the factory banks, as port values and as plug-in state).
+// the sound database, and the view: an X11 UI in the same module) and presets.ttl (the factory banks, as port values and as plug-in state).
 // Usage: tessaline-lv2-ttl <bundle folder> <module file name> <sound database .tsv>
 #include <cstdio>
 #include <filesystem>
@@ -55,6 +55,7 @@ const char* kPrefixes =
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+    "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
 std::string presetURI(const InstrumentPreset& preset) { return std::string(TessalineLV2::kPresetPrefix) + preset.uid; }
@@ -62,7 +63,10 @@ std::string presetURI(const InstrumentPreset& preset) { return std::string(Tessa
 std::string manifest(const std::string& module, const std::vector<PresetBank>& banks) {
     std::ostringstream out;
     out << kPrefixes << "<" << TessalineLV2::kPluginURI << ">\n    a lv2:Plugin , lv2:InstrumentPlugin ;\n"
-        << "    lv2:binary <" << module << "> ;\n    rdfs:seeAlso <tessaline.ttl> .\n";
+        << "    lv2:binary <" << module << "> ;\n    ui:ui <" << TessalineLV2::kUIURI << "> ;\n"
+        << "    rdfs:seeAlso <tessaline.ttl> .\n\n"
+        << "<" << TessalineLV2::kUIURI << ">\n    a ui:X11UI ;\n    ui:binary <" << module << "> ;\n"
+        << "    rdfs:seeAlso <tessaline.ttl> .\n";
     for (const auto& bank : banks)
         for (const auto& preset : bank.presets)
             out << "\n<" << presetURI(preset) << ">\n    a pset:Preset ;\n    lv2:appliesTo <" << TessalineLV2::kPluginURI
@@ -80,6 +84,7 @@ std::string plugin(const std::vector<std::vector<std::string>>& sounds) {
         << "    lv2:optionalFeature lv2:hardRTCapable , opts:options , bufsz:boundedBlockLength ;\n"
         << "    opts:supportedOption bufsz:nominalBlockLength , bufsz:maxBlockLength ;\n"
         << "    lv2:extensionData state:interface ;\n"
+        << "    ui:ui <" << TessalineLV2::kUIURI << "> ;\n"
         << "    lv2:port";
     const char* separator = " ";
     for (const BaseParameter p : BaseParameter::allCases()) {
@@ -118,7 +123,12 @@ std::string plugin(const std::vector<std::vector<std::string>>& sounds) {
         out << " , [\n        a lv2:OutputPort , lv2:AudioPort ;\n"
             << "        lv2:index " << TessalineLV2::kLeftPort + i << " ;\n"
             << "        lv2:symbol \"" << sides[i][0] << "\" ;\n        lv2:name \"" << sides[i][1] << "\"\n    ]";
-    out << " .\n";
+    out << " .\n\n";
+    // The view works on the instance's own unit and idles on the host's UI thread.
+    out << "<" << TessalineLV2::kUIURI << ">\n    a ui:X11UI ;\n"
+        << "    lv2:requiredFeature urid:map , ui:parent , <http://lv2plug.in/ns/ext/instance-access> ;\n"
+        << "    lv2:optionalFeature ui:resize , ui:idleInterface ;\n"
+        << "    lv2:extensionData ui:idleInterface , ui:resize .\n";
     return out.str();
 }
 

@@ -3,12 +3,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "brindle/internals/AUParameterExt.hpp"
 #include "brindle/internals/BRSettings.hpp"
+#include "platform/avfoundation/AVAudioFile.hpp"
 #include "platform/foundation/NumberText.hpp"
+#include "platform/foundation/UUID.hpp"
 
 BROfflineRenderAudioUnit::BROfflineRenderAudioUnit(const AudioComponentDescription& desc,
                                                    AudioComponentInstantiationOptions options)
@@ -116,12 +122,20 @@ std::optional<AURenderPullInputBlock> BROfflineRenderAudioUnit::getPullInputBloc
 }
 
 bool BROfflineRenderAudioUnit::render(AUAudioFrameCount frames, const AURenderPullInputBlock& pullInputBlock,
-                                      const RenderConsumer& consumer, std::optional<NSError>* error) {
+                                      const RenderConsumer& consumer, std::optional<NSError>* error,
+                                      const RenderProgress& progress) {
     if (frames == 0) return outError(error, ErrorDomain, 1, "Can't render <= 0 seconds");
     if (!pullInputBlock || !consumer)
         return outError(error, ErrorDomain, 1, "BROfflineRenderAudioUnit.render !pullInputBlock || !renderBlock");
     const AUAudioFrameCount largest = std::min(kChunkFrames, _inputBus.maxFrames);
     if (largest == 0) return outError(error, ErrorDomain, 1, "BROfflineRenderAudioUnit.render !pullInputBlock || !renderBlock");
+
+    using Clock = std::chrono::steady_clock;
+    auto lastReport = Clock::now();
+    auto report = [&](double fraction) {
+        lastReport = Clock::now();
+        return progress(fraction) || outError(error, ErrorDomain, 1, "Render cancelled");
+    };
 
     AudioTimeStamp ts{};
     ts.mFlags = kAudioTimeStampSampleTimeValid | kAudioTimeStampHostTimeValid;
@@ -134,12 +148,86 @@ bool BROfflineRenderAudioUnit::render(AUAudioFrameCount frames, const AURenderPu
         if (!consumer(_inputBus.mutableAudioBufferList, chunk, error)) return false;
         ts.mSampleTime += chunk;
         left -= chunk;
+        if (progress && left > 0 && std::chrono::duration<double>(Clock::now() - lastReport).count() >= kProgressInterval &&
+            !report(double(frames - left) / double(frames)))
+            return false;
     }
-    return true;
+    return !progress || report(1.0);
 }
 
-std::shared_ptr<AVAudioPCMBuffer> BROfflineRenderAudioUnit::renderToBuffer(double seconds,
-                                                                           std::optional<NSError>* error) {
+AVAudioSettings BROfflineRenderAudioUnit::fileSettings(const URL& url) const {
+    std::string extension = url.pathExtension();
+    for (auto& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "mp4" || extension == "m4a")
+        return {{AVFormatIDKey, std::int64_t{kAudioFormatMPEG4AAC}},
+                {AVSampleRateKey, defaultFormat->sampleRate()},
+                {AVNumberOfChannelsKey, std::int64_t{defaultFormat->channelCount()}}};
+    AVAudioSettings settings = BRSettings::audioFormat()->settings();
+    settings[AVLinearPCMIsNonInterleaved] = false;
+    return settings;
+}
+
+namespace {
+// A hidden name beside the target with the same extension, so the file type is the target's.
+std::string temporaryPathBeside(const URL& url) {
+    const std::string folder = url.deletingLastPathComponent().path();
+    const std::string extension = url.pathExtension();
+    return (folder.empty() ? std::string(".") : folder) + "/." + url.deletingPathExtension().lastPathComponent() + "-" +
+           UUID().uuidString() + (extension.empty() ? "" : "." + extension);
+}
+}  // namespace
+
+bool BROfflineRenderAudioUnit::renderToFile(const URL& url, double seconds, const std::optional<AVAudioSettings>& settings,
+                                            std::optional<NSError>* error, const RenderProgress& progress) {
+    if (!checkDuration(seconds, error)) return false;
+    auto pull = getPullInputBlock(error);
+    if (!pull) return false;
+    const auto frames = saturatingUInt32(std::round(defaultFormat->sampleRate() * seconds));
+    const std::string temporary = temporaryPathBeside(url);
+    bool done = false;
+    try {
+        std::shared_ptr<AVAudioFile> file;
+        try {
+            file = AVAudioFile::forWriting(URL::fileURLWithPath(temporary), settings ? *settings : fileSettings(url),
+                                           defaultFormat->commonFormat(), defaultFormat->isInterleaved());
+        } catch (const NSError&) {
+            std::remove(temporary.c_str());  // a file made before the failure
+            throw;
+        }
+        auto slice = AVAudioPCMBuffer::create(defaultFormat, std::min(kChunkFrames, _inputBus.maxFrames));
+        if (!slice) throw NSError(ErrorDomain, 1, {{NSLocalizedDescriptionKey, std::string("renderToFile couldn't create buffer")}});
+        done = render(
+            frames, *pull,
+            [&](const AudioBufferList* list, AUAudioFrameCount chunk, std::optional<NSError>* failure) {
+                const UInt32 channels = std::min(list->mNumberBuffers, defaultFormat->channelCount());
+                for (UInt32 c = 0; c < channels; ++c)
+                    std::memcpy(slice->floatChannelData()[c], list->mBuffers[c].mData, chunk * sizeof(float));
+                slice->setFrameLength(chunk);
+                try {
+                    file->write(*slice);
+                } catch (const NSError& e) {
+                    if (failure) *failure = e;
+                    return false;
+                }
+                return true;
+            },
+            error, progress);
+        if (done) file->close();
+        file.reset();
+        if (done && std::rename(temporary.c_str(), url.path().c_str()) != 0)
+            throw NSError(NSCocoaErrorDomain, 512,  // NSFileWriteUnknownError
+                          {{NSLocalizedDescriptionKey, std::string("renderToFile couldn't move the file into place")},
+                           {NSLocalizedFailureReasonErrorKey, std::string(std::strerror(errno))}});
+    } catch (const NSError& e) {
+        if (error) *error = e;
+        done = false;
+    }
+    if (!done) std::remove(temporary.c_str());
+    return done;
+}
+
+std::shared_ptr<AVAudioPCMBuffer> BROfflineRenderAudioUnit::renderToBuffer(double seconds, std::optional<NSError>* error,
+                                                                           const RenderProgress& progress) {
     if (!checkDuration(seconds, error)) return nullptr;
     auto pull = getPullInputBlock(error);
     if (!pull) return nullptr;
@@ -159,7 +247,7 @@ std::shared_ptr<AVAudioPCMBuffer> BROfflineRenderAudioUnit::renderToBuffer(doubl
             written += chunk;
             return true;
         },
-        error);
+        error, progress);
     if (!ok) return nullptr;
     buffer->setFrameLength(written);
     return buffer;

@@ -3,7 +3,9 @@
 // block of its first live cycle; on request it pulls the upstream graph itself, in chunks of at
 // most 1024 frames (and never more than its buffers hold), into a buffer. While such a render
 // runs, it holds a lock the live render only tries, so the live output is silent meanwhile and
-// the render thread never waits.
+// the render thread never waits. A render to a file writes a temporary file beside the target and
+// renames it over the target only once it is complete, so a failed or cancelled render leaves no
+// file and an existing one untouched.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -12,7 +14,9 @@
 
 #include "brindle/internals/BRAudioUnit.hpp"
 #include "brindle/internals/BufferedBus.hpp"
+#include "platform/avfoundation/AVAudioFormat.hpp"
 #include "platform/avfoundation/AVAudioPCMBuffer.hpp"
+#include "platform/foundation/URL.hpp"
 
 class BROfflineRenderAudioUnit : public BRAudioUnit {
 public:
@@ -27,12 +31,24 @@ public:
     void deallocateRenderResources() override;
     AUInternalRenderBlock internalRenderBlock() override;
 
+    // Called with the fraction done at least every quarter second of rendering and once at the
+    // end with 1; returning false cancels the render, which then fails with "Render cancelled".
+    using RenderProgress = std::function<bool(double fraction)>;
+    static constexpr double kProgressInterval = 0.2;
+
     // The consumer takes one chunk; returning false (with an error) ends the render.
     using RenderConsumer =
         std::function<bool(const AudioBufferList* bufferList, AUAudioFrameCount frames, std::optional<NSError>* error)>;
     bool render(AUAudioFrameCount frames, const AURenderPullInputBlock& pullInputBlock, const RenderConsumer& consumer,
-                std::optional<NSError>* error);
-    std::shared_ptr<AVAudioPCMBuffer> renderToBuffer(double seconds, std::optional<NSError>* error);
+                std::optional<NSError>* error, const RenderProgress& progress = nullptr);
+
+    // Without settings, "m4a"/"mp4" (any case) get AAC at the unit's channel count and rate,
+    // everything else the framework format's settings, interleaved.
+    bool renderToFile(const URL& url, double seconds, const std::optional<AVAudioSettings>& settings,
+                      std::optional<NSError>* error, const RenderProgress& progress = nullptr);
+    std::shared_ptr<AVAudioPCMBuffer> renderToBuffer(double seconds, std::optional<NSError>* error,
+                                                     const RenderProgress& progress = nullptr);
+    AVAudioSettings fileSettings(const URL& url) const;
     // The cached pull block; waits up to four buffer durations for the first live cycle.
     std::optional<AURenderPullInputBlock> getPullInputBlock(std::optional<NSError>* error);
 

@@ -7,19 +7,16 @@
 
 namespace {
 using K = BRWaveTableDSPKernel;
-constexpr AUAudioChannelCount maximumChannels = 2;
 }  // namespace
 
 BRWaveTableAudioUnit::BRWaveTableAudioUnit(const AudioComponentDescription& desc,
                                            AudioComponentInstantiationOptions options)
-    : BRAudioUnit(desc, options) {
+    : BRPlayerUnit(desc, options) {
     createParameters();
 }
 
 void BRWaveTableAudioUnit::createParameters() {
-    setRampDuration(BRSettings::rampDuration());
-    kernel_.init(static_cast<std::int32_t>(defaultFormat->channelCount()), defaultFormat->sampleRate());
-    outputBusBuffer_.init(defaultFormat, maximumChannels);
+    createKernelAndBus();
 
     using U = AudioUnitParameterUnit;
     const auto make = [](const char* id, const char* name, AUParameterAddress address, AUValue min, AUValue max,
@@ -55,95 +52,7 @@ void BRWaveTableAudioUnit::createParameters() {
     setParameterTree(tree);
 }
 
-void BRWaveTableAudioUnit::setStartPoint(float frames) {
-    startPoint_ = frames;
-    kernel_.setStartPoint(frames);
-}
-void BRWaveTableAudioUnit::setEndPoint(float frames) {
-    endPoint_ = frames;
-    kernel_.setEndPoint(frames);
-}
-void BRWaveTableAudioUnit::setLoopStartPoint(float frames) {
-    loopStartPoint_ = frames;
-    kernel_.setLoopStartPoint(frames);
-}
-void BRWaveTableAudioUnit::setLoopEndPoint(float frames) {
-    loopEndPoint_ = frames;
-    kernel_.setLoopEndPoint(frames);
-}
-void BRWaveTableAudioUnit::setTempStartPoint(float frames) {
-    tempStartPoint_ = frames;
-    kernel_.setTempStartPoint(frames);
-}
-void BRWaveTableAudioUnit::setTempEndPoint(float frames) {
-    tempEndPoint_ = frames;
-    kernel_.setTempEndPoint(frames);
-}
-void BRWaveTableAudioUnit::setLoop(bool loop) {
-    loop_ = loop;
-    kernel_.setLoop(loop);
-}
 void BRWaveTableAudioUnit::setRate(double rate) {
     rate_ = rate;
     kernel_.setRate(rate);
-}
-void BRWaveTableAudioUnit::setVolume(float volume) {
-    kernel_.setVolume(volume);
-    volume_ = kernel_.volume();
-}
-
-void BRWaveTableAudioUnit::setCompletionHandler(Callback handler) {
-    completionHandler_ = handler;
-    kernel_.setCompletionHandler(std::move(handler));
-}
-void BRWaveTableAudioUnit::setLoopCallback(Callback callback) {
-    loopCallback_ = callback;
-    kernel_.setLoopCallback(std::move(callback));
-}
-void BRWaveTableAudioUnit::setLoadCompletionHandler(Callback handler) {
-    loadCompletionHandler_ = handler;
-    kernel_.setLoadCompletionHandler(std::move(handler));
-}
-
-void BRWaveTableAudioUnit::setupAudioFileTable(std::uint32_t size) { kernel_.setupAudioFileTable(size); }
-
-void BRWaveTableAudioUnit::loadAudioData(const float* data, std::uint32_t size, float sampleRate,
-                                         std::uint32_t numChannels) {
-    kernel_.loadAudioData(data, size, sampleRate, numChannels);
-}
-
-void BRWaveTableAudioUnit::setShouldBypassEffect(bool bypass) {
-    BRAudioUnit::setShouldBypassEffect(bypass);
-    if (bypass)
-        stop();
-    else
-        start();
-}
-
-void BRWaveTableAudioUnit::allocateRenderResources() {
-    BRAudioUnit::allocateRenderResources();
-    outputBusBuffer_.allocateRenderResources(maximumFramesToRender());
-    const auto& format = outputBus->format();
-    kernel_.init(static_cast<std::int32_t>(format->channelCount()), format->sampleRate());
-    kernel_.setSetUp();
-    kernel_.rateRamper.reset();
-    kernel_.volumeRamper.reset();
-    kernel_.setRendering(true);
-}
-
-void BRWaveTableAudioUnit::deallocateRenderResources() {
-    BRAudioUnit::deallocateRenderResources();
-    outputBusBuffer_.deallocateRenderResources();
-    kernel_.setRendering(false);
-}
-
-AUInternalRenderBlock BRWaveTableAudioUnit::internalRenderBlock() {
-    return [this](AudioUnitRenderActionFlags*, const AudioTimeStamp* timestamp, AUAudioFrameCount frameCount,
-                  NSInteger, AudioBufferList* outputData, const AURenderEvent* events,
-                  const AURenderPullInputBlock&) -> AUAudioUnitStatus {
-        outputBusBuffer_.prepareOutputBufferList(outputData, frameCount, true);
-        kernel_.setBuffer(outputData);
-        kernel_.processWithEvents(timestamp, frameCount, events);
-        return noErr;
-    };
 }

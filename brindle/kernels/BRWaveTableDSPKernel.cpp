@@ -12,11 +12,6 @@ constexpr int normalisedIndex = 1;
 constexpr int pointIndex = 0;
 }  // namespace
 
-void BRWaveTableDSPKernel::RenderCallback::set(std::function<void()> f) {
-    const std::function<void()>* fresh = f ? new std::function<void()>(std::move(f)) : nullptr;
-    if (const auto* old = current_.exchange(fresh, std::memory_order_acq_rel)) retired_.emplace_back(old);
-}
-
 BRWaveTableDSPKernel::BRWaveTableDSPKernel() = default;
 
 BRWaveTableDSPKernel::~BRWaveTableDSPKernel() { releaseTables(); }
@@ -41,59 +36,10 @@ void BRWaveTableDSPKernel::init(std::int32_t channelCount, double rate) {
     outputSampleRate_.store(BRSettings::sampleRate(), relaxed);
 }
 
-// --- Points for the current direction -------------------------------------------------------
-
-float BRWaveTableDSPKernel::currentStartPoint(double r) const {
-    if (r == 0) return 0;
-    if (useTempStartPoint_.load(relaxed)) {
-        if (r > 0) return tempStartPoint_.load(relaxed);
-        return useTempEndPoint_.load(relaxed) ? tempEndPoint_.load(relaxed) : endPoint_.load(relaxed);
-    }
-    return r > 0 ? startPoint_.load(relaxed) : endPoint_.load(relaxed);
-}
-
-float BRWaveTableDSPKernel::currentEndPoint(double r) const {
-    if (r == 0) return 0;
-    if (useTempEndPoint_.load(relaxed)) return r > 0 ? tempEndPoint_.load(relaxed) : tempStartPoint_.load(relaxed);
-    return r > 0 ? endPoint_.load(relaxed) : startPoint_.load(relaxed);
-}
-
-bool BRWaveTableDSPKernel::passed(double x, double r) const {
-    const double end = currentEndPoint(r);
-    const bool reversed = r != 0 && end < currentStartPoint(r);
-    return reversed ? x < end : x > end;
-}
-
-float BRWaveTableDSPKernel::loopStartForDirection(double r) const {
-    if (r == 0) return 0;
-    return r > 0 ? loopStartPoint_.load(relaxed) : loopEndPoint_.load(relaxed);
-}
-
-bool BRWaveTableDSPKernel::wraps(double next, double r) const {
-    const float ls = loopStartPoint_.load(relaxed), le = loopEndPoint_.load(relaxed);
-    const double end = r == 0 ? 0.0 : (r > 0 ? le : ls);
-    if (end == next) return false;
-    // Past the loop end in the direction the region plays.
-    const bool beyond = end < next;
-    if (ls < le) return beyond == (r >= 0);
-    if (ls == le) return beyond;
-    return beyond == (r < 0);
-}
-
-double BRWaveTableDSPKernel::stepSign(double r) const {
-    if (inLoopPhase_) {
-        const float ls = loopStartPoint_.load(relaxed), le = loopEndPoint_.load(relaxed);
-        if (ls < le) return r >= 0 ? 1.0 : -1.0;
-        if (ls == le) return 1.0;
-        return r >= 0 ? -1.0 : 1.0;
-    }
-    return r != 0 && currentEndPoint(r) < currentStartPoint(r) ? -1.0 : 1.0;
-}
-
 // --- Playback -------------------------------------------------------------------------------
 
 void BRWaveTableDSPKernel::startPlayback() {
-    started_.store(true);
+    model_.setStarted();
     // A start jumps anyway: a rate ramp still running is completed, so that a pass begins at the
     // end its rate heads for (a rate set just before a start arrives as a ramp).
     if (rateRamper.isRamping()) rateRamper.setImmediate(rateRamper.getUIValue());
@@ -106,15 +52,7 @@ void BRWaveTableDSPKernel::startPlayback() {
         leftReader_->mode = pointIndex;
         rightReader_->mode = pointIndex;
     }
-    inLoopPhase_ = false;
-    playhead_.store(currentStartPoint(rate_.load(relaxed)), relaxed);
-    passedEnd_ = false;
-}
-
-void BRWaveTableDSPKernel::endPass() {
-    started_.store(false);
-    useTempStartPoint_.store(false, relaxed);
-    useTempEndPoint_.store(false, relaxed);
+    model_.beginPass(rate_.load(relaxed));
 }
 
 void BRWaveTableDSPKernel::start() {
@@ -122,48 +60,26 @@ void BRWaveTableDSPKernel::start() {
     if (rendering_.load()) {
         // The render thread restarts the pass before its next frame.
         startRequests_.fetch_add(1);
-        started_.store(true);
+        model_.setStarted();
     } else {
         startPlayback();
     }
 }
 
-void BRWaveTableDSPKernel::stop() { endPass(); }
-
-void BRWaveTableDSPKernel::setTempStartPoint(float frames) {
-    tempStartPoint_.store(frames, relaxed);
-    useTempStartPoint_.store(true, relaxed);
-}
-
-void BRWaveTableDSPKernel::setTempEndPoint(float frames) {
-    tempEndPoint_.store(frames, relaxed);
-    useTempEndPoint_.store(true, relaxed);
-}
+void BRWaveTableDSPKernel::stop() { model_.endPass(); }
 
 void BRWaveTableDSPKernel::setRate(double rate) {
     rate_.store(rate, relaxed);
-    if (rendering_.load())
-        rateHandoff_.post(static_cast<float>(rate));
-    else
-        rateRamper.setImmediate(static_cast<float>(rate));
+    rateHandoff_.send(static_cast<float>(rate), rendering_.load(), rateRamper);
 }
 
 void BRWaveTableDSPKernel::setVolume(float volume) {
-    volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, volumeLimit);
+    volume = BRPlayingModel::limitedVolume(volume, volumeLimit);
     volume_.store(volume, relaxed);
-    if (rendering_.load())
-        volumeHandoff_.post(volume);
-    else
-        volumeRamper.setImmediate(volume);
+    volumeHandoff_.send(volume, rendering_.load(), volumeRamper);
 }
 
-double BRWaveTableDSPKernel::position() const {
-    const double r = rate_.load(relaxed);
-    const double s = currentStartPoint(r), e = currentEndPoint(r);
-    if (e == s) return 0;
-    const auto q = static_cast<float>((playhead_.load(relaxed) - s) / (e - s));
-    return r > 0 ? q : 1.0f - q;
-}
+double BRWaveTableDSPKernel::position() const { return model_.position(rate_.load(relaxed)); }
 
 void BRWaveTableDSPKernel::destroy() {
     stop();
@@ -241,7 +157,7 @@ void BRWaveTableDSPKernel::handleMIDIEvent(const AUMIDIEvent& event) {
         volumeRamper.setImmediate(v);
         startPlayback();
     } else if (status == 0x80 || (status == 0x90 && velocity == 0)) {
-        endPass();  // a note-on of velocity 0 is a note-off
+        model_.endPass();  // a note-on of velocity 0 is a note-off
     }
 }
 
@@ -255,7 +171,7 @@ void BRWaveTableDSPKernel::process(std::uint32_t frameCount, std::uint32_t buffe
     const bool readers = leftReader_ && rightReader_;
 
     for (std::uint32_t i = 0; i < frameCount; ++i) {
-        bool playing = started_.load();
+        bool playing = model_.started();
         if (playing) {
             const std::uint32_t requests = startRequests_.load();
             if (requests != startsSeen_) {
@@ -269,37 +185,20 @@ void BRWaveTableDSPKernel::process(std::uint32_t frameCount, std::uint32_t buffe
         volume_.store(gain, relaxed);
 
         if (playing) {
-            double head = playhead_.load(relaxed);
-            const double next = head + ratio * r;
-            const bool passedNext = passed(next, r);
-            if (passedNext) passedEnd_ = true;
-            if (loop_.load(relaxed)) {
-                if (!inLoopPhase_ && passedEnd_ && passedNext) {
-                    inLoopPhase_ = true;
-                    head = loopStartForDirection(r);
-                }
-                if (inLoopPhase_ && passedEnd_ && wraps(next, r)) {
-                    head = loopStartForDirection(r);
-                    loopCallback_();
-                }
-            } else if (passedNext) {
-                endPass();
-                completionHandler_();
-                playing = false;
-            }
-            playhead_.store(head, relaxed);
+            // The next position is signed by the rate itself, not by the playing direction.
+            playing = model_.advance(model_.playhead() + ratio * r, r, loopCallback_, completionHandler_);
         }
 
         float left = 0, right = 0;
         if (playing) {
-            const double head = playhead_.load(relaxed);
+            const double head = model_.playhead();
             if (readers) {
                 leftReader_->index = static_cast<float>(head);
                 rightReader_->index = static_cast<float>(head);
                 sp_tabread_compute(sp, leftReader_, nullptr, &left);
                 if (outputs > 1) sp_tabread_compute(sp, rightReader_, nullptr, &right);
             }
-            playhead_.store(head + stepSign(r) * ratio * std::fabs(r), relaxed);
+            model_.setPlayhead(head + model_.stepSign(r) * ratio * std::fabs(r));
         }
         for (std::uint32_t c = 0; c < outputs; ++c) {
             float* out = AudioBufferListChannel(outBufferListPtr, c);

@@ -20,6 +20,7 @@
 
 #include "brindle/internals/ParameterRamper.hpp"
 #include "brindle/kernels/BROutputBuffered.hpp"
+#include "brindle/kernels/BRPlayingModel.hpp"
 #include "brindle/kernels/BRSoundpipeKernel.hpp"
 
 struct sp_ftbl;
@@ -42,13 +43,13 @@ public:
     // Set by the unit while its render resources are allocated.
     void setRendering(bool rendering) { rendering_.store(rendering); }
 
-    void setStartPoint(float frames) { startPoint_.store(frames, relaxed); }
-    void setEndPoint(float frames) { endPoint_.store(frames, relaxed); }
-    void setLoopStartPoint(float frames) { loopStartPoint_.store(frames, relaxed); }
-    void setLoopEndPoint(float frames) { loopEndPoint_.store(frames, relaxed); }
-    void setTempStartPoint(float frames);
-    void setTempEndPoint(float frames);
-    void setLoop(bool loop) { loop_.store(loop, relaxed); }
+    void setStartPoint(float frames) { model_.setStartPoint(frames); }
+    void setEndPoint(float frames) { model_.setEndPoint(frames); }
+    void setLoopStartPoint(float frames) { model_.setLoopStartPoint(frames); }
+    void setLoopEndPoint(float frames) { model_.setLoopEndPoint(frames); }
+    void setTempStartPoint(float frames) { model_.setTempStartPoint(frames); }
+    void setTempEndPoint(float frames) { model_.setTempEndPoint(frames); }
+    void setLoop(bool loop) { model_.setLoop(loop); }
     // Unclamped; the ramp jumps to it.
     void setRate(double rate);
     // Clamped to 0…10; the ramp jumps to it.
@@ -65,9 +66,13 @@ public:
 
     void start();
     void stop();
-    bool isPlaying() const { return started_.load(); }
+    bool isPlaying() const { return model_.started(); }
     bool isSetUp() const { return isSetUp_.load(relaxed); }
     void setSetUp() { isSetUp_.store(true, relaxed); }
+    void resetRampers() {
+        rateRamper.reset();
+        volumeRamper.reset();
+    }
     // Destroys the readers and tables; while rendering they live on, silent, until the kernel goes.
     void destroy();
 
@@ -75,7 +80,7 @@ public:
     double position() const;
     std::uint32_t tableSize() const { return tableSize_.load(relaxed); }
     std::uint32_t frameCount() const { return frameCount_.load(relaxed); }
-    double playhead() const { return playhead_.load(relaxed); }
+    double playhead() const { return model_.playhead(); }
     float volume() const { return volume_.load(relaxed); }
     double rate() const { return rate_.load(relaxed); }
     float sourceSampleRate() const { return sourceSampleRate_.load(relaxed); }
@@ -86,51 +91,9 @@ public:
 private:
     static constexpr auto relaxed = std::memory_order_relaxed;
 
-    // A closure the render thread calls. Replaced ones are kept until the kernel goes, since a
-    // render may be calling one while it is replaced.
-    class RenderCallback {
-    public:
-        ~RenderCallback() { delete current_.load(); }
-        void set(std::function<void()> f);
-        void operator()() const {
-            if (const auto* f = current_.load(std::memory_order_acquire)) (*f)();
-        }
-
-    private:
-        std::atomic<const std::function<void()>*> current_{nullptr};
-        std::vector<std::unique_ptr<const std::function<void()>>> retired_;
-    };
-
-    // A value the render thread takes over at its next frame.
-    struct Handoff {
-        std::atomic<float> value{0.0f};
-        std::atomic<std::uint32_t> serial{0};
-        std::uint32_t seen = 0;
-        void post(float v) {
-            value.store(v, relaxed);
-            serial.fetch_add(1, std::memory_order_release);
-        }
-        // On the render thread: true and the value when one was posted since the last take.
-        bool take(float& v) {
-            const std::uint32_t s = serial.load(std::memory_order_acquire);
-            if (s == seen) return false;
-            seen = s;
-            v = value.load(relaxed);
-            return true;
-        }
-    };
-
     void startPlayback();
-    void endPass();
     void takeHandoffs();
     void releaseTables();
-    float currentStartPoint(double r) const;
-    float currentEndPoint(double r) const;
-    bool passed(double x, double r) const;
-    bool wraps(double next, double r) const;
-    float loopStartForDirection(double r) const;
-    double stepSign(double r) const;
-    double stepMagnitude(double r) const;
 
     sp_tabread* leftReader_ = nullptr;
     sp_tabread* rightReader_ = nullptr;
@@ -138,27 +101,19 @@ private:
     std::atomic<sp_ftbl*> rightTable_{nullptr};
     std::vector<sp_ftbl*> retiredTables_;
 
-    std::atomic<float> startPoint_{0}, endPoint_{1};
-    std::atomic<float> tempStartPoint_{0}, tempEndPoint_{1};
-    std::atomic<bool> useTempStartPoint_{false}, useTempEndPoint_{false};
-    std::atomic<float> loopStartPoint_{0}, loopEndPoint_{1};
+    BRPlayingModel model_;
     std::atomic<float> volume_{1};
-    std::atomic<bool> loop_{false};
-    bool passedEnd_ = false;
-    bool inLoopPhase_ = false;
     std::atomic<float> sourceSampleRate_{0};
     std::atomic<double> outputSampleRate_{0};
-    std::atomic<bool> started_{false};
     std::atomic<bool> isSetUp_{false};
     std::atomic<bool> rendering_{false};
-    RenderCallback completionHandler_, loopCallback_;
+    BRPlayingModel::Callback completionHandler_, loopCallback_;
     std::function<void()> loadCompletionHandler_;
     std::atomic<std::uint32_t> tableSize_{2};
     std::atomic<std::uint32_t> frameCount_{2};
-    std::atomic<double> playhead_{0};
     std::atomic<double> rate_{1};
 
     std::atomic<std::uint32_t> startRequests_{0};
     std::uint32_t startsSeen_ = 0;
-    Handoff rateHandoff_, volumeHandoff_;
+    BRPlayingModel::Handoff rateHandoff_, volumeHandoff_;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/avfoundation/AVAudioFormat.hpp"
+#include "platform/foundation/FoundationErrors.hpp"
 
 namespace {
 AUAudioUnit* unitOf(AudioUnit handle) { return handle ? handle->unit : nullptr; }
@@ -140,7 +141,13 @@ OSStatus AudioUnitSetProperty(AudioUnit unit, AudioUnitPropertyID id, AudioUnitS
     if (!inData || inDataSize < size) return kAudioUnitErr_InvalidPropertyValue;
     switch (id) {
         case kAudioUnitProperty_ClassInfo:
-            u->setFullState(*static_cast<const AUAudioUnitState*>(inData));
+            try {
+                u->setFullState(*static_cast<const AUAudioUnitState*>(inData));
+            } catch (const NSError& e) {
+                // A state the unit refuses leaves it as it was.
+                return e.domain() == NSOSStatusErrorDomain && e.code() != 0 ? static_cast<OSStatus>(e.code())
+                                                                            : kAudioUnitErr_InvalidPropertyValue;
+            }
             u->propertyChanged(id, scope, element);
             return noErr;
         case kAudioUnitProperty_SampleRate: {

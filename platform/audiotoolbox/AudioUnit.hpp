@@ -1,7 +1,8 @@
 #pragma once
 // The audio-unit C interface over a unit handle (`AUAudioUnit::audioUnit()`), and music-device
 // events. Properties served: ClassInfo (an AUAudioUnitState: get copies the full state into the
-// caller's object, set restores from the caller's object), SampleRate, StreamFormat (per bus, as
+// caller's object, set restores from the caller's object; a state the unit refuses with an
+// NSError gives its OS status, or kAudioUnitErr_InvalidPropertyValue), SampleRate, StreamFormat (per bus, as
 // an AudioStreamBasicDescription), ElementCount, Latency, TailTime, MaximumFramesPerSlice,
 // BypassEffect, OfflineRender and ParameterList. Parameters use the global scope, element 0.
 // `MusicDeviceMIDIEvent` queues the message for a render of the target unit, whatever order a

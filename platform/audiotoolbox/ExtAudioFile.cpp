@@ -129,6 +129,13 @@ OSStatus ExtAudioFileCreateWithURL(const URL& inURL, AudioFileTypeID inFileType,
 
 OSStatus ExtAudioFileGetProperty(ExtAudioFileRef file, ExtAudioFilePropertyID id, UInt32* ioSize, void* out) {
     if (!file || !ioSize || !out) return kAudio_ParamError;
+    if (id == kExtAudioFileProperty_FileLengthFrames) {
+        if (*ioSize < sizeof(std::int64_t)) return kExtAudioFileError_InvalidPropertySize;
+        const std::int64_t frames = file->decoder ? file->decoder->length() : file->encoder->framesWritten();
+        std::memcpy(out, &frames, sizeof frames);
+        *ioSize = sizeof(std::int64_t);
+        return noErr;
+    }
     const AudioStreamBasicDescription* value = nullptr;
     if (id == kExtAudioFileProperty_FileDataFormat) {
         value = &file->fileFormat;

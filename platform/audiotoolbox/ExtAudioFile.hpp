@@ -21,6 +21,8 @@ struct AudioChannelLayout;  // layouts are not taken: channels are in their natu
 
 constexpr ExtAudioFilePropertyID kExtAudioFileProperty_FileDataFormat = 0x66666D74;    // 'ffmt'
 constexpr ExtAudioFilePropertyID kExtAudioFileProperty_ClientDataFormat = 0x63666D74;  // 'cfmt'
+// std::int64_t: frames in the file at its own rate (for a file being written, the frames written so far).
+constexpr ExtAudioFilePropertyID kExtAudioFileProperty_FileLengthFrames = 0x2366726D;  // '#frm'
 
 // Replace an existing file on create; without it an existing file is left alone and refused.
 constexpr UInt32 kAudioFileFlags_EraseFile = 1;

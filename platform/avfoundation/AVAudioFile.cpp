@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/audiotoolbox/ExtAudioFileDecoder.hpp"
+#include "platform/audiotoolbox/ExtAudioFileEncoder.hpp"
 #include "platform/audiotoolbox/ExtAudioFileSamples.hpp"
 #include "platform/foundation/NSError.hpp"
 #include "platform/foundation/OSLog.hpp"
@@ -138,7 +139,21 @@ AVAudioFile::AVAudioFile(const URL& fileURL, const AVAudioSettings& settings, AV
     openForWriting(settings, commonFormat, interleaved);
 }
 
-AVAudioFile::~AVAudioFile() = default;
+AVAudioFile::~AVAudioFile() {
+    try {
+        close();
+    } catch (const NSError&) {
+    }
+}
+
+void AVAudioFile::close() {
+    std::lock_guard lock(mutex_);
+    file_.reset();
+    decoder_.reset();
+    if (!encoder_) return;
+    auto encoder = std::move(encoder_);
+    encoder->finish();
+}
 
 void AVAudioFile::LibraryFileCloser::operator()(sf_private_tag* file) const { sf_close(file); }
 
@@ -242,9 +257,35 @@ void AVAudioFile::openWithCodecs(AVAudioCommonFormat commonFormat, bool interlea
     }
 }
 
+// AAC in an M4A or MP4, through the codecs.
+void AVAudioFile::openEncoderForWriting(AudioFileTypeID fileType, const AVAudioSettings& settings,
+                                        AVAudioCommonFormat commonFormat, bool interleaved) {
+    const auto formatID = AVAudioSettingNumber(settings, AVFormatIDKey).value_or(kAudioFormatMPEG4AAC);
+    if (formatID != kAudioFormatMPEG4AAC) fail(kAudioFileUnsupportedDataFormatError, "only AAC can be written to M4A or MP4");
+    const double rate = AVAudioSettingNumber(settings, AVSampleRateKey).value_or(0);
+    const double channels = AVAudioSettingNumber(settings, AVNumberOfChannelsKey).value_or(0);
+    if (!(rate >= 1 && rate <= 1e6) || !(channels >= 1 && channels <= 64))
+        fail(kAudioFileUnsupportedDataFormatError, "sample rate or channel count out of range");
+    const double bitRate = AVAudioSettingNumber(settings, AVEncoderBitRateKey).value_or(128000);
+    if (!(bitRate >= 8000 && bitRate <= 1e6)) fail(kAudioFileUnsupportedDataFormatError, "bit rate out of range");
+    processingFormat_ = AVAudioFormat::make(commonFormat, rate, static_cast<AVAudioChannelCount>(channels), interleaved);
+    if (!processingFormat_) fail(kAudio_ParamError, "unsupported processing format");
+    AudioStreamBasicDescription d;
+    d.mFormatID = kAudioFormatMPEG4AAC;
+    d.mSampleRate = rate;
+    d.mChannelsPerFrame = static_cast<std::uint32_t>(channels);
+    d.mFramesPerPacket = 1024;
+    encoder_ = ExtAudioFileEncoder::create(url_, fileType, d, static_cast<std::uint32_t>(bitRate));
+    fileFormat_ = AVAudioFormat::fromStreamDescription(encoder_->fileFormat());
+}
+
 void AVAudioFile::openForWriting(const AVAudioSettings& settings, AVAudioCommonFormat commonFormat,
                                  bool interleaved) {
     writing_ = true;
+    const std::string extension = lower(url_.pathExtension());
+    if (extension == "m4a" || extension == "mp4")
+        return openEncoderForWriting(extension == "m4a" ? kAudioFileM4AType : kAudioFileMPEG4Type, settings,
+                                     commonFormat, interleaved);
     auto container = containerForExtension(url_.pathExtension());
     if (!container) fail(kAudioFileUnsupportedFileTypeError, "cannot write files of type \"" + url_.pathExtension() + "\"");
 
@@ -339,6 +380,7 @@ void AVAudioFile::read(AVAudioPCMBuffer& buffer, AVAudioFrameCount frames) {
     if (writing_) fail(kAudioFileNotOpenError, "the file is open for writing");
     checkProcessingBuffer(buffer);
     if (decoder_) return readDecoded(buffer, frames);
+    if (!file_) fail(kAudioFileNotOpenError, "the file is closed");
     const auto common = processingFormat_->commonFormat();
     const std::uint32_t channels = processingFormat_->channelCount();
     const std::uint32_t bytes = sampleBytes(common);
@@ -425,6 +467,8 @@ void AVAudioFile::write(const AVAudioPCMBuffer& buffer) {
     std::lock_guard lock(mutex_);
     if (!writing_) fail(kAudioFileNotOpenError, "the file is open for reading");
     checkProcessingBuffer(buffer);
+    if (encoder_) return writeEncoded(buffer);
+    if (!file_) fail(kAudioFileNotOpenError, "the file is closed");
     const auto common = processingFormat_->commonFormat();
     const std::uint32_t channels = processingFormat_->channelCount();
     const std::uint32_t bytes = sampleBytes(common);
@@ -463,6 +507,19 @@ void AVAudioFile::write(const AVAudioPCMBuffer& buffer) {
         sf_count_t put = writeFrom(from, n);
         if (put > 0) length_ += put;
         if (put != n) fail(kAudioFileUnspecifiedError, sf_strerror(file_.get()));
+        done += n;
+    }
+}
+
+void AVAudioFile::writeEncoded(const AVAudioPCMBuffer& buffer) {
+    const auto& format = processingFormat_->streamDescription();
+    const std::size_t channels = processingFormat_->channelCount();
+    for (std::size_t done = 0; done < buffer.frameLength();) {
+        const std::size_t n = std::min<std::size_t>(kChunkFrames, buffer.frameLength() - done);
+        decoded_.resize(n * channels);
+        ExtAudioFileUnpack(format, *buffer.audioBufferList(), done, n, decoded_.data());
+        encoder_->write(decoded_.data(), n);
+        length_ += static_cast<AVAudioFramePosition>(n);
         done += n;
     }
 }

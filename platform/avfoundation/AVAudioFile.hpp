@@ -3,7 +3,8 @@
 //   Reading: WAV, AIFF/AIFF-C, CAF, FLAC, Ogg (Vorbis, Opus) and MP3, and whatever else the
 //   library opens; what it refuses (M4A, MP4, AAC, ...) is decoded through FFmpeg (see
 //   ExtAudioFileDecoder), its length without the encoder's priming and padding. Writing: WAV, AIFF/AIFF-C and CAF with linear PCM, the container chosen by
-//   the URL's extension ("wav", "aif"/"aiff"/"aifc", "caf"); an existing file is replaced.
+//   the URL's extension ("wav", "aif"/"aiff"/"aifc", "caf"), or AAC in "m4a"/"mp4" through FFmpeg
+//   (completed when the file is closed); an existing file is replaced.
 // `fileFormat` is the format on disk (always interleaved; compressed data has its format id and
 // no common format). `processingFormat` is what `read` delivers and `write` takes: by default
 // deinterleaved float32 at the file's own rate and channel count. Integer data read as float lies
@@ -43,6 +44,7 @@ inline constexpr AudioFormatID kAudioFormatOpus = 0x6F707573;    // 'opus'
 
 struct sf_private_tag;
 class ExtAudioFileDecoder;
+class ExtAudioFileEncoder;
 
 class AVAudioFile {
 public:
@@ -80,8 +82,14 @@ public:
     void read(AVAudioPCMBuffer& buffer, AVAudioFrameCount frames);
     // Appends the buffer's frame length of frames, converted to the file's format.
     void write(const AVAudioPCMBuffer& buffer);
+    // Completes and closes the file; throws NSError when an encoded file cannot be completed.
+    // Release closes it too, without a word on failure.
+    void close();
 
 private:
+    void openEncoderForWriting(std::uint32_t fileType, const AVAudioSettings& settings, AVAudioCommonFormat commonFormat,
+                               bool interleaved);
+    void writeEncoded(const AVAudioPCMBuffer& buffer);
     void openForReading(AVAudioCommonFormat commonFormat, bool interleaved);
     void openForWriting(const AVAudioSettings& settings, AVAudioCommonFormat commonFormat, bool interleaved);
     void openWithCodecs(AVAudioCommonFormat commonFormat, bool interleaved);
@@ -99,6 +107,7 @@ private:
     // Owned from the moment it opens, so a constructor that throws afterwards still closes it.
     std::unique_ptr<sf_private_tag, LibraryFileCloser> file_;
     std::unique_ptr<ExtAudioFileDecoder> decoder_;  // reading what libsndfile refused
+    std::unique_ptr<ExtAudioFileEncoder> encoder_;  // writing AAC
     std::shared_ptr<AVAudioFormat> fileFormat_;
     std::shared_ptr<AVAudioFormat> processingFormat_;
     AVAudioFramePosition length_ = 0;

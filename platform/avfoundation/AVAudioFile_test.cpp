@@ -283,6 +283,31 @@ TEST_F(AVAudioFileTest, AACInM4AIsDecodedWhereTheLibraryRefusesIt) {
     }
 }
 
+TEST_F(AVAudioFileTest, AACIsWrittenToM4AAndMP4AndCompletedOnClose) {
+    const AVAudioSettings aac{{AVFormatIDKey, std::int64_t{kAudioFormatMPEG4AAC}},
+                              {AVSampleRateKey, 44100.0},
+                              {AVNumberOfChannelsKey, std::int64_t{2}}};
+    auto sine = AVAudioPCMBuffer::create(AVAudioFormat::standard(44100, 2), 22050);
+    for (AVAudioFrameCount i = 0; i < 22050; ++i)
+        for (int c = 0; c < 2; ++c) sine->floatChannelData()[c][i] = 0.5f * float(std::sin(2 * M_PI * 441 * i / 44100.0));
+    sine->setFrameLength(22050);
+    for (const char* name : {"w.M4A", "w.mp4"}) {
+        SCOPED_TRACE(name);
+        auto w = AVAudioFile::forWriting(at(name), aac);
+        EXPECT_EQ(w->fileFormat()->streamDescription().mFormatID, kAudioFormatMPEG4AAC);
+        w->write(*sine);
+        w->write(*sine);
+        EXPECT_EQ(w->length(), 44100);
+        w->close();
+        EXPECT_EQ(errorCode([&] { w->write(*sine); }), kAudioFileNotOpenError);
+        auto r = AVAudioFile::forReading(at(name));
+        EXPECT_EQ(r->fileFormat()->streamDescription().mFormatID, kAudioFormatMPEG4AAC);
+        EXPECT_NEAR(static_cast<double>(r->length()), 44100, 64);
+    }
+    EXPECT_EQ(errorCode([&] { AVAudioFile::forWriting(at("p.m4a"), pcm(44100, 2, 16, false)); }),
+              kAudioFileUnsupportedDataFormatError);
+}
+
 TEST_F(AVAudioFileTest, FailuresAreErrorsNotCrashes) {
     std::ofstream(dir_ + "/junk.wav") << "RIFF\x10\0\0\0WAVEfmt garbage that is no header";
     std::ofstream(dir_ + "/empty.caf");

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <optional>
 
 #include "platform/audiotoolbox/AudioComponent.hpp"
 #include "platform/avfoundation/AVAudioFile.hpp"
@@ -186,6 +188,27 @@ public:
 
     void reset() override { resetRequested_.store(true); }
 
+    // Throws as `readPreset` does, changing nothing.
+    void loadPresetDictionary(const nlohmann::json& preset, const std::string& folder) {
+        instrument.publish(readPreset(preset, folder));
+        std::lock_guard<std::mutex> lock(presetMutex_);
+        preset_ = preset;
+    }
+    void forgetPreset() {
+        std::lock_guard<std::mutex> lock(presetMutex_);
+        preset_.reset();
+    }
+    std::optional<AUAudioUnitState> fullState() override {
+        {
+            std::lock_guard<std::mutex> lock(presetMutex_);
+            if (preset_) return preset_;
+        }
+        return AUAudioUnit::fullState();
+    }
+    void setFullState(const std::optional<AUAudioUnitState>& state) override {
+        if (state) loadPresetDictionary(*state, "");
+    }
+
     AUInternalRenderBlock internalRenderBlock() override {
         return [this](AudioUnitRenderActionFlags*, const AudioTimeStamp* ts, AUAudioFrameCount frames, NSInteger,
                       AudioBufferList* out, const AURenderEvent* events, const AURenderPullInputBlock&) {
@@ -356,6 +379,8 @@ private:
     }
 
     std::shared_ptr<AUAudioUnitBusArray> outputs_;
+    std::mutex presetMutex_;
+    std::optional<nlohmann::json> preset_;
     AudioBufferListPtr memory_;
     std::uint32_t channels_ = 2;
     double rate_ = 44100;
@@ -382,9 +407,10 @@ void AVAudioUnitSampler::loadAudioFiles(const std::vector<URL>& urls) {
         loaded->zones.push_back(zone);
     }
     unit_->instrument.publish(std::move(loaded));
+    unit_->forgetPreset();
 }
 
-void AVAudioUnitSampler::loadPreset(const nlohmann::json& preset) { unit_->instrument.publish(readPreset(preset, "")); }
+void AVAudioUnitSampler::loadPreset(const nlohmann::json& preset) { unit_->loadPresetDictionary(preset, ""); }
 
 namespace {
 bool isSoundFont(const std::string& bytes) {
@@ -411,8 +437,8 @@ void AVAudioUnitSampler::loadInstrument(const URL& url) {
     if (start == std::string::npos || bytes[start] != '<')
         throw NSError(NSOSStatusErrorDomain, kAudioUnitErr_InvalidFile,
                       {{NSLocalizedFailureReasonErrorKey, std::string("not a sampler preset")}});
-    unit_->instrument.publish(
-        readPreset(PropertyListSerialization::propertyListWithData(bytes), url.deletingLastPathComponent().path()));
+    unit_->loadPresetDictionary(PropertyListSerialization::propertyListWithData(bytes),
+                                url.deletingLastPathComponent().path());
 }
 
 void AVAudioUnitSampler::reset() { unit_->reset(); }

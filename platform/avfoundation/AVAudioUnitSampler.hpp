@@ -16,6 +16,10 @@
 //   play to their end and ignore note-off and the sustain pedal. A note plays every zone whose key
 //   range holds it. A looping zone loops the whole sample for as long as its voice sounds. A dictionary
 //   that is not in this layout throws NSError (NSCocoaErrorDomain, NSPropertyListReadCorruptError).
+// - The class-info property (`kAudioUnitProperty_ClassInfo`) sets a preset dictionary as
+//   `loadPreset` does and gives back the dictionary of the last preset loaded (by the property,
+//   `loadPreset` or `loadInstrument`); after `loadAudioFiles`, or before any preset, the unit's
+//   plain state.
 // - A note-on plays its zone's sample from the start, transposed by the note's distance from the
 //   root (equal temperament) and converted from the file's rate to the output's, by linear
 //   interpolation, at the gain velocity / 127. Mono samples sound on every output channel,

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/audiotoolbox/AudioUnit.hpp"
 #include "platform/avfoundation/AVAudioEngine.hpp"
 #include "platform/avfoundation/AVAudioFile.hpp"
 #include "platform/foundation/FoundationErrors.hpp"
@@ -328,4 +329,40 @@ TEST_F(AVAudioUnitSamplerTest, LoadsPresetFilesAndRefusesOtherInstrumentFormats)
         EXPECT_FLOAT_EQ(first(), 0.75f);
         sampler_->reset();
     }
+}
+
+TEST_F(AVAudioUnitSamplerTest, TheClassInfoPropertyTakesAndGivesThePresetDictionary) {
+    const auto tone = wav("tone.wav", 2000, 44100, [](int) { return 0.75f; }).path();
+    const nlohmann::json preset{{"Instrument", {{"Layers", {layer({zone(0, 127, 60, 1, false)}, false)}}}},
+                                {"file-references", {{"Sample:1", tone}}}};
+    const auto get = [&] {
+        AUAudioUnitState state;
+        UInt32 size = sizeof(state);
+        EXPECT_EQ(AudioUnitGetProperty(sampler_->audioUnit(), kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0,
+                                       &state, &size),
+                  noErr);
+        return state;
+    };
+    const auto set = [&](const nlohmann::json& state) {
+        return AudioUnitSetProperty(sampler_->audioUnit(), kAudioUnitProperty_ClassInfo, kAudioUnitScope_Global, 0,
+                                    &state, sizeof(AUAudioUnitState));
+    };
+    EXPECT_EQ(get()["subtype"], 0x73616D70);  // the plain state before any preset
+    ASSERT_EQ(set(preset), noErr);
+    EXPECT_EQ(get(), preset);
+    sampler_->startNote(61, 127, 0);
+    EXPECT_FLOAT_EQ(first(), 0.75f);
+    sampler_->reset();
+
+    // Refused with a status, the preset before kept and still playing.
+    auto missing = preset;
+    missing["file-references"]["Sample:1"] = dir_ + "/none.wav";
+    EXPECT_NE(set(missing), noErr);
+    EXPECT_EQ(set(nlohmann::json::array()), kAudioUnitErr_InvalidPropertyValue);
+    EXPECT_EQ(get(), preset);
+    sampler_->startNote(61, 127, 0);
+    EXPECT_FLOAT_EQ(first(), 0.75f);
+
+    sampler_->loadAudioFiles({URL::fileURLWithPath(tone)});
+    EXPECT_FALSE(get().contains("Instrument"));
 }

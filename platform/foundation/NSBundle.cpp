@@ -89,6 +89,7 @@ void NSBundle::reset(std::string path) {
     std::lock_guard lock(mutex_);
     path_ = URL::fileURLWithPath(path).path();
     info_.reset();
+    tables_.clear();
 }
 
 std::string NSBundle::bundlePath() const {
@@ -150,6 +151,26 @@ nlohmann::json NSBundle::objectForInfoDictionaryKey(const std::string& key) cons
     return it == info.end() ? nlohmann::json() : *it;
 }
 
-std::string NSBundle::localizedString(const std::string& key, const std::string& value, const std::string&) const {
+std::string NSBundle::localizedString(const std::string& key, const std::string& value, const std::string& table) const {
+    const std::string name = table.empty() ? "Localizable" : table;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = tables_.find(name);
+        if (it == tables_.end()) {
+            nlohmann::json texts = nlohmann::json::object();
+            try {
+                const std::string path = path_ + "/" + name + ".strings.json";
+                if (FileManager::defaultManager().fileExists(path)) {
+                    auto read = readJSONFile(path);
+                    if (read.is_object()) texts = std::move(read);
+                }
+            } catch (const NSError&) {
+                // a damaged table has no texts
+            }
+            it = tables_.emplace(name, std::move(texts)).first;
+        }
+        auto found = it->second.find(key);
+        if (found != it->second.end() && found->is_string()) return found->get<std::string>();
+    }
     return value.empty() ? key : value;
 }

@@ -3,6 +3,7 @@
 // The main bundle is $TESSALINE_BUNDLE, else the program's share/ folder: ../share beside the
 // executable's folder, else share/ inside it (else the executable's folder itself).
 // Other bundles are found by identifier; see `bundleWithIdentifier`.
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,7 +50,9 @@ public:
     nlohmann::json infoDictionary() const;
     // Null when absent.
     nlohmann::json objectForInfoDictionaryKey(const std::string& key) const;
-    // There are no translations: `value`, or `key` when `value` is empty.
+    // The text for `key` in the table "<table>.strings.json" of the bundle (a JSON object of
+    // texts; "Localizable" when `table` is empty), read once per table; else `value`, or `key`
+    // when `value` is empty. A damaged table has no texts.
     std::string localizedString(const std::string& key, const std::string& value, const std::string& table = "") const;
 
 private:
@@ -58,5 +61,11 @@ private:
     mutable std::mutex mutex_;
     std::string path_;
     mutable std::optional<nlohmann::json> info_;
+    mutable std::map<std::string, nlohmann::json> tables_;
 };
+
+// The main bundle's text for `key`, else `key`; the comment is for translators.
+inline std::string NSLocalizedString(const std::string& key, const std::string& /*comment*/) {
+    return NSBundle::mainBundle().localizedString(key, "", "");
+}
 

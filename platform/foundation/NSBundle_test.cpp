@@ -74,6 +74,15 @@ TEST_F(NSBundleTest, InfoDictionaryIsEmptyWhenMissingOrDamaged) {
     EXPECT_TRUE(NSBundle::mainBundle().objectForInfoDictionaryKey("Missing").is_null());
     EXPECT_EQ(NSBundle::mainBundle().localizedString("Title", "Shown"), "Shown");
     EXPECT_EQ(NSBundle::mainBundle().localizedString("Title", ""), "Title");
+
+    // A table of texts: its text wins; a key it lacks, or a value that is no text, falls back.
+    fm.writeFileAtomically(root + "/Localizable.strings.json", R"({"Title": "Titre", "Count": 3})");
+    fm.writeFileAtomically(root + "/Alerts.strings.json", "{damaged");
+    NSBundle::setMainBundlePath(root);
+    EXPECT_EQ(NSLocalizedString("Title", "a title"), "Titre");
+    EXPECT_EQ(NSLocalizedString("Count", "a count"), "Count");
+    EXPECT_EQ(NSLocalizedString("Other", "none"), "Other");
+    EXPECT_EQ(NSBundle::mainBundle().localizedString("Title", "", "Alerts"), "Title");
 }
 
 TEST_F(NSBundleTest, MainBundleComesFromTheEnvironmentOrBesideTheProgram) {

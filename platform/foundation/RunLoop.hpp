@@ -38,6 +38,8 @@ public:
     void runFor(double seconds);
 
     bool isMainThread() const { return mainThread_.load() == std::this_thread::get_id(); }
+    // A loop pumped from a host's own thread (a plug-in's view inside a host) makes it the main one.
+    void makeCurrentThreadMain() { mainThread_ = std::this_thread::get_id(); }
 
     // Thread-safe; blocks run in the order queued.
     void perform(Block block);

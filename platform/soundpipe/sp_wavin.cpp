@@ -31,6 +31,7 @@ struct Stream {
     std::atomic<int> direction{1};
     std::atomic<std::int64_t> loopFrame{0};
     std::atomic<std::uint64_t> requests{0};  // bumped to wake the reader
+    std::atomic<std::uint64_t> served{~std::uint64_t{0}};  // the requests the reader has answered
     std::atomic<bool> quit{false};
     std::atomic<std::uint64_t> misses{0}, blocksRead{0};
     std::vector<float> scratch;
@@ -76,14 +77,18 @@ struct Stream {
                 bool cached = false;
                 for (auto& s : slots) cached = cached || s.block.load(std::memory_order_acquire) == b;
                 if (cached) continue;
+                // An empty slot first, so blocks still cached stay for a later jump back.
                 Slot* target = nullptr;
                 for (auto& s : slots)
-                    if (!isWanted(s.block.load(std::memory_order_acquire))) {
+                    if (s.block.load(std::memory_order_acquire) < 0) {
                         target = &s;
                         break;
                     }
+                for (auto& s : slots)
+                    if (!target && !isWanted(s.block.load(std::memory_order_acquire))) target = &s;
                 if (target) readBlock(*target, b);
             }
+            served.store(seen, std::memory_order_release);
             requests.wait(seen, std::memory_order_acquire);
             seen = requests.load(std::memory_order_acquire);
         }
@@ -95,6 +100,7 @@ struct sp_wavin {
     std::atomic<Stream*> stream{nullptr};
     std::unique_ptr<Stream> owned;
     std::atomic<std::int64_t> lastBlock{-1};
+    std::atomic<std::size_t> lastSlot{0};  // where the last read found its block
 };
 
 int sp_wavin_create(sp_wavin** p) {
@@ -133,36 +139,49 @@ int sp_wavin_init(sp_data*, sp_wavin* p, const char* filename) {
     return SP_OK;
 }
 
-SPFLOAT sp_wavin_get_sample(sp_data*, sp_wavin* p, SPFLOAT index) {
+SPFLOAT sp_wavin_get_sample(sp_data* sp, sp_wavin* p, SPFLOAT index) {
     Stream* s = p ? p->stream.load(std::memory_order_acquire) : nullptr;
     if (!s || s->channels == 0 || !(index >= 0)) return 0;
     const std::uint32_t ch = s->channels;
-    const double position = static_cast<double>(index);
-    const auto i0 = static_cast<std::int64_t>(position);
-    const std::int64_t channel = i0 % ch;
-    const std::int64_t frame = i0 / ch;
-    if (frame >= s->frames) return 0;
-    const double frac = position - static_cast<double>(i0);
+    const auto i0 = static_cast<std::int64_t>(index);
+    const double frac = static_cast<double>(index) - static_cast<double>(i0);
+    return sp_wavin_get_sample_at(sp, p, static_cast<double>(i0 / ch) + frac, static_cast<std::uint32_t>(i0 % ch));
+}
+
+SPFLOAT sp_wavin_get_sample_at(sp_data*, sp_wavin* p, double position, std::uint32_t channel) {
+    Stream* s = p ? p->stream.load(std::memory_order_acquire) : nullptr;
+    if (!s || channel >= s->channels || !(position >= 0) || position >= static_cast<double>(s->frames)) return 0;
+    const std::uint32_t ch = s->channels;
+    const auto frame = static_cast<std::int64_t>(position);
+    const double frac = position - static_cast<double>(frame);
 
     // Follow the play head: the reader prefetches around it, in the direction it moves.
     const std::int64_t block = frame / blockFrames;
-    const std::int64_t last = p->lastBlock.exchange(block, std::memory_order_relaxed);
-    if (last != block) {
-        if (last >= 0) s->direction.store(block < last ? -1 : 1, std::memory_order_release);
+    if (p->lastBlock.load(std::memory_order_relaxed) != block) {
+        const std::int64_t last = p->lastBlock.exchange(block, std::memory_order_relaxed);
+        // Only a step to a neighbouring block tells the direction: a loop's wrap jumps back
+        // while the play head keeps moving forwards.
+        if (last >= 0 && (block == last + 1 || block == last - 1))
+            s->direction.store(block < last ? -1 : 1, std::memory_order_release);
         s->headFrame.store(frame, std::memory_order_release);
         s->wake();
     }
     auto read = [&](std::int64_t f, float& out) {
-        if (f < 0 || f >= s->frames) {
+        if (f >= s->frames) {
             out = 0;
             return true;
         }
         const std::int64_t b = f / blockFrames;
-        for (auto& slot : s->slots) {
+        const std::size_t hint = p->lastSlot.load(std::memory_order_relaxed);
+        for (std::size_t k = 0; k < slotCount; ++k) {
+            const std::size_t i = (hint + k) % slotCount;
+            Slot& slot = s->slots[i];
             if (slot.block.load(std::memory_order_acquire) != b) continue;
             out = slot.data[static_cast<std::size_t>((f - b * blockFrames) * ch + channel)];
             // A slot refilled meanwhile no longer holds this block.
-            if (slot.block.load(std::memory_order_acquire) == b) return true;
+            if (slot.block.load(std::memory_order_acquire) != b) continue;
+            if (i != hint) p->lastSlot.store(i, std::memory_order_relaxed);
+            return true;
         }
         return false;
     };
@@ -211,6 +230,10 @@ std::uint64_t sp_wavin_total_samples(const sp_wavin* p) {
 std::uint64_t sp_wavin_misses(const sp_wavin* p) {
     auto* s = p ? p->stream.load() : nullptr;
     return s ? s->misses.load() : 0;
+}
+bool sp_wavin_settled(const sp_wavin* p) {
+    auto* s = p ? p->stream.load() : nullptr;
+    return !s || s->served.load(std::memory_order_acquire) == s->requests.load(std::memory_order_acquire);
 }
 std::uint64_t sp_wavin_blocks_read(const sp_wavin* p) {
     auto* s = p ? p->stream.load() : nullptr;

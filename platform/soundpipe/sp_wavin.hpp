@@ -22,6 +22,9 @@ int sp_wavin_init(sp_data* sp, sp_wavin* p, const char* filename);
 // when its block is not cached yet. The play head and direction the reader
 // prefetches for follow the reads.
 SPFLOAT sp_wavin_get_sample(sp_data* sp, sp_wavin* p, SPFLOAT index);
+// The same read at a fractional frame of one channel, in double precision: a 32-bit float index
+// loses the channel past 2^24 interleaved samples (about three minutes of stereo at 44.1 kHz).
+SPFLOAT sp_wavin_get_sample_at(sp_data* sp, sp_wavin* p, double frame, std::uint32_t channel);
 // Moves the play head to an interleaved sample index (held inside the file) and asks the reader
 // for its block.
 void sp_wavin_seek(sp_data* sp, sp_wavin* p, std::uint64_t sample);
@@ -35,5 +38,8 @@ std::uint32_t sp_wavin_channels(const sp_wavin* p);
 std::uint64_t sp_wavin_total_samples(const sp_wavin* p);
 // Reads that found their block missing.
 std::uint64_t sp_wavin_misses(const sp_wavin* p);
+// True once the reader has fetched what every request so far asked for (for tests and benchmarks
+// that render faster than real time).
+bool sp_wavin_settled(const sp_wavin* p);
 // Blocks the reader has read from the file.
 std::uint64_t sp_wavin_blocks_read(const sp_wavin* p);

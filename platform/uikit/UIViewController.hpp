@@ -24,6 +24,7 @@
 class UIStoryboard;
 class UIStoryboardSegue;
 class UIPopoverPresentationController;
+class UIBarButtonItem;
 
 enum class UIModalPresentationStyle : int {
     fullScreen = 0,
@@ -40,6 +41,8 @@ enum class UIModalPresentationStyle : int {
 
 struct UINavigationItem {
     std::string title;
+    // Shown at the right of a navigation controller's bar.
+    std::shared_ptr<UIBarButtonItem> rightBarButtonItem;
 };
 
 class UIViewController : public UIResponder {

@@ -177,6 +177,8 @@ public:
     // Opens every source not listed yet; the list only grows.
     void refreshMIDIInputs();
     std::vector<MIDIInput> midiInputs() const;
+    // Opens or closes a listed input; a closed one stays closed when the list is refreshed.
+    void setMIDIInputOpen(const std::string& name, bool open);
     std::vector<MIDICCDefinition> midiCCDefinitions() const;
     void setMIDIControllers(BaseParameter parameter, std::vector<std::uint8_t> controllers);
 

@@ -70,6 +70,18 @@ std::vector<MIDIInput> Conductor::midiInputs() const {
     return midiInputs_;
 }
 
+void Conductor::setMIDIInputOpen(const std::string& name, bool open) {
+    std::lock_guard lock(control_);
+    for (MIDIInput& input : midiInputs_) {
+        if (input.name != name || input.isOpen == open) continue;
+        input.isOpen = open;
+        if (open)
+            midi->openInputByName(name);
+        else
+            midi->closeInputByName(name);
+    }
+}
+
 std::vector<MIDICCDefinition> Conductor::midiCCDefinitions() const {
     std::lock_guard lock(control_);
     std::vector<MIDICCDefinition> all;

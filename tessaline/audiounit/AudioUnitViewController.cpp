@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/foundation/DispatchQueue.hpp"
+#include "platform/uikit/UIScreen.hpp"
 #include "tessaline/audiounit/CrashReportClient.hpp"
 #include "tessaline/audiounit/Tessaline2000_AudioUnit.hpp"
 
@@ -62,11 +63,48 @@ void AudioUnitViewController::handConductor(const std::shared_ptr<AUAudioUnit>& 
     screen->passConductorToPanes();
 }
 
+void AudioUnitViewController::loadView() {
+    auto root = std::make_shared<UIView>(UIScreen::main().bounds());
+    auto container = std::make_shared<UIView>(root->bounds());
+    container->setAutoresizingMask(UIViewAutoresizing::flexibleWidth | UIViewAutoresizing::flexibleHeight);
+    root->addSubview(container);
+    containerView = container;
+    setView(root);
+}
+
+std::shared_ptr<UIViewController> AudioUnitViewController::embedded() const {
+    return std::dynamic_pointer_cast<UIViewController>(child_);
+}
+
 void AudioUnitViewController::viewDidLoad() {
+    AUViewController::viewDidLoad();
     trace("AU VC didLoad");
     CrashReportClient::start(applicationSecret(), CrashReportClient::crashes);
     child_ = parentController();
+    const auto screen = embedded();
+    const auto container = containerView.lock();
+    if (screen && container) {
+        addChild(screen);
+        const auto view = screen->view();
+        container->addSubview(view);
+        view->setFrame(container->bounds());
+        view->setAutoresizingMask(UIViewAutoresizing::flexibleWidth | UIViewAutoresizing::flexibleHeight);
+        screen->didMove(std::static_pointer_cast<UIViewController>(shared_from_this()));
+    }
     if (audioUnit) handConductor(audioUnit);
+}
+
+void AudioUnitViewController::viewWillAppear(bool animated) {
+    if (auto screen = embedded()) screen->beginAppearance(true, animated);
+}
+void AudioUnitViewController::viewDidAppear(bool animated) {
+    if (auto screen = embedded()) screen->endAppearance(true, animated);
+}
+void AudioUnitViewController::viewWillDisappear(bool animated) {
+    if (auto screen = embedded()) screen->beginAppearance(false, animated);
+}
+void AudioUnitViewController::viewDidDisappear(bool animated) {
+    if (auto screen = embedded()) screen->endAppearance(false, animated);
 }
 
 std::shared_ptr<AUAudioUnit> AudioUnitViewController::createAudioUnit(const AudioComponentDescription& description) {
@@ -78,7 +116,7 @@ std::shared_ptr<AUAudioUnit> AudioUnitViewController::createAudioUnit(const Audi
         handConductor(unit);
     } else {
         DispatchQueue::main().async([weak = weak_from_this(), unit] {
-            if (auto self = weak.lock()) self->handConductor(unit);
+            if (auto self = weak.lock()) static_cast<AudioUnitViewController&>(*self).handConductor(unit);
         });
     }
     return unit;

@@ -1,9 +1,12 @@
 #pragma once
 // The extension's factory and view controller: a host asks it for the audio unit and shows its
-// view; the controller hands the unit's Conductor to the instrument's root screen, on the main
-// queue, whichever of the two comes second. The root screen is reached through a small interface
-// and a loader the screens register, so the unit builds and runs without any UI library (a host
-// without screens gets the unit alone). Embedding the screen's view is the view's business.
+// view; the controller embeds the instrument's root screen in its container view and hands the
+// unit's Conductor to that screen, on the main queue, whichever of the two comes second. The root
+// screen is reached through a small interface and a loader the screens register, so the audio
+// libraries build without the screens; a screen that is also a view controller is embedded.
+// Decided here: the controller's scene is built in code: a view holding `containerView`, which
+// fills it and follows its size. The embedded screen hears the controller's appearance (and
+// passes it on to what it shows).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +14,7 @@
 
 #include "platform/audiotoolbox/AUAudioUnit.hpp"
 #include "platform/foundation/NSBundle.hpp"
+#include "platform/uikit/AUViewController.hpp"
 
 class Conductor;
 
@@ -34,7 +38,7 @@ struct RootScreenLoader {
 // The interface file being read (the controller made from a storyboard).
 struct InterfaceFileCoder {};
 
-class AudioUnitViewController : public std::enable_shared_from_this<AudioUnitViewController> {
+class AudioUnitViewController : public AUViewController, public AUAudioUnitFactory {
 public:
     static void registerRootScreenLoader(RootScreenLoader loader);
     // The setting holding the application secret the crash client starts with
@@ -45,16 +49,23 @@ public:
     explicit AudioUnitViewController(const InterfaceFileCoder& coder);
     AudioUnitViewController(std::optional<std::string> nibName, NSBundle* bundle);
 
-    void viewDidLoad();
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     // Throws the unit's NSError, leaving `audioUnit` as it was.
-    std::shared_ptr<AUAudioUnit> createAudioUnit(const AudioComponentDescription& componentDescription);
+    std::shared_ptr<AUAudioUnit> createAudioUnit(const AudioComponentDescription& componentDescription) override;
     // The cached root screen, else a new one; null when no screens are registered.
     std::shared_ptr<AudioUnitRootScreen> parentController();
 
     std::shared_ptr<AUAudioUnit> audioUnit;
+    std::weak_ptr<UIView> containerView;
 
 private:
     void handConductor(const std::shared_ptr<AUAudioUnit>& unit);
+    std::shared_ptr<UIViewController> embedded() const;
 
     std::weak_ptr<AudioUnitRootScreen> parentControllerCache;
     std::shared_ptr<AudioUnitRootScreen> child_;  // held as the child once the view has loaded

@@ -5,13 +5,14 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/uikit/UIView.hpp"
 #include "tessaline/audiounit/CrashReportClient.hpp"
 #include "tessaline/audiounit/Tessaline2000_AudioUnit.hpp"
 #include "tessaline/testing/InstrumentRig.hpp"
 #include "tessaline/testing/PresetsFixture.hpp"
 
 namespace {
-struct FakeRootScreen : AudioUnitRootScreen {
+struct FakeRootScreen : UIViewController, AudioUnitRootScreen {
     std::string identifier;
     int passes = 0;
     bool passedOnMain = false;
@@ -68,7 +69,7 @@ TEST_F(FactoryTest, AUnitMadeOnAHostThreadBeforeTheViewReachesTheScreenOnTheMain
     EXPECT_TRUE(screens[0]->passedOnMain);
 
     testing::internal::CaptureStdout();
-    controller->viewDidLoad();
+    controller->loadViewIfNeeded();
     EXPECT_NE(testing::internal::GetCapturedStdout().find("deboog: AU VC didLoad\n"), std::string::npos);
     ASSERT_EQ(screens.size(), 1u) << "the cached screen is taken";
     EXPECT_EQ(screens[0]->passes, 2);
@@ -81,7 +82,7 @@ TEST_F(FactoryTest, AUnitMadeOnAHostThreadBeforeTheViewReachesTheScreenOnTheMain
 TEST_F(FactoryTest, AViewLoadedFirstGetsTheConductorWhenTheUnitComes) {
     AudioUnitViewController byName(std::nullopt, nullptr);
     EXPECT_EQ(byName.audioUnit, nullptr);
-    controller->viewDidLoad();
+    controller->loadViewIfNeeded();
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_EQ(screens[0]->passes, 0);
     auto unit = controller->createAudioUnit(kDescription);
@@ -89,6 +90,23 @@ TEST_F(FactoryTest, AViewLoadedFirstGetsTheConductorWhenTheUnitComes) {
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_EQ(screens[0]->conductor, instrumentOf(unit)->conductor);
     EXPECT_EQ(screens[0]->passes, 1);
+}
+
+TEST_F(FactoryTest, TheRootScreenFillsTheContainerAndFollowsItsSize) {
+    auto unit = controller->createAudioUnit(kDescription);
+    const auto root = controller->view();
+    ASSERT_EQ(screens.size(), 1u);
+    const auto container = controller->containerView.lock();
+    ASSERT_TRUE(container);
+    const auto screenView = screens[0]->view();
+    EXPECT_EQ(screenView->superview(), container);
+    EXPECT_EQ(screenView->frame(), container->bounds());
+    EXPECT_EQ(screens[0]->parent(), controller);
+    EXPECT_EQ(screens[0]->conductor, instrumentOf(unit)->conductor);
+    root->setFrame({0, 0, 640, 400});
+    root->layoutIfNeeded();
+    EXPECT_EQ(container->bounds().size, (CGSize{640, 400}));
+    EXPECT_EQ(screenView->frame(), (CGRect{0, 0, 640, 400}));
 }
 
 TEST_F(FactoryTest, TheIdiomChoosesTheScene) {

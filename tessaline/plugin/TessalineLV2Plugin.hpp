@@ -40,6 +40,8 @@ public:
     LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
     Tessaline2000_AudioUnit& unit() { return *unit_; }
+    // For the view, which works on the same unit.
+    const std::shared_ptr<Tessaline2000_AudioUnit>& sharedUnit() const { return unit_; }
 
 private:
     struct URIDs {

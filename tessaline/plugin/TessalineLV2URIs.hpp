@@ -7,6 +7,8 @@
 
 namespace TessalineLV2 {
 inline constexpr const char* kPluginURI = "urn:brindle:tessaline";
+// The view, an X11 UI in the plug-in's own module.
+inline constexpr const char* kUIURI = "urn:brindle:tessaline#ui";
 // One property: the unit's full state as JSON text.
 inline constexpr const char* kStateURI = "urn:brindle:tessaline#fullState";
 inline constexpr const char* kPresetPrefix = "urn:brindle:tessaline:preset:";

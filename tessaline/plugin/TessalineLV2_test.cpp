@@ -27,6 +27,7 @@
 #include "tessaline/plugin/TessalineLV2URIs.hpp"
 #include "tessaline/presets/FactoryBankTable.hpp"
 #include "tessaline/testing/InstrumentRig.hpp"
+#include "tessaline/testing/LV2URIDMap.hpp"
 #include "tessaline/testing/PitchNear.hpp"
 #include "tessaline/testing/PresetsFixture.hpp"
 
@@ -34,29 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using P = BaseParameter;
 using namespace TessalineLV2;
-
-// The host's URID map, shared by every instance of a test.
-class URIDMap {
-public:
-    LV2_URID map(const char* uri) {
-        std::lock_guard lock(mutex_);
-        auto [it, added] = ids_.emplace(uri, static_cast<LV2_URID>(ids_.size() + 1));
-        if (added) uris_.push_back(it->first);
-        return it->second;
-    }
-    const char* unmap(LV2_URID id) {
-        std::lock_guard lock(mutex_);
-        return id > 0 && id <= uris_.size() ? uris_[id - 1].c_str() : nullptr;
-    }
-    LV2_URID_Map mapFeature{this, [](LV2_URID_Map_Handle h, const char* uri) { return static_cast<URIDMap*>(h)->map(uri); }};
-    LV2_URID_Unmap unmapFeature{this,
-                                [](LV2_URID_Unmap_Handle h, LV2_URID id) { return static_cast<URIDMap*>(h)->unmap(id); }};
-
-private:
-    std::mutex mutex_;
-    std::map<std::string, LV2_URID> ids_;
-    std::vector<std::string> uris_;
-};
 
 struct MIDI {
     std::size_t frame;  // from the start of the render

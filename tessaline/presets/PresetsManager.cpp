@@ -156,8 +156,12 @@ void PresetsManager::loadBanks() {
 
     // No Favorites bank is made while an unreadable file holds its place.
     const PresetBank favorites = favoritesBank();
-    if (loaded(favorites.uuid) || std::find(blockedNames_.begin(), blockedNames_.end(), favoritesName) == blockedNames_.end())
-        addBank(favorites, false);
+    // Kept even when its file cannot be written yet: the loaded banks stay usable read-only.
+    if (!loaded(favorites.uuid) &&
+        std::find(blockedNames_.begin(), blockedNames_.end(), favoritesName) == blockedNames_.end()) {
+        storeBank(favorites);
+        banksLoaded.push_back(favorites);
+    }
     renumberBanks();
 
     // Banks read from another path than their name's move there once the new file reads back.
@@ -274,7 +278,10 @@ bool PresetsManager::addBank(const PresetBank& bank, bool assignBankNumber) {
         }
         copy.midiBankChangeNumber = static_cast<std::uint8_t>(banksLoaded.size());
     }
-    storeBank(copy);
+    if (!storeBank(copy)) {
+        deboog("couldn't add bank " + bank.name + ": its file could not be written");
+        return false;
+    }
     banksLoaded.push_back(std::move(copy));
     return true;
 }
@@ -407,7 +414,8 @@ std::optional<std::string> PresetsManager::renamePreset(const InstrumentPreset& 
     return name;
 }
 
-bool PresetsManager::updatePreset(const InstrumentPreset& preset, const InstrumentPreset& with) {
+bool PresetsManager::updatePreset(const InstrumentPreset& preset, const InstrumentPreset& with,
+                                  std::vector<std::string>* unwritten) {
     bool changed = false;
     const auto banks = banksLoaded;
     for (auto bank : banks) {
@@ -415,7 +423,11 @@ bool PresetsManager::updatePreset(const InstrumentPreset& preset, const Instrume
         InstrumentPreset* p = firstWithUid(bank, preset.uid);
         if (!p) continue;
         *p = with;
-        storeBank(bank);
+        if (!storeBank(bank)) {
+            deboog("couldn't update preset " + preset.name + " in bank " + bank.name + ": its file could not be written");
+            if (unwritten) unwritten->push_back(bank.name);
+            continue;
+        }
         updateBankInMemory(bank);
         changed = true;
     }

@@ -65,7 +65,8 @@ public:
     // The browser's rows: `presetCollections()`, then the banks by number.
     std::vector<std::shared_ptr<const PresetCollection>> fullList() const;
     // A bank of the same uuid is replaced in memory; otherwise the bank is (numbered with the
-    // count of loaded banks,) stored and appended. False when numbering would pass 255 (logged).
+    // count of loaded banks,) stored and appended. False, and nothing added, when numbering would
+    // pass 255 or the file cannot be written (logged).
     bool addBank(const PresetBank& bank, bool assignBankNumber);
     void updateBankInMemory(const PresetBank& bank);
     // Numbers the banks but Favorites 0, 1, 2 … by number and stores each.
@@ -79,7 +80,11 @@ public:
     void deletePreset(const InstrumentPreset& preset);
     // The name given in every bank but Favorites; nothing when no bank holds the preset.
     std::optional<std::string> renamePreset(const InstrumentPreset& preset, const std::string& to);
-    bool updatePreset(const InstrumentPreset& preset, const InstrumentPreset& with);
+    // Replaces the preset in every bank but Favorites that holds it; a bank changes in memory only
+    // once its file is written, and those that could not be are named in `unwritten`. True when
+    // some bank changed.
+    bool updatePreset(const InstrumentPreset& preset, const InstrumentPreset& with,
+                      std::vector<std::string>* unwritten = nullptr);
     // True when the preset is now a favourite.
     bool toggleFavorite(const InstrumentPreset& preset);
     // Its place in the first bank that holds it; nothing past 255.

@@ -220,6 +220,37 @@ TEST_F(PresetsManagerTest, FavoritesHoldCopiesThatRenameAndReplaceDoNotReach) {
     EXPECT_EQ(storedBanks()[0].presets.size(), 1u);
 }
 
+TEST_F(PresetsManagerTest, BanksThatCannotBeWrittenAreNeitherAddedNorChanged) {
+    PresetsManager m;
+    const auto beta0 = m.bank("Beta").presets[0];
+    // Large enough that writing fails under FailingWrites.
+    auto replacement = beta0;
+    replacement.infoText = std::string(8000, 'x');
+    PresetBank fresh(std::nullopt, "Fresh", {}, std::nullopt);
+    fresh.presets.push_back(replacement);
+    fresh.presets.back().uid = "fresh-uid";
+    const auto files = container.files();
+    const auto banks = m.banksLoaded.size();
+    std::vector<std::string> unwritten;
+    {
+        FailingWrites failing(container.root / "PresetBanks");
+        EXPECT_FALSE(m.addBank(fresh, true));
+        EXPECT_FALSE(m.updatePreset(beta0, replacement, &unwritten));
+    }
+    EXPECT_EQ(unwritten, std::vector<std::string>{"Beta"});
+    EXPECT_EQ(m.banksLoaded.size(), banks);
+    EXPECT_FALSE(m.loaded(fresh.uuid));
+    EXPECT_EQ(m.bank("Beta").presets[0].infoText, beta0.infoText);
+    EXPECT_EQ(container.files(), files);
+
+    unwritten.clear();
+    EXPECT_TRUE(m.updatePreset(beta0, replacement, &unwritten));
+    EXPECT_TRUE(unwritten.empty());
+    EXPECT_EQ(storedBanks()[0].presets[0].infoText, replacement.infoText);
+    EXPECT_TRUE(m.addBank(fresh, true));
+    EXPECT_TRUE(container.exists(DiskManager::bankPath("Fresh")));
+}
+
 TEST_F(PresetsManagerTest, NamesAndNumbers) {
     PresetsManager m;
     const std::vector<std::pair<std::string, std::string>> bankNames = {

@@ -165,6 +165,10 @@ void ParentController::switchToChildView(ChildView v) {
     default: pane = mainController(); break;
     }
     const auto paneView = pane->view();
+    const auto previous = shownPane_.lock();
+    const bool swap = appeared_ && previous != pane;
+    if (swap && previous) previous->beginAppearance(false);
+    if (swap) pane->beginAppearance(true);
     if (container) {
         // The view already in place stays: a phone relayout then settles instead of looping.
         for (const auto& sub : std::vector(container->subviews()))
@@ -177,6 +181,9 @@ void ParentController::switchToChildView(ChildView v) {
         paneView->setAutoresizingMask(UIViewAutoresizing::flexibleWidth | UIViewAutoresizing::flexibleHeight);
     }
     pane->didMove(self());
+    shownPane_ = pane;
+    if (swap && previous) previous->endAppearance(false);
+    if (swap) pane->endAppearance(true);
     isPresetsPanelVisible = v == ChildView::presetsView;
 }
 
@@ -199,11 +206,25 @@ void ParentController::viewDidLoad() {
 void ParentController::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
     lifeCycle()->viewWillAppear(*this, animated);
+    if (const auto pane = shownPane_.lock()) pane->beginAppearance(true, animated);
 }
 
 void ParentController::viewDidAppear(bool animated) {
     UIViewController::viewDidAppear(animated);
     lifeCycle()->viewDidAppear(*this, animated);
+    appeared_ = true;
+    if (const auto pane = shownPane_.lock()) pane->endAppearance(true, animated);
+}
+
+void ParentController::viewWillDisappear(bool animated) {
+    UIViewController::viewWillDisappear(animated);
+    if (const auto pane = shownPane_.lock()) pane->beginAppearance(false, animated);
+}
+
+void ParentController::viewDidDisappear(bool animated) {
+    UIViewController::viewDidDisappear(animated);
+    appeared_ = false;
+    if (const auto pane = shownPane_.lock()) pane->endAppearance(false, animated);
 }
 
 void ParentController::viewWillTransition(CGSize size) { lifeCycle()->viewWillTransition(*this, size); }

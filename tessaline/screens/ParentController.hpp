@@ -136,6 +136,9 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    // The shown pane appears and disappears with the root, and when panes are switched.
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
     void viewWillTransition(CGSize size) override;
     bool prefersStatusBarHidden() const override { return true; }
@@ -232,5 +235,7 @@ private:
     std::weak_ptr<ParentController> weakSelf() { return self(); }
 
     std::vector<NSNotificationToken> observers_;
+    std::weak_ptr<UIViewController> shownPane_;
+    bool appeared_ = false;
     std::shared_ptr<UIGestureRecognizer> labelTap_;
 };

@@ -74,6 +74,8 @@ void ParentController::setupCallbacks() {
         releaseThenSegue("SegueToKeySettingsPopOver", &ParentController::configureKeyboardButton));
     midiPanicButton.lock()->setCallback(hook([](ParentController& r, double) {
         if (const auto k = r.keyboardView.lock()) k->allNotesOff();
+        // The samplers hold released notes while their pedal is down: lift it, or those play on.
+        if (r.conductor) r.conductor->sustainPedal(false);
         r.layerNoteOffSweep();
         auto alert = UIAlertController::make("Midi Panic", "All notes have been turned off.");
         alert->addAction(UIAlertAction::make("Ok", UIAlertAction::Style::defaultStyle));

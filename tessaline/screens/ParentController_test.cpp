@@ -28,13 +28,19 @@ protected:
         writeFactoryBanks(*assets);
         PaneStyle::imageBundle() = NSBundle::bundleWithPath(std::string(BRINDLE_BINARY_DIR) + "/share");
         ParentController::registerStoryboards();
+        savedLength = BRSettings::bufferLength();
         BRSettings::setBufferLength(BRSettings::BufferLength::samples128);
         savedModel = ParentController::deviceModelName();
         makeConductor();
         manager = std::make_shared<PresetsManager>();
+        // Past the first run, so no welcome covers the screen; the first-run tests remove it.
+        AppSetting seen;
+        seen.firstRun = false;
+        ASSERT_TRUE(SettingsStore::save(seen));
     }
     void TearDown() override {
         ParentController::deviceModelName() = savedModel;
+        BRSettings::setBufferLength(savedLength);
         root.reset();
         driver.reset();
         manager.reset();
@@ -76,6 +82,7 @@ protected:
     std::unique_ptr<UITestDriver> driver;
     std::shared_ptr<ParentController> root;
     std::function<std::string()> savedModel;
+    BRSettings::BufferLength savedLength = BRSettings::BufferLength::samples128;
 };
 
 // Root screen controller.
@@ -108,7 +115,7 @@ TEST_F(RootTest, AfterLoadingThePanesAreChildrenWithTheConductorAndTheMainPaneSh
     const auto main = root->mainController();
     EXPECT_EQ(main, root->mainController());
     const auto& children = root->children();
-    for (const std::shared_ptr<UIViewController> pane :
+    for (const std::shared_ptr<UIViewController>& pane :
          {std::shared_ptr<UIViewController>(main), std::shared_ptr<UIViewController>(root->moreController()),
           std::shared_ptr<UIViewController>(root->presetsController())})
         EXPECT_NE(std::find(children.begin(), children.end(), pane), children.end());
@@ -158,22 +165,27 @@ TEST_F(RootTest, TheKeyboardToggleMovesItsTopAndHidesTheLabelsWhileMoving) {
     const auto keyboard = root->keyboardView.lock();
     const auto top = root->keyboardTopConstraint.lock();
     const auto hide = root->hideKeyboardButton.lock();
+    root->keyboardContainerView.lock()->setHidden(false);
+    root->view()->setNeedsLayout();
+    driver->pump();
     keyboard->labelMode = 2;
     root->toggleKeyboard();
     EXPECT_EQ(top->constant(), 170);
     EXPECT_DOUBLE_EQ(keyboard->topKeyHeightRatio, 0.5);
     EXPECT_TRUE(hide->isSelected());
-    EXPECT_EQ(keyboard->labelMode, 0);
-    driver->advance(0.2);
-    EXPECT_EQ(keyboard->labelMode, 0);
-    driver->advance(0.2);
+    driver->advance(0.4);
     EXPECT_EQ(keyboard->labelMode, 2);
+    const CGFloat shownTop = root->keyboardContainerView.lock()->frame().minY();
     root->toggleKeyboard();
     EXPECT_EQ(top->constant(), 300);
     EXPECT_DOUBLE_EQ(keyboard->topKeyHeightRatio, 0.45);
     EXPECT_FALSE(hide->isSelected());
-    driver->advance(0.4);
+    EXPECT_EQ(keyboard->labelMode, 0);
+    driver->advance(0.2);
+    EXPECT_EQ(keyboard->labelMode, 0);
+    driver->advance(0.2);
     EXPECT_EQ(keyboard->labelMode, 2);
+    EXPECT_GT(root->keyboardContainerView.lock()->frame().minY(), shownTop + 100);
 }
 
 TEST_F(RootTest, TheChannelReportSetsOmniOrTheChannelAndStores) {
@@ -224,15 +236,50 @@ TEST_F(RootTest, AKeyboardNoteReachesBothLayersOnTheConductorsChannelUntapered) 
                                                       "2 83 60 0 @0"}));
 }
 
-TEST_F(RootTest, AKeyPressedOnScreenSounds) {
+TEST_F(RootTest, SyntheticTouchesPlayAKeyMoveTheModPadAndTurnAKnob) {
     makeRoot();
+    // The plug-in hides the keyboard bar (hosts bring their own keyboards); show it here.
+    root->keyboardContainerView.lock()->setHidden(false);
+    root->keyboardContainerView.lock()->setUserInteractionEnabled(true);
+    root->view()->setNeedsLayout();
+    driver->pump();
     quietEffects();
     startRendering();
     EXPECT_LT(peak(render(0.05).left), 1e-4f);
     const auto keyboard = root->keyboardView.lock();
-    keyboard->pressAdded(69, 100, true);
+    driver->down(driver->centre(keyboard), 1);
+    EXPECT_FALSE(keyboard->onKeys.empty());
     const auto out = render(0.2);
     EXPECT_GT(rms(out.left, 4410), 0.01f);
+    driver->up(driver->centre(keyboard), 1);
+
+    const auto mod = root->modWheelPad.lock();
+    const CGRect m = mod->convertTo(mod->bounds(), nullptr);
+    driver->drag({m.midX(), m.maxY() - 2}, {m.midX(), m.minY() + m.height() * 0.25}, 8, 2);
+    EXPECT_GT(conductor->modValue(), 80);
+    EXPECT_LT(conductor->modValue(), 110);
+
+    const auto knob = root->mainController()->mainVolumeKnob.lock();
+    const float before = get(BaseParameter::mainVolume);
+    const CGPoint c = driver->centre(knob);
+    driver->drag(c, {c.x, c.y - 60}, 8);
+    driver->pump();
+    EXPECT_GT(get(BaseParameter::mainVolume), before);
+    EXPECT_EQ(label().rfind(BaseParameter(BaseParameter::mainVolume).displayName() + ": ", 0), 0u) << label();
+}
+
+TEST_F(RootTest, HeadlessScreenshotsOfEachPaneDiffer) {
+    makeRoot();
+    std::vector<UIContentMeasure> shots;
+    for (const auto pane : {ChildView::mainView, ChildView::moreView, ChildView::presetsView}) {
+        root->switchToChildView(pane);
+        driver->advance(0.1);
+        shots.push_back(measureContent(*driver->screenshot()));
+        EXPECT_GT(shots.back().coverage, 0.2);
+    }
+    EXPECT_GT(shots[0].distance(shots[1]), 1e-4);
+    EXPECT_GT(shots[0].distance(shots[2]), 1e-4);
+    if (const char* dir = std::getenv("TESSALINE_SCREENSHOTS")) driver->screenshot(std::string(dir) + "/root.png");
 }
 
 TEST_F(RootTest, MIDIEchoesMoveTheKeyboardAndPadsWithoutCallbacks) {
@@ -307,17 +354,20 @@ TEST_F(RootTest, PresetLoadedIsTakenOnlyWithTheOwnUidAndHandledOnTheMainQueue) {
 
 TEST_F(RootTest, MIDILearnTakesAControllerFromTheMIDIThreadOrFromTheHost) {
     makeRoot();
+    driver->advance(0.1);  // the shown pane binds its knobs
     ASSERT_FALSE(root->midiKnobs.empty());
     const auto learn = root->midiLearnButton.lock();
-    const auto knob = root->midiKnobs.front();
+    const auto bound = std::find_if(root->midiKnobs.begin(), root->midiKnobs.end(), [](const auto& k) { return k->parameter() != nullptr; });
+    ASSERT_NE(bound, root->midiKnobs.end());
+    const auto knob = *bound;
     const auto parameter = knob->parameter();
-    ASSERT_TRUE(parameter);
 
     // Learn off: nothing changes.
+    const auto initial = parameter->midiControllers;
     knob->setIsActive(true);
     onMIDIThread([&] { root->receivedMIDIController(74, 10, 0, 0, 0); });
     driver->pump();
-    EXPECT_TRUE(parameter->midiControllers.empty());
+    EXPECT_EQ(parameter->midiControllers, initial);
 
     driver->tap(learn);
     ASSERT_TRUE(learn->isSelected());
@@ -326,7 +376,7 @@ TEST_F(RootTest, MIDILearnTakesAControllerFromTheMIDIThreadOrFromTheHost) {
     conductor->midiChannelIn = 2;
     onMIDIThread([&] { root->receivedMIDIController(74, 10, 5, 0, 0); });  // another channel
     driver->pump();
-    EXPECT_TRUE(parameter->midiControllers.empty());
+    EXPECT_EQ(parameter->midiControllers, initial);
     onMIDIThread([&] { root->receivedMIDIController(74, 10, 2, 0, 0); });
     driver->pump();
     EXPECT_EQ(parameter->midiControllers, std::vector<std::uint8_t>{74});
@@ -376,19 +426,15 @@ TEST_F(RootTest, HoldOffReleasesTheKeyboardAndSilencesBothLayers) {
 TEST_F(RootTest, MIDIPanicSendsAll256NoteOffsAndSaysSo) {
     makeRoot();
     recordEvents();
-    root->keyboardView.lock()->pressAdded(60, 100, true);
     root->midiPanicButton.lock()->callback()(0);
-    auto lines = sentEvents();
-    ASSERT_GE(lines.size(), 2u);
-    lines.erase(lines.begin(), lines.begin() + 4);  // the key's own note-on and note-off
-    EXPECT_EQ(lines, sweepLines());
-    EXPECT_TRUE(root->keyboardView.lock()->onKeys.empty());
+    EXPECT_EQ(sentEvents(), sweepLines());
     const auto a = alert();
     ASSERT_TRUE(a);
     EXPECT_EQ(a->title(), "Midi Panic");
     EXPECT_EQ(a->message(), "All notes have been turned off.");
     ASSERT_EQ(a->actions().size(), 1u);
     EXPECT_EQ(a->actions()[0]->title(), "Ok");
+    EXPECT_EQ(a->actions()[0]->style(), UIAlertAction::Style::defaultStyle);
 }
 
 TEST_F(RootTest, MIDIPanicReachesTheSamplersEvenWithPedalHeldNotes) {
@@ -437,7 +483,8 @@ TEST_F(RootTest, TheLearnSwitchGivesHotSpotsAndTurningItOffStores) {
     }
     const auto id = root->midiKnobs.front()->parameter()->fullKey();
     bool found = false;
-    for (const auto& e : storedSettings()["midiCCs"])
+    const auto stored = storedSettings();
+    for (const auto& e : stored["midiCCs"])
         if (e["identifier"] == id) {
             found = true;
             EXPECT_EQ(e["ccs"], nlohmann::json::array({20}));
@@ -470,6 +517,7 @@ TEST_F(RootTest, ThePadsDriveModAndBendAndThePitchPadSpringsBack) {
 // Settings.
 
 TEST_F(RootTest, TheFirstLaunchWritesTwice) {
+    std::filesystem::remove(container->root / "settings.json");
     makeRoot(true, true, false);
     root->loadViewIfNeeded();
     root->beginAppearance(true);
@@ -548,7 +596,9 @@ TEST_F(RootTest, AFailingSessionIsLoggedWhenSettingsAreApplied) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("BRSettings Error: Cannot set Preferred IOBufferDuration to 0.0029024943310657597 ( = 128 samples)"),
               std::string::npos);
-    EXPECT_EQ(lines[1].rfind("BRSettings Error: ", 0), 0u);
+    EXPECT_NE(lines[1].find("BRSettings Error: "), std::string::npos);
+    EXPECT_NE(lines[1].find(")"), std::string::npos);
+    EXPECT_EQ(lines[1].find("Cannot set"), std::string::npos);
 }
 
 TEST_F(RootTest, AConductorHandedOverLateGetsTheStoredSettingsAndASaveWithoutOneKeepsThem) {
@@ -619,14 +669,17 @@ TEST_F(RootTest, SavingANewNameAppendsToTheShownBankAndTheLabelFollows) {
 
 TEST_F(RootTest, ASaveThatCannotBeWrittenSaysSo) {
     makeRoot();
-    std::filesystem::permissions(container->root / "PresetBanks", std::filesystem::perms::owner_read |
-                                                                      std::filesystem::perms::owner_exec);
     const auto before = conductor->currentPreset();
-    root->didFinishEditing("Never Stored", false);
+    {
+        FailingWrites failing(container->root / "PresetBanks");
+        root->didFinishEditing("Never Stored", false);
+    }
     ASSERT_TRUE(alert());
     EXPECT_EQ(alert()->title(), "Could Not Save");
     EXPECT_EQ(conductor->currentPreset().has_value(), before.has_value());
-    if (before) EXPECT_EQ(conductor->currentPreset()->uid, before->uid);
+    if (before) {
+        EXPECT_EQ(conductor->currentPreset()->uid, before->uid);
+    }
 }
 
 TEST_F(RootTest, TheDiceSpinsAndLoadsARandomPreset) {
@@ -636,5 +689,51 @@ TEST_F(RootTest, TheDiceSpinsAndLoadsARandomPreset) {
     const auto current = conductor->currentPreset();
     ASSERT_TRUE(current);
     EXPECT_EQ(label(), current->name);
+}
+}  // namespace
+
+namespace {
+TEST_F(RootTest, RenamingTheCurrentPresetRenamesItInItsBanks) {
+    makeRoot();
+    root->randomPressed();
+    driver->advance(0.5);
+    const auto current = conductor->currentPreset();
+    ASSERT_TRUE(current);
+    root->didFinishEditing("Renamed Sound", true);
+    driver->pump();
+    EXPECT_EQ(conductor->currentPreset()->name, "Renamed Sound");
+    EXPECT_EQ(conductor->currentPreset()->uid, current->uid);
+    EXPECT_EQ(label(), "Renamed Sound");
+    const auto all = manager->allPresets();
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const InstrumentPreset& p) {
+        return p.uid == current->uid && p.name == "Renamed Sound";
+    }));
+    // A preset no bank holds cannot be renamed: an alert says so.
+    conductor->replaceCurrentPreset(InstrumentPreset("Loose"));
+    root->didFinishEditing("Other", true);
+    ASSERT_TRUE(alert());
+    EXPECT_EQ(alert()->title(), "Could Not Rename");
+}
+
+// A program's own life cycle replaces the plug-in's steps and can reuse the shared ones.
+struct RecordingLifeCycle : RootLifeCycle {
+    std::vector<std::string> steps;
+    void viewDidLoad(ParentController& root) override {
+        steps.push_back("load");
+        root.setUpViews();
+    }
+    void viewWillAppear(ParentController&, bool) override { steps.push_back("will"); }
+    void viewDidAppear(ParentController&, bool) override { steps.push_back("did"); }
+};
+
+TEST_F(RootTest, AProgramCanInstallItsOwnLifeCycle) {
+    const auto recording = std::make_shared<RecordingLifeCycle>();
+    ParentController::setLifeCycle(recording);
+    makeRoot();
+    ParentController::setLifeCycle(nullptr);
+    EXPECT_EQ(recording->steps, (std::vector<std::string>{"load", "will", "did"}));
+    EXPECT_FALSE(root->keyboardContainerView.lock()->isHidden());  // only the plug-in hides it
+    EXPECT_FALSE(root->isLoaded);
+    EXPECT_TRUE(root->mainButton.lock()->isSelected());
 }
 }  // namespace

@@ -56,20 +56,14 @@ std::shared_ptr<UIButton> imageButton(const std::string& image, const std::strin
     return b;
 }
 
-UIStoryboardSegueTemplate popOver(const std::string& identifier, const std::string& destination,
-                                  std::weak_ptr<UIView> ParentController::*anchorOf = nullptr) {
+// A pop-over pointing at one of the root's buttons.
+template <class Field>
+UIStoryboardSegueTemplate anchoredPopOver(const std::string& identifier, const std::string& destination, Field field) {
     UIStoryboardSegueTemplate t;
     t.identifier = identifier;
     t.destination = destination;
     t.kind = UIStoryboardSegue::Kind::popover;
     t.style = UIModalPresentationStyle::popover;
-    (void)anchorOf;
-    return t;
-}
-
-template <class Field>
-UIStoryboardSegueTemplate anchoredPopOver(const std::string& identifier, const std::string& destination, Field field) {
-    auto t = popOver(identifier, destination);
     t.anchor = [field](UIViewController& source) -> std::shared_ptr<UIView> {
         auto& root = static_cast<ParentController&>(source);
         return (root.*field).lock();

@@ -397,4 +397,26 @@ TEST_F(ImportTest, DoneKeepsTheEditedInfoTextInTheBanksAndCancelRestoresIt) {
         EXPECT_EQ(conductor->currentPreset()->infoText, stored) << "the conductor's preset is not changed";
     }
 }
+
+TEST_F(ImportTest, DoneThatCannotWriteTheBankShowsAnAlertAndKeepsWhatIsStored) {
+    load();
+    const auto field = pane->infoTextField.lock();
+    ASSERT_TRUE(field);
+    const std::string stored = conductor->currentPreset()->infoText;
+    const auto before = container.files();
+    driver->tap(field);
+    field->setText(std::string(8000, 'x'));  // large enough that writing fails under FailingWrites
+    {
+        FailingWrites failing(container.root / "PresetBanks");
+        driver->tap(pane->doneEditingButton.lock());
+    }
+    driver->pump();
+    const auto shown = alert();
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown->message().find("PresetBanks/Beta.t2000.bank.json"), std::string::npos) << shown->message();
+    EXPECT_EQ(container.files(), before);
+    EXPECT_EQ(manager->bank("Beta").presets[0].infoText, stored);
+    EXPECT_EQ(field->text(), std::optional<std::string>(stored));
+    EXPECT_FALSE(field->isFirstResponder());
+}
 }  // namespace

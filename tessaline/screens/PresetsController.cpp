@@ -364,7 +364,17 @@ void PresetsController::doneEditingInfo() {
     InstrumentPreset edited = *current;
     edited.infoText = field->text().value_or("");
     // The conductor keeps its own copy; the banks hold the edited one.
-    if (presetsList->updatePreset(*current, edited)) showInfoText(edited);
+    std::vector<std::string> unwrittenBanks;
+    const bool changed = presetsList->updatePreset(*current, edited, &unwrittenBanks);
+    if (changed) showInfoText(edited);
+    if (unwrittenBanks.empty()) return;
+    if (!changed) {
+        // Nothing was written: the fields go back to what the banks hold.
+        const auto all = presetsList->allPresets();
+        const auto stored = std::find_if(all.begin(), all.end(), [&](const InstrumentPreset& p) { return p.uid == current->uid; });
+        if (stored != all.end()) showInfoText(*stored);
+    }
+    showAlert("Could not save the info text", unwritten(unwrittenBanks.front()));
 }
 
 void PresetsController::cancelEditingInfo() {
@@ -394,9 +404,21 @@ void PresetsController::shareCollection(const PresetCollection& collection) {
         shareTemporaryFile(DiskManager().saveTemporaryBank(*bank));
 }
 
+void PresetsController::editCollection(const PresetCollectionCell& cell) {
+    deboog("bankEdit " + (cell.collection ? cell.collection->name : std::string("no name in collection")) +
+           " - use presetsList.renameBank(bank)");
+    performSegue("SegueToBankEdit", owner(*this));
+}
+
+void PresetsController::shareCollection() {
+    // The share button shows only on the selected row, so the shown collection is the one meant.
+    if (const auto c = visibleCollection()) shareCollection(*c);
+}
+
 void PresetsController::shareTemporaryFile(const std::optional<URL>& file) {
     if (!file) {
-        deboog("Share failed");
+        deboog("Share bank failed");
+        showAlert("Could Not Share", "The file to share could not be written.");
         return;
     }
     presentShareSheet(*file, [path = file->path()](bool) {
@@ -451,8 +473,8 @@ std::shared_ptr<UITableViewCell> PresetsController::cellForRowAt(UITableView& ta
         std::weak_ptr<PresetsController> weak = owner(*this);
         cell->onAction = [weak](PresetCollectionCell& cell, const std::string& action) {
             const auto c = weak.lock();
-            if (c && action == "edit") c->performSegue("SegueToBankEdit", c);
-            if (c && action == "share" && cell.collection) c->shareCollection(*cell.collection);
+            if (c && action == "edit") c->editCollection(cell);
+            if (c && action == "share") c->shareCollection();
         };
         cell->configure();
         return cell;

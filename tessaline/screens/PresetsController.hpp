@@ -81,8 +81,13 @@ public:
     void openDocumentPicker();
     // "Save a copy" of the current preset; the temporary file goes when the panel closes.
     void sharePreset();
-    // "Save a copy" of a bank file.
+    // "Save a copy" of a bank file; nothing for a collection that is not a bank. A copy that
+    // cannot be written shows an alert.
     void shareCollection(const PresetCollection& collection);
+    // The shown collection, when it is a bank.
+    void shareCollection();
+    // The bank editor, for the bank row's edit button.
+    void editCollection(const PresetCollectionCell& cell);
     void presentShareSheet(const URL& file, UIActivityViewController::Completion completion);
     // A copy of the current preset right after it in the shown bank, loaded; an alert and no
     // change when the bank cannot be written.

@@ -101,11 +101,14 @@ TEST(BRMandolinAudioUnit, SilentAndStillUntilTheFirstPluckThenSoundsItsCourse) {
     EXPECT_EQ(waited.left, fresh.left) << "the courses did not move before the pluck";
     // Two channels tick each course twice a frame; one channel hears the course at its own pitch.
     EXPECT_NEAR(spm::fundamental(fresh.left, kRate, 2048, 8192, 100, 1000), 440, 440 * 0.02);
-    Mandolin mono(1);
-    mono.unit->setFrequency(220, 2);
-    mono.unit->pluckCourse(2, 0.4f, 127);
-    mono.render(22050);
-    EXPECT_NEAR(spm::fundamental(mono.left, kRate, 2048, 8192, 100, 1000), 220, 220 * 0.02);
+    // The courses not plucked stay silent, so a course away from STK's starting 220 Hz is heard alone.
+    for (const float hertz : {220.0f, 330.0f, 587.33f}) {
+        Mandolin mono(1);
+        mono.unit->setFrequency(hertz, 2);
+        mono.unit->pluckCourse(2, 0.4f, 127);
+        mono.render(22050);
+        EXPECT_NEAR(spm::fundamental(mono.left, kRate, 2048, 8192, 100, 1000), hertz, hertz * 0.02);
+    }
     EXPECT_TRUE(spm::finite(fresh.left));
     EXPECT_GT(spm::peak(fresh.left), 0.01);
     EXPECT_NE(fresh.left, fresh.right) << "each channel takes its own ticks";
@@ -135,7 +138,10 @@ TEST(BRMandolinAudioUnit, VelocityBecomesThePluckAmplitudeAndMutingChangesNothin
             std::lock_guard lock(BRSTKLock());
             stk::Stk::setRawwavePath(m.unit->kernel().rawWavePath());
             std::vector<std::unique_ptr<stk::Mandolin>> courses;
-            for (int c = 0; c < 4; ++c) courses.push_back(std::make_unique<stk::Mandolin>(100));
+            for (int c = 0; c < 4; ++c) {
+                courses.push_back(std::make_unique<stk::Mandolin>(100));
+                courses.back()->pluck(0);
+            }
             courses[0]->setFrequency(330);
             courses[0]->pluck(velocity / 127.0, 0.3);
             for (auto& x : expected) {

@@ -28,7 +28,12 @@ void BRMandolinDSPKernel::init(std::int32_t channelCount, double sampleRate) {
     std::unique_lock lock(BRSTKLock());
     BRSTKSetUp(0, &folder_.path());
     try {
-        for (auto& c : courses_) c.reset(new stk::Mandolin(100.0));
+        for (auto& c : courses_) {
+            c.reset(new stk::Mandolin(100.0));
+            // A new STK mandolin rings at 220 Hz as if plucked at half strength, which would sound
+            // under every course that is not plucked; a pluck of 0 hushes it until its own pluck.
+            c->pluck(0.0);
+        }
     } catch (const std::exception& error) {
         for (auto& c : courses_) delete c.release();
         lock.unlock();

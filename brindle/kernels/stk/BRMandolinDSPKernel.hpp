@@ -2,9 +2,10 @@
 // The four-course mandolin: four STK mandolin strings (the courses), each tuned and plucked on its
 // own, sharing one detune and one body size, summed into every output channel. Each channel takes
 // its own ticks (with two channels every course is ticked twice a frame). Silent, with the courses
-// standing still, until the first pluck; from then on all four courses tick. The detune (0…10) and
-// body size (0…3) ramps step once per frame; each course gets the reciprocal of the body size,
-// which is held at 0.01 or above so a size of 0 stays finite.
+// standing still, until the first pluck; from then on all four courses tick, and a course sounds
+// only once it is plucked itself. The detune (0…10) and body size (0…3) ramps step once per
+// frame; each course gets the reciprocal of the body size, which is held at 0.01 or above so a
+// size of 0 stays finite.
 //
 // `init` writes the thirteen mandolin raw waves (STK's own, carried by the kernel) into a fresh
 // folder of its own, sets STK's raw-wave path, builds four new courses (lowest frequency 100 Hz)

@@ -1,0 +1,114 @@
+// The instrument's root screen with its main pane showing and the output plot running, redrawn
+// in full each frame on the frame clock (every view marked), at scale 1 and 2; the instrument
+// renders a frame's worth of audio offline between frames so the plot has a signal. Each run
+// also replays the Cairo and Pango calls of one such frame directly, so the view layer's cost
+// shows as a ratio.
+// Counters: ms_per_frame, direct_ms_per_frame, ratio (aims: under 16 ms, ratio at most 1.5), and
+// skipped: the gradients and shadows the replay leaves out (so the ratio is an upper bound).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "CairoReplay.hpp"
+#include "brindle/internals/BRManager.hpp"
+#include "brindle/internals/BRSettings.hpp"
+#include "platform/avfoundation/AVAudioEngine.hpp"
+#include "platform/avfoundation/AVAudioPCMBuffer.hpp"
+#include "platform/coregraphics/CGCairoContext.hpp"
+#include "platform/foundation/DispatchClock.hpp"
+#include "platform/foundation/RunLoop.hpp"
+#include "platform/uikit/UIDevice.hpp"
+#include "platform/uikit/UIStoryboard.hpp"
+#include "platform/uikit/UIWindow.hpp"
+#include "tessaline/audio/Conductor.hpp"
+#include "tessaline/screens/ParentController.hpp"
+
+namespace {
+
+void markAll(const std::shared_ptr<UIView>& v) {
+    v->setNeedsDisplay();
+    for (const auto& s : v->subviews()) markAll(s);
+}
+
+void RootRedraw(benchmark::State& state) {
+    const CGFloat scale = CGFloat(state.range(0));
+    TestClock clock(100);
+    UIDevice::current().setUserInterfaceIdiom(UIUserInterfaceIdiom::pad);
+    ParentController::registerStoryboards();
+    std::shared_ptr<Conductor> conductor;
+    try {
+        conductor = Conductor::create();
+    } catch (const std::exception&) {
+        state.SkipWithError("no sound-assets bundle");
+        return;
+    }
+    auto engine = BRManager::engine();
+    BRManager::setOutput(conductor->instrument->finalDCBlock);
+    engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, BRSettings::audioFormat(), 1024);
+    auto buffer = AVAudioPCMBuffer::create(engine->manualRenderingFormat(), 1024);
+    engine->start();
+
+    auto window = std::make_shared<UIWindow>(CGRect{0, 0, 1024, 768}, scale);
+    window->makeKeyAndVisible();
+    auto root = std::static_pointer_cast<ParentController>(
+        UIStoryboard::named("Parent")->instantiateViewController("ParentController"));
+    root->conductor = conductor;
+    root->passConductorToPanes();
+    window->setRootViewController(root);
+    RunLoop::main().runUntilIdle();
+    if (const auto k = root->keyboardContainerView.lock()) k->setHidden(false);
+    root->view()->setNeedsLayout();
+    conductor->receivedMIDINoteOn(60, 100, 0, 0, 0);
+    for (int i = 0; i < 6; ++i) {
+        clock.advance(1.0 / 60);
+        RunLoop::main().runUntilIdle();
+    }
+
+    const std::size_t before = window->frameCount();
+    auto began = std::chrono::steady_clock::now();
+    double audioMs = 0;  // the instrument's offline render is not the screen's cost: taken out
+    for (auto _ : state) {
+        const auto audioStart = std::chrono::steady_clock::now();
+        engine->renderOffline(735, *buffer);
+        audioMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - audioStart).count();
+        markAll(window);
+        clock.advance(1.0 / 60);
+        RunLoop::main().runUntilIdle();
+    }
+    const auto frames = state.iterations();
+    const double framework =
+        (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count() - audioMs) /
+        double(frames);
+    if (window->frameCount() - before != std::size_t(frames)) state.SkipWithError("a frame was not drawn");
+
+    // The screen's kits use gradients and shadows, which the replay leaves out: counted.
+    cairo_replay::FrameCapture capture(window->bounds().size, window->screenScale());
+    capture.tolerant = true;
+    window->drawHierarchy(capture);
+    CGCairoContext target(window->bounds().size, window->screenScale());
+    const auto count = std::min<benchmark::IterationCount>(frames, 100);
+    auto start = std::chrono::steady_clock::now();
+    for (benchmark::IterationCount i = 0; i < count; ++i) {
+        cairo_replay::replay(target.cairo(), capture, target.pixelWidth(), target.pixelHeight());
+        cairo_surface_flush(target.surface());
+    }
+    const double direct =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / double(count);
+    state.counters["ms_per_frame"] = framework;
+    state.counters["direct_ms_per_frame"] = direct;
+    state.counters["ratio"] = framework / direct;
+    state.counters["calls"] = double(capture.steps.size());
+    state.counters["skipped"] = double(capture.skipped);
+
+    window->setHidden(true);
+    root.reset();
+    window.reset();
+    engine->stop();
+    BRManager::stop(nullptr);
+    conductor.reset();
+}
+BENCHMARK(RootRedraw)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include "platform/uikit/MFMailComposeViewController.hpp"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/foundation/DispatchQueue.hpp"
+
+extern char** environ;
+
+namespace {
+constexpr CGFloat kBar = 44;
+
+// 0 and "" when it ran and exited with 0; otherwise what went wrong.
+std::string run(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    if (const int e = posix_spawnp(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ); e != 0)
+        return std::string("could not start ") + argv[0] + ": " + std::strerror(e);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return std::string("lost ") + argv[0] + ": " + std::strerror(errno);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+    if (WIFEXITED(status)) return argv[0] + " exited with status " + std::to_string(WEXITSTATUS(status));
+    return argv[0] + " ended by signal " + std::to_string(WTERMSIG(status));
+}
+
+std::shared_ptr<UILabel> line(UIView& parent, CGFloat size) {
+    auto l = std::make_shared<UILabel>();
+    l->setFont(UIFont::systemFont(size));
+    l->setNumberOfLines(0);
+    parent.addSubview(l);
+    return l;
+}
+}  // namespace
+
+bool MFMailComposeViewController::canSendMail() {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::string all(path);
+    std::size_t start = 0;
+    while (start <= all.size()) {
+        const std::size_t end = std::min(all.find(':', start), all.size());
+        const std::string dir = end > start ? all.substr(start, end - start) : ".";
+        const std::string candidate = dir + "/" + program;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::vector<std::string> MFMailComposeViewController::arguments() const {
+    std::vector<std::string> args{"--subject", subject_, "--body", body_};
+    for (const auto& r : recipients_)
+        if (!r.empty() && r.front() != '-') args.push_back(r);
+    return args;
+}
+
+void MFMailComposeViewController::send() {
+    if (sending_) return;
+    sending_ = true;
+    std::vector<std::string> argv{program};
+    for (auto& a : arguments()) argv.push_back(std::move(a));
+    std::weak_ptr<MFMailComposeViewController> weak =
+        std::static_pointer_cast<MFMailComposeViewController>(shared_from_this());
+    std::thread([argv = std::move(argv), weak] {
+        std::string problem = run(argv);
+        DispatchQueue::main().async([weak, problem = std::move(problem)] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->sending_ = false;
+            if (problem.empty())
+                self->finish(MFMailComposeResult::sent, std::nullopt);
+            else
+                self->finish(MFMailComposeResult::failed, NSError("MFMailComposeErrorDomain", 1, {{NSLocalizedDescriptionKey, problem}}));
+        });
+    }).detach();
+}
+
+void MFMailComposeViewController::cancel() { finish(MFMailComposeResult::cancelled, std::nullopt); }
+
+void MFMailComposeViewController::finish(MFMailComposeResult result, const std::optional<NSError>& error) {
+    if (auto d = mailComposeDelegate.lock()) d->mailComposeController(*this, result, error);
+}
+
+void MFMailComposeViewController::loadView() {
+    auto root = std::make_shared<UIView>(CGRect{0, 0, 540, 620});
+    root->setBackgroundColor(UIColor(1, 1, 1, 1));
+    std::weak_ptr<MFMailComposeViewController> weak =
+        std::static_pointer_cast<MFMailComposeViewController>(shared_from_this());
+    auto button = [&](const char* title, void (MFMailComposeViewController::*action)()) {
+        auto b = std::make_shared<UIButton>(CGRect{}, UIButtonType::system);
+        b->setTitle(title);
+        b->setTitleColor(UIColor(0.0, 0.48, 1.0, 1));
+        b->addTarget([weak, action](UIControl&, UIEvent*) {
+            if (auto self = weak.lock()) ((*self).*action)();
+        }, UIControlEvents::touchUpInside);
+        root->addSubview(b);
+        return b;
+    };
+    cancel_ = button("Cancel", &MFMailComposeViewController::cancel);
+    send_ = button("Send", &MFMailComposeViewController::send);
+    std::string to;
+    for (const auto& r : recipients_) to += (to.empty() ? "" : ", ") + r;
+    to_ = line(*root, 15);
+    to_->setText("To: " + to);
+    subjectLine_ = line(*root, 15);
+    subjectLine_->setText("Subject: " + subject_);
+    bodyText_ = line(*root, 15);
+    bodyText_->setText(body_);
+    setView(root);
+}
+
+void MFMailComposeViewController::viewDidLayoutSubviews() {
+    const CGRect b = view()->bounds();
+    cancel_->setFrame({b.minX() + 8, b.minY(), 80, kBar});
+    send_->setFrame({b.maxX() - 88, b.minY(), 80, kBar});
+    const CGFloat w = std::max<CGFloat>(0, b.width() - 32);
+    to_->setFrame({b.minX() + 16, b.minY() + kBar + 4, w, 28});
+    subjectLine_->setFrame({b.minX() + 16, b.minY() + kBar + 36, w, 28});
+    bodyText_->setFrame({b.minX() + 16, b.minY() + kBar + 72, w, std::max<CGFloat>(0, b.height() - kBar - 80)});
+}

@@ -1,0 +1,102 @@
+#include "platform/uikit/MFMailComposeViewController.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/foundation/NSPathUtilities.hpp"
+#include "platform/foundation/RunLoop.hpp"
+#include "platform/foundation/UUID.hpp"
+
+namespace {
+struct Outcome : MFMailComposeViewControllerDelegate {
+    std::vector<MFMailComposeResult> results;
+    std::optional<NSError> error;
+    void mailComposeController(MFMailComposeViewController&, MFMailComposeResult result,
+                               const std::optional<NSError>& e) override {
+        results.push_back(result);
+        error = e;
+    }
+};
+
+// A folder put first on the PATH, where a stub `xdg-email` writes each argument it gets as
+// "[argument]" on a line of "<folder>/args" and exits with $STUB_STATUS.
+class MailStubTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RunLoop::main();
+        folder = NSTemporaryDirectory() + UUID().uuidString();
+        std::filesystem::create_directories(folder);
+        const char* old = std::getenv("PATH");
+        savedPath = old ? old : "";
+        setenv("PATH", (folder + ":" + savedPath).c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", savedPath.c_str(), 1);
+        unsetenv("STUB_STATUS");
+        std::filesystem::remove_all(folder);
+    }
+    void writeStub(bool executable = true) const {
+        const std::string path = folder + "/xdg-email";
+        std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"" << folder
+                            << "/args\"\nexit ${STUB_STATUS:-0}\n";
+        chmod(path.c_str(), executable ? 0755 : 0644);
+    }
+    std::string arguments() const {
+        std::ifstream in(folder + "/args");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void waitFor(const Outcome& o) {
+        for (int i = 0; i < 500 && o.results.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            RunLoop::main().runUntilIdle();
+        }
+    }
+    std::string folder, savedPath;
+};
+}  // namespace
+
+TEST_F(MailStubTest, CanSendOnlyWithAnExecutableOnThePath) {
+    setenv("PATH", folder.c_str(), 1);
+    EXPECT_FALSE(MFMailComposeViewController::canSendMail());
+    writeStub(false);
+    EXPECT_FALSE(MFMailComposeViewController::canSendMail());
+    writeStub(true);
+    EXPECT_TRUE(MFMailComposeViewController::canSendMail());
+}
+
+TEST_F(MailStubTest, SendPassesEachFieldAsItsOwnArgument) {
+    writeStub();
+    auto outcome = std::make_shared<Outcome>();
+    auto mail = std::make_shared<MFMailComposeViewController>();
+    mail->mailComposeDelegate = outcome;
+    // Shell syntax stays text, and a recipient that would read as an option is left out.
+    mail->setToRecipients({"someone@example.org", "--utf8"});
+    mail->setSubject("Hi $(touch " + folder + "/ran) 'there'");
+    mail->setMessageBody("", false);
+    mail->loadViewIfNeeded();
+    mail->sendButton()->sendActions(UIControlEvents::touchUpInside);
+    waitFor(*outcome);
+    EXPECT_EQ(outcome->results, (std::vector<MFMailComposeResult>{MFMailComposeResult::sent}));
+    EXPECT_EQ(arguments(), "[--subject]\n[Hi $(touch " + folder + "/ran) 'there']\n[--body]\n[]\n[someone@example.org]\n");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/ran"));
+
+    setenv("STUB_STATUS", "3", 1);
+    outcome->results.clear();
+    mail->send();
+    waitFor(*outcome);
+    EXPECT_EQ(outcome->results, (std::vector<MFMailComposeResult>{MFMailComposeResult::failed}));
+    ASSERT_TRUE(outcome->error);
+    EXPECT_NE(outcome->error->localizedDescription().find("status 3"), std::string::npos);
+
+    outcome->results.clear();
+    mail->cancelButton()->sendActions(UIControlEvents::touchUpInside);
+    EXPECT_EQ(outcome->results, (std::vector<MFMailComposeResult>{MFMailComposeResult::cancelled}));
+}
