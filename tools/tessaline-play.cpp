@@ -130,16 +130,7 @@ int main(int argc, char** argv) {
         conductor->control(BaseParameter::delayEnable).param->setValue(1);
         conductor->control(BaseParameter::limiterAmount).param->setValue(1);  // 0 dB instead of -20 dB
 
-        auto& center = NSNotificationCenter::defaultCenter();
-        const std::weak_ptr<Conductor> weak = conductor;
-        const NSNotificationToken tokens[] = {
-            center.addObserver(AVAudioSessionRouteChangeNotification, nullptr,
-                               [weak](const NSNotification& n) { if (auto c = weak.lock()) c->handleRouteChange(n); }),
-            center.addObserver(UIApplicationWillResignActiveNotification, nullptr,
-                               [weak](const NSNotification&) { if (auto c = weak.lock()) c->sleepIfNeeded(); }),
-            center.addObserver(UIApplicationDidBecomeActiveNotification, nullptr,
-                               [weak](const NSNotification&) { if (auto c = weak.lock()) c->wakeIfNeeded(); }),
-        };
+        const auto tokens = conductor->addAppStateObservers();
         BRManager::setOutput(conductor->instrument->finalDCBlock);
         if (device) {
             std::printf("Playing the phrase (%.1f s) through the audio device...\n", kLength);
@@ -149,7 +140,7 @@ int main(int argc, char** argv) {
             std::puts("No audio device found (set BRINDLE_AUDIO_BACKEND=jack|alsa|pulse to force one):");
             std::printf("wrote the phrase to %s\n", renderToFile(*conductor, folder).c_str());
         }
-        for (const auto& token : tokens) center.removeObserver(token);
+        for (const auto& token : tokens) NSNotificationCenter::defaultCenter().removeObserver(token);
         BRManager::shutdown();
     } catch (const NSError& e) {
         std::fprintf(stderr, "tessaline-play: %s\n", e.localizedDescription().c_str());

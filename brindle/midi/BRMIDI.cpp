@@ -130,14 +130,19 @@ void BRMIDI::addListener(std::shared_ptr<BRMIDIListener> listener) {
 }
 
 void BRMIDI::removeListener(const BRMIDIListener& listener) {
+    // The old list goes after the lock: a listener that dies with it may remove itself here.
+    std::shared_ptr<const std::vector<std::shared_ptr<BRMIDIListener>>> old;
     std::lock_guard lock(listsMutex_);
+    old = listeners_;
     auto list = copyOf(listeners_);
     std::erase_if(list, [&](const auto& entry) { return entry->isEqualTo(listener); });
     listeners_ = std::make_shared<const std::vector<std::shared_ptr<BRMIDIListener>>>(std::move(list));
 }
 
 void BRMIDI::clearListeners() {
+    std::shared_ptr<const std::vector<std::shared_ptr<BRMIDIListener>>> old;  // released after the lock
     std::lock_guard lock(listsMutex_);
+    old = listeners_;
     listeners_ = std::make_shared<const std::vector<std::shared_ptr<BRMIDIListener>>>();
 }
 

@@ -3,9 +3,16 @@
 #include <RtMidi.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audiotoolbox/HostTime.hpp"
@@ -14,7 +21,8 @@
 #include "platform/foundation/OSLog.hpp"
 
 namespace {
-const char* kClientName = "Brindle";
+// Apart from the audio device's JACK client ("Brindle"), so each is found by its name.
+const char* kClientName = "Brindle MIDI";
 
 const os_log_t& bridgeLog() {
     static const os_log_t log = os_log_create("Brindle", "coremidi");
@@ -61,23 +69,50 @@ struct MIDISystemBridge::Impl {
     };
 
     MIDIServer& server;
-    std::vector<std::unique_ptr<Input>> inputs;
-    std::vector<Output> outputs;
-    bool started = false;
+    mutable std::mutex mutex;  // the published ports; one scan at a time
+    std::map<std::string, std::unique_ptr<Input>> inputs;
+    std::map<std::string, Output> outputs;
+    std::optional<RtMidi::Api> api;
+    std::unique_ptr<RtMidiIn> inputProbe;
+    std::unique_ptr<RtMidiOut> outputProbe;
+
+    std::thread thread;
+    std::mutex waitMutex;
+    std::condition_variable wake;
+    bool stopping = false;
 
     explicit Impl(MIDIServer& server) : server(server) {}
 
+    static bool ours(const std::string& name) {
+        const std::size_t n = std::strlen(kClientName);
+        return name.compare(0, n, kClientName) == 0 && name.size() > n && (name[n] == ':' || name[n] == '-');
+    }
+
     template <class Port>
-    static std::vector<std::string> portNames(RtMidi::Api api) {
+    static std::vector<std::string> portNames(Port& probe) {
         std::vector<std::string> names;
         try {
-            Port probe(api, kClientName);
-            probe.setErrorCallback(reportError);
-            for (unsigned i = 0; i < probe.getPortCount(); ++i) names.push_back(probe.getPortName(i));
+            const unsigned count = probe.getPortCount();
+            for (unsigned i = 0; i < count; ++i) {
+                std::string name = probe.getPortName(i);
+                if (!name.empty() && !ours(name)) names.push_back(std::move(name));
+            }
         } catch (const RtMidiError& error) {
             reportError(error.getType(), error.getMessage(), nullptr);
         }
         return names;
+    }
+
+    // Opens the port of `port` now called `name`; false when it has gone meanwhile.
+    template <class Port>
+    static bool openByName(Port& port, const std::string& name, const std::string& ourName) {
+        const unsigned count = port.getPortCount();
+        for (unsigned i = 0; i < count; ++i) {
+            if (port.getPortName(i) != name) continue;
+            port.openPort(i, ourName);
+            return port.isPortOpen();
+        }
+        return false;
     }
 
     static void received(double, std::vector<unsigned char>* message, void* userData) {
@@ -93,66 +128,134 @@ struct MIDISystemBridge::Impl {
         input->server->inject(input->source, buffer.list());
     }
 
-    void publishInputs(RtMidi::Api api, const std::vector<std::string>& names) {
-        for (unsigned i = 0; i < names.size(); ++i) {
-            try {
-                auto input = std::make_unique<Input>();
-                input->server = &server;
-                input->port = std::make_unique<RtMidiIn>(api, kClientName);
-                input->port->setErrorCallback(reportError);
-                input->port->ignoreTypes(false, false, false);
-                input->port->setCallback(&Impl::received, input.get());
-                input->port->openPort(i, "Brindle In");
-                input->source = server.addSource(names[i]);
-                inputs.push_back(std::move(input));
-            } catch (const RtMidiError& error) {
-                reportError(error.getType(), error.getMessage(), nullptr);
-            }
+    void publishInput(const std::string& name) {
+        try {
+            auto input = std::make_unique<Input>();
+            input->server = &server;
+            input->port = std::make_unique<RtMidiIn>(*api, kClientName);
+            input->port->setErrorCallback(reportError);
+            input->port->ignoreTypes(false, false, false);
+            input->port->setCallback(&Impl::received, input.get());
+            if (!openByName(*input->port, name, "Brindle In")) return;
+            input->source = server.addSource(name);
+            inputs.emplace(name, std::move(input));
+        } catch (const RtMidiError& error) {
+            reportError(error.getType(), error.getMessage(), nullptr);
         }
     }
 
-    void publishOutputs(RtMidi::Api api, const std::vector<std::string>& names) {
-        for (unsigned i = 0; i < names.size(); ++i) {
-            try {
-                auto port = std::make_shared<RtMidiOut>(api, kClientName);
-                port->setErrorCallback(reportError);
-                port->openPort(i, "Brindle Out");
-                auto sink = [port](const MIDIPacketList* list) {
-                    const MIDIPacket* packet = &list->packet[0];
-                    for (std::uint32_t p = 0; p < list->numPackets; ++p, packet = MIDIPacketNext(packet)) {
-                        if (packet->length) port->sendMessage(packet->data, packet->length);
-                    }
-                };
-                outputs.push_back({server.addDestination(names[i], sink), port});
-            } catch (const RtMidiError& error) {
-                reportError(error.getType(), error.getMessage(), nullptr);
-            }
+    void publishOutput(const std::string& name) {
+        try {
+            auto port = std::make_shared<RtMidiOut>(*api, kClientName);
+            port->setErrorCallback(reportError);
+            if (!openByName(*port, name, "Brindle Out")) return;
+            auto sink = [port](const MIDIPacketList* list) {
+                const MIDIPacket* packet = &list->packet[0];
+                for (std::uint32_t p = 0; p < list->numPackets; ++p, packet = MIDIPacketNext(packet)) {
+                    if (packet->length) port->sendMessage(packet->data, packet->length);
+                }
+            };
+            outputs.emplace(name, Output{server.addDestination(name, sink), port});
+        } catch (const RtMidiError& error) {
+            reportError(error.getType(), error.getMessage(), nullptr);
         }
+    }
+
+    void retireInput(std::unique_ptr<Input>& input) {
+        input->port.reset();  // no more callbacks
+        server.removeEndpoint(input->source);
+    }
+
+    bool openProbes() {
+        if (!api) api = systemApi();
+        if (!api) return false;
+        if (inputProbe && outputProbe) return true;
+        try {
+            inputProbe = std::make_unique<RtMidiIn>(*api, kClientName);
+            inputProbe->setErrorCallback(reportError);
+            outputProbe = std::make_unique<RtMidiOut>(*api, kClientName);
+            outputProbe->setErrorCallback(reportError);
+            return true;
+        } catch (const RtMidiError& error) {
+            reportError(error.getType(), error.getMessage(), nullptr);
+            inputProbe.reset();
+            outputProbe.reset();
+            return false;
+        }
+    }
+
+    void rescan() {
+        std::lock_guard lock(mutex);
+        if (!openProbes()) return;
+        // Both lists are read before any port opens.
+        const auto inputNames = portNames(*inputProbe);
+        const auto outputNames = portNames(*outputProbe);
+        auto listed = [](const std::vector<std::string>& names, const std::string& name) {
+            return std::find(names.begin(), names.end(), name) != names.end();
+        };
+        for (auto it = inputs.begin(); it != inputs.end();) {
+            if (listed(inputNames, it->first)) {
+                ++it;
+                continue;
+            }
+            retireInput(it->second);
+            it = inputs.erase(it);
+        }
+        for (auto it = outputs.begin(); it != outputs.end();) {
+            if (listed(outputNames, it->first)) {
+                ++it;
+                continue;
+            }
+            server.removeEndpoint(it->second.destination);
+            it = outputs.erase(it);
+        }
+        for (const auto& name : inputNames)
+            if (!inputs.count(name)) publishInput(name);
+        for (const auto& name : outputNames)
+            if (!outputs.count(name)) publishOutput(name);
+    }
+
+    void run() {
+        std::unique_lock lock(waitMutex);
+        while (!wake.wait_for(lock, std::chrono::seconds(1), [this] { return stopping; })) {
+            lock.unlock();
+            rescan();
+            lock.lock();
+        }
+    }
+
+    void stop() {
+        {
+            std::lock_guard lock(waitMutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        if (thread.joinable()) thread.join();
+        std::lock_guard lock(mutex);
+        for (auto& [name, input] : inputs) retireInput(input);
+        inputs.clear();
+        for (auto& [name, output] : outputs) server.removeEndpoint(output.destination);
+        outputs.clear();
+        inputProbe.reset();
+        outputProbe.reset();
     }
 };
 
 MIDISystemBridge::MIDISystemBridge(MIDIServer& server) : impl_(std::make_unique<Impl>(server)) {}
 
-MIDISystemBridge::~MIDISystemBridge() {
-    for (auto& input : impl_->inputs) {
-        input->port.reset();  // no more callbacks
-        impl_->server.removeEndpoint(input->source);
-    }
-    for (auto& output : impl_->outputs) impl_->server.removeEndpoint(output.destination);
-}
+MIDISystemBridge::~MIDISystemBridge() { impl_->stop(); }
 
 void MIDISystemBridge::start() {
-    if (impl_->started) return;
-    impl_->started = true;
-    auto api = systemApi();
-    if (!api) return;
-    // Both lists are read before any port of ours opens, so our own ports are not published.
-    auto inputNames = Impl::portNames<RtMidiIn>(*api);
-    auto outputNames = Impl::portNames<RtMidiOut>(*api);
-    impl_->publishInputs(*api, inputNames);
-    impl_->publishOutputs(*api, outputNames);
+    if (impl_->thread.joinable()) return;
+    impl_->rescan();
+    impl_->thread = std::thread([impl = impl_.get()] { impl->run(); });
 }
 
-std::size_t MIDISystemBridge::publishedCount() const { return impl_->inputs.size() + impl_->outputs.size(); }
+void MIDISystemBridge::rescan() { impl_->rescan(); }
+
+std::size_t MIDISystemBridge::publishedCount() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->inputs.size() + impl_->outputs.size();
+}
 
 bool MIDISystemBridge::systemAvailable() { return systemApi().has_value(); }

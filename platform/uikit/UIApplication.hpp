@@ -2,8 +2,13 @@
 // The application object's state, as audio code reads it (the restart handlers ask whether the
 // program is active). Header-only so the audio libraries can use it without the UI library.
 // A program without windows is active; the UI layer and tests set the state.
-// Decided here: the idle timer is the desktop's screen saver. `isIdleTimerDisabled` true keeps
-// it off while the program runs; the window layer installs the hook that tells the desktop.
+// Decided here, the application's life on a desktop (UIApplicationMain.hpp runs it):
+// - The window minimised or hidden: state background, will-resign-active posted. Restored or
+//   shown again: state active, did-become-active posted. Focus moving to another window posts
+//   nothing, so a program played from MIDI while another window has the focus goes on playing.
+// - Closing the window, SIGINT or SIGTERM end the main loop; the program then cleans up itself.
+// - The idle timer is the desktop's screen saver. `isIdleTimerDisabled` true keeps it off while
+//   the program runs; the window layer installs the hook that tells the desktop (SDL's inhibit).
 #include <atomic>
 #include <string>
 

@@ -61,7 +61,8 @@ void UIApplicationSetActive(bool active) {
     }
 }
 
-int UIApplicationMain(int argc, char* argv[], std::shared_ptr<UIApplicationDelegate> delegate) {
+int UIApplicationMain(int argc, char* argv[], std::shared_ptr<UIApplicationDelegate> delegate,
+                      const UIApplicationWindowOptions& options) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -73,11 +74,13 @@ int UIApplicationMain(int argc, char* argv[], std::shared_ptr<UIApplicationDeleg
     const Uint32 wakeEvent = SDL_RegisterEvents(1);
     UIScreen::main().setScale(UISDLBackend::displayScale());
     CGRect frame = UIScreen::main().bounds();
-    auto backend = UISDLBackend::open(programName(argc, argv), frame.size, UIScreen::main().scale());
+    auto backend = UISDLBackend::open(options.title.empty() ? programName(argc, argv) : options.title, frame.size,
+                                      UIScreen::main().scale());
     if (!backend || wakeEvent == Uint32(-1)) {
         SDL_Quit();
         return 1;
     }
+    backend->setMinimumPixelSize(options.minimumPixelSize);
     const Uint32 windowID = backend->windowID();
 
     auto& app = UIApplication::shared();

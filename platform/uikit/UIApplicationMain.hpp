@@ -3,7 +3,8 @@
 // application delegate, lets the delegate finish launching and runs the main loop.
 // Decided here:
 // - The window is an SDL window of the main screen's default size (1024 × 768 points) at the
-//   display's scale, titled with the program's name. It becomes the delegate's `window` before
+//   display's scale, resizable, titled as the options say (else with the program's name) and
+//   never made smaller than their minimum (in pixels). It becomes the delegate's `window` before
 //   `application(_:didFinishLaunchingWithOptions:)` and is made key and visible after it.
 // - The main loop runs the main run loop; while idle it waits on SDL's event queue until the
 //   loop's next deadline. Work queued from any thread wakes it by pushing an SDL event.
@@ -15,7 +16,12 @@
 //   `applicationDidBecomeActive` and posts UIApplicationDidBecomeActiveNotification. Launch ends
 //   with the latter. Repeated changes in one direction are ignored.
 // - `isIdleTimerDisabled` inhibits the desktop's screen saver while the loop runs.
+// - SIGINT and SIGTERM end the loop as closing the window does (SDL turns them into its quit
+//   event), so the program leaves through its own clean-up.
 #include <memory>
+#include <string>
+
+#include "platform/coregraphics/CGGeometry.hpp"
 
 #include "platform/foundation/NSError.hpp"
 #include "platform/uikit/UIApplication.hpp"
@@ -33,10 +39,16 @@ public:
     virtual void applicationDidBecomeActive(UIApplication&) {}
 };
 
-int UIApplicationMain(int argc, char* argv[], std::shared_ptr<UIApplicationDelegate> delegate);
+struct UIApplicationWindowOptions {
+    std::string title;           // empty: the program's name
+    CGSize minimumPixelSize{};   // 0: no minimum
+};
+
+int UIApplicationMain(int argc, char* argv[], std::shared_ptr<UIApplicationDelegate> delegate,
+                      const UIApplicationWindowOptions& options = {});
 template <class Delegate>
-int UIApplicationMain(int argc, char* argv[]) {
-    return UIApplicationMain(argc, argv, std::make_shared<Delegate>());
+int UIApplicationMain(int argc, char* argv[], const UIApplicationWindowOptions& options = {}) {
+    return UIApplicationMain(argc, argv, std::make_shared<Delegate>(), options);
 }
 
 // The delegate of the running program; null outside `UIApplicationMain`.

@@ -72,6 +72,14 @@ void UISDLBackend::resize(CGSize points) {
     if (cw != w || ch != h) SDL_SetWindowSize(window_, w, h);
 }
 
+void UISDLBackend::setMinimumPixelSize(CGSize pixels) {
+    const int w = std::max(1, int(std::ceil(pixels.width))), h = std::max(1, int(std::ceil(pixels.height)));
+    SDL_SetWindowMinimumSize(window_, w, h);
+    int cw = 0, ch = 0;
+    SDL_GetWindowSize(window_, &cw, &ch);
+    if (cw < w || ch < h) SDL_SetWindowSize(window_, std::max(cw, w), std::max(ch, h));
+}
+
 bool UISDLBackend::copyToSurface(const std::vector<CGRect>& rects) {
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) return false;

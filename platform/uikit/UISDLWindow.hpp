@@ -44,6 +44,9 @@ public:
     void present(const std::vector<CGRect>& rects) override;
     void resize(CGSize points) override;
 
+    // The smallest size the user may give the window, in pixels; 0 for none.
+    void setMinimumPixelSize(CGSize pixels);
+
     SDL_Window* sdlWindow() const { return window_; }
     std::uint32_t windowID() const;
 

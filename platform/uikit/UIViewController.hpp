@@ -66,6 +66,9 @@ public:
     virtual void viewDidDisappear(bool) {}
     virtual void viewWillLayoutSubviews() {}
     virtual void viewDidLayoutSubviews() {}
+    // `viewWillTransition(to:with:)`: the window holding this root controller takes a new size
+    // (points); its view has not been resized yet. There is no animation to coordinate with.
+    virtual void viewWillTransition(CGSize) {}
 
     const std::string& title() const { return title_; }
     void setTitle(std::string t) { title_ = std::move(t); navigationItem_.title = title_; }

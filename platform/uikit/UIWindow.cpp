@@ -43,6 +43,7 @@ void UIWindow::setBackend(std::unique_ptr<UIWindowBackend> backend) {
 
 void UIWindow::setFrame(const CGRect& frame) {
     CGSize old = bounds().size;
+    if (root_ && old != frame.size) root_->viewWillTransition(frame.size);
     UIView::setFrame(frame);
     if (old != bounds().size && backend_) {
         backend_->resize(bounds().size);

@@ -183,6 +183,12 @@ public:
     void setMIDIControllers(BaseParameter parameter, std::vector<std::uint8_t> controllers);
 
     // Engine life cycle, for the program to subscribe.
+    // The standalone program's session (playback, kept while muted) and its observers of route
+    // changes and of the application leaving and regaining the foreground, on the default centre.
+    // The observers hold the Conductor weakly; the program may keep them for good.
+    void setupAudioSession();
+    std::vector<NSNotificationToken> addAppStateObservers();
+    // Unless background audio is on, or "Don't Sleep Mode" (the idle timer disabled) holds it on.
     void sleepIfNeeded();
     void wakeIfNeeded();
     void handleInterruption(const NSNotification& notification);

@@ -7,6 +7,8 @@
 #include "brindle/internals/BRSettings.hpp"
 #include "platform/avfoundation/AVAudioEngine.hpp"
 #include "platform/avfoundation/AVAudioSession.hpp"
+#include "platform/foundation/NSNotificationCenter.hpp"
+#include "platform/uikit/UIApplication.hpp"
 #include "tessaline/audio/Conductor.hpp"
 #include "tessaline/audio/LocalNotificationCenter.hpp"
 
@@ -51,7 +53,8 @@ const T* value(const NSUserInfo& info, const std::string& key) {
 }  // namespace
 
 void Conductor::sleepIfNeeded() {
-    if (backgroundAudioEnabled.load()) return;
+    // "Don't Sleep Mode" promises background audio while it is on, without changing the setting.
+    if (backgroundAudioEnabled.load() || UIApplication::shared().isIdleTimerDisabled()) return;
     stopEngine();
     step("Deactivating the audio session", [] { AVAudioSession::sharedInstance()->setActive(false); });
     isSleeping.store(true);
@@ -65,6 +68,27 @@ void Conductor::wakeIfNeeded() {
            woke;
     woke = step("Activating the audio session", [] { AVAudioSession::sharedInstance()->setActive(true); }) && woke;
     isSleeping.store(!woke);
+}
+
+void Conductor::setupAudioSession() {
+    step("Setting the session category", [] {
+        AVAudioSession::sharedInstance()->setCategory(AVAudioSessionCategoryPlayback, AVAudioSessionModeDefault, {});
+    });
+    // The engine's start keeps playback (not ambient) while input is off.
+    BRSettings::setPlaybackWhileMuted(true);
+}
+
+std::vector<NSNotificationToken> Conductor::addAppStateObservers() {
+    auto& center = NSNotificationCenter::defaultCenter();
+    const std::weak_ptr<Conductor> weak = weak_from_this();
+    return {
+        center.addObserver(AVAudioSessionRouteChangeNotification, nullptr,
+                           [weak](const NSNotification& n) { if (auto c = weak.lock()) c->handleRouteChange(n); }),
+        center.addObserver(UIApplicationWillResignActiveNotification, nullptr,
+                           [weak](const NSNotification&) { if (auto c = weak.lock()) c->sleepIfNeeded(); }),
+        center.addObserver(UIApplicationDidBecomeActiveNotification, nullptr,
+                           [weak](const NSNotification&) { if (auto c = weak.lock()) c->wakeIfNeeded(); }),
+    };
 }
 
 void Conductor::handleInterruption(const NSNotification& n) {

@@ -1,46 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "platform/avfoundation/AVAudioNullDevice.hpp"
 #include "tessaline/audio/Conductor.hpp"
+#include "tessaline/testing/CountingDevice.hpp"
 #include "tessaline/testing/InstrumentRig.hpp"
 
 namespace {
-// A null device that counts its starts and stops and refuses to start while told to.
-struct DeviceCounts {
-    std::atomic<int> starts{0}, stops{0};
-    std::atomic<bool> refuse{false};
-};
-class CountingDevice : public AVAudioNullDevice {
-public:
-    explicit CountingDevice(std::shared_ptr<DeviceCounts> counts) : counts_(std::move(counts)) {}
-    void start(RenderCallback callback) override {
-        if (counts_->refuse.load()) throw NSError(NSOSStatusErrorDomain, -10851);
-        ++counts_->starts;
-        AVAudioNullDevice::start(std::move(callback));
-    }
-    void stop() override {
-        if (isRunning()) ++counts_->stops;
-        AVAudioNullDevice::stop();
-    }
-
-private:
-    std::shared_ptr<DeviceCounts> counts_;
-};
-
 class ConductorLifeCycleTest : public InstrumentTest {
 protected:
     void SetUp() override {
-        saved_ = AVAudioIODevice::factory();
-        AVAudioIODevice::factory() = [c = counts] { return std::make_shared<CountingDevice>(c); };
         InstrumentTest::SetUp();  // the fresh engine takes its device from the factory above
         makeConductor();
         BRManager::setOutput(conductor->instrument->finalDCBlock);
         BRManager::start();
         counts->starts = 0;
-    }
-    void TearDown() override {
-        InstrumentTest::TearDown();
-        AVAudioIODevice::factory() = saved_;
     }
     static NSNotification routeChange(std::optional<std::uint64_t> reason) {
         NSNotification n{AVAudioSessionRouteChangeNotification, nullptr, {}};
@@ -54,10 +26,8 @@ protected:
     }
     bool running() const { return BRManager::engine()->isRunning(); }
 
-    std::shared_ptr<DeviceCounts> counts = std::make_shared<DeviceCounts>();
-
-private:
-    AVAudioIODevice::Factory saved_;
+    CountingDeviceFactory devices;  // before the fresh engine of SetUp, which takes its device here
+    const std::shared_ptr<DeviceCounts> counts = devices.counts;
 };
 }  // namespace
 

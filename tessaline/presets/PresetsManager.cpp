@@ -214,6 +214,12 @@ std::vector<InstrumentPreset> PresetsManager::allPresets() const {
     return all;
 }
 
+std::optional<InstrumentPreset> PresetsManager::preset(int atPosition) const {
+    for (auto& p : allPresets())
+        if (p.position == atPosition) return std::move(p);
+    return std::nullopt;
+}
+
 std::shared_ptr<const PresetCollection> PresetsManager::allCollection() const {
     return std::make_shared<AutomaticPresetCollection>(allName, allPresets(), 0);
 }

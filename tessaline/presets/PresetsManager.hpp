@@ -50,6 +50,9 @@ public:
     // Sorted by bank number; nothing when the assets bundle is missing.
     std::optional<std::vector<PresetBank>> factoryBanks() const;
     std::vector<InstrumentPreset> allPresets() const;
+    // `preset(atPosition:)`: the first of `allPresets()` at that position in its bank, whatever
+    // the current bank is; none when no preset has it.
+    std::optional<InstrumentPreset> preset(int atPosition) const;
     std::shared_ptr<const PresetCollection> allCollection() const;
     std::shared_ptr<const PresetCollection> alphabeticalCollection() const;
     // The loaded Favorites bank, else a new empty one (fresh uuid each call) neither stored nor added.

@@ -230,6 +230,8 @@ void ParentController::viewDidDisappear(bool animated) {
     if (const auto pane = shownPane_.lock()) pane->endAppearance(false, animated);
 }
 
+void ParentController::viewWillTransition(CGSize size) { lifeCycle()->viewWillTransition(*this, size); }
+
 void ParentController::viewDidLayoutSubviews() {
     UIViewController::viewDidLayoutSubviews();
     if (isPhone()) switchToChildView(topChildView);

@@ -66,6 +66,8 @@ public:
     virtual void viewDidLoad(ParentController& root);
     virtual void viewWillAppear(ParentController& root, bool animated);
     virtual void viewDidAppear(ParentController& root, bool animated);
+    // The window takes a new size (the standalone program's window); nothing in a host.
+    virtual void viewWillTransition(ParentController&, CGSize) {}
 };
 
 class ParentController : public UIViewController,
@@ -140,6 +142,7 @@ public:
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
+    void viewWillTransition(CGSize size) override;
     bool prefersStatusBarHidden() const override { return true; }
     bool prefersHomeIndicatorAutoHidden() const override { return true; }
     int preferredScreenEdgesDeferringSystemGestures() const override { return 15; }

@@ -1,0 +1,270 @@
+// The standalone program's root screen, headless: the idiom and the device model are set by the
+// test, the audio device counts its starts and stops, the application's foreground is moved as
+// the window layer moves it.
+#include "tessaline/app/StandaloneLifeCycle.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/testing/UITestDriver.hpp"
+#include "platform/uikit/UIApplicationMain.hpp"
+#include "platform/uikit/UIDevice.hpp"
+#include "platform/uikit/UIStoryboard.hpp"
+#include "tessaline/app/AppDelegate.hpp"
+#include "tessaline/app/PadLayout.hpp"
+#include "tessaline/presets/PresetsManager.hpp"
+#include "tessaline/presets/SettingsStore.hpp"
+#include "tessaline/screens/Deliverable.hpp"
+#include "tessaline/screens/PaneLayout.hpp"
+#include "tessaline/testing/CountingDevice.hpp"
+#include "tessaline/testing/InstrumentRig.hpp"
+#include "tessaline/testing/PresetsFixture.hpp"
+
+namespace {
+class StandaloneTest : public InstrumentTest {
+protected:
+    void SetUp() override {
+        InstrumentTest::SetUp();
+        container = std::make_unique<ContainerFixture>();
+        writeFactoryBanks(*assets);
+        PaneStyle::imageBundle() = NSBundle::bundleWithPath(std::string(BRINDLE_BINARY_DIR) + "/share");
+        installStandalone();
+        savedModel = ParentController::deviceModelName();
+        savedMake = StandaloneLifeCycle::makeConductor();
+        makeConductor();
+        StandaloneLifeCycle::makeConductor() = [this] { return conductor; };
+        manager = std::make_shared<PresetsManager>();
+        UIApplicationSetActive(true);
+    }
+    void TearDown() override {
+        UIApplication::shared().setIdleTimerDisabled(false);
+        ParentController::deviceModelName() = savedModel;
+        StandaloneLifeCycle::makeConductor() = savedMake;
+        ParentController::setLifeCycle(nullptr);
+        setCurrentDeliverable(Deliverable::extension);
+        root.reset();
+        driver.reset();
+        manager.reset();
+        InstrumentTest::TearDown();
+        container.reset();
+    }
+    // The root as the program's delegate makes it, on a device of `idiom` and `model`, shown.
+    void launch(UIUserInterfaceIdiom idiom, const std::string& model, CGSize screen = {1024, 768}) {
+        root.reset();
+        driver.reset();
+        driver = std::make_unique<UITestDriver>(screen);
+        UIDevice::current().setUserInterfaceIdiom(idiom);
+        ParentController::deviceModelName() = [model] { return model; };
+        root = std::static_pointer_cast<ParentController>(AppDelegate::rootController(*UIStoryboard::named("Parent")));
+        root->presetsList = manager;
+        driver->show(root);
+        driver->pump();
+    }
+    nlohmann::json stored() const { return nlohmann::json::parse(container->read("settings.json")); }
+    bool running() const { return BRManager::engine()->isRunning(); }
+    bool keyboardToggled() const { return root->hideKeyboardButton.lock()->isSelected(); }
+    bool introShown() const {
+        const auto shown = root->presentedViewController();
+        return shown && shown->sceneIdentifier() == "IntroController";
+    }
+
+    CountingDeviceFactory devices;
+    const std::shared_ptr<DeviceCounts> counts = devices.counts;
+    std::unique_ptr<ContainerFixture> container;
+    std::shared_ptr<PresetsManager> manager;
+    std::unique_ptr<UITestDriver> driver;
+    std::shared_ptr<ParentController> root;
+    std::function<std::string()> savedModel;
+    std::function<std::shared_ptr<Conductor>()> savedMake;
+};
+}  // namespace
+
+struct FirstRunCase {
+    const char* what;
+    UIUserInterfaceIdiom idiom;
+    const char* model;
+    int raw;
+};
+class StandaloneFirstRun : public StandaloneTest, public ::testing::WithParamInterface<FirstRunCase> {};
+
+TEST_P(StandaloneFirstRun, PicksTheBufferByDeviceShowsTheIntroAndStoresTheChoice) {
+    const FirstRunCase& c = GetParam();
+    BRSettings::setBufferLength(BRSettings::BufferLength::samples128);
+    launch(c.idiom, c.model);
+    EXPECT_TRUE(running());
+    EXPECT_EQ(counts->starts, 1);
+    EXPECT_EQ(BRSettings::bufferLength().rawValue(), c.raw);
+    EXPECT_DOUBLE_EQ(AVAudioSession::sharedInstance()->preferredIOBufferDuration(),
+                     double(1 << c.raw) / BRSettings::sampleRate());
+    EXPECT_TRUE(introShown());
+    EXPECT_FALSE(root->appSettings->firstRun);
+    EXPECT_EQ(stored()["firstRun"], false);
+    EXPECT_EQ(stored()["bufferLengthRawValue"], c.raw);
+    EXPECT_EQ(stored()["launches"], 1);
+    // Only a phone toggles its keyboard, once, half a second after appearing.
+    const bool before = keyboardToggled();
+    driver->advance(0.4);
+    EXPECT_EQ(keyboardToggled(), before);
+    driver->advance(0.2);
+    EXPECT_EQ(keyboardToggled(), c.idiom == UIUserInterfaceIdiom::phone ? !before : before);
+    driver->advance(2);
+    EXPECT_EQ(keyboardToggled(), c.idiom == UIUserInterfaceIdiom::phone ? !before : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, StandaloneFirstRun,
+                         ::testing::Values(FirstRunCase{"phone", UIUserInterfaceIdiom::phone, "iPhone X", 10},
+                                           FirstRunCase{"iPad4", UIUserInterfaceIdiom::pad, "iPad 4", 10},
+                                           FirstRunCase{"otherPad", UIUserInterfaceIdiom::pad, "iPad Air 2", 9},
+                                           FirstRunCase{"desktop", UIUserInterfaceIdiom::pad, "x86_64", 9}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(StandaloneTest, ALaterLaunchKeepsTheBufferAppliesThePresetByPositionAndCountsTheLaunch) {
+    // Position 5 in two banks: the one numbered first wins, whatever the stored bank index says.
+    auto bank = [](const std::string& name, std::uint8_t number) {
+        PresetBank b = fixtureBank(name, number, UUID().uuidString(), 6);
+        for (std::size_t i = 0; i < b.presets.size(); ++i) b.presets[i].position = std::int64_t(i);
+        return b;
+    };
+    manager->banksLoaded = {bank("Late", 7), bank("Early", 3)};
+    AppSetting settings;
+    settings.firstRun = false;
+    settings.launches = 3;
+    settings.currentPresetIndex = 5;
+    settings.currentBankIndex = 0;
+    settings.bufferLengthRawValue = 8;
+    ASSERT_TRUE(SettingsStore::save(settings));
+    BRSettings::setBufferLength(BRSettings::BufferLength::samples128);
+    launch(UIUserInterfaceIdiom::pad, "iPad Air 2");
+    EXPECT_EQ(BRSettings::bufferLength().rawValue(), 8);  // the stored one, not the first run's 9
+    EXPECT_FALSE(introShown());
+    ASSERT_TRUE(conductor->currentPreset());
+    EXPECT_EQ(conductor->currentPreset()->name, "Early 5");
+    EXPECT_EQ(stored()["launches"], 4);
+
+    // No preset at the stored position: the conductor keeps what it has.
+    manager->banksLoaded = {bank("Other", 1)};
+    root->appSettings->currentPresetIndex = 9;
+    EXPECT_FALSE(StandaloneLifeCycle::applyStoredPreset(*root));
+    EXPECT_EQ(conductor->currentPreset()->name, "Early 5");
+}
+
+TEST_F(StandaloneTest, ThePadLayoutIsScaledToTheWindowAndFollowsItsResizes) {
+    launch(UIUserInterfaceIdiom::pad, "x86_64");
+    auto scaleOf = [&] { return root->view()->transform(); };
+    EXPECT_NEAR(scaleOf().a, 1, 1e-9);
+    EXPECT_NEAR(scaleOf().d, 1, 1e-9);
+    driver->window()->setFrame({0, 0, 1366, 1024});
+    EXPECT_NEAR(scaleOf().a, 1024.0 * 4 / 3 / 1024, 1e-9);
+    EXPECT_NEAR(scaleOf().d, 1024.0 / 768, 1e-9);
+    EXPECT_EQ(root->view()->bounds().size, kPadLayoutSize);
+    EXPECT_NEAR(root->view()->frame().midX(), 683, 1e-9);
+    EXPECT_NEAR(root->view()->frame().midY(), 512, 1e-9);
+    driver->window()->setFrame({0, 0, 1024, 768});
+    EXPECT_NEAR(scaleOf().a, 1, 1e-9);
+    EXPECT_EQ(root->view()->frame(), (CGRect{0, 0, 1024, 768}));
+
+    // A phone keeps its own layout.
+    launch(UIUserInterfaceIdiom::phone, "iPhone X", {736, 414});
+    EXPECT_TRUE(root->view()->transform().isIdentity());
+}
+
+TEST_F(StandaloneTest, AControllerOnAnotherChannelWithOmniOffQueuesNothing) {
+    launch(UIUserInterfaceIdiom::pad, "x86_64");
+    driver->advance(1);
+    conductor->omniMode = false;
+    conductor->midiChannelIn = 0;
+    std::thread([&] { root->receivedMIDIController(7, 100, 3, std::nullopt, 0); }).join();
+    EXPECT_EQ(RunLoop::main().runUntilIdle(), 0u);
+    std::thread([&] { root->receivedMIDIController(7, 100, 0, std::nullopt, 0); }).join();
+    EXPECT_EQ(RunLoop::main().runUntilIdle(), 1u);
+}
+
+TEST_F(StandaloneTest, TheWindowLeavingAndRegainingTheForegroundSleepsAndWakes) {
+    launch(UIUserInterfaceIdiom::pad, "x86_64");
+    const auto session = AVAudioSession::sharedInstance();
+    EXPECT_EQ(session->category(), AVAudioSessionCategoryPlayback);
+    EXPECT_TRUE(BRSettings::playbackWhileMuted());
+    counts->starts = 0;
+
+    // Background audio off: asleep in the background, awake again in the foreground.
+    UIApplicationSetActive(false);
+    EXPECT_FALSE(running());
+    EXPECT_FALSE(session->isActive());
+    EXPECT_TRUE(conductor->isSleeping);
+    UIApplicationSetActive(true);
+    EXPECT_TRUE(running());
+    EXPECT_EQ(session->category(), AVAudioSessionCategoryPlayback);
+    EXPECT_TRUE(session->isActive());
+    EXPECT_FALSE(conductor->isSleeping);
+    EXPECT_EQ(counts->starts, 1);
+
+    // An activation without a sleep does nothing.
+    UIApplicationSetActive(true);
+    NSNotificationCenter::defaultCenter().post(UIApplicationDidBecomeActiveNotification, &UIApplication::shared());
+    EXPECT_EQ(counts->starts, 1);
+
+    // Background audio on: nothing either way.
+    conductor->backgroundAudioEnabled = true;
+    UIApplicationSetActive(false);
+    EXPECT_TRUE(running());
+    EXPECT_FALSE(conductor->isSleeping);
+    UIApplicationSetActive(true);
+    EXPECT_EQ(counts->starts, 1);
+    conductor->backgroundAudioEnabled = false;
+
+    // A start that fails keeps the program asleep, and the next activation tries again.
+    UIApplicationSetActive(false);
+    counts->refuse = true;
+    UIApplicationSetActive(true);
+    EXPECT_FALSE(running());
+    EXPECT_TRUE(conductor->isSleeping);
+    counts->refuse = false;
+    UIApplicationSetActive(false);
+    UIApplicationSetActive(true);
+    EXPECT_TRUE(running());
+    EXPECT_FALSE(conductor->isSleeping);
+}
+
+TEST_F(StandaloneTest, RouteChangesRestartOnDevicesComingAndGoingAndAlwaysPost) {
+    launch(UIUserInterfaceIdiom::pad, "x86_64");
+    PostedNotices notices;
+    const auto session = AVAudioSession::sharedInstance();
+    for (const auto& [reason, restarts] : std::vector<std::pair<AVAudioSessionRouteChangeReason, int>>{
+             {AVAudioSessionRouteChangeReason::newDeviceAvailable, 1},
+             {AVAudioSessionRouteChangeReason::oldDeviceUnavailable, 1},
+             {AVAudioSessionRouteChangeReason::categoryChange, 0}}) {
+        SCOPED_TRACE(int(reason));
+        notices.clear();
+        counts->starts = 0;
+        session->postRouteChange(reason);
+        RunLoop::main().runUntilIdle();
+        // The engine holder's own observer may restart as well; the conductor adds one.
+        EXPECT_GE(counts->starts, restarts);
+        if (restarts == 0) {
+            EXPECT_EQ(counts->starts, 0);
+        }
+        EXPECT_TRUE(running());
+        const auto posted = notices.named("AudioRouteChange");
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].object, conductor.get());
+    }
+}
+
+TEST_F(StandaloneTest, DontSleepModeHoldsBackgroundAudioOnWithoutStoringIt) {
+    launch(UIUserInterfaceIdiom::pad, "x86_64");
+    conductor->backgroundAudioEnabled = false;
+    UIApplication::shared().setIdleTimerDisabled(true);  // the mode's only state
+    UIApplicationSetActive(false);
+    EXPECT_TRUE(running());
+    EXPECT_FALSE(conductor->isSleeping);
+    UIApplicationSetActive(true);
+    root->saveAppSettings();
+    EXPECT_EQ(stored()["backgroundAudioOn"], false);
+
+    // Off again: the setting it had is back, so the program sleeps in the background.
+    UIApplication::shared().setIdleTimerDisabled(false);
+    EXPECT_FALSE(conductor->backgroundAudioEnabled);
+    UIApplicationSetActive(false);
+    EXPECT_FALSE(running());
+    UIApplicationSetActive(true);
+    EXPECT_TRUE(running());
+}
