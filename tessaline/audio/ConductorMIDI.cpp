@@ -56,7 +56,13 @@ void Conductor::receivedMIDIPitchWheel(std::uint16_t value, std::uint8_t, MIDIPo
 
 void Conductor::refreshMIDIInputs() {
     std::lock_guard lock(control_);
-    for (const std::string& name : midi->inputNames()) {
+    const std::vector<std::string> offered = midi->inputNames();
+    // An open input that went away is forgotten, so it opens again when it comes back; one the
+    // user closed stays listed and closed.
+    std::erase_if(midiInputs_, [&](const MIDIInput& input) {
+        return input.isOpen && std::find(offered.begin(), offered.end(), input.name) == offered.end();
+    });
+    for (const std::string& name : offered) {
         const bool listed = std::any_of(midiInputs_.begin(), midiInputs_.end(),
                                         [&](const MIDIInput& input) { return input.name == name; });
         if (listed) continue;

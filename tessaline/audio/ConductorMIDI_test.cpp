@@ -177,3 +177,24 @@ TEST(UniqueName, CountsOnFromATrailingNumber) {
     };
     for (const auto& c : cases) EXPECT_EQ(uniqueName(c.proposed, c.existing), c.expected) << c.proposed;
 }
+
+TEST_F(ConductorMIDITest, AKeyboardPluggedInAgainPlaysAgain) {
+    MIDIServer::shared().removeEndpoint(keys);
+    conductor->refreshMIDIInputs();
+    keys = MIDIServer::shared().addSource("Keys");
+    conductor->refreshMIDIInputs();
+    ASSERT_EQ(conductor->midiInputs().size(), 1u);
+    EXPECT_TRUE(conductor->midiInputs()[0].isOpen);
+    send({{0x90, 60, 100}});
+    EXPECT_EQ(sentEvents(), (Lines{"1 90 60 99 @0", "2 90 60 99 @0"}));
+
+    // Closed by the user, it stays closed through going away and coming back.
+    conductor->setMIDIInputOpen("Keys", false);
+    MIDIServer::shared().removeEndpoint(keys);
+    conductor->refreshMIDIInputs();
+    keys = MIDIServer::shared().addSource("Keys");
+    conductor->refreshMIDIInputs();
+    recordEvents();
+    send({{0x90, 61, 100}});
+    EXPECT_TRUE(sentEvents().empty());
+}
