@@ -192,6 +192,8 @@ protected:
     void setRenderResourcesAllocated(bool allocated) { allocated_.store(allocated, std::memory_order_release); }
 
 private:
+    // The engine's unit node calls render directly: its cycle needs no std::function hop per unit.
+    friend class AVAudioUnit;
     AUAudioUnitStatus render(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* ts, AUAudioFrameCount frames,
                              NSInteger bus, AudioBufferList* out, const AURenderPullInputBlock& pull);
 

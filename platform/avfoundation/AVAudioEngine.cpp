@@ -295,11 +295,11 @@ void AVAudioEngine::compile() {
     auto plan = std::make_unique<AVAudioRenderPlan>();
     plan->maxFrames = maxFrames;
     plan->spare = AudioBufferListCreate(16, maxFrames * 4);
-    plan->nodes.resize(nodes_.size());
+    plan->nodes.reserve(nodes_.size());
     std::vector<std::shared_ptr<AVAudioNodeTap>> taps;
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
         const auto& node = nodes_[i];
-        AVAudioPlanNode& pn = plan->nodes[i];
+        AVAudioPlanNode& pn = plan->nodes.emplace_back(&plan->records);
         pn.node = node.get();
         pn.hold = node;
         if (prepared_) {
@@ -310,12 +310,15 @@ void AVAudioEngine::compile() {
             }
         }
         pn.renderable = node->isPreparedForRendering(maxFrames);
+        pn.outputs.reserve(node->numberOfOutputs());
+        pn.inputs.reserve(node->numberOfInputs());
         for (NSUInteger b = 0; b < node->numberOfOutputs(); ++b) {
             AVAudioPlanBus bus;
             auto f = node->outputFormat(b);
             bus.channels = f && f->channelCount() ? f->channelCount() : 2;
-            bus.storage = AudioBufferListCreate(bus.channels, maxFrames * 4);
-            bus.result = AudioBufferListCreate(bus.channels);
+            bus.memory = AudioBufferListCreate(bus.channels, maxFrames * 4);
+            bus.result = plan->header(bus.channels);
+            bus.storage = plan->header(bus.channels, bus.memory.get());
             {
                 std::lock_guard<std::mutex> tl(node->formatsMutex_);
                 auto it = node->taps_.find(b);
@@ -330,16 +333,12 @@ void AVAudioEngine::compile() {
             AVAudioPlanInput in;
             auto f = node->inputFormat(b);
             in.channels = f && f->channelCount() ? f->channelCount() : 2;
-            in.scratch = AudioBufferListCreate(in.channels, maxFrames * 4);
+            in.scratchMemory = AudioBufferListCreate(in.channels, maxFrames * 4);
+            in.scratch = plan->header(in.channels, in.scratchMemory.get());
             pn.inputs.push_back(std::move(in));
         }
         if (dynamic_cast<AVAudioUnit*>(node.get())) {
-            AVAudioNode* raw = node.get();
-            const auto index = static_cast<std::int32_t>(i);
-            pn.pullBlock = [raw, index](AudioUnitRenderActionFlags*, const AudioTimeStamp* ts, AUAudioFrameCount frames,
-                                        NSInteger bus, AudioBufferList* data) {
-                return AVAudioEngineRenderer::pullFromBlock(raw, bus, ts, frames, data, index);
-            };
+            pn.pullBlock = AVAudioEngineRenderer::makePullBlock(node.get(), static_cast<std::int32_t>(i));
         }
         plan->byNode.push_back({node.get(), static_cast<std::int32_t>(i)});
         if (node == output_) plan->output = static_cast<std::int32_t>(i);

@@ -25,29 +25,29 @@ const AudioBufferList* renderOutput(AVAudioRenderContext& ctx, std::int32_t inde
     if (busIndex >= n.outputs.size()) return nullptr;
     AVAudioPlanBus& bus = n.outputs[busIndex];
     if (bus.stamp == ctx.cycle) {
-        if (!bus.busy) return bus.result.get();
-        pointAt(bus.result.get(), bus.storage.get(), ctx.frames);  // a loop: silence
-        AVAudioSilence(bus.storage.get(), ctx.frames);
-        return bus.storage.get();
+        if (!bus.busy) return bus.result;
+        pointAt(bus.result, bus.storage, ctx.frames);  // a loop: silence
+        AVAudioSilence(bus.storage, ctx.frames);
+        return bus.storage;
     }
     bus.stamp = ctx.cycle;
     bus.busy = true;
-    pointAt(bus.result.get(), bus.storage.get(), ctx.frames);
+    pointAt(bus.result, bus.storage, ctx.frames);
     OSStatus status = kAudioUnitErr_Uninitialized;
     if (n.renderable) {
         AVAudioRenderPull pull(ctx, index);
-        status = n.node->renderBus(pull, busIndex, ctx.timestamp, ctx.frames, bus.result.get());
+        status = n.node->renderBus(pull, busIndex, ctx.timestamp, ctx.frames, bus.result);
     }
     bool valid = status == noErr;
     for (UInt32 c = 0; valid && c < bus.result->mNumberBuffers; ++c) valid = bus.result->mBuffers[c].mData != nullptr;
     if (!valid) {
-        pointAt(bus.result.get(), bus.storage.get(), ctx.frames);
-        AVAudioSilence(bus.storage.get(), ctx.frames);
+        pointAt(bus.result, bus.storage, ctx.frames);
+        AVAudioSilence(bus.storage, ctx.frames);
     }
     bus.busy = false;
-    if (bus.tap) bus.tap->push(bus.result.get(), ctx.frames, ctx.timestamp);
+    if (bus.tap) bus.tap->push(bus.result, ctx.frames, ctx.timestamp);
     n.node->noteRendered(ctx.timestamp);
-    return bus.result.get();
+    return bus.result;
 }
 
 OSStatus pullInto(AVAudioRenderContext& ctx, std::int32_t index, std::uint64_t inputBus, AudioBufferList* into) {
@@ -73,6 +73,18 @@ OSStatus pullInto(AVAudioRenderContext& ctx, std::int32_t index, std::uint64_t i
 }
 }  // namespace
 
+AudioBufferList* AVAudioRenderPlan::header(std::uint32_t buffers, const AudioBufferList* memory) {
+    const std::size_t size = AudioBufferListByteSize(buffers);
+    auto* list = static_cast<AudioBufferList*>(records.allocate(size, alignof(AudioBufferList)));
+    if (memory) std::memcpy(static_cast<void*>(list), memory, size);
+    else {
+        std::memset(static_cast<void*>(list), 0, size);
+        list->mNumberBuffers = buffers;
+        for (std::uint32_t c = 0; c < buffers; ++c) list->mBuffers[c].mNumberChannels = 1;
+    }
+    return list;
+}
+
 std::int32_t AVAudioRenderPlan::indexOf(const AVAudioNode* node) const {
     auto it = std::lower_bound(byNode.begin(), byNode.end(), node,
                                [](const auto& e, const AVAudioNode* n) { return e.first < n; });
@@ -82,6 +94,13 @@ std::int32_t AVAudioRenderPlan::indexOf(const AVAudioNode* node) const {
 const AudioBufferList* AVAudioRenderPull::source(std::uint64_t inputBus) const {
     AVAudioPlanNode& n = ctx_.plan->nodes[node_];
     if (inputBus >= n.inputs.size() || n.inputs[inputBus].source < 0) return nullptr;
+    // A mixer reads its inputs in turn: the next source's records load while this one renders.
+    if (inputBus + 1 < n.inputs.size() && n.inputs[inputBus + 1].source >= 0) {
+        const AVAudioPlanNode& next = ctx_.plan->nodes[n.inputs[inputBus + 1].source];
+        __builtin_prefetch(&next);
+        __builtin_prefetch(next.outputs.data());
+        __builtin_prefetch(next.node);
+    }
     return renderOutput(ctx_, n.inputs[inputBus].source, n.inputs[inputBus].sourceBus);
 }
 
@@ -187,6 +206,18 @@ OSStatus AVAudioEngineRenderer::renderCycle(AUAudioFrameCount frames, AudioBuffe
 std::int32_t AVAudioRenderPlan::indexOf(const AVAudioNode* node, std::int32_t hint) const {
     if (hint >= 0 && static_cast<std::size_t>(hint) < nodes.size() && nodes[hint].node == node) return hint;
     return indexOf(node);
+}
+
+AURenderPullInputBlock AVAudioEngineRenderer::makePullBlock(AVAudioNode* node, std::int32_t index) {
+    return [node, index](AudioUnitRenderActionFlags*, const AudioTimeStamp* ts, AUAudioFrameCount frames,
+                         NSInteger bus, AudioBufferList* data) {
+        // The common case inline: a pull of the cycle in progress, from the node this block was made for.
+        AVAudioRenderContext* ctx = tContext;
+        if (ctx && bus >= 0 && frames == ctx->frames && (!ts || ts->mSampleTime == ctx->timestamp.mSampleTime) &&
+            static_cast<std::size_t>(index) < ctx->plan->nodes.size() && ctx->plan->nodes[index].node == node)
+            return pullInto(*ctx, index, static_cast<std::uint64_t>(bus), data);
+        return pullFromBlock(node, bus, ts, frames, data, index);
+    };
 }
 
 OSStatus AVAudioEngineRenderer::pullFromBlock(AVAudioNode* node, NSInteger inputBus, const AudioTimeStamp* ts,

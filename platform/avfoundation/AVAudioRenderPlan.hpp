@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -19,32 +20,40 @@
 class AVAudioNode;
 class AVAudioNodeTap;
 
+// Bus and input records and their list headers live in the plan's record memory, node after node,
+// so that a cycle walks them in a few neighbouring cache lines; only the sample memory is apart.
 struct AVAudioPlanBus {
-    std::uint32_t channels = 0;
-    AudioBufferListPtr storage;  // the bus's own memory
-    AudioBufferListPtr result;   // what the last render produced (may point into another node's memory)
     std::uint64_t stamp = 0;
+    AudioBufferList* result = nullptr;   // what the last render produced (may point into another node's memory)
+    AudioBufferList* storage = nullptr;  // the header of `memory`, kept with the record
+    std::uint32_t channels = 0;
     bool busy = false;
     std::shared_ptr<AVAudioNodeTap> tap;
+    AudioBufferListPtr memory;  // the bus's own memory
 };
 
 struct AVAudioPlanInput {
     std::int32_t source = -1;
     std::uint32_t sourceBus = 0;
+    AudioBufferList* scratch = nullptr;  // for pulls that bring no memory (the header of `scratchMemory`)
     std::uint32_t channels = 0;
-    AudioBufferListPtr scratch;  // for pulls that bring no memory
+    AudioBufferListPtr scratchMemory;
 };
 
 struct AVAudioPlanNode {
+    explicit AVAudioPlanNode(std::pmr::memory_resource* records = std::pmr::get_default_resource())
+        : outputs(records), inputs(records) {}
     AVAudioNode* node = nullptr;
-    std::shared_ptr<AVAudioNode> hold;
-    std::vector<AVAudioPlanInput> inputs;
-    std::vector<AVAudioPlanBus> outputs;
-    AURenderPullInputBlock pullBlock;
     bool renderable = true;
+    std::pmr::vector<AVAudioPlanBus> outputs;
+    std::pmr::vector<AVAudioPlanInput> inputs;
+    AURenderPullInputBlock pullBlock;
+    std::shared_ptr<AVAudioNode> hold;
 };
 
 struct AVAudioRenderPlan {
+    // First, so it is freed after every record in it.
+    std::pmr::monotonic_buffer_resource records;
     std::vector<AVAudioPlanNode> nodes;
     std::vector<std::pair<const AVAudioNode*, std::int32_t>> byNode;  // sorted, for lookups
     std::int32_t output = -1;
@@ -54,6 +63,8 @@ struct AVAudioRenderPlan {
     std::int32_t indexOf(const AVAudioNode* node) const;
     // The same, trying first the index the node had when its pull block was made.
     std::int32_t indexOf(const AVAudioNode* node, std::int32_t hint) const;
+    // A copy of memory's header (or an empty list of n buffers when memory is null) in the record memory.
+    AudioBufferList* header(std::uint32_t buffers, const AudioBufferList* memory = nullptr);
 };
 
 struct AVAudioRenderContext {
@@ -103,6 +114,8 @@ public:
     // The pull block of a unit node, from inside a cycle or (a kept block) from outside one.
     // A fresh cycle number for a cycle inside a cycle.
     std::uint64_t nextCycle() { return cycle_.fetch_add(1, std::memory_order_relaxed) + 1; }
+    // The pull block of the unit node at that index of a plan (made once, when the plan is built).
+    static AURenderPullInputBlock makePullBlock(AVAudioNode* node, std::int32_t index);
     static OSStatus pullFromBlock(AVAudioNode* node, NSInteger inputBus, const AudioTimeStamp* ts,
                                   AUAudioFrameCount frames, AudioBufferList* into, std::int32_t hint = -1);
 

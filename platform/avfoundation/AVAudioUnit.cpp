@@ -86,5 +86,5 @@ OSStatus AVAudioUnit::renderBus(const AVAudioRenderPull& pull, NSUInteger bus, c
                                 AUAudioFrameCount frames, AudioBufferList* out) {
     for (UInt32 c = 0; c < out->mNumberBuffers; ++c) out->mBuffers[c].mData = nullptr;
     AudioUnitRenderActionFlags flags = 0;
-    return unit_->renderBlock()(&flags, &ts, frames, static_cast<NSInteger>(bus), out, pull.pullBlock());
+    return unit_->render(&flags, &ts, frames, static_cast<NSInteger>(bus), out, pull.pullBlock());
 }
