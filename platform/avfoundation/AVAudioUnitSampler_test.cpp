@@ -15,6 +15,7 @@
 #include "platform/foundation/PropertyListSerialization.hpp"
 #include "platform/foundation/UUID.hpp"
 #include "platform/testing/AllocationCounter.hpp"
+#include "platform/testing/SignalMeasures.hpp"
 
 namespace {
 class AVAudioUnitSamplerTest : public ::testing::Test {
@@ -147,23 +148,8 @@ TEST_F(AVAudioUnitSamplerTest, NoteOffReleasesWithinTenMillisecondsWithoutAlloca
 }
 
 namespace {
-double rms(const float* x, int n) {
-    double sum = 0;
-    for (int i = 0; i < n; ++i) sum += double(x[i]) * x[i];
-    return std::sqrt(sum / n);
-}
-
-// Frequency from the mean spacing of upward zero crossings.
-double frequency(const float* x, int n, double rate) {
-    int first = -1, last = -1, crossings = 0;
-    for (int i = 1; i < n; ++i)
-        if (x[i - 1] < 0 && x[i] >= 0) {
-            if (first < 0) first = i;
-            last = i;
-            ++crossings;
-        }
-    return crossings < 2 ? 0 : rate * (crossings - 1) / (last - first);
-}
+using signal_measures::frequency;
+using signal_measures::rms;
 
 nlohmann::json zone(int minKey, int maxKey, int root, int waveform, bool loop) {
     return {{"ID", 0}, {"enabled", true}, {"loop enabled", loop}, {"max key", maxKey},

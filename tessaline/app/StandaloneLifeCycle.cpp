@@ -15,23 +15,11 @@
 #include "platform/uikit/UIScreen.hpp"
 #include "tessaline/app/PadLayout.hpp"
 #include "tessaline/audio/Conductor.hpp"
+#include "tessaline/audio/LoggedStep.hpp"
 #include "tessaline/presets/PresetsManager.hpp"
 #include "tessaline/screens/Deliverable.hpp"
 
 namespace {
-template <class F>
-bool attempt(const std::string& what, F&& f) {
-    try {
-        f();
-        return true;
-    } catch (const NSError& e) {
-        BRLog(what + " failed: " + e.description());
-    } catch (const NSException& e) {
-        BRLog(what + " failed: " + e.what());
-    }
-    return false;
-}
-
 bool isPad() { return UIDevice::current().userInterfaceIdiom() == UIUserInterfaceIdiom::pad; }
 }  // namespace
 
@@ -44,7 +32,7 @@ void StandaloneLifeCycle::viewDidLoad(ParentController& root) {
     std::printf("deboog: %s\n", "Standalone VC didLoad");
     std::fflush(stdout);
     if (auto engine = BRManager::engine(); engine && engine->isRunning())
-        attempt("Stopping the engine", [] { BRManager::stop(); });
+        loggedStep("Stopping the engine", [] { BRManager::stop(); });
     BRSettings::setSampleRate(BRManager::deviceSampleRate());
     if (!root.conductor) {
         root.conductor = makeConductor()();
@@ -53,7 +41,7 @@ void StandaloneLifeCycle::viewDidLoad(ParentController& root) {
     BRManager::setOutput(root.conductor ? root.conductor->instrument->finalDCBlock : nullptr);
     if (const auto conductor = root.conductor) {
         conductor->setupAudioSession();
-        attempt("Starting the engine", [] { BRManager::start(); });
+        loggedStep("Starting the engine", [] { BRManager::start(); });
         conductor->midi->addListener(std::dynamic_pointer_cast<BRMIDIListener>(root.shared_from_this()));
         conductor->midi->addListener(conductor);
         conductor->addAppStateObservers();
@@ -83,19 +71,6 @@ void StandaloneLifeCycle::viewWillAppear(ParentController& root, bool) {
 
 void StandaloneLifeCycle::viewDidAppear(ParentController& root, bool) {
     root.showIntroOnFirstRun();
-    // The introduction has no screen of its own yet: an empty sheet would hold every touch, so it
-    // gets a way back to the instrument.
-    if (const auto intro = root.presentedViewController(); intro && intro->view()->subviews().empty()) {
-        auto close = UIButton::make(UIButtonType::system);
-        close->setTitle("Start playing");
-        close->setFrame({0, 0, 200, 44});
-        close->setCenter({intro->view()->bounds().midX(), intro->view()->bounds().midY()});
-        std::weak_ptr<UIViewController> weak = intro;
-        close->addTarget([weak](UIControl&, UIEvent*) {
-            if (const auto shown = weak.lock()) shown->dismiss(true);
-        }, UIControlEvents::touchUpInside);
-        intro->view()->addSubview(close);
-    }
     root.storeAppSettings();
     if (UIDevice::current().userInterfaceIdiom() != UIUserInterfaceIdiom::phone) return;
     // As a press of the hide-keyboard button would, half a second later.
@@ -120,6 +95,6 @@ void quitStandalone(const std::shared_ptr<UIViewController>& controller) {
     if (root && root->isLoaded) root->saveAppSettings();
     if (root && root->conductor) root->conductor->midi->closeAllInputs();
     // The old engine (and its device) goes with the shutdown.
-    attempt("Stopping the engine", [] { BRManager::shutdown(); });
+    loggedStep("Stopping the engine", [] { BRManager::shutdown(); });
     MIDIServer::shared().setSystemBridgeEnabled(false);  // the system's ports closed
 }

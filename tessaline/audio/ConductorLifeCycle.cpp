@@ -10,6 +10,7 @@
 #include "platform/foundation/NSNotificationCenter.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "tessaline/audio/Conductor.hpp"
+#include "tessaline/audio/LoggedStep.hpp"
 #include "tessaline/audio/LocalNotificationCenter.hpp"
 
 namespace {
@@ -18,22 +19,8 @@ void say(const std::string& line) {
     std::fflush(stdout);
 }
 
-// Runs one step; false, with the failure logged, when it threw.
-template <class F>
-bool step(const std::string& what, F&& f) {
-    try {
-        f();
-        return true;
-    } catch (const NSError& e) {
-        BRLog(what + " failed: " + e.description());
-    } catch (const NSException& e) {
-        BRLog(what + " failed: " + e.what());
-    }
-    return false;
-}
-
-bool startEngine() { return step("Starting the engine", [] { BRManager::start(); }); }
-bool stopEngine() { return step("Stopping the engine", [] { BRManager::stop(); }); }
+bool startEngine() { return loggedStep("Starting the engine", [] { BRManager::start(); }); }
+bool stopEngine() { return loggedStep("Stopping the engine", [] { BRManager::stop(); }); }
 
 std::string describe(const NSUserInfo& info) {
     std::string text = "[";
@@ -56,22 +43,22 @@ void Conductor::sleepIfNeeded() {
     // "Don't Sleep Mode" promises background audio while it is on, without changing the setting.
     if (backgroundAudioEnabled.load() || UIApplication::shared().isIdleTimerDisabled()) return;
     stopEngine();
-    step("Deactivating the audio session", [] { AVAudioSession::sharedInstance()->setActive(false); });
+    loggedStep("Deactivating the audio session", [] { AVAudioSession::sharedInstance()->setActive(false); });
     isSleeping.store(true);
 }
 
 void Conductor::wakeIfNeeded() {
     if (!isSleeping.load()) return;
     bool woke = startEngine();
-    woke = step("Setting the session category",
+    woke = loggedStep("Setting the session category",
                 [] { BRSettings::setSession(BRSettings::SessionCategory::playback, std::uint64_t(0)); }) &&
            woke;
-    woke = step("Activating the audio session", [] { AVAudioSession::sharedInstance()->setActive(true); }) && woke;
+    woke = loggedStep("Activating the audio session", [] { AVAudioSession::sharedInstance()->setActive(true); }) && woke;
     isSleeping.store(!woke);
 }
 
 void Conductor::setupAudioSession() {
-    step("Setting the session category", [] {
+    loggedStep("Setting the session category", [] {
         AVAudioSession::sharedInstance()->setCategory(AVAudioSessionCategoryPlayback, AVAudioSessionModeDefault, {});
     });
     // The engine's start keeps playback (not ambient) while input is off.
