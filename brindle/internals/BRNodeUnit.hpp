@@ -28,3 +28,19 @@ void BRInstantiateNodeUnit(const std::shared_ptr<Node>& node, SetUp&& setUp,
         setUp(self, std::dynamic_pointer_cast<typename Node::BRAudioUnitType>(unit->auAudioUnit()));
     });
 }
+
+// For a node whose constructor instantiates its unit (so no owner can be held weakly yet): the
+// unit becomes the node's unit and platform node; returns it as the node's unit class (null when
+// none came or it is of another class).
+template <class Node>
+std::shared_ptr<typename Node::BRAudioUnitType> BRInstantiateOwnUnit(Node& node) {
+    BRComponent<Node>::registerComponent();
+    std::shared_ptr<typename Node::BRAudioUnitType> own;
+    BRInstantiate(Node::ComponentDescription(), [&](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError>) {
+        if (!unit) return;
+        node.setAvAudioUnit(unit);
+        node.setAvAudioNode(unit);
+        own = std::dynamic_pointer_cast<typename Node::BRAudioUnitType>(unit->auAudioUnit());
+    });
+    return own;
+}

@@ -4,6 +4,7 @@
 
 #include "brindle/internals/AUParameterExt.hpp"
 #include "brindle/internals/BRLog.hpp"
+#include "brindle/internals/BRNodeUnit.hpp"
 #include "brindle/internals/BRSettings.hpp"
 
 namespace {
@@ -23,16 +24,11 @@ BRDiskStreamer::BRDiskStreamer(double volume, Callback completionHandler, Callba
       volume_(volume),
       loadCompletionHandler_(orNothing(std::move(loadCompletionHandler))),
       completionHandler_(orNothing(std::move(completionHandler))) {
-    BRComponent<BRDiskStreamer>::registerComponent();
-    BRInstantiate(ComponentDescription(), [this](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError>) {
-        if (!unit) return;
-        setAvAudioUnit(unit);
-        setAvAudioNode(unit);
-        internalAU_ = std::dynamic_pointer_cast<BRDiskStreamerAudioUnit>(unit->auAudioUnit());
-        if (!internalAU_) return;
+    internalAU_ = BRInstantiateOwnUnit(*this);
+    if (internalAU_) {
         internalAU_->setCompletionHandler(completionHandler_);
         internalAU_->setLoadCompletionHandler(loadCompletionHandler_);
-    });
+    }
     auto tree = internalAU_ ? internalAU_->parameterTree() : nullptr;
     if (!tree) {
         BRLog("Parameter Tree Failed");

@@ -15,25 +15,15 @@
 #include "platform/testing/AllocationCounter.hpp"
 #include "platform/testing/MallocCounter.hpp"
 #include "platform/testing/SoundFontBytes.hpp"
+#include "platform/testing/SamplerRig.hpp"
 #include "platform/testing/SignalMeasures.hpp"
 
 namespace {
 using signal_measures::frequency;
 using signal_measures::rms;
 
-class SamplerSoundFontTest : public ::testing::Test {
+class SamplerSoundFontTest : public SamplerRig {
 protected:
-    void SetUp() override {
-        dir_ = NSTemporaryDirectory() + "soundfont-" + UUID().uuidString();
-        std::filesystem::create_directories(dir_);
-        engine_->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, AVAudioFormat::standard(44100, 2),
-                                           1024);
-        engine_->attach(sampler_);
-        engine_->connect(sampler_, engine_->mainMixerNode(), AVAudioFormat::standard(44100, 2));
-        engine_->start();
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     URL file(const std::string& name, const std::string& bytes) const {
         std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
         return URL::fileURLWithPath(dir_ + "/" + name);
@@ -41,19 +31,6 @@ protected:
     // Melodic bank 0 and percussion bank 128, program 0 each.
     URL font() const { return file("sine.sf2", sf2testing::soundFont({{0, 0}, {128, 0}})); }
 
-    std::shared_ptr<AVAudioPCMBuffer> render(AVAudioFrameCount frames) {
-        auto all = AVAudioPCMBuffer::create(engine_->manualRenderingFormat(), frames);
-        auto b = AVAudioPCMBuffer::create(engine_->manualRenderingFormat(), 1024);
-        for (AVAudioFrameCount done = 0; done < frames;) {
-            const AVAudioFrameCount n = std::min<AVAudioFrameCount>(1024, frames - done);
-            EXPECT_EQ(engine_->renderOffline(n, *b), AVAudioEngineManualRenderingStatus::success);
-            for (int c = 0; c < 2; ++c)
-                std::copy(b->floatChannelData()[c], b->floatChannelData()[c] + n, all->floatChannelData()[c] + done);
-            done += n;
-        }
-        all->setFrameLength(frames);
-        return all;
-    }
 
     // Plays the note and measures the left channel after the attack.
     double playedHertz(std::uint8_t key, std::uint8_t channel, double* level = nullptr) {
@@ -65,10 +42,6 @@ protected:
         if (level) *level = rms(left, 7168);
         return frequency(left, 7168, 44100);
     }
-
-    std::string dir_;
-    std::shared_ptr<AVAudioEngine> engine_ = std::make_shared<AVAudioEngine>();
-    std::shared_ptr<AVAudioUnitSampler> sampler_ = std::make_shared<AVAudioUnitSampler>();
 };
 
 }  // namespace

@@ -15,22 +15,12 @@
 #include "platform/foundation/PropertyListSerialization.hpp"
 #include "platform/foundation/UUID.hpp"
 #include "platform/testing/AllocationCounter.hpp"
+#include "platform/testing/SamplerRig.hpp"
 #include "platform/testing/SignalMeasures.hpp"
 
 namespace {
-class AVAudioUnitSamplerTest : public ::testing::Test {
+class AVAudioUnitSamplerTest : public SamplerRig {
 protected:
-    void SetUp() override {
-        dir_ = NSTemporaryDirectory() + "sampler-" + UUID().uuidString();
-        std::filesystem::create_directories(dir_);
-        engine_->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, AVAudioFormat::standard(44100, 2),
-                                           1024);
-        engine_->attach(sampler_);
-        engine_->connect(sampler_, engine_->mainMixerNode(), AVAudioFormat::standard(44100, 2));
-        engine_->start();
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
     // A mono float WAV whose frame i holds f(i).
     URL wav(const std::string& name, AVAudioFrameCount frames, double rate, const std::function<float(int)>& f) const {
         URL url = URL::fileURLWithPath(dir_ + "/" + name);
@@ -49,25 +39,8 @@ protected:
     URL ramp(double rate = 44100) const {
         return wav("ramp.wav", 200, rate, [](int i) { return static_cast<float>(i) / 1000.0f; });
     }
-    // Rendered in cycles of at most 1024 frames.
-    std::shared_ptr<AVAudioPCMBuffer> render(AVAudioFrameCount frames = 512) {
-        auto all = AVAudioPCMBuffer::create(engine_->manualRenderingFormat(), frames);
-        auto b = AVAudioPCMBuffer::create(engine_->manualRenderingFormat(), 1024);
-        for (AVAudioFrameCount done = 0; done < frames;) {
-            const AVAudioFrameCount n = std::min<AVAudioFrameCount>(1024, frames - done);
-            EXPECT_EQ(engine_->renderOffline(n, *b), AVAudioEngineManualRenderingStatus::success);
-            for (int c = 0; c < 2; ++c)
-                std::copy(b->floatChannelData()[c], b->floatChannelData()[c] + n, all->floatChannelData()[c] + done);
-            done += n;
-        }
-        all->setFrameLength(frames);
-        return all;
-    }
     float first() { return render()->floatChannelData()[0][0]; }
 
-    std::string dir_;
-    std::shared_ptr<AVAudioEngine> engine_ = std::make_shared<AVAudioEngine>();
-    std::shared_ptr<AVAudioUnitSampler> sampler_ = std::make_shared<AVAudioUnitSampler>();
 };
 }  // namespace
 

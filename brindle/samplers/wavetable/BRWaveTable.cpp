@@ -5,6 +5,7 @@
 
 #include "brindle/internals/AUParameterExt.hpp"
 #include "brindle/internals/BRLog.hpp"
+#include "brindle/internals/BRNodeUnit.hpp"
 #include "brindle/internals/BRSettings.hpp"
 #include "platform/avfoundation/AVAudioPCMBuffer.hpp"
 
@@ -44,16 +45,11 @@ BRWaveTable::BRWaveTable(std::shared_ptr<BRAudioFile> file, std::uint32_t startP
     }
     maximumSamples_ = maximumSamples;
 
-    BRComponent<BRWaveTable>::registerComponent();
-    BRInstantiate(ComponentDescription(), [this](std::shared_ptr<AVAudioUnit> unit, std::optional<NSError>) {
-        if (!unit) return;
-        setAvAudioUnit(unit);
-        setAvAudioNode(unit);
-        internalAU_ = std::dynamic_pointer_cast<BRWaveTableAudioUnit>(unit->auAudioUnit());
-        if (!internalAU_) return;
+    internalAU_ = BRInstantiateOwnUnit(*this);
+    if (internalAU_) {
         internalAU_->setCompletionHandler(completionHandler_);
         internalAU_->setLoadCompletionHandler(loadCompletionHandler_);
-    });
+    }
     auto tree = internalAU_ ? internalAU_->parameterTree() : nullptr;
     if (!tree) {
         BRLog("Parameter Tree Failed");
