@@ -181,19 +181,21 @@ void PresetBrowser::bankSelect(std::uint8_t index, std::uint8_t channel) {
 
 // Naming and renaming.
 
-void PresetBrowser::didFinishEditing(const std::string& name, bool isEditingPreset) {
+std::optional<std::string> PresetBrowser::didFinishEditing(const std::string& name, bool isEditingPreset) {
     const auto current = conductor ? conductor->currentPreset() : std::nullopt;
     if (!current) {
         deboog(std::string("didFinishEditing fail - conductor isNil: ") + truth(!conductor) +
                " currentPreset isNil: " + truth(!current));
-        return;
+        return std::nullopt;
     }
     InstrumentPreset result = *current;
+    std::vector<std::string> unwritten;
     if (isEditingPreset) {
-        const auto given = presetsList->renamePreset(*current, name);
+        const auto given = presetsList->renamePreset(*current, name, &unwritten);
         if (!given) {
+            if (!unwritten.empty()) return unwritten.front();
             deboog("newName was same as old " + name);
-            return;
+            return std::nullopt;
         }
         result.name = *given;
     } else {
@@ -206,7 +208,7 @@ void PresetBrowser::didFinishEditing(const std::string& name, bool isEditingPres
             result.uid = stored->uid;
             result.originalUid = stored->originalUid;
             result.position = stored->position;
-            presetsList->updatePreset(*stored, result);
+            if (!presetsList->updatePreset(*stored, result, &unwritten)) return unwritten.front();
         } else {
             result = InstrumentPreset::snapshot(name, conductor->allParameters(), presetDescription, 0, 0,
                                                 conductor->modwheelDest());
@@ -214,25 +216,33 @@ void PresetBrowser::didFinishEditing(const std::string& name, bool isEditingPres
             if (std::none_of(target.presets.begin(), target.presets.end(),
                              [&](const InstrumentPreset& p) { return p.uid == result.uid; }))
                 target.presets.push_back(result);
-            presetsList->commitBank(target);
+            if (!presetsList->commitBank(target)) return target.name;
             if (const PresetBank* saved = presetsList->loaded(target.uuid)) selectCollection(*saved);
         }
     }
     conductor->replaceCurrentPreset(result);
     reloadPresets();
     LocalNotificationCenter::shared().center.post(PresetLoaded, &conductor->uid, {{"preset", result}});
+    // Some banks holding the preset may still have failed: the ones written keep the change.
+    if (!unwritten.empty()) return unwritten.front();
+    return std::nullopt;
 }
 
-void PresetBrowser::renameBank(const PresetBank& bank, const std::string& to) {
+bool PresetBrowser::renameBank(const PresetBank& bank, const std::string& to) {
     const std::string name = presetsList->uniqueBankName(to, bank.uuid);
     PresetBank renamed = bank;
     renamed.name = name;
     const std::string oldPath = DiskManager::bankPath(bank.name);
     // The old file goes only once the new one is written.
-    if (presetsList->storeBank(renamed) && DiskManager::bankPath(name) != oldPath) presetsList->removeStoredFile(oldPath);
+    if (!presetsList->storeBank(renamed)) {
+        deboog("couldn't rename bank " + bank.name + " to " + name + ": its file could not be written");
+        return false;
+    }
+    if (DiskManager::bankPath(name) != oldPath) presetsList->removeStoredFile(oldPath);
     presetsList->updateBankInMemory(renamed);
     deboog("did rename bank " + bank.name + " to " + name);
     reloadBanks();
+    return true;
 }
 
 // Editing the description.

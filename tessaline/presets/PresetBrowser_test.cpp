@@ -243,10 +243,11 @@ TEST_F(PresetBrowserTest, RenamingPresetsAndBanks) {
     {
         FailingWrites failing(container.root / "PresetBanks");
         testing::internal::CaptureStdout();
-        browser->renameBank(manager->bank("Gamma 1"), "Elsewhere");
+        EXPECT_FALSE(browser->renameBank(manager->bank("Gamma 1"), "Elsewhere"));
         testing::internal::GetCapturedStdout();
     }
     EXPECT_EQ(container.read("PresetBanks/Gamma 1.t2000.bank.json"), before);
+    EXPECT_EQ(manager->bank("Gamma 1").presets.size(), big.presets.size()) << "memory keeps the stored name";
     EXPECT_FALSE(container.exists("PresetBanks/Elsewhere.t2000.bank.json"));
 }
 

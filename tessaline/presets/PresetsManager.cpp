@@ -395,7 +395,8 @@ void PresetsManager::deletePreset(const InstrumentPreset& preset) {
     }
 }
 
-std::optional<std::string> PresetsManager::renamePreset(const InstrumentPreset& preset, const std::string& to) {
+std::optional<std::string> PresetsManager::renamePreset(const InstrumentPreset& preset, const std::string& to,
+                                                        std::vector<std::string>* unwritten) {
     const std::string name = uniquePresetName(to, preset.uid);
     const auto ordered = banksInNumberOrder();
     bool changed = false;
@@ -406,7 +407,11 @@ std::optional<std::string> PresetsManager::renamePreset(const InstrumentPreset& 
         if (std::none_of(ordered.begin(), ordered.end(), [&](const PresetBank& b) { return b.uuid == bank.uuid; }))
             continue;
         p->name = name;
-        storeBank(bank);
+        if (!storeBank(bank)) {
+            deboog("couldn't rename preset " + preset.name + " in bank " + bank.name + ": its file could not be written");
+            if (unwritten) unwritten->push_back(bank.name);
+            continue;
+        }
         updateBankInMemory(bank);
         changed = true;
     }

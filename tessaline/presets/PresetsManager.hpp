@@ -78,8 +78,11 @@ public:
     PresetBank makeBank(const std::string& named, bool withInitPreset) const;
     void deleteBank(const PresetBank& bank);
     void deletePreset(const InstrumentPreset& preset);
-    // The name given in every bank but Favorites; nothing when no bank holds the preset.
-    std::optional<std::string> renamePreset(const InstrumentPreset& preset, const std::string& to);
+    // The name given in every bank but Favorites; nothing when no bank holds the preset or none
+    // could be written. A bank changes in memory only once its file is written; those that could
+    // not be are named in `unwritten`.
+    std::optional<std::string> renamePreset(const InstrumentPreset& preset, const std::string& to,
+                                            std::vector<std::string>* unwritten = nullptr);
     // Replaces the preset in every bank but Favorites that holds it; a bank changes in memory only
     // once its file is written, and those that could not be are named in `unwritten`. True when
     // some bank changed.

@@ -49,7 +49,12 @@ void ParentController::didFinishEditing(const std::string& name, bool isEditingP
         InstrumentPreset::snapshot(name, parameters, "Your Preset", 0, 0, ModwheelDestination::vibrato));
     const auto browser = presetsController();
     if (isEditingPreset) {
-        const auto renamed = presetsList->renamePreset(preset, name);
+        std::vector<std::string> unwritten;
+        const auto renamed = presetsList->renamePreset(preset, name, &unwritten);
+        if (!unwritten.empty()) {
+            showAlert("Could Not Save", "The bank \"" + unwritten.front() + "\" could not be written.");
+            if (!renamed) return;
+        }
         if (!renamed) {
             deboog("newName was same as old " + name);
             showAlert("Could Not Rename", "No bank holds the preset \"" + preset.name + "\".");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/testing/UITestDriver.hpp"
 #include "platform/uikit/UIAlertController.hpp"
@@ -395,6 +396,44 @@ TEST_F(ImportTest, DoneKeepsTheEditedInfoTextInTheBanksAndCancelRestoresIt) {
         EXPECT_EQ(field->text(), std::optional<std::string>(keep ? "Bright pad, slow attack" : stored));
         EXPECT_EQ(container.read(DiskManager::bankPath("Beta")).find("Bright pad") != std::string::npos, keep);
         EXPECT_EQ(conductor->currentPreset()->infoText, stored) << "the conductor's preset is not changed";
+    }
+}
+
+TEST_F(ImportTest, SavingOrRenamingThatCannotWriteTheBankShowsAnAlertAndKeepsWhatIsStored) {
+    show("Beta");
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        const char* title;
+    };
+    const std::vector<Case> cases = {
+        {"rename the preset", [&] { pane->didFinishEditing("Renamed", true); }, "Could not rename the preset"},
+        {"save in place", [&] { pane->didFinishEditing("Beta 0", false); }, "Could not save the preset"},
+        {"save under a new name", [&] { pane->didFinishEditing("Fresh", false); }, "Could not save the preset"},
+        {"rename the bank", [&] { pane->renameBank(manager->bank("Beta"), "Elsewhere"); }, "Could not rename the bank"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        load();
+        // Large enough that writing the bank fails under FailingWrites.
+        PresetBank beta = manager->bank("Beta");
+        beta.presets[0].infoText = std::string(8000, 'x');
+        manager->updateBankInMemory(beta);
+        const auto before = container.files();
+        const std::string file = container.read(DiskManager::bankPath("Beta"));
+        {
+            FailingWrites failing(container.root / "PresetBanks");
+            c.act();
+        }
+        const auto shown = alert();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->title(), c.title);
+        EXPECT_NE(shown->message().find("PresetBanks/Beta.t2000.bank.json"), std::string::npos) << shown->message();
+        pane->dismiss(false);
+        EXPECT_EQ(container.files(), before);
+        EXPECT_EQ(container.read(DiskManager::bankPath("Beta")), file);
+        EXPECT_EQ(names("Beta"), (std::vector<std::string>{"Beta 0", "Beta 1"}));
+        EXPECT_EQ(conductor->currentPreset()->name, "Beta 0");
     }
 }
 

@@ -592,12 +592,14 @@ void PresetsController::willDisplay(UITableView&, UITableViewCell& cell, IndexPa
 }
 
 void PresetsController::didFinishEditing(const std::string& name, bool isEditingPreset) {
-    if (model) model->didFinishEditing(name, isEditingPreset);
+    if (!model) return;
+    if (const auto failed = model->didFinishEditing(name, isEditingPreset))
+        showAlert(isEditingPreset ? "Could not rename the preset" : "Could not save the preset", unwritten(*failed));
     updateReorderButton();
 }
 
 void PresetsController::renameBank(const PresetBank& bank, const std::string& to) {
-    if (model) model->renameBank(bank, to);
+    if (model && !model->renameBank(bank, to)) showAlert("Could not rename the bank", unwritten(bank.name));
 }
 
 void PresetsController::prepare(UIStoryboardSegue& segue, const std::shared_ptr<UIResponder>& sender) {
