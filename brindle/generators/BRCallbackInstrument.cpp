@@ -1,6 +1,6 @@
 #include "brindle/generators/BRCallbackInstrument.hpp"
 
-#include "brindle/internals/BRLog.hpp"
+#include "brindle/internals/BRNodeUnit.hpp"
 #include "platform/avfoundation/AVAudioUnitMIDIInstrument.hpp"
 
 const AudioComponentDescription& BRCallbackInstrument::ComponentDescription() {
@@ -10,19 +10,9 @@ const AudioComponentDescription& BRCallbackInstrument::ComponentDescription() {
 
 std::shared_ptr<BRCallbackInstrument> BRCallbackInstrument::create() {
     auto node = BRPolyphonicNode::make<BRCallbackInstrument>(Key{});
-    BRComponent<BRCallbackInstrument>::registerComponent();
-    std::weak_ptr<BRCallbackInstrument> weak = node;
-    BRInstantiate(ComponentDescription(), [&](std::shared_ptr<AVAudioUnit> avUnit, std::optional<NSError>) {
-        if (!avUnit) return;
-        auto self = weak.lock();
-        if (!self) {
-            BRLog("Error: self is nil");
-            return;
-        }
-        self->setAvAudioUnit(avUnit);
-        self->setAvAudioNode(avUnit);
-        self->setMidiInstrument(std::dynamic_pointer_cast<AVAudioUnitMIDIInstrument>(avUnit));
-        self->unit_ = std::dynamic_pointer_cast<BRCallbackInstrumentAudioUnit>(avUnit->auAudioUnit());
+    BRInstantiateNodeUnit(node, [](const auto& self, auto unit) {
+        self->setMidiInstrument(std::dynamic_pointer_cast<AVAudioUnitMIDIInstrument>(self->avAudioUnit()));
+        self->unit_ = std::move(unit);
     });
     return node;
 }

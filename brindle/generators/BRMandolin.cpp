@@ -5,6 +5,7 @@
 
 #include "brindle/internals/AUParameterExt.hpp"
 #include "brindle/internals/BRLog.hpp"
+#include "brindle/internals/BRNodeUnit.hpp"
 #include "brindle/internals/BRSettings.hpp"
 
 const AudioComponentDescription& BRMandolin::ComponentDescription() {
@@ -17,15 +18,7 @@ BRMandolin::BRMandolin(Key, double detune, double bodySize)
 
 std::shared_ptr<BRMandolin> BRMandolin::create(double detune, double bodySize) {
     auto node = std::make_shared<BRMandolin>(Key{}, detune, bodySize);
-    BRComponent<BRMandolin>::registerComponent();
-    std::weak_ptr<BRMandolin> weak = node;
-    BRInstantiate(ComponentDescription(), [&](std::shared_ptr<AVAudioUnit> avUnit, std::optional<NSError>) {
-        auto self = weak.lock();
-        if (!avUnit || !self) return;
-        self->setAvAudioUnit(avUnit);
-        self->setAvAudioNode(avUnit);
-        self->unit_ = std::dynamic_pointer_cast<BRMandolinAudioUnit>(avUnit->auAudioUnit());
-    });
+    BRInstantiateNodeUnit(node, [](const auto& self, auto unit) { self->unit_ = std::move(unit); });
     auto tree = node->unit_ ? node->unit_->parameterTree() : nullptr;
     if (!tree) {
         BRLog("Parameter Tree Failed");
