@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/testing/UITestDriver.hpp"
+#include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIApplicationMain.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
@@ -15,6 +18,7 @@
 #include "tessaline/presets/SettingsStore.hpp"
 #include "tessaline/screens/Deliverable.hpp"
 #include "tessaline/screens/PaneLayout.hpp"
+#include "tessaline/screens/PopUpMIDIController.hpp"
 #include "tessaline/testing/CountingDevice.hpp"
 #include "tessaline/testing/InstrumentRig.hpp"
 #include "tessaline/testing/PresetsFixture.hpp"
@@ -36,6 +40,7 @@ protected:
         UIApplicationSetActive(true);
     }
     void TearDown() override {
+        UIApplication::shared().setIdleTimerHook(nullptr);
         UIApplication::shared().setIdleTimerDisabled(false);
         ParentController::deviceModelName() = savedModel;
         StandaloneLifeCycle::makeConductor() = savedMake;
@@ -267,4 +272,97 @@ TEST_F(StandaloneTest, DontSleepModeHoldsBackgroundAudioOnWithoutStoringIt) {
     EXPECT_FALSE(running());
     UIApplicationSetActive(true);
     EXPECT_TRUE(running());
+}
+
+namespace {
+// What the desktop's screen saver was last told.
+std::optional<bool> screenSaverInhibited;
+void recordScreenSaver(bool disabled) { screenSaverInhibited = disabled; }
+}  // namespace
+
+TEST_F(StandaloneTest, DontSleepModeThroughTheSettingsPopUpHidesHoldsAndGivesBackTheBackgroundSetting) {
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "background audio on before" : "background audio off before");
+        AppSetting settings;
+        settings.firstRun = false;
+        settings.backgroundAudioOn = background;
+        ASSERT_TRUE(SettingsStore::save(settings));
+        launch(UIUserInterfaceIdiom::pad, "x86_64");
+        ASSERT_EQ(conductor->backgroundAudioEnabled.load(), background);
+        BRSettings::setBufferLength(BRSettings::BufferLength::fromRaw(9).value());
+        screenSaverInhibited.reset();
+        UIApplication::shared().setIdleTimerHook(recordScreenSaver);
+        EXPECT_EQ(screenSaverInhibited, false);
+
+        auto openPopUp = [&] {
+            driver->tap(root->settingsButton.lock());
+            driver->pump();
+            return std::dynamic_pointer_cast<PopUpMIDIController>(root->presentedViewController());
+        };
+        auto alertText = [&]() -> std::string {
+            const auto a = std::dynamic_pointer_cast<UIAlertController>(driver->presented());
+            if (!a) return "";
+            const std::string text = a->title() + " | " + a->message();
+            a->triggerAction(a->actions().front()->title());
+            driver->pump();
+            return text;
+        };
+        auto hidden = [](const PopUpMIDIController& p) {
+            return p.backgroundAudioToggle.lock()->alpha() == 0 && p.energyLabel.lock()->alpha() == 0;
+        };
+        auto shown = [](const PopUpMIDIController& p) {
+            return p.backgroundAudioToggle.lock()->alpha() == 1 && p.energyLabel.lock()->alpha() == 1;
+        };
+        auto minimisedStillPlays = [&] {
+            UIApplicationSetActive(false);
+            const bool playing = running() && !conductor->isSleeping;
+            UIApplicationSetActive(true);
+            EXPECT_TRUE(running());
+            return playing;
+        };
+
+        auto popUp = openPopUp();
+        ASSERT_TRUE(popUp);
+        EXPECT_EQ(popUp->bufferSizeSegmentedControl.lock()->selectedSegmentIndex(), 4) << "raw 9";
+        EXPECT_FALSE(popUp->sleepToggle.lock()->isOn);
+        EXPECT_EQ(popUp->backgroundAudioToggle.lock()->isOn, background);
+        EXPECT_TRUE(shown(*popUp));
+
+        // On: one alert, the background controls hidden and out of reach, the screen kept awake.
+        driver->tap(popUp->sleepToggle.lock());
+        EXPECT_EQ(alertText(),
+                  "Don't Sleep Mode | This mode is great for playing live. Background audio will also stay on. "
+                  "Note: It will use more power and could drain your battery faster");
+        EXPECT_EQ(alertText(), "") << "a second alert";
+        EXPECT_TRUE(UIApplication::shared().isIdleTimerDisabled());
+        EXPECT_EQ(screenSaverInhibited, true);
+        EXPECT_TRUE(hidden(*popUp));
+        driver->tap(popUp->backgroundAudioToggle.lock());
+        EXPECT_EQ(alertText(), "");
+        EXPECT_EQ(conductor->backgroundAudioEnabled.load(), background) << "the hidden switch took a tap";
+        EXPECT_TRUE(minimisedStillPlays());
+        root->saveAppSettings();
+        EXPECT_EQ(stored()["backgroundAudioOn"], background) << "the held background audio was stored";
+
+        // Reopened, the pop-up shows the mode from the idle timer.
+        root->dismiss(false);
+        driver->pump();
+        popUp = openPopUp();
+        ASSERT_TRUE(popUp);
+        EXPECT_TRUE(popUp->sleepToggle.lock()->isOn);
+        EXPECT_TRUE(hidden(*popUp));
+        EXPECT_EQ(popUp->bufferSizeSegmentedControl.lock()->selectedSegmentIndex(), 4);
+
+        // Off: no alert, the controls back, and the setting from before decides the sleep again.
+        driver->tap(popUp->sleepToggle.lock());
+        EXPECT_EQ(alertText(), "");
+        EXPECT_FALSE(UIApplication::shared().isIdleTimerDisabled());
+        EXPECT_EQ(screenSaverInhibited, false);
+        EXPECT_TRUE(shown(*popUp));
+        EXPECT_EQ(popUp->backgroundAudioToggle.lock()->isOn, background);
+        EXPECT_EQ(conductor->backgroundAudioEnabled.load(), background);
+        EXPECT_EQ(minimisedStillPlays(), background);
+        root->dismiss(false);
+        driver->pump();
+    }
 }
