@@ -30,7 +30,9 @@ void appendPath(cairo_t* cr, const CGPath& p) {
     }
 }
 
-cairo_operator_t cairoOperator(CGBlendMode m) {
+}  // namespace
+
+cairo_operator_t CGCairoContext::cairoOperator(CGBlendMode m) {
     switch (m) {
     case CGBlendMode::normal: return CAIRO_OPERATOR_OVER;
     case CGBlendMode::multiply: return CAIRO_OPERATOR_MULTIPLY;
@@ -64,6 +66,7 @@ cairo_operator_t cairoOperator(CGBlendMode m) {
     return CAIRO_OPERATOR_OVER;
 }
 
+namespace {
 // Cairo's operators that act on the whole clip; the platform's act under the drawn shape only.
 bool unbounded(cairo_operator_t op) {
     return op == CAIRO_OPERATOR_IN || op == CAIRO_OPERATOR_OUT || op == CAIRO_OPERATOR_DEST_IN ||
@@ -81,8 +84,14 @@ void setColor(cairo_t* cr, const CGColor& c, double alpha) {
     cairo_set_source_rgba(cr, clamp01(c.red), clamp01(c.green), clamp01(c.blue), clamp01(c.alpha) * clamp01(alpha));
 }
 
-// Three passes of a box blur of radius r over an 8-bit alpha plane.
-void boxBlur(unsigned char* data, int w, int h, int stride, int r) {
+}  // namespace
+
+int CGCairoContext::shadowBlurRadius(CGFloat blur) {
+    const double sigma = blur / 2;
+    return sigma < 0.5 ? 0 : int(std::floor((std::sqrt(4 * sigma * sigma + 1) - 1) / 2 + 0.5));
+}
+
+void CGCairoContext::blurShadowAlpha(unsigned char* data, int w, int h, int stride, int r) {
     if (r <= 0 || w <= 0 || h <= 0) return;
     const int win = 2 * r + 1;
     // (sum + win / 2) / win for every reachable sum, so the passes divide by table lookup.
@@ -124,7 +133,6 @@ void boxBlur(unsigned char* data, int w, int h, int stride, int r) {
         }
     }
 }
-}  // namespace
 
 CGCairoContext::CGCairoContext(CGSize size, CGFloat scale)
     : CGContext(size, scale),
@@ -218,9 +226,8 @@ void CGCairoContext::compositeGroup(const CGGState& st, const CGRect& deviceExte
     cairo_set_operator(cr_, cairoOperator(st.blendMode));
     if (st.shadow) {
         const CGShadow& sh = *st.shadow;
-        double sigma = sh.blur / 2;
-        int r = sigma < 0.5 ? 0 : int(std::floor((std::sqrt(4 * sigma * sigma + 1) - 1) / 2 + 0.5));
-        int pad = 3 * r + 1;
+        const int r = shadowBlurRadius(sh.blur);
+        const int pad = shadowPadding(r);
         CGRect full(0, 0, pixelWidth(), pixelHeight());
         CGRect reach = full.insetBy(-(pad + std::fabs(sh.offset.width)), -(pad + std::fabs(sh.offset.height)));
         CGRect e = deviceExtent.intersection(reach).integral();
@@ -233,7 +240,7 @@ void CGCairoContext::compositeGroup(const CGGState& st, const CGRect& deviceExte
             cairo_paint(m);
             cairo_destroy(m);
             cairo_surface_flush(mask);
-            boxBlur(cairo_image_surface_get_data(mask), w, h, cairo_image_surface_get_stride(mask), r);
+            blurShadowAlpha(cairo_image_surface_get_data(mask), w, h, cairo_image_surface_get_stride(mask), r);
             cairo_surface_mark_dirty(mask);
             setColor(cr_, sh.color, st.alpha);
             cairo_mask_surface(cr_, mask, e.minX() - pad + sh.offset.width, e.minY() - pad + sh.offset.height);
