@@ -202,9 +202,12 @@ void CGCairoContext::painted(const CGRect& deviceExtent, Paint&& paint) {
         cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
         return;
     }
+    // The group holds only what the clip lets through: a smaller plane to blur, the same pixels.
+    CGRect e = deviceExtent.insetBy(-2, -2).integral();
+    if (st.clipBox) e = e.intersection(st.clipBox->integral());
+    if (e.isNull() || e.isEmpty()) return;
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
-    CGRect e = deviceExtent.insetBy(-2, -2).integral();
     cairo_rectangle(cr_, e.minX(), e.minY(), e.width(), e.height());
     cairo_clip(cr_);
     cairo_push_group(cr_);
