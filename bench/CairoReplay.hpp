@@ -40,7 +40,7 @@ public:
     };
     using CGContext::CGContext;
     std::vector<Step> steps;
-    std::vector<std::vector<CGPath>> clips;
+    std::vector<CGClipStack> clips;
 
 protected:
     void backendClip(const CGPath&, CGPathFillRule) override {}
