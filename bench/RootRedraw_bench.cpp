@@ -5,7 +5,7 @@
 // shows as a ratio.
 // Counters: ms_per_frame, direct_ms_per_frame, ratio (aims: under 16 ms, ratio at most 1.5), and
 // off_pixels: how many of the replay's pixels differ from the views' frame by more than a shade
-// (the run fails when more than a few do, as the ratio would then compare different work).
+// (the run fails past one in a thousand, as the ratio would then compare different work).
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -95,10 +95,18 @@ void CGCairoContext::blurShadowAlpha(unsigned char* data, int w, int h, int stri
     if (r <= 0 || w <= 0 || h <= 0) return;
     const int win = 2 * r + 1;
     // (sum + win / 2) / win for every reachable sum, so the passes divide by table lookup.
-    std::vector<unsigned char> mean(255 * win + 1);
-    for (size_t s = 0; s < mean.size(); ++s) mean[s] = (unsigned char)((int(s) + win / 2) / win);
-    std::vector<unsigned char> line(w), source(size_t(w) * h);
-    std::vector<int> sums(w);
+    // Kept between calls: a frame blurs several shadows of much the same size.
+    static thread_local std::vector<unsigned char> mean, line, source;
+    static thread_local std::vector<int> sums;
+    static thread_local int meanWindow = 0;
+    if (meanWindow != win) {
+        mean.resize(std::size_t(255 * win + 1));
+        for (size_t s = 0; s < mean.size(); ++s) mean[s] = (unsigned char)((int(s) + win / 2) / win);
+        meanWindow = win;
+    }
+    if (line.size() < std::size_t(w)) line.resize(std::size_t(w));
+    if (source.size() < std::size_t(w) * std::size_t(h)) source.resize(std::size_t(w) * std::size_t(h));
+    if (sums.size() < std::size_t(w)) sums.resize(std::size_t(w));
     for (int pass = 0; pass < 3; ++pass) {
         for (int y = 0; y < h; ++y) {
             unsigned char* row = data + y * stride;
@@ -109,11 +117,11 @@ void CGCairoContext::blurShadowAlpha(unsigned char* data, int w, int h, int stri
                 int add = x + r + 1, sub = x - r;
                 sum += (add < w ? row[add] : 0) - (sub >= 0 ? row[sub] : 0);
             }
-            std::copy(line.begin(), line.end(), row);
+            std::copy(line.begin(), line.begin() + w, row);
         }
         // The vertical pass walks rows, not columns: a running sum per column over a copy.
         for (int y = 0; y < h; ++y) std::copy(data + y * stride, data + y * stride + w, source.begin() + size_t(y) * w);
-        std::fill(sums.begin(), sums.end(), 0);
+        std::fill(sums.begin(), sums.begin() + w, 0);
         for (int y = 0; y <= r && y < h; ++y) {
             const unsigned char* in = source.data() + size_t(y) * w;
             for (int x = 0; x < w; ++x) sums[x] += in[x];
