@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -91,55 +92,76 @@ int CGCairoContext::shadowBlurRadius(CGFloat blur) {
     return sigma < 0.5 ? 0 : int(std::floor((std::sqrt(4 * sigma * sigma + 1) - 1) / 2 + 0.5));
 }
 
-void CGCairoContext::blurShadowAlpha(unsigned char* data, int w, int h, int stride, int r) {
-    if (r <= 0 || w <= 0 || h <= 0) return;
-    const int win = 2 * r + 1;
-    // (sum + win / 2) / win for every reachable sum, so the passes divide by table lookup.
+namespace {
+// Three box passes of radius r over an 8-bit alpha plane, each horizontal then vertical, every
+// mean rounded to nearest. `Divide` turns a window's sum into its mean.
+template <class Divide>
+void boxPasses(unsigned char* data, int w, int h, int stride, int r, Divide divide) {
     // Kept between calls: a frame blurs several shadows of much the same size.
-    static thread_local std::vector<unsigned char> mean, line, source;
-    static thread_local std::vector<int> sums;
-    static thread_local int meanWindow = 0;
-    if (meanWindow != win) {
-        mean.resize(std::size_t(255 * win + 1));
-        for (size_t s = 0; s < mean.size(); ++s) mean[s] = (unsigned char)((int(s) + win / 2) / win);
-        meanWindow = win;
-    }
-    if (line.size() < std::size_t(w)) line.resize(std::size_t(w));
+    static thread_local std::vector<unsigned char> padded, source;
+    static thread_local std::vector<std::uint32_t> sums;
+    const std::size_t win = std::size_t(2 * r + 1);
+    if (padded.size() < std::size_t(w) + win) padded.assign(std::size_t(w) + win, 0);
     if (source.size() < std::size_t(w) * std::size_t(h)) source.resize(std::size_t(w) * std::size_t(h));
     if (sums.size() < std::size_t(w)) sums.resize(std::size_t(w));
+    std::fill(padded.begin(), padded.begin() + r, 0);
+    std::fill(padded.begin() + r + w, padded.begin() + std::ptrdiff_t(std::size_t(w) + win), 0);
     for (int pass = 0; pass < 3; ++pass) {
+        // A row between r zeros on each side, so the running sum needs no edge tests.
         for (int y = 0; y < h; ++y) {
             unsigned char* row = data + y * stride;
-            int sum = 0;
-            for (int x = 0; x <= r && x < w; ++x) sum += row[x];
+            std::copy(row, row + w, padded.begin() + r);
+            const unsigned char* p = padded.data();
+            std::uint32_t sum = 0;
+            for (std::size_t i = 0; i + 1 < win; ++i) sum += p[i];
             for (int x = 0; x < w; ++x) {
-                line[x] = mean[sum];
-                int add = x + r + 1, sub = x - r;
-                sum += (add < w ? row[add] : 0) - (sub >= 0 ? row[sub] : 0);
+                sum += p[std::size_t(x) + win - 1];
+                row[x] = divide(sum);
+                sum -= p[x];
             }
-            std::copy(line.begin(), line.begin() + w, row);
         }
         // The vertical pass walks rows, not columns: a running sum per column over a copy.
         for (int y = 0; y < h; ++y) std::copy(data + y * stride, data + y * stride + w, source.begin() + size_t(y) * w);
-        std::fill(sums.begin(), sums.begin() + w, 0);
+        std::uint32_t* sum = sums.data();
+        std::fill(sum, sum + w, 0u);
         for (int y = 0; y <= r && y < h; ++y) {
             const unsigned char* in = source.data() + size_t(y) * w;
-            for (int x = 0; x < w; ++x) sums[x] += in[x];
+            for (int x = 0; x < w; ++x) sum[x] += in[x];
         }
         for (int y = 0; y < h; ++y) {
             unsigned char* out = data + y * stride;
-            for (int x = 0; x < w; ++x) out[x] = mean[sums[x]];
+            for (int x = 0; x < w; ++x) out[x] = divide(sum[x]);
             const int add = y + r + 1, sub = y - r;
-            if (add < h) {
-                const unsigned char* in = source.data() + size_t(add) * w;
-                for (int x = 0; x < w; ++x) sums[x] += in[x];
-            }
-            if (sub >= 0) {
-                const unsigned char* in = source.data() + size_t(sub) * w;
-                for (int x = 0; x < w; ++x) sums[x] -= in[x];
-            }
+            const unsigned char* in = add < h ? source.data() + size_t(add) * w : nullptr;
+            const unsigned char* old = sub >= 0 ? source.data() + size_t(sub) * w : nullptr;
+            if (in && old)
+                for (int x = 0; x < w; ++x) sum[x] += std::uint32_t(in[x]) - std::uint32_t(old[x]);
+            else if (in)
+                for (int x = 0; x < w; ++x) sum[x] += in[x];
+            else if (old)
+                for (int x = 0; x < w; ++x) sum[x] -= old[x];
         }
     }
+}
+}  // namespace
+
+void CGCairoContext::blurShadowAlpha(unsigned char* data, int w, int h, int stride, int r) {
+    if (r <= 0 || w <= 0 || h <= 0) return;
+    const std::uint32_t win = std::uint32_t(2 * r + 1), half = win / 2;
+    // (sum + win / 2) / win. A sum stays below 256 · win, so multiplying by 2^20 / win rounded up
+    // and shifting is exact while 256 · win² ≤ 2^20, and stays within 32 bits.
+    if (256 * win * win <= (1u << 20)) {
+        const std::uint32_t m = ((1u << 20) + win - 1) / win;
+        boxPasses(data, w, h, stride, r, [=](std::uint32_t s) { return (unsigned char)(((s + half) * m) >> 20); });
+        return;
+    }
+    static thread_local std::vector<unsigned char> mean;
+    if (mean.size() != 255 * win + 1) {
+        mean.resize(255 * win + 1);
+        for (std::size_t s = 0; s < mean.size(); ++s) mean[s] = (unsigned char)((s + half) / win);
+    }
+    const unsigned char* table = mean.data();
+    boxPasses(data, w, h, stride, r, [table](std::uint32_t s) { return table[s]; });
 }
 
 CGCairoContext::CGCairoContext(CGSize size, CGFloat scale)
@@ -284,10 +306,7 @@ void CGCairoContext::backendFill(const CGPath& devicePath, CGPathFillRule rule) 
 void CGCairoContext::backendStroke(const CGPath& devicePath) {
     const CGGState& st = state();
     if (st.lineWidth <= 0) return;
-    CGSize unit = CGSize(st.lineWidth, st.lineWidth).applying(st.ctm);
-    double reach = std::max(std::fabs(unit.width), std::fabs(unit.height)) *
-                   (st.lineJoin == CGLineJoin::miter ? std::max(1.0, st.miterLimit / 2) : 1.0);
-    painted(devicePath.boundingBox().insetBy(-reach, -reach), [&](double alpha) {
+    auto setUp = [&] {
         cairo_identity_matrix(cr_);
         appendPath(cr_, devicePath);
         setMatrix(cr_, st.ctm);
@@ -299,6 +318,18 @@ void CGCairoContext::backendStroke(const CGPath& devicePath) {
                                  : st.lineJoin == CGLineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
                                                                     : CAIRO_LINE_JOIN_MITER);
         cairo_set_miter_limit(cr_, st.miterLimit);
+    };
+    // Only a shadow needs the extent: the stroke's own, so the blurred plane is no larger than it.
+    CGRect extent;
+    if (st.shadow) {
+        setUp();
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        cairo_stroke_extents(cr_, &x1, &y1, &x2, &y2);
+        cairo_new_path(cr_);
+        extent = CGRect(x1, y1, x2 - x1, y2 - y1).applying(st.ctm);
+    }
+    painted(extent, [&](double alpha) {
+        setUp();
         setColor(cr_, st.strokeColor, alpha);
         cairo_stroke(cr_);
     });
