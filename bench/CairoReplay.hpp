@@ -331,8 +331,16 @@ inline void replay(cairo_t* cr, const FrameCapture& f, int pixelsWide, int pixel
                 paintStep(cr, s, st.alpha);
                 cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
             } else {
-                // The shape into a group of its own, then its shadow and itself.
-                const CGRect e = deviceExtent(cr, s).insetBy(-2, -2).integral();
+                // The shape into a group of its own (no larger than the clip lets through), then
+                // its shadow and itself.
+                double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
+                cairo_identity_matrix(cr);
+                cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+                const CGRect e = deviceExtent(cr, s)
+                                     .insetBy(-2, -2)
+                                     .integral()
+                                     .intersection(CGRect(cx1, cy1, cx2 - cx1, cy2 - cy1).integral());
+                if (e.isEmpty()) break;
                 cairo_save(cr);
                 cairo_identity_matrix(cr);
                 cairo_rectangle(cr, e.minX(), e.minY(), e.width(), e.height());
