@@ -1,22 +1,26 @@
 #pragma once
 // One frame's drawing captured as the Cairo and Pango calls it comes to, and replayed straight
 // into Cairo: the benchmarks compare the view layer's cost with that of the bare calls.
-// The capture stops the program on what the replay does not issue (gradients, shadows, blend
-// modes), so a ratio never hides missing work; a `tolerant` capture counts them in `skipped`
-// instead (the direct replay then does less than the views, so its ratio is an upper bound).
+// Gradients are replayed as Cairo patterns; a shadow as the shape drawn into a group, its alpha
+// blurred by the raster context's own routine and composited at its offset. The capture stops
+// the program on what the replay does not issue (gradients padded on one side only), so a
+// ratio never hides missing work.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include "platform/coregraphics/CGCairoContext.hpp"
 #include "platform/coregraphics/CGContext.hpp"
 
 namespace cairo_replay {
 
-enum class Op { fill, stroke, clear, text, image, beginLayer, endLayer };
+enum class Op { fill, stroke, clear, text, image, gradient, beginLayer, endLayer };
 
 // One frame as the Cairo and Pango calls it comes to: captured from the views' drawing.
 class FrameCapture : public CGContext {
@@ -29,20 +33,31 @@ public:
         CGRect rect;
         CGTextRun text;
         const CGImage* image = nullptr;  // kept alive by the views that drew it
+        std::optional<CGGradient> gradient;
+        CGPoint start, end;
+        bool padded = false;  // the gradient's colours extend past both ends
         int clip = -1;  // index into clips
     };
     using CGContext::CGContext;
     std::vector<Step> steps;
-    std::vector<std::vector<CGPath>> clips;
-    bool tolerant = false;
-    int skipped = 0;
+    std::vector<CGClipStack> clips;
 
 protected:
     void backendClip(const CGPath&, CGPathFillRule) override {}
     void backendFill(const CGPath& p, CGPathFillRule rule) override { add({Op::fill, {}, p, rule}); }
     void backendStroke(const CGPath& p) override { add({Op::stroke, {}, p}); }
     void backendClear(const CGRect& r) override { add({Op::clear, {}, {}, {}, r}); }
-    void backendGradient(const CGGradient&, CGPoint, CGPoint, CGGradientDrawingOptions) override { unexpected(); }
+    void backendGradient(const CGGradient& g, CGPoint start, CGPoint end, CGGradientDrawingOptions o) override {
+        const bool before = hasOption(o, CGGradientDrawingOptions::drawsBeforeStartLocation);
+        const bool after = hasOption(o, CGGradientDrawingOptions::drawsAfterEndLocation);
+        if (before != after) unexpected();
+        Step s{Op::gradient};
+        s.gradient = g;
+        s.start = start;
+        s.end = end;
+        s.padded = before;
+        add(s);
+    }
     void backendImage(const CGImage& image, const CGRect& rect) override {
         Step s{Op::image};
         s.rect = rect;
@@ -66,17 +81,12 @@ protected:
     }
 
 private:
-    void unexpected() {
-        if (tolerant) {
-            ++skipped;
-            return;
-        }
+    static void unexpected() {
         std::fprintf(stderr, "cairo_replay: the views drew something the direct replay does not issue\n");
         std::abort();
     }
     void add(Step s) {
         s.state = state();
-        if (s.state.shadow || s.state.blendMode != CGBlendMode::normal) unexpected();
         if (!s.state.clips.empty()) {
             for (std::size_t i = 0; i < clips.size() && s.clip < 0; ++i)
                 if (clips[i] == s.state.clips) s.clip = int(i);
@@ -120,6 +130,169 @@ inline void source(cairo_t* cr, const CGColor& c, double alpha) {
                           std::clamp(c.blue, 0.0, 1.0), std::clamp(c.alpha * alpha, 0.0, 1.0));
 }
 
+inline void strokeStyle(cairo_t* cr, const CGGState& st) {
+    cairo_set_line_width(cr, st.lineWidth);
+    cairo_set_line_cap(cr, st.lineCap == CGLineCap::round    ? CAIRO_LINE_CAP_ROUND
+                           : st.lineCap == CGLineCap::square ? CAIRO_LINE_CAP_SQUARE
+                                                             : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, st.lineJoin == CGLineJoin::round   ? CAIRO_LINE_JOIN_ROUND
+                            : st.lineJoin == CGLineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                               : CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr, st.miterLimit);
+}
+
+// The device-space box of a user-space one under the current matrix.
+inline CGRect toDevice(cairo_t* cr, double x1, double y1, double x2, double y2) {
+    double xs[4] = {x1, x2, x1, x2}, ys[4] = {y1, y1, y2, y2};
+    double lx = 1e300, ly = 1e300, hx = -1e300, hy = -1e300;
+    for (int i = 0; i < 4; ++i) {
+        cairo_user_to_device(cr, &xs[i], &ys[i]);
+        lx = std::min(lx, xs[i]);
+        ly = std::min(ly, ys[i]);
+        hx = std::max(hx, xs[i]);
+        hy = std::max(hy, ys[i]);
+    }
+    return {lx, ly, hx - lx, hy - ly};
+}
+
+// One drawing step at `alpha` with the operator already set.
+inline void paintStep(cairo_t* cr, const FrameCapture::Step& s, double alpha) {
+    const CGGState& st = s.state;
+    switch (s.kind) {
+    case Op::fill: {
+        cairo_identity_matrix(cr);
+        appendPath(cr, s.path);
+        cairo_set_fill_rule(cr, s.rule == CGPathFillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        source(cr, st.fillColor, alpha);
+        const cairo_operator_t op = cairo_get_operator(cr);
+        if (op == CAIRO_OPERATOR_IN || op == CAIRO_OPERATOR_OUT || op == CAIRO_OPERATOR_DEST_IN ||
+            op == CAIRO_OPERATOR_DEST_ATOP) {
+            // Under the shape only, as the views' blend modes act.
+            cairo_save(cr);
+            cairo_clip(cr);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        } else {
+            cairo_fill(cr);
+        }
+        break;
+    }
+    case Op::stroke:
+        cairo_identity_matrix(cr);
+        appendPath(cr, s.path);
+        setMatrix(cr, st.ctm);
+        strokeStyle(cr, st);
+        source(cr, st.strokeColor, alpha);
+        cairo_stroke(cr);
+        break;
+    case Op::text:
+        setMatrix(cr, st.ctm);
+        cairo_move_to(cr, s.text.rect.minX(), s.text.rect.minY());
+        source(cr, s.text.color, alpha);
+        pango_cairo_show_layout(cr, static_cast<PangoLayout*>(s.text.layout));
+        cairo_new_path(cr);
+        break;
+    case Op::image:
+        setMatrix(cr, st.ctm);
+        cairo_save(cr);
+        cairo_rectangle(cr, s.rect.minX(), s.rect.minY(), s.rect.width(), s.rect.height());
+        cairo_clip(cr);
+        cairo_translate(cr, s.rect.minX(), s.rect.minY());
+        cairo_scale(cr, s.rect.width() / s.image->width(), s.rect.height() / s.image->height());
+        cairo_set_source_surface(cr, s.image->surface(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint_with_alpha(cr, std::clamp(alpha, 0.0, 1.0));
+        cairo_restore(cr);
+        break;
+    case Op::gradient: {
+        cairo_pattern_t* pat = cairo_pattern_create_linear(s.start.x, s.start.y, s.end.x, s.end.y);
+        for (const auto& stop : s.gradient->stops())
+            cairo_pattern_add_color_stop_rgba(pat, std::clamp(stop.location, 0.0, 1.0),
+                                              std::clamp(stop.color.red, 0.0, 1.0), std::clamp(stop.color.green, 0.0, 1.0),
+                                              std::clamp(stop.color.blue, 0.0, 1.0), std::clamp(stop.color.alpha, 0.0, 1.0));
+        cairo_pattern_set_extend(pat, s.padded ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+        setMatrix(cr, st.ctm);
+        cairo_set_source(cr, pat);
+        cairo_paint_with_alpha(cr, std::clamp(alpha, 0.0, 1.0));
+        cairo_pattern_destroy(pat);
+        break;
+    }
+    default: break;
+    }
+}
+
+// Where a step draws, in device pixels: what its shadow's group needs to hold.
+inline CGRect deviceExtent(cairo_t* cr, const FrameCapture::Step& s) {
+    const CGGState& st = s.state;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    switch (s.kind) {
+    case Op::fill:
+        cairo_identity_matrix(cr);
+        appendPath(cr, s.path);
+        cairo_fill_extents(cr, &x1, &y1, &x2, &y2);
+        cairo_new_path(cr);
+        return {x1, y1, x2 - x1, y2 - y1};
+    case Op::stroke:
+        cairo_identity_matrix(cr);
+        appendPath(cr, s.path);
+        setMatrix(cr, st.ctm);
+        strokeStyle(cr, st);
+        cairo_stroke_extents(cr, &x1, &y1, &x2, &y2);
+        cairo_new_path(cr);
+        return toDevice(cr, x1, y1, x2, y2);
+    case Op::text: {
+        int w = 0, h = 0;
+        pango_layout_get_size(static_cast<PangoLayout*>(s.text.layout), &w, &h);
+        setMatrix(cr, st.ctm);
+        const CGRect& r = s.text.rect;
+        return toDevice(cr, r.minX(), r.minY(), r.minX() + std::max(r.width(), w / double(PANGO_SCALE)),
+                        r.minY() + std::max(r.height(), h / double(PANGO_SCALE)));
+    }
+    case Op::image:
+        setMatrix(cr, st.ctm);
+        return toDevice(cr, s.rect.minX(), s.rect.minY(), s.rect.maxX(), s.rect.maxY());
+    default:
+        cairo_identity_matrix(cr);
+        cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+        return {x1, y1, x2 - x1, y2 - y1};
+    }
+}
+
+// The group in the source (device space) composited with `st`'s blend mode, shadow and alpha;
+// `extent` bounds what the group holds.
+inline void composite(cairo_t* cr, const CGGState& st, CGRect extent, int pixelsWide, int pixelsHigh) {
+    cairo_pattern_t* group = cairo_pattern_reference(cairo_get_source(cr));
+    cairo_set_operator(cr, CGCairoContext::cairoOperator(st.blendMode));
+    if (st.shadow) {
+        const CGShadow& sh = *st.shadow;
+        const int r = CGCairoContext::shadowBlurRadius(sh.blur);
+        const int pad = CGCairoContext::shadowPadding(r);
+        const CGRect reach = CGRect(0, 0, pixelsWide, pixelsHigh)
+                                 .insetBy(-(pad + std::fabs(sh.offset.width)), -(pad + std::fabs(sh.offset.height)));
+        const CGRect e = extent.intersection(reach).integral();
+        if (!e.isNull() && e.width() > 0 && e.height() > 0) {
+            const int w = int(e.width()) + 2 * pad, h = int(e.height()) + 2 * pad;
+            cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+            cairo_t* m = cairo_create(mask);
+            cairo_translate(m, pad - e.minX(), pad - e.minY());
+            cairo_set_source(m, group);
+            cairo_paint(m);
+            cairo_destroy(m);
+            cairo_surface_flush(mask);
+            CGCairoContext::blurShadowAlpha(cairo_image_surface_get_data(mask), w, h,
+                                            cairo_image_surface_get_stride(mask), r);
+            cairo_surface_mark_dirty(mask);
+            source(cr, sh.color, st.alpha);
+            cairo_mask_surface(cr, mask, e.minX() - pad + sh.offset.width, e.minY() - pad + sh.offset.height);
+            cairo_surface_destroy(mask);
+        }
+    }
+    cairo_set_source(cr, group);
+    cairo_paint_with_alpha(cr, std::clamp(st.alpha, 0.0, 1.0));
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_pattern_destroy(group);
+}
+
 // The captured frame issued straight to Cairo and Pango: whole-window clear, then each step under
 // its clip (applied again only when it changes).
 inline void replay(cairo_t* cr, const FrameCapture& f, int pixelsWide, int pixelsHigh) {
@@ -146,29 +319,41 @@ inline void replay(cairo_t* cr, const FrameCapture& f, int pixelsWide, int pixel
         clipTo(s.clip);
         const CGGState& st = s.state;
         switch (s.kind) {
-        case Op::fill:
-            cairo_identity_matrix(cr);
-            appendPath(cr, s.path);
-            cairo_set_fill_rule(cr, s.rule == CGPathFillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD
-                                                                      : CAIRO_FILL_RULE_WINDING);
-            source(cr, st.fillColor, st.alpha);
-            cairo_fill(cr);
-            break;
         case Op::stroke:
             if (st.lineWidth <= 0) break;
-            cairo_identity_matrix(cr);
-            appendPath(cr, s.path);
-            setMatrix(cr, st.ctm);
-            cairo_set_line_width(cr, st.lineWidth);
-            cairo_set_line_cap(cr, st.lineCap == CGLineCap::round    ? CAIRO_LINE_CAP_ROUND
-                                   : st.lineCap == CGLineCap::square ? CAIRO_LINE_CAP_SQUARE
-                                                                     : CAIRO_LINE_CAP_BUTT);
-            cairo_set_line_join(cr, st.lineJoin == CGLineJoin::round   ? CAIRO_LINE_JOIN_ROUND
-                                    : st.lineJoin == CGLineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
-                                                                       : CAIRO_LINE_JOIN_MITER);
-            cairo_set_miter_limit(cr, st.miterLimit);
-            source(cr, st.strokeColor, st.alpha);
-            cairo_stroke(cr);
+            [[fallthrough]];
+        case Op::fill:
+        case Op::text:
+        case Op::image:
+        case Op::gradient:
+            if (!st.shadow) {
+                cairo_set_operator(cr, CGCairoContext::cairoOperator(st.blendMode));
+                paintStep(cr, s, st.alpha);
+                cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            } else {
+                // The shape into a group of its own (no larger than the clip lets through), then
+                // its shadow and itself.
+                double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0;
+                cairo_identity_matrix(cr);
+                cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+                const CGRect e = deviceExtent(cr, s)
+                                     .insetBy(-2, -2)
+                                     .integral()
+                                     .intersection(CGRect(cx1, cy1, cx2 - cx1, cy2 - cy1).integral());
+                if (e.isEmpty()) break;
+                cairo_save(cr);
+                cairo_identity_matrix(cr);
+                cairo_rectangle(cr, e.minX(), e.minY(), e.width(), e.height());
+                cairo_clip(cr);
+                cairo_push_group(cr);
+                paintStep(cr, s, 1.0);
+                cairo_pattern_t* group = cairo_pop_group(cr);
+                cairo_restore(cr);  // the shadow reaches past the shape's box
+                cairo_identity_matrix(cr);
+                cairo_set_source(cr, group);
+                cairo_pattern_destroy(group);
+                composite(cr, st, e, pixelsWide, pixelsHigh);
+            }
             break;
         case Op::clear:
             cairo_identity_matrix(cr);
@@ -177,26 +362,8 @@ inline void replay(cairo_t* cr, const FrameCapture& f, int pixelsWide, int pixel
             cairo_fill(cr);
             cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
             break;
-        case Op::text:
-            setMatrix(cr, st.ctm);
-            cairo_move_to(cr, s.text.rect.minX(), s.text.rect.minY());
-            source(cr, s.text.color, st.alpha);
-            pango_cairo_show_layout(cr, static_cast<PangoLayout*>(s.text.layout));
-            cairo_new_path(cr);
-            break;
-        case Op::image:
-            setMatrix(cr, st.ctm);
-            cairo_save(cr);
-            cairo_rectangle(cr, s.rect.minX(), s.rect.minY(), s.rect.width(), s.rect.height());
-            cairo_clip(cr);
-            cairo_translate(cr, s.rect.minX(), s.rect.minY());
-            cairo_scale(cr, s.rect.width() / s.image->width(), s.rect.height() / s.image->height());
-            cairo_set_source_surface(cr, s.image->surface(), 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-            cairo_paint_with_alpha(cr, std::clamp(st.alpha, 0.0, 1.0));
-            cairo_restore(cr);
-            break;
         case Op::beginLayer:
+            cairo_identity_matrix(cr);
             cairo_push_group(cr);
             applied.push_back(-1);
             break;
@@ -204,8 +371,7 @@ inline void replay(cairo_t* cr, const FrameCapture& f, int pixelsWide, int pixel
             if (applied.back() >= 0) cairo_restore(cr);
             applied.pop_back();
             cairo_pop_group_to_source(cr);
-            cairo_identity_matrix(cr);
-            cairo_paint_with_alpha(cr, st.alpha);
+            composite(cr, st, deviceExtent(cr, s), pixelsWide, pixelsHigh);
             break;
         }
     }
@@ -215,6 +381,5 @@ inline void replay(cairo_t* cr, const FrameCapture& f, int pixelsWide, int pixel
     }
     cairo_restore(cr);
 }
-
 
 }  // namespace cairo_replay

@@ -4,10 +4,13 @@
 // also replays the Cairo and Pango calls of one such frame directly, so the view layer's cost
 // shows as a ratio.
 // Counters: ms_per_frame, direct_ms_per_frame, ratio (aims: under 16 ms, ratio at most 1.5), and
-// skipped: the gradients and shadows the replay leaves out (so the ratio is an upper bound).
+// off_pixels: how many of the replay's pixels differ from the views' frame by more than a shade
+// (the run fails past one in a thousand, as the ratio would then compare different work).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -30,6 +33,26 @@ namespace {
 void markAll(const std::shared_ptr<UIView>& v) {
     v->setNeedsDisplay();
     for (const auto& s : v->subviews()) markAll(s);
+}
+
+// Pixels of two same-sized ARGB32 images with a channel apart by more than 2 of 255.
+std::size_t differingPixels(cairo_surface_t* a, cairo_surface_t* b) {
+    cairo_surface_flush(a);
+    cairo_surface_flush(b);
+    const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
+    if (w != cairo_image_surface_get_width(b) || h != cairo_image_surface_get_height(b)) return std::size_t(-1);
+    std::size_t off = 0;
+    for (int y = 0; y < h; ++y) {
+        const auto* pa = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(a) + y * cairo_image_surface_get_stride(a));
+        const auto* pb = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(b) + y * cairo_image_surface_get_stride(b));
+        for (int x = 0; x < w; ++x)
+            for (int shift = 0; shift < 32; shift += 8)
+                if (std::abs(int((pa[x] >> shift) & 255) - int((pb[x] >> shift) & 255)) > 2) {
+                    ++off;
+                    break;
+                }
+    }
+    return off;
 }
 
 void RootRedraw(benchmark::State& state) {
@@ -83,9 +106,8 @@ void RootRedraw(benchmark::State& state) {
         double(frames);
     if (window->frameCount() - before != std::size_t(frames)) state.SkipWithError("a frame was not drawn");
 
-    // The screen's kits use gradients and shadows, which the replay leaves out: counted.
+    const auto drawn = window->snapshot();
     cairo_replay::FrameCapture capture(window->bounds().size, window->screenScale());
-    capture.tolerant = true;
     window->drawHierarchy(capture);
     CGCairoContext target(window->bounds().size, window->screenScale());
     const auto count = std::min<benchmark::IterationCount>(frames, 100);
@@ -100,7 +122,10 @@ void RootRedraw(benchmark::State& state) {
     state.counters["direct_ms_per_frame"] = direct;
     state.counters["ratio"] = framework / direct;
     state.counters["calls"] = double(capture.steps.size());
-    state.counters["skipped"] = double(capture.skipped);
+    const std::size_t off = differingPixels(drawn->surface(), target.surface());
+    state.counters["off_pixels"] = double(off);
+    if (off > std::size_t(target.pixelWidth()) * std::size_t(target.pixelHeight()) / 1000)
+        state.SkipWithError("the replay does not draw the views' frame");
 
     window->setHidden(true);
     root.reset();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -30,7 +31,9 @@ void appendPath(cairo_t* cr, const CGPath& p) {
     }
 }
 
-cairo_operator_t cairoOperator(CGBlendMode m) {
+}  // namespace
+
+cairo_operator_t CGCairoContext::cairoOperator(CGBlendMode m) {
     switch (m) {
     case CGBlendMode::normal: return CAIRO_OPERATOR_OVER;
     case CGBlendMode::multiply: return CAIRO_OPERATOR_MULTIPLY;
@@ -64,6 +67,7 @@ cairo_operator_t cairoOperator(CGBlendMode m) {
     return CAIRO_OPERATOR_OVER;
 }
 
+namespace {
 // Cairo's operators that act on the whole clip; the platform's act under the drawn shape only.
 bool unbounded(cairo_operator_t op) {
     return op == CAIRO_OPERATOR_IN || op == CAIRO_OPERATOR_OUT || op == CAIRO_OPERATOR_DEST_IN ||
@@ -81,50 +85,84 @@ void setColor(cairo_t* cr, const CGColor& c, double alpha) {
     cairo_set_source_rgba(cr, clamp01(c.red), clamp01(c.green), clamp01(c.blue), clamp01(c.alpha) * clamp01(alpha));
 }
 
-// Three passes of a box blur of radius r over an 8-bit alpha plane.
-void boxBlur(unsigned char* data, int w, int h, int stride, int r) {
-    if (r <= 0 || w <= 0 || h <= 0) return;
-    const int win = 2 * r + 1;
-    // (sum + win / 2) / win for every reachable sum, so the passes divide by table lookup.
-    std::vector<unsigned char> mean(255 * win + 1);
-    for (size_t s = 0; s < mean.size(); ++s) mean[s] = (unsigned char)((int(s) + win / 2) / win);
-    std::vector<unsigned char> line(w), source(size_t(w) * h);
-    std::vector<int> sums(w);
+}  // namespace
+
+int CGCairoContext::shadowBlurRadius(CGFloat blur) {
+    const double sigma = blur / 2;
+    return sigma < 0.5 ? 0 : int(std::floor((std::sqrt(4 * sigma * sigma + 1) - 1) / 2 + 0.5));
+}
+
+namespace {
+// Three box passes of radius r over an 8-bit alpha plane, each horizontal then vertical, every
+// mean rounded to nearest. `Divide` turns a window's sum into its mean.
+template <class Divide>
+void boxPasses(unsigned char* data, int w, int h, int stride, int r, Divide divide) {
+    // Kept between calls: a frame blurs several shadows of much the same size.
+    static thread_local std::vector<unsigned char> padded, source;
+    static thread_local std::vector<std::uint32_t> sums;
+    const std::size_t win = std::size_t(2 * r + 1);
+    if (padded.size() < std::size_t(w) + win) padded.assign(std::size_t(w) + win, 0);
+    if (source.size() < std::size_t(w) * std::size_t(h)) source.resize(std::size_t(w) * std::size_t(h));
+    if (sums.size() < std::size_t(w)) sums.resize(std::size_t(w));
+    std::fill(padded.begin(), padded.begin() + r, 0);
+    std::fill(padded.begin() + r + w, padded.begin() + std::ptrdiff_t(std::size_t(w) + win), 0);
     for (int pass = 0; pass < 3; ++pass) {
+        // A row between r zeros on each side, so the running sum needs no edge tests.
         for (int y = 0; y < h; ++y) {
             unsigned char* row = data + y * stride;
-            int sum = 0;
-            for (int x = 0; x <= r && x < w; ++x) sum += row[x];
+            std::copy(row, row + w, padded.begin() + r);
+            const unsigned char* p = padded.data();
+            std::uint32_t sum = 0;
+            for (std::size_t i = 0; i + 1 < win; ++i) sum += p[i];
             for (int x = 0; x < w; ++x) {
-                line[x] = mean[sum];
-                int add = x + r + 1, sub = x - r;
-                sum += (add < w ? row[add] : 0) - (sub >= 0 ? row[sub] : 0);
+                sum += p[std::size_t(x) + win - 1];
+                row[x] = divide(sum);
+                sum -= p[x];
             }
-            std::copy(line.begin(), line.end(), row);
         }
         // The vertical pass walks rows, not columns: a running sum per column over a copy.
         for (int y = 0; y < h; ++y) std::copy(data + y * stride, data + y * stride + w, source.begin() + size_t(y) * w);
-        std::fill(sums.begin(), sums.end(), 0);
+        std::uint32_t* sum = sums.data();
+        std::fill(sum, sum + w, 0u);
         for (int y = 0; y <= r && y < h; ++y) {
             const unsigned char* in = source.data() + size_t(y) * w;
-            for (int x = 0; x < w; ++x) sums[x] += in[x];
+            for (int x = 0; x < w; ++x) sum[x] += in[x];
         }
         for (int y = 0; y < h; ++y) {
             unsigned char* out = data + y * stride;
-            for (int x = 0; x < w; ++x) out[x] = mean[sums[x]];
+            for (int x = 0; x < w; ++x) out[x] = divide(sum[x]);
             const int add = y + r + 1, sub = y - r;
-            if (add < h) {
-                const unsigned char* in = source.data() + size_t(add) * w;
-                for (int x = 0; x < w; ++x) sums[x] += in[x];
-            }
-            if (sub >= 0) {
-                const unsigned char* in = source.data() + size_t(sub) * w;
-                for (int x = 0; x < w; ++x) sums[x] -= in[x];
-            }
+            const unsigned char* in = add < h ? source.data() + size_t(add) * w : nullptr;
+            const unsigned char* old = sub >= 0 ? source.data() + size_t(sub) * w : nullptr;
+            if (in && old)
+                for (int x = 0; x < w; ++x) sum[x] += std::uint32_t(in[x]) - std::uint32_t(old[x]);
+            else if (in)
+                for (int x = 0; x < w; ++x) sum[x] += in[x];
+            else if (old)
+                for (int x = 0; x < w; ++x) sum[x] -= old[x];
         }
     }
 }
 }  // namespace
+
+void CGCairoContext::blurShadowAlpha(unsigned char* data, int w, int h, int stride, int r) {
+    if (r <= 0 || w <= 0 || h <= 0) return;
+    const std::uint32_t win = std::uint32_t(2 * r + 1), half = win / 2;
+    // (sum + win / 2) / win. A sum stays below 256 · win, so multiplying by 2^20 / win rounded up
+    // and shifting is exact while 256 · win² ≤ 2^20, and stays within 32 bits.
+    if (256 * win * win <= (1u << 20)) {
+        const std::uint32_t m = ((1u << 20) + win - 1) / win;
+        boxPasses(data, w, h, stride, r, [=](std::uint32_t s) { return (unsigned char)(((s + half) * m) >> 20); });
+        return;
+    }
+    static thread_local std::vector<unsigned char> mean;
+    if (mean.size() != 255 * win + 1) {
+        mean.resize(255 * win + 1);
+        for (std::size_t s = 0; s < mean.size(); ++s) mean[s] = (unsigned char)((s + half) / win);
+    }
+    const unsigned char* table = mean.data();
+    boxPasses(data, w, h, stride, r, [table](std::uint32_t s) { return table[s]; });
+}
 
 CGCairoContext::CGCairoContext(CGSize size, CGFloat scale)
     : CGContext(size, scale),
@@ -194,9 +232,12 @@ void CGCairoContext::painted(const CGRect& deviceExtent, Paint&& paint) {
         cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
         return;
     }
+    // The group holds only what the clip lets through: a smaller plane to blur, the same pixels.
+    CGRect e = deviceExtent.insetBy(-2, -2).integral();
+    if (st.clipBox) e = e.intersection(st.clipBox->integral());
+    if (e.isNull() || e.isEmpty()) return;
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
-    CGRect e = deviceExtent.insetBy(-2, -2).integral();
     cairo_rectangle(cr_, e.minX(), e.minY(), e.width(), e.height());
     cairo_clip(cr_);
     cairo_push_group(cr_);
@@ -218,9 +259,8 @@ void CGCairoContext::compositeGroup(const CGGState& st, const CGRect& deviceExte
     cairo_set_operator(cr_, cairoOperator(st.blendMode));
     if (st.shadow) {
         const CGShadow& sh = *st.shadow;
-        double sigma = sh.blur / 2;
-        int r = sigma < 0.5 ? 0 : int(std::floor((std::sqrt(4 * sigma * sigma + 1) - 1) / 2 + 0.5));
-        int pad = 3 * r + 1;
+        const int r = shadowBlurRadius(sh.blur);
+        const int pad = shadowPadding(r);
         CGRect full(0, 0, pixelWidth(), pixelHeight());
         CGRect reach = full.insetBy(-(pad + std::fabs(sh.offset.width)), -(pad + std::fabs(sh.offset.height)));
         CGRect e = deviceExtent.intersection(reach).integral();
@@ -233,7 +273,7 @@ void CGCairoContext::compositeGroup(const CGGState& st, const CGRect& deviceExte
             cairo_paint(m);
             cairo_destroy(m);
             cairo_surface_flush(mask);
-            boxBlur(cairo_image_surface_get_data(mask), w, h, cairo_image_surface_get_stride(mask), r);
+            blurShadowAlpha(cairo_image_surface_get_data(mask), w, h, cairo_image_surface_get_stride(mask), r);
             cairo_surface_mark_dirty(mask);
             setColor(cr_, sh.color, st.alpha);
             cairo_mask_surface(cr_, mask, e.minX() - pad + sh.offset.width, e.minY() - pad + sh.offset.height);
@@ -266,10 +306,7 @@ void CGCairoContext::backendFill(const CGPath& devicePath, CGPathFillRule rule) 
 void CGCairoContext::backendStroke(const CGPath& devicePath) {
     const CGGState& st = state();
     if (st.lineWidth <= 0) return;
-    CGSize unit = CGSize(st.lineWidth, st.lineWidth).applying(st.ctm);
-    double reach = std::max(std::fabs(unit.width), std::fabs(unit.height)) *
-                   (st.lineJoin == CGLineJoin::miter ? std::max(1.0, st.miterLimit / 2) : 1.0);
-    painted(devicePath.boundingBox().insetBy(-reach, -reach), [&](double alpha) {
+    auto setUp = [&] {
         cairo_identity_matrix(cr_);
         appendPath(cr_, devicePath);
         setMatrix(cr_, st.ctm);
@@ -281,6 +318,18 @@ void CGCairoContext::backendStroke(const CGPath& devicePath) {
                                  : st.lineJoin == CGLineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
                                                                     : CAIRO_LINE_JOIN_MITER);
         cairo_set_miter_limit(cr_, st.miterLimit);
+    };
+    // Only a shadow needs the extent: the stroke's own, so the blurred plane is no larger than it.
+    CGRect extent;
+    if (st.shadow) {
+        setUp();
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        cairo_stroke_extents(cr_, &x1, &y1, &x2, &y2);
+        cairo_new_path(cr_);
+        extent = CGRect(x1, y1, x2 - x1, y2 - y1).applying(st.ctm);
+    }
+    painted(extent, [&](double alpha) {
+        setUp();
         setColor(cr_, st.strokeColor, alpha);
         cairo_stroke(cr_);
     });

@@ -5,11 +5,11 @@
 // alpha with three box passes approximating the Gaussian. Blend modes act under the drawn shape
 // (fills, images) as on the platform; a transparency layer is composited over the whole clip.
 // Strokes and text drawn with source-in/out or destination-in/atop act on the whole clip.
+#include <cairo.h>
+
 #include <string>
 
 #include "platform/coregraphics/CGContext.hpp"
-
-typedef struct _cairo cairo_t;
 
 class CGCairoContext : public CGContext {
 public:
@@ -28,6 +28,14 @@ public:
     // A snapshot of the pixels.
     std::shared_ptr<CGImage> makeImage() const;
     bool writePNG(const std::string& path) const;
+
+    // How this context paints, for code drawing the same with bare Cairo: the operator of a
+    // blend mode, and a shadow's blur (box radius for a blur in device pixels, the margin the
+    // alpha plane needs around the shape, the blur itself in place).
+    static cairo_operator_t cairoOperator(CGBlendMode mode);
+    static int shadowBlurRadius(CGFloat blur);
+    static int shadowPadding(int radius) { return 3 * radius + 1; }
+    static void blurShadowAlpha(unsigned char* alpha, int width, int height, int stride, int radius);
 
 protected:
     void backendSave() override;

@@ -120,14 +120,14 @@ void CGContext::clip(CGPathFillRule rule) {
     path_ = CGPath();
     intersectClip(state_, p.isEmpty() ? CGRect() : p.boundingBoxOfPath());
     backendClip(p, rule);
-    state_.clips.push_back(std::move(p));
+    state_.clips.push(std::move(p));
 }
 
 void CGContext::clip(const CGRect& r) {
     CGPath p = CGPath::rect(r, state_.ctm);
     intersectClip(state_, r.applying(state_.ctm));
     backendClip(p, CGPathFillRule::winding);
-    state_.clips.push_back(std::move(p));
+    state_.clips.push(std::move(p));
 }
 
 CGRect CGContext::boundingBoxOfClipPath() const {

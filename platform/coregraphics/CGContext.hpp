@@ -58,6 +58,32 @@ struct CGShadow {
     CGColor color;
 };
 
+// The clip paths in force, each intersected with the ones before. Saving a state shares them;
+// a clip added copies them first, so states saved earlier keep theirs.
+class CGClipStack {
+public:
+    bool empty() const { return !paths_ || paths_->empty(); }
+    std::size_t size() const { return paths_ ? paths_->size() : 0; }
+    std::vector<CGPath>::const_iterator begin() const { return paths().begin(); }
+    std::vector<CGPath>::const_iterator end() const { return paths().end(); }
+    const CGPath& back() const { return paths().back(); }
+    void push(CGPath p) {
+        auto next = paths_ ? std::make_shared<std::vector<CGPath>>(*paths_) : std::make_shared<std::vector<CGPath>>();
+        next->push_back(std::move(p));
+        paths_ = std::move(next);
+    }
+    friend bool operator==(const CGClipStack& a, const CGClipStack& b) {
+        return a.paths_ == b.paths_ || a.paths() == b.paths();
+    }
+
+private:
+    const std::vector<CGPath>& paths() const {
+        static const std::vector<CGPath> none;
+        return paths_ ? *paths_ : none;
+    }
+    std::shared_ptr<const std::vector<CGPath>> paths_;
+};
+
 struct CGGState {
     CGAffineTransform ctm;
     CGColor fillColor = CGColor::black();
@@ -69,7 +95,7 @@ struct CGGState {
     CGFloat alpha = 1;
     CGBlendMode blendMode = CGBlendMode::normal;
     std::optional<CGShadow> shadow;
-    std::vector<CGPath> clips;   // device space, each intersected with the ones before
+    CGClipStack clips;           // device space
     std::optional<CGRect> clipBox;  // device space; none while unclipped
     int layerDepth = 0;
 };

@@ -1,5 +1,7 @@
 #include "platform/coregraphics/CGPath.hpp"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace {
@@ -188,6 +190,8 @@ void CGPath::addLines(const std::vector<CGPoint>& points, const CGAffineTransfor
 }
 
 void CGPath::addPath(const CGPath& other, const CGAffineTransform& t) {
+    const std::size_t needed = elements_.size() + other.elements_.size();
+    if (elements_.capacity() < needed) elements_.reserve(std::max(needed, 2 * elements_.capacity()));
     for (const auto& e : other.elements_) {
         switch (e.type) {
         case CGPathElementType::moveToPoint: move(e.points[0], t); break;

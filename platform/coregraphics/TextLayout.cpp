@@ -42,6 +42,7 @@ struct TextLayoutCache::Impl {
     std::unordered_map<std::string, Entry> layouts;
     std::list<std::string> order;  // most recent first
     std::map<std::string, TextFontMetrics> metrics;
+    std::string key;  // the lookup key being built
 };
 
 TextLayoutCache& TextLayoutCache::shared() {
@@ -82,12 +83,17 @@ void TextLayoutCache::clear() {
 
 TextLayoutResult TextLayoutCache::layout(const std::string& text, const TextFont& font, std::optional<CGFloat> width,
                                          CGTextAlignment alignment) {
-    std::string key = fontKey(font);
-    key += '|';
-    key += width ? std::to_string(*width) : "-";
-    key += '|';
+    // Built in a kept buffer: a hit, the usual case while redrawing, allocates nothing.
+    std::string& key = impl_->key;
+    key.clear();
+    key += font.family;
+    key += '\0';
+    key += char('0' + int(font.bold) + 2 * int(font.condensed));
+    auto appendNumber = [&key](double v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    appendNumber(font.size);
+    key += width ? '|' : '-';
+    if (width) appendNumber(*width);
     key += char('0' + int(alignment));
-    key += '|';
     key += text;
     auto found = impl_->layouts.find(key);
     if (found != impl_->layouts.end()) {
