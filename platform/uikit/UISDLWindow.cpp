@@ -108,8 +108,15 @@ bool UISDLBackend::copyToSurface(const std::vector<CGRect>& rects) {
 }
 
 void UISDLBackend::present(const std::vector<CGRect>& rects) {
+    const auto began = frameObserver_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     if (!copyToSurface(rects))
         os_log_with_type(uiLog(), OSLogType::error, std::string("Cannot update the window: ") + SDL_GetError());
+    if (!frameObserver_) return;
+    const auto ended = std::chrono::steady_clock::now();
+    const auto from = painting_ ? paintBegan_ : began;
+    painting_ = false;
+    frameObserver_(rects, std::chrono::duration<double>(began - from).count(),
+                   std::chrono::duration<double>(ended - began).count());
 }
 
 // ---- input

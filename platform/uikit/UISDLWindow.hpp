@@ -16,7 +16,9 @@
 //   minimised or hidden, which also makes the application resign active. Restoring or showing it
 //   makes the application active again (see UIApplicationMain.hpp).
 // - Closing the last window quits: the translator reports it and the main loop returns.
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,8 +42,17 @@ public:
 
     CGFloat scale() const override { return scale_; }
     double refreshInterval() const override;
-    CGCairoContext& context() override { return *context_; }
+    CGCairoContext& context() override {
+        if (frameObserver_ && !painting_) painting_ = true, paintBegan_ = std::chrono::steady_clock::now();
+        return *context_;
+    }
     void present(const std::vector<CGRect>& rects) override;
+
+    // For frame-time measurements: after each present, the rectangles shown, the seconds from the
+    // frame's first use of the context to the present, and the seconds the present took. Unset,
+    // it costs nothing.
+    using FrameObserver = std::function<void(const std::vector<CGRect>& rects, double paint, double present)>;
+    void setFrameObserver(FrameObserver observer) { frameObserver_ = std::move(observer), painting_ = false; }
     void resize(CGSize points) override;
 
     // The smallest size the user may give the window, in pixels; 0 for none.
@@ -58,6 +69,9 @@ private:
     CGFloat scale_;
     CGSize points_;
     std::unique_ptr<CGCairoContext> context_;
+    FrameObserver frameObserver_;
+    bool painting_ = false;
+    std::chrono::steady_clock::time_point paintBegan_;
 };
 
 // Turns SDL events into input for the windows it knows. Main thread only.
