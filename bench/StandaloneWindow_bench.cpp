@@ -1,13 +1,16 @@
 // The standalone program in its real SDL window for ten seconds, played with the mouse through
 // the X server (one xdotool process running a script: keys clicked, two knobs dragged, the mod
 // pad swept) while the engine plays on JACK and the output plot runs. Each frame's painting and
-// present are timed; right after it the same rectangles are painted again into an image in
-// memory, so the window's own cost shows beside the headless redraw of the same regions.
+// present are timed; right after it the same rectangles are painted again, into an image in
+// memory (the headless redraw) and into the window with its present (the repeat), in turns
+// first, so the window's own cost shows beside the headless redraw of the same regions.
 // Needs a display, xdotool and a JACK server; bench/run-window-bench starts Xvfb and a JACK dummy
 // server at 256 frames and runs this. Without them it skips, saying what is missing.
-// Counters: frame_max_ms (aim under 16), frame_mean_ms, headless_mean_ms, ratio (aim at most
-// 1.25), present_mean_ms (the copy to the X server), frames; key_presses, knob_moves, pad_moves
-// (the script reached the controls); xruns (JACK's during the run, aim 0), own_xruns (cycles late
+// Counters: frame_max_ms (aim under 16), frame_mean_ms, present_mean_ms (the copy to the X
+// server), frames; headless_mean_ms, ratio (frame against headless, aim at most 1.25: the frame
+// is the first paint of changed views, the redraw a repeat), repeat_mean_ms and repeat_ratio
+// (repeat against headless: the window's cost alone); key_presses, knob_moves, pad_moves (the
+// script reached the controls); xruns (JACK's during the run, aim 0), own_xruns (cycles late
 // through this program), period (frames per JACK cycle).
 #include <benchmark/benchmark.h>
 
@@ -101,6 +104,17 @@ std::vector<std::string> script(const std::string& window, CGFloat scale, CGRect
     return a;
 }
 
+// What a window's frame paints: each rectangle cleared and the whole tree drawn clipped to it.
+void paintRects(CGContext& ctx, UIWindow& window, const std::vector<CGRect>& rects) {
+    for (const auto& r : rects) {
+        ctx.saveGState();
+        ctx.clip(r);
+        ctx.clear(r);
+        window.drawHierarchy(ctx);
+        ctx.restoreGState();
+    }
+}
+
 CGRect inWindow(const std::shared_ptr<UIView>& v) { return v->convertTo(v->bounds(), nullptr); }
 CGPoint centre(const std::shared_ptr<UIView>& v) {
     const CGRect r = inWindow(v);
@@ -108,7 +122,7 @@ CGPoint centre(const std::shared_ptr<UIView>& v) {
 }
 
 struct Figures {
-    std::vector<double> frameMs, presentMs, headlessMs;
+    std::vector<double> frameMs, presentMs, headlessMs, repeatMs;
     // What the script did, seen frame by frame: key presses, knob and mod-pad value changes.
     std::size_t keyPresses = 0, knobMoves = 0, padMoves = 0;
     std::uint64_t xruns = 0, ownXruns = 0;
@@ -153,18 +167,26 @@ private:
             figures_.knobMoves += (now[1] != last[1]) + (now[2] != last[2]);
             figures_.padMoves += now[3] != last[3];
             last = now;
+            if (repeating_) return;  // the repeat's own present
             figures_.frameMs.push_back(1000 * (paint + present));
             figures_.presentMs.push_back(1000 * present);
-            const auto began = Clock::now();
-            for (const auto& r : rects) {
-                headless_->saveGState();
-                headless_->clip(r);
-                headless_->clear(r);
-                w->drawHierarchy(*headless_);
-                headless_->restoreGState();
-            }
-            cairo_surface_flush(headless_->surface());
-            figures_.headlessMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
+            // The same rectangles again, into memory and into the window, in turns first.
+            const auto headless = [&] {
+                const auto began = Clock::now();
+                paintRects(*headless_, *w, rects);
+                cairo_surface_flush(headless_->surface());
+                figures_.headlessMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
+            };
+            const auto windowed = [&] {
+                const auto began = Clock::now();
+                repeating_ = true;
+                paintRects(backend->context(), *w, rects);
+                backend->present(rects);
+                repeating_ = false;
+                figures_.repeatMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
+            };
+            if (figures_.frameMs.size() % 2) headless(), windowed();
+            else windowed(), headless();
         });
         xrunsAtStart_ = device_->serverXrunCount(), ownAtStart_ = device_->xrunCount();
 
@@ -190,6 +212,7 @@ private:
     std::shared_ptr<RtAudioDevice> device_;
     Figures& figures_;
     std::unique_ptr<CGCairoContext> headless_;
+    bool repeating_ = false;
     pid_t xdotool_ = 0;
     std::uint64_t xrunsAtStart_ = 0, ownAtStart_ = 0;
 };
@@ -252,6 +275,8 @@ void StandaloneWindow(benchmark::State& state) {
     state.counters["present_mean_ms"] = mean(figures.presentMs);
     state.counters["headless_mean_ms"] = headless;
     state.counters["ratio"] = headless > 0 ? frame / headless : 0;
+    state.counters["repeat_mean_ms"] = mean(figures.repeatMs);
+    state.counters["repeat_ratio"] = headless > 0 ? mean(figures.repeatMs) / headless : 0;
     state.counters["key_presses"] = double(figures.keyPresses);
     state.counters["knob_moves"] = double(figures.knobMoves);
     state.counters["pad_moves"] = double(figures.padMoves);
