@@ -43,7 +43,10 @@ public:
     CGFloat scale() const override { return scale_; }
     double refreshInterval() const override;
     CGCairoContext& context() override {
-        if (frameObserver_ && !painting_) painting_ = true, paintBegan_ = std::chrono::steady_clock::now();
+        if (frameObserver_ && !painting_) {
+            if (frameBegins_) frameBegins_();
+            painting_ = true, paintBegan_ = std::chrono::steady_clock::now();
+        }
         return *context_;
     }
     void present(const std::vector<CGRect>& rects) override;
@@ -52,7 +55,10 @@ public:
     // frame's first use of the context to the present, and the seconds the present took. Unset,
     // it costs nothing.
     using FrameObserver = std::function<void(const std::vector<CGRect>& rects, double paint, double present)>;
-    void setFrameObserver(FrameObserver observer) { frameObserver_ = std::move(observer), painting_ = false; }
+    // `begins`, if given, runs as a frame's painting starts, before its clock does.
+    void setFrameObserver(FrameObserver observer, std::function<void()> begins = {}) {
+        frameObserver_ = std::move(observer), frameBegins_ = std::move(begins), painting_ = false;
+    }
     void resize(CGSize points) override;
 
     // The smallest size the user may give the window, in pixels; 0 for none.
@@ -70,6 +76,7 @@ private:
     CGSize points_;
     std::unique_ptr<CGCairoContext> context_;
     FrameObserver frameObserver_;
+    std::function<void()> frameBegins_;
     bool painting_ = false;
     std::chrono::steady_clock::time_point paintBegan_;
 };
