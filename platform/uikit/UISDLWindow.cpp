@@ -65,7 +65,8 @@ double UISDLBackend::refreshInterval() const {
 
 void UISDLBackend::resize(CGSize points) {
     points_ = {std::max(points.width, 1.0), std::max(points.height, 1.0)};
-    context_ = std::make_unique<CGCairoContext>(points_, scale_);
+    context_.reset();  // remade at the next use, at the new size
+    painted_ = {};
     int w = int(std::lround(points_.width * scale_)), h = int(std::lround(points_.height * scale_));
     int cw = 0, ch = 0;
     SDL_GetWindowSize(window_, &cw, &ch);
@@ -80,36 +81,63 @@ void UISDLBackend::setMinimumPixelSize(CGSize pixels) {
     if (cw < w || ch < h) SDL_SetWindowSize(window_, std::max(cw, w), std::max(ch, h));
 }
 
-bool UISDLBackend::copyToSurface(const std::vector<CGRect>& rects) {
+CGCairoContext& UISDLBackend::target() {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    const bool direct = s && s->pixels && !SDL_MUSTLOCK(s) && s->pitch % 4 == 0 &&
+                        (s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888);
+    const Painted now = direct ? Painted{s, s->pixels, s->w, s->h, s->pitch} : Painted{};
+    if (context_ && now == painted_) return *context_;
+    painted_ = {};
+    if (direct) {
+        // Cairo's ARGB32 is the same 32-bit word; a depth-24 window ignores the top byte.
+        cairo_surface_t* pixels = cairo_image_surface_create_for_data(static_cast<unsigned char*>(s->pixels),
+                                                                      CAIRO_FORMAT_ARGB32, s->w, s->h, s->pitch);
+        if (cairo_surface_status(pixels) == CAIRO_STATUS_SUCCESS) {
+            context_ = std::make_unique<CGCairoContext>(pixels, points_, scale_);
+            painted_ = now;
+        }
+        cairo_surface_destroy(pixels);
+        if (painted_.surface) return *context_;
+    }
+    context_ = std::make_unique<CGCairoContext>(points_, scale_);
+    return *context_;
+}
+
+bool UISDLBackend::updateWindow(const std::vector<CGRect>& rects) {
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (!target) return false;
+    if (!context_) return true;  // nothing painted
     cairo_surface_t* image = context_->surface();
     cairo_surface_flush(image);
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-        cairo_image_surface_get_data(image), cairo_image_surface_get_width(image),
-        cairo_image_surface_get_height(image), 32, cairo_image_surface_get_stride(image), SDL_PIXELFORMAT_ARGB8888);
-    if (!source) return false;
-    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    // Painted on a window surface SDL has replaced since: the replacement's full repaint follows.
+    if (painted_.surface && painted_.surface != target) return true;
+    const int w = std::min(cairo_image_surface_get_width(image), target->w);
+    const int h = std::min(cairo_image_surface_get_height(image), target->h);
     std::vector<SDL_Rect> pixels;
     for (const auto& r : rects) {
-        int x0 = int(std::floor(r.minX() * scale_)), y0 = int(std::floor(r.minY() * scale_));
-        int x1 = int(std::ceil(r.maxX() * scale_)), y1 = int(std::ceil(r.maxY() * scale_));
-        x0 = std::max(x0, 0), y0 = std::max(y0, 0);
-        x1 = std::min(x1, std::min(source->w, target->w)), y1 = std::min(y1, std::min(source->h, target->h));
-        if (x1 <= x0 || y1 <= y0) continue;
-        SDL_Rect p{x0, y0, x1 - x0, y1 - y0};
-        SDL_Rect to = p;
-        SDL_BlitSurface(source, &p, target, &to);
-        pixels.push_back(p);
+        const int x0 = std::max(int(std::floor(r.minX() * scale_)), 0), y0 = std::max(int(std::floor(r.minY() * scale_)), 0);
+        const int x1 = std::min(int(std::ceil(r.maxX() * scale_)), w), y1 = std::min(int(std::ceil(r.maxY() * scale_)), h);
+        if (x1 > x0 && y1 > y0) pixels.push_back({x0, y0, x1 - x0, y1 - y0});
     }
-    SDL_FreeSurface(source);
-    if (!pixels.empty()) SDL_UpdateWindowSurfaceRects(window_, pixels.data(), int(pixels.size()));
-    return true;
+    if (pixels.empty()) return true;
+    if (!painted_.surface) {
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+            cairo_image_surface_get_data(image), cairo_image_surface_get_width(image),
+            cairo_image_surface_get_height(image), 32, cairo_image_surface_get_stride(image), SDL_PIXELFORMAT_ARGB8888);
+        if (!source) return false;
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        for (auto p : pixels) {
+            SDL_Rect to = p;
+            SDL_BlitSurface(source, &p, target, &to);
+        }
+        SDL_FreeSurface(source);
+    }
+    return SDL_UpdateWindowSurfaceRects(window_, pixels.data(), int(pixels.size())) == 0;
 }
 
 void UISDLBackend::present(const std::vector<CGRect>& rects) {
     const auto began = frameObserver_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
-    if (!copyToSurface(rects))
+    if (!updateWindow(rects))
         os_log_with_type(uiLog(), OSLogType::error, std::string("Cannot update the window: ") + SDL_GetError());
     if (!frameObserver_) return;
     const auto ended = std::chrono::steady_clock::now();

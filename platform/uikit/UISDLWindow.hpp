@@ -2,8 +2,10 @@
 // A desktop window through SDL2: the window's pixels and the translation of its input into
 // touches, wheel and text for the view tree.
 // Decided here:
-// - No GPU: frames are painted with Cairo into an image in memory and the painted rectangles are
-//   copied to the SDL window surface, which is then updated for those rectangles only.
+// - No GPU: frames are painted with Cairo straight into the SDL window surface's pixels when they
+//   are 32-bit (A/X)RGB8888, else into an image in memory whose painted rectangles are copied
+//   to the surface; then the window is updated for those rectangles only. The Cairo surface over
+//   the window's pixels is rebuilt whenever SDL replaces the window surface (on a resize).
 // - The window is points × scale pixels; the scale is BRINDLE_UI_SCALE when set, else the
 //   display's DPI / 96 rounded to a whole number, at least 1 (see UIScreen.hpp). The refresh
 //   interval is the display mode's (60 Hz when it reports none).
@@ -47,7 +49,7 @@ public:
             if (frameBegins_) frameBegins_();
             painting_ = true, paintBegan_ = std::chrono::steady_clock::now();
         }
-        return *context_;
+        return target();
     }
     void present(const std::vector<CGRect>& rects) override;
 
@@ -69,12 +71,23 @@ public:
 
 private:
     UISDLBackend(SDL_Window* window, CGFloat scale);
-    bool copyToSurface(const std::vector<CGRect>& rects);
+    // The context over the window surface's pixels, or over an image when they cannot be painted
+    // directly; remade when SDL replaces the surface.
+    CGCairoContext& target();
+    bool updateWindow(const std::vector<CGRect>& rects);
 
     SDL_Window* window_;
     CGFloat scale_;
     CGSize points_;
     std::unique_ptr<CGCairoContext> context_;
+    // The window surface the context paints on (null: an image of its own), as it was when the
+    // context was made.
+    struct Painted {
+        SDL_Surface* surface = nullptr;
+        void* pixels = nullptr;
+        int w = 0, h = 0, pitch = 0;
+        bool operator==(const Painted&) const = default;
+    } painted_;
     FrameObserver frameObserver_;
     std::function<void()> frameBegins_;
     bool painting_ = false;

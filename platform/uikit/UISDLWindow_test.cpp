@@ -4,9 +4,13 @@
 
 #include <cstring>
 
+#include <cairo.h>
+
 #include "platform/foundation/NSNotificationCenter.hpp"
 #include "platform/testing/UITestDriver.hpp"
+#include "platform/quartzcore/CALayer.hpp"
 #include "platform/uikit/UIApplicationMain.hpp"
+#include "platform/uikit/UILabel.hpp"
 #include "platform/uikit/UIWindow.hpp"
 
 namespace {
@@ -163,4 +167,101 @@ TEST(UISDLEventTranslator, LosingThePointerOrTheForegroundCancelsTouches) {
                                                 UIApplicationWillResignActiveNotification,
                                                 UIApplicationDidBecomeActiveNotification}));
     EXPECT_EQ(UIApplication::shared().applicationState(), UIApplicationState::active);
+}
+
+namespace {
+// The same small tree for both windows: opaque and translucent fills, a rounded border with a
+// shadow, text.
+struct Tree {
+    std::shared_ptr<UIView> panel, badge;
+    explicit Tree(UIWindow& window) {
+        auto back = std::make_shared<UIView>(CGRect{0, 0, 60, 40});
+        back->setAutoresizingMask(UIViewAutoresizing::flexibleWidth | UIViewAutoresizing::flexibleHeight);
+        back->setBackgroundColor(UIColor(0.1, 0.2, 0.3, 1));
+        panel = std::make_shared<UIView>(CGRect{4, 4, 30, 20});
+        panel->setBackgroundColor(UIColor(0.9, 0.5, 0.1, 0.6));
+        panel->layer()->setCornerRadius(5);
+        panel->layer()->setBorderWidth(1.5);
+        panel->layer()->setBorderColor(UIColor(1, 1, 1, 1).cgColor());
+        panel->layer()->setShadowOpacity(0.7f);
+        panel->layer()->setShadowRadius(2);
+        auto label = std::make_shared<UILabel>(CGRect{6, 24, 50, 14});
+        label->setText("Ag 42");
+        label->setTextColor(UIColor(1, 1, 0.5, 1));
+        badge = std::make_shared<UIView>(CGRect{44, 6, 10, 10});
+        badge->setBackgroundColor(UIColor(0.2, 0.9, 0.4, 0.5));
+        window.addSubview(back);
+        back->addSubview(panel);
+        back->addSubview(label);
+        back->addSubview(badge);
+    }
+};
+
+// Red, green and blue of every pixel of the window surface against the headless image's: what
+// the window shows is what the headless window painted.
+void expectSamePixels(SDL_Surface* shown, CGCairoContext& painted) {
+    cairo_surface_t* image = painted.surface();
+    cairo_surface_flush(image);
+    ASSERT_EQ(shown->w, cairo_image_surface_get_width(image));
+    ASSERT_EQ(shown->h, cairo_image_surface_get_height(image));
+    const auto* data = cairo_image_surface_get_data(image);
+    int differing = 0;
+    for (int y = 0; y < shown->h; ++y)
+        for (int x = 0; x < shown->w; ++x) {
+            const std::uint32_t a = static_cast<const std::uint32_t*>(shown->pixels)[y * shown->pitch / 4 + x];
+            const std::uint32_t b =
+                reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(image))[x];
+            differing += (a & 0xffffff) != (b & 0xffffff);
+        }
+    EXPECT_EQ(differing, 0);
+}
+}  // namespace
+
+TEST(UISDLBackend, TheWindowShowsTheHeadlessPixelsThroughChangesAndResizes) {
+    // SDL's own in-memory display: its window surface is XRGB8888, as an X11 window's is.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");  // the driver offers itself only when asked by name
+    const bool started = SDL_VideoInit("dummy") == 0;
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!started) GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
+    {
+        UITestDriver driver({60, 40}, 2);
+        auto shown = std::make_shared<UIWindow>(CGRect{0, 0, 60, 40}, 2);
+        auto sdl = UISDLBackend::open("test", {60, 40}, 2);
+        ASSERT_TRUE(sdl);
+        SDL_Window* sdlWindow = sdl->sdlWindow();
+        shown->setBackend(std::move(sdl));
+        auto& headless = *driver.window();
+        Tree a(*shown), b(headless);
+        const auto both = [&] {
+            shown->renderFrame();
+            headless.renderFrame();
+        };
+        both();
+        SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
+        ASSERT_TRUE(surface);
+        EXPECT_EQ(SDL_BITSPERPIXEL(surface->format->format), 24u);
+        EXPECT_EQ(surface->w, 120);
+        expectSamePixels(surface, headless.backend().context());
+
+        // Only the changed views are repainted.
+        for (auto* t : {&a, &b}) {
+            t->badge->setBackgroundColor(UIColor(0.8, 0.1, 0.9, 0.8));
+            t->panel->setAlpha(0.5);
+        }
+        both();
+        ASSERT_FALSE(shown->lastPaintedRects().empty());
+        EXPECT_NE(shown->lastPaintedRects().front(), shown->bounds());
+        expectSamePixels(SDL_GetWindowSurface(sdlWindow), headless.backend().context());
+
+        // A resize gives the window a new surface, which the next frame paints whole.
+        shown->setFrame({0, 0, 80, 50});
+        headless.setFrame({0, 0, 80, 50});
+        both();
+        surface = SDL_GetWindowSurface(sdlWindow);
+        ASSERT_TRUE(surface);
+        EXPECT_EQ(surface->w, 160);
+        expectSamePixels(surface, headless.backend().context());
+        shown->setBackend(std::make_unique<UIHeadlessBackend>(shown->bounds().size, 2));
+    }
+    SDL_VideoQuit();
 }
