@@ -2,10 +2,12 @@
 // A desktop window through SDL2: the window's pixels and the translation of its input into
 // touches, wheel and text for the view tree.
 // Decided here:
-// - No GPU: frames are painted with Cairo straight into the SDL window surface's pixels when they
-//   are 32-bit (A/X)RGB8888, else into an image in memory whose painted rectangles are copied
-//   to the surface; then the window is updated for those rectangles only. The Cairo surface over
-//   the window's pixels is rebuilt whenever SDL replaces the window surface (on a resize).
+// - No GPU: frames are painted with Cairo straight into the window's pixels, and the window is
+//   updated for the painted rectangles only. On X11 with a 32-bit RGB visual the pixels are an
+//   image in shared memory on a connection of the backend's own, sent without waiting for the
+//   server (the next frame waits until it has copied them). Else they are SDL's window surface
+//   when it is 32-bit (A/X)RGB8888, else an image in memory whose painted rectangles are copied to
+//   the surface. The Cairo surface over the pixels is remade when they change (on a resize).
 // - The window is points × scale pixels; the scale is BRINDLE_UI_SCALE when set, else the
 //   display's DPI / 96 rounded to a whole number, at least 1 (see UIScreen.hpp). The refresh
 //   interval is the display mode's (60 Hz when it reports none).
@@ -80,8 +82,10 @@ private:
     CGFloat scale_;
     CGSize points_;
     std::unique_ptr<CGCairoContext> context_;
-    // The window surface the context paints on (null: an image of its own), as it was when the
-    // context was made.
+    class X11Frame;
+    std::unique_ptr<X11Frame> x11_;
+    // The pixels the context paints on (none: an image of its own) and SDL's window surface when
+    // they are its, as they were when the context was made.
     struct Painted {
         SDL_Surface* surface = nullptr;
         void* pixels = nullptr;
