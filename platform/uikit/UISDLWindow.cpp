@@ -5,10 +5,15 @@
 #include <cstdlib>
 
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <bit>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -30,9 +35,11 @@ const os_log_t& uiLog() {
 
 // ---- frames shown through shared memory on X11
 
-// The window's pixels in a shared-memory image on a connection of its own: an update is sent
-// without waiting for the server, which says when it has copied the image (the next paint waits
-// for that, by then long past). SDL's own window surface update waits for each round trip.
+// The window's pixels in a shared-memory image on a connection of its own. A thread of its own
+// sends each update and waits until the server has copied the image; the next paint waits for
+// that (by then long past), so the main thread never waits for the server's round trip, as it
+// would with SDL's window surface update. The connection is used by one thread at a time: the
+// sender while an update is out, else the main thread.
 class UISDLBackend::X11Frame {
 public:
     static std::unique_ptr<X11Frame> open(SDL_Window* window) {
@@ -50,9 +57,22 @@ public:
         frame->visual_ = a.visual, frame->depth_ = a.depth;
         frame->completion_ = XShmGetEventBase(display) + ShmCompletion;
         frame->gc_ = XCreateGC(display, frame->window_, 0, nullptr);
+        frame->sender_ = std::thread([f = frame.get()] { f->send(); });
+        // Woken, it does not preempt the main thread that woke it (it runs on a free core, or
+        // at the next tick).
+        sched_param none{};
+        pthread_setschedparam(frame->sender_.native_handle(), SCHED_BATCH, &none);
         return frame;
     }
     ~X11Frame() {
+        if (sender_.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                stop_ = true;
+            }
+            changed_.notify_all();
+            sender_.join();
+        }
         release();
         if (gc_) XFreeGC(display_, gc_);
         XCloseDisplay(display_);
@@ -85,19 +105,46 @@ public:
     int stride() const { return image_->bytes_per_line; }
 
     void show(const std::vector<SDL_Rect>& rects) {
-        for (std::size_t i = 0; i < rects.size(); ++i) {
-            const auto& r = rects[i];
-            XShmPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y, unsigned(r.w), unsigned(r.h),
-                         i + 1 == rects.size());  // the last one reports when all are copied
+        if (rects.empty()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queued_ = rects;
+            sending_ = true;
         }
-        XFlush(display_);
-        copying_ = !rects.empty();
+        changed_.notify_all();
     }
 
 private:
     X11Frame(Display* display, Window window) : display_(display), window_(window) {}
-    // A put the server refused sends no completion: a server silent for long is not waited for.
+
+    // The sender thread.
+    void send() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stop_ || sending_; });
+            if (!sending_) return;
+            const std::vector<SDL_Rect> rects = std::move(queued_);
+            lock.unlock();
+            for (std::size_t i = 0; i < rects.size(); ++i) {
+                const auto& r = rects[i];
+                XShmPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y, unsigned(r.w), unsigned(r.h),
+                             i + 1 == rects.size());  // the last one reports when all are copied
+            }
+            XFlush(display_);
+            copying_ = true;
+            waitForCopy();
+            lock.lock();
+            sending_ = false;
+            changed_.notify_all();
+        }
+    }
+    // Main thread: until the sender is done with the connection and the image.
     void waitForServer() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !sending_; });
+    }
+    // A put the server refused sends no completion: a server silent for long is not waited for.
+    void waitForCopy() {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWait);
         while (copying_) {
             while (copying_ && XPending(display_)) {
@@ -133,6 +180,11 @@ private:
     XImage* image_ = nullptr;
     XShmSegmentInfo shm_{};
     bool attached_ = false, copying_ = false;
+    std::thread sender_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<SDL_Rect> queued_;
+    bool sending_ = false, stop_ = false;
 };
 
 // ---- backend

@@ -4,10 +4,11 @@
 // Decided here:
 // - No GPU: frames are painted with Cairo straight into the window's pixels, and the window is
 //   updated for the painted rectangles only. On X11 with a 32-bit RGB visual the pixels are an
-//   image in shared memory on a connection of the backend's own, sent without waiting for the
-//   server (the next frame waits until it has copied them). Else they are SDL's window surface
-//   when it is 32-bit (A/X)RGB8888, else an image in memory whose painted rectangles are copied to
-//   the surface. The Cairo surface over the pixels is remade when they change (on a resize).
+//   image in shared memory on a connection of the backend's own, and a thread of its own sends
+//   the update, so the main thread never waits for the X server (only the next frame waits, if
+//   the server has not copied the image yet). Else they are SDL's window surface when it is
+//   32-bit (A/X)RGB8888, else an image in memory whose painted rectangles are copied to the
+//   surface. The Cairo surface over the pixels is remade when they change (on a resize).
 // - The window is points × scale pixels; the scale is BRINDLE_UI_SCALE when set, else the
 //   display's DPI / 96 rounded to a whole number, at least 1 (see UIScreen.hpp). The refresh
 //   interval is the display mode's (60 Hz when it reports none).
