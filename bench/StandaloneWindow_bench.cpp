@@ -3,17 +3,16 @@
 // pad swept) while the engine plays on JACK and the output plot runs. Beside the window runs a
 // twin: a second root screen on the same conductor in a headless window of the same size and
 // scale, fed every mouse event the window gets, its output plot fed from the same tap, and
-// painted right after each window frame. So both sides paint the first frame after the same
-// changes, and the window's frame (paint and present) shows beside the headless redraw of the
-// same regions. Right after, the same rectangles are painted again, into an image in memory
-// (warm headless) and into the window with its present (repeat), in turns first.
+// painted beside each window frame (before it on every other frame). So both sides paint the
+// first frame after the same changes, and the window's frame (paint and present) shows beside
+// the headless redraw of the same regions. Right after, the same rectangles are painted again
+// into an image in memory (the warm repeat).
 // Needs a display, xdotool and a JACK server; bench/run-window-bench starts Xvfb and a JACK dummy
 // server at 256 frames and runs this. Without them it skips, saying what is missing.
-// Counters: frame_max_ms (aim under 16), frame_mean_ms, present_mean_ms (the copy to the X
+// Counters: frame_max_ms (aim under 16), frame_mean_ms, present_mean_ms (the update sent to the X
 // server), frames; twin_mean_ms, twin_frames and ratio (frame against twin, aim at most 1.25);
 // rects_agree (share of window frames whose twin frame painted the same rectangles);
-// warm_mean_ms and warm_ratio (frame against the warm headless repeat), repeat_mean_ms and
-// repeat_ratio (the window's repeat against the warm headless one: the window's cost alone);
+// warm_mean_ms and warm_ratio (frame against the warm repeat);
 // key_presses, knob_moves, pad_moves (the script reached the controls); xruns (JACK's during the
 // run, aim 0), own_xruns (cycles late through this program), period (frames per JACK cycle).
 #include <benchmark/benchmark.h>
@@ -198,7 +197,7 @@ bool sameRects(const std::vector<CGRect>& a, const std::vector<CGRect>& b) {
 }
 
 struct Figures {
-    std::vector<double> frameMs, presentMs, twinMs, warmMs, repeatMs;
+    std::vector<double> frameMs, presentMs, twinMs, warmMs;
     std::size_t rectsAgree = 0;
     // What the script did, seen frame by frame: key presses, knob and mod-pad value changes.
     std::size_t keyPresses = 0, knobMoves = 0, padMoves = 0;
@@ -257,33 +256,20 @@ private:
             figures_.knobMoves += (now[1] != last[1]) + (now[2] != last[2]);
             figures_.padMoves += now[3] != last[3];
             last = now;
-            if (repeating_) return;  // the repeat's own present
             figures_.frameMs.push_back(1000 * (paint + present));
             figures_.presentMs.push_back(1000 * present);
             if (!twinDone_) twinFrame();
             twinDone_ = false;
             if (twinPainted_) figures_.rectsAgree += sameRects(rects, twinBackend_->lastRects);
-            // The same rectangles again, into memory and into the window, in turns first.
-            const auto headless = [&] {
-                const auto began = Clock::now();
-                paintRects(*warm_, *w, rects);
-                cairo_surface_flush(warm_->surface());
-                figures_.warmMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
-            };
-            const auto windowed = [&] {
-                const auto began = Clock::now();
-                repeating_ = true;
-                paintRects(backend->context(), *w, rects);
-                backend->present(rects);
-                repeating_ = false;
-                figures_.repeatMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
-            };
-            if (figures_.frameMs.size() % 2) headless(), windowed();
-            else windowed(), headless();
+            // The same rectangles again into memory: a repeat, its caches warm.
+            const auto began = Clock::now();
+            paintRects(*warm_, *w, rects);
+            cairo_surface_flush(warm_->surface());
+            figures_.warmMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
         }, [this] {
             // The twin paints before the window on every other frame, so neither side always
             // finds the other's work in the caches.
-            if (!repeating_ && figures_.frameMs.size() % 2 == 0) twinFrame(), twinDone_ = true;
+            if (figures_.frameMs.size() % 2 == 0) twinFrame(), twinDone_ = true;
         });
         xrunsAtStart_ = device_->serverXrunCount(), ownAtStart_ = device_->xrunCount();
 
@@ -392,7 +378,7 @@ private:
     std::shared_ptr<AVAudioNode> tappedNode_;
     std::shared_ptr<BRNodeOutputPlot> realPlot_, twinPlot_;
     std::unique_ptr<CGCairoContext> warm_;
-    bool repeating_ = false, twinDone_ = false, twinPainted_ = false;
+    bool twinDone_ = false, twinPainted_ = false;
     pid_t xdotool_ = 0;
     std::uint64_t xrunsAtStart_ = 0, ownAtStart_ = 0;
 };
@@ -460,8 +446,6 @@ void StandaloneWindow(benchmark::State& state) {
         figures.frameMs.empty() ? 0 : double(figures.rectsAgree) / double(figures.frameMs.size());
     state.counters["warm_mean_ms"] = warm;
     state.counters["warm_ratio"] = warm > 0 ? frame / warm : 0;
-    state.counters["repeat_mean_ms"] = mean(figures.repeatMs);
-    state.counters["repeat_ratio"] = warm > 0 ? mean(figures.repeatMs) / warm : 0;
     state.counters["key_presses"] = double(figures.keyPresses);
     state.counters["knob_moves"] = double(figures.knobMoves);
     state.counters["pad_moves"] = double(figures.padMoves);
