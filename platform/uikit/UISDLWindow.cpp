@@ -4,11 +4,27 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <bit>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <cairo.h>
 
 #include "platform/foundation/OSLog.hpp"
 #include "platform/uikit/UIApplicationMain.hpp"
 #include "platform/uikit/UIWindow.hpp"
+#include "platform/uikit/XErrorTrap.hpp"
 
 namespace {
 const os_log_t& uiLog() {
@@ -16,6 +32,160 @@ const os_log_t& uiLog() {
     return log;
 }
 }  // namespace
+
+// ---- frames shown through shared memory on X11
+
+// The window's pixels in a shared-memory image on a connection of its own. A thread of its own
+// sends each update and waits until the server has copied the image; the next paint waits for
+// that (by then long past), so the main thread never waits for the server's round trip, as it
+// would with SDL's window surface update. The connection is used by one thread at a time: the
+// sender while an update is out, else the main thread.
+class UISDLBackend::X11Frame {
+public:
+    static std::unique_ptr<X11Frame> open(SDL_Window* window) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+        Display* display = XOpenDisplay(DisplayString(info.info.x11.display));
+        if (!display) return nullptr;
+        std::unique_ptr<X11Frame> frame(new X11Frame(display, info.info.x11.window));
+        XWindowAttributes a;
+        const bool rgb = XGetWindowAttributes(display, frame->window_, &a) && (a.depth == 24 || a.depth == 32) &&
+                         a.visual->red_mask == 0xff0000 && a.visual->green_mask == 0xff00 &&
+                         a.visual->blue_mask == 0xff;
+        if (!rgb || !XShmQueryExtension(display)) return nullptr;
+        frame->visual_ = a.visual, frame->depth_ = a.depth;
+        frame->completion_ = XShmGetEventBase(display) + ShmCompletion;
+        frame->gc_ = XCreateGC(display, frame->window_, 0, nullptr);
+        frame->sender_ = std::thread([f = frame.get()] { f->send(); });
+        // Woken, it does not preempt the main thread that woke it (it runs on a free core, or
+        // at the next tick).
+        sched_param none{};
+        pthread_setschedparam(frame->sender_.native_handle(), SCHED_BATCH, &none);
+        return frame;
+    }
+    ~X11Frame() {
+        if (sender_.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                stop_ = true;
+            }
+            changed_.notify_all();
+            sender_.join();
+        }
+        release();
+        if (gc_) XFreeGC(display_, gc_);
+        XCloseDisplay(display_);
+    }
+
+    // An image of w × h pixels the server no longer reads; false when none can be made.
+    bool ready(int w, int h) {
+        waitForServer();
+        if (image_ && image_->width == w && image_->height == h) return true;
+        release();
+        image_ = XShmCreateImage(display_, visual_, unsigned(depth_), ZPixmap, nullptr, &shm_, unsigned(w), unsigned(h));
+        const int native = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+        if (!image_ || image_->bits_per_pixel != 32 || image_->byte_order != native || image_->bytes_per_line % 4)
+            return release(), false;
+        shm_.shmid = shmget(IPC_PRIVATE, std::size_t(image_->bytes_per_line) * std::size_t(h), IPC_CREAT | 0600);
+        if (shm_.shmid < 0) return release(), false;
+        shm_.shmaddr = image_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
+        shm_.readOnly = False;
+        bool attached = shm_.shmaddr != reinterpret_cast<char*>(-1);
+        if (attached) {
+            XErrorTrap trap(display_);
+            XShmAttach(display_, &shm_);
+            attached_ = attached = !trap.failed();
+        }
+        shmctl(shm_.shmid, IPC_RMID, nullptr);  // gone with the last detach, even after a crash
+        if (!attached) return release(), false;
+        return true;
+    }
+    unsigned char* pixels() const { return reinterpret_cast<unsigned char*>(image_->data); }
+    int stride() const { return image_->bytes_per_line; }
+
+    void show(const std::vector<SDL_Rect>& rects) {
+        if (rects.empty()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queued_ = rects;
+            sending_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    X11Frame(Display* display, Window window) : display_(display), window_(window) {}
+
+    // The sender thread.
+    void send() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] { return stop_ || sending_; });
+            if (!sending_) return;
+            const std::vector<SDL_Rect> rects = std::move(queued_);
+            lock.unlock();
+            for (std::size_t i = 0; i < rects.size(); ++i) {
+                const auto& r = rects[i];
+                XShmPutImage(display_, window_, gc_, image_, r.x, r.y, r.x, r.y, unsigned(r.w), unsigned(r.h),
+                             i + 1 == rects.size());  // the last one reports when all are copied
+            }
+            XFlush(display_);
+            copying_ = true;
+            waitForCopy();
+            lock.lock();
+            sending_ = false;
+            changed_.notify_all();
+        }
+    }
+    // Main thread: until the sender is done with the connection and the image.
+    void waitForServer() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return !sending_; });
+    }
+    // A put the server refused sends no completion: a server silent for long is not waited for.
+    void waitForCopy() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kServerWait);
+        while (copying_) {
+            while (copying_ && XPending(display_)) {
+                XEvent e;
+                XNextEvent(display_, &e);
+                if (e.type == completion_) copying_ = false;
+            }
+            if (!copying_) break;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+            if (left.count() <= 0 || poll(&fd, 1, int(left.count())) <= 0) copying_ = false;
+        }
+    }
+    static constexpr int kServerWait = 250;
+    void release() {
+        waitForServer();
+        if (attached_) XShmDetach(display_, &shm_), XSync(display_, False);
+        attached_ = false;
+        if (image_) {
+            if (image_->data && image_->data != reinterpret_cast<char*>(-1)) shmdt(image_->data);
+            image_->data = nullptr;
+            XDestroyImage(image_);
+        }
+        image_ = nullptr;
+        shm_ = {};
+    }
+
+    Display* display_;
+    Window window_;
+    Visual* visual_ = nullptr;
+    int depth_ = 0, completion_ = 0;
+    GC gc_ = nullptr;
+    XImage* image_ = nullptr;
+    XShmSegmentInfo shm_{};
+    bool attached_ = false, copying_ = false;
+    std::thread sender_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<SDL_Rect> queued_;
+    bool sending_ = false, stop_ = false;
+};
 
 // ---- backend
 
@@ -42,6 +212,7 @@ std::unique_ptr<UISDLBackend> UISDLBackend::open(const std::string& title, CGSiz
         return nullptr;
     }
     std::unique_ptr<UISDLBackend> backend(new UISDLBackend(window, scale));
+    backend->x11_ = X11Frame::open(window);
     backend->resize(points);
     return backend;
 }
@@ -50,6 +221,7 @@ UISDLBackend::UISDLBackend(SDL_Window* window, CGFloat scale) : window_(window),
 
 UISDLBackend::~UISDLBackend() {
     context_.reset();
+    x11_.reset();
     SDL_DestroyWindow(window_);
 }
 
@@ -65,7 +237,8 @@ double UISDLBackend::refreshInterval() const {
 
 void UISDLBackend::resize(CGSize points) {
     points_ = {std::max(points.width, 1.0), std::max(points.height, 1.0)};
-    context_ = std::make_unique<CGCairoContext>(points_, scale_);
+    context_.reset();  // remade at the next use, at the new size
+    painted_ = {};
     int w = int(std::lround(points_.width * scale_)), h = int(std::lround(points_.height * scale_));
     int cw = 0, ch = 0;
     SDL_GetWindowSize(window_, &cw, &ch);
@@ -80,36 +253,84 @@ void UISDLBackend::setMinimumPixelSize(CGSize pixels) {
     if (cw < w || ch < h) SDL_SetWindowSize(window_, std::max(cw, w), std::max(ch, h));
 }
 
-bool UISDLBackend::copyToSurface(const std::vector<CGRect>& rects) {
-    SDL_Surface* target = SDL_GetWindowSurface(window_);
-    if (!target) return false;
+CGCairoContext& UISDLBackend::target() {
+    Painted now;
+    if (x11_) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        if (x11_->ready(w, h))
+            now = {nullptr, x11_->pixels(), w, h, x11_->stride()};
+        else
+            x11_.reset();  // SDL's window surface from now on
+    }
+    SDL_Surface* s = x11_ ? nullptr : SDL_GetWindowSurface(window_);
+    if (s && s->pixels && !SDL_MUSTLOCK(s) && s->pitch % 4 == 0 &&
+        (s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888))
+        now = {s, s->pixels, s->w, s->h, s->pitch};
+    if (context_ && now == painted_) return *context_;
+    painted_ = {};
+    if (now.pixels) {
+        // Cairo's ARGB32 is the same 32-bit word; a depth-24 window ignores the top byte.
+        cairo_surface_t* pixels = cairo_image_surface_create_for_data(static_cast<unsigned char*>(now.pixels),
+                                                                      CAIRO_FORMAT_ARGB32, now.w, now.h, now.pitch);
+        if (cairo_surface_status(pixels) == CAIRO_STATUS_SUCCESS) {
+            context_ = std::make_unique<CGCairoContext>(pixels, points_, scale_);
+            painted_ = now;
+        }
+        cairo_surface_destroy(pixels);
+        if (painted_.pixels) return *context_;
+        if (x11_) return x11_.reset(), target();
+    }
+    context_ = std::make_unique<CGCairoContext>(points_, scale_);
+    return *context_;
+}
+
+bool UISDLBackend::updateWindow(const std::vector<CGRect>& rects) {
+    if (!context_) return true;  // nothing painted
     cairo_surface_t* image = context_->surface();
     cairo_surface_flush(image);
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-        cairo_image_surface_get_data(image), cairo_image_surface_get_width(image),
-        cairo_image_surface_get_height(image), 32, cairo_image_surface_get_stride(image), SDL_PIXELFORMAT_ARGB8888);
-    if (!source) return false;
-    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+    SDL_Surface* target = nullptr;
+    if (!x11_) {
+        target = SDL_GetWindowSurface(window_);
+        if (!target) return false;
+        // Painted on a window surface SDL has replaced since: the replacement's full repaint follows.
+        if (painted_.surface && painted_.surface != target) return true;
+        w = std::min(w, target->w), h = std::min(h, target->h);
+    }
     std::vector<SDL_Rect> pixels;
     for (const auto& r : rects) {
-        int x0 = int(std::floor(r.minX() * scale_)), y0 = int(std::floor(r.minY() * scale_));
-        int x1 = int(std::ceil(r.maxX() * scale_)), y1 = int(std::ceil(r.maxY() * scale_));
-        x0 = std::max(x0, 0), y0 = std::max(y0, 0);
-        x1 = std::min(x1, std::min(source->w, target->w)), y1 = std::min(y1, std::min(source->h, target->h));
-        if (x1 <= x0 || y1 <= y0) continue;
-        SDL_Rect p{x0, y0, x1 - x0, y1 - y0};
-        SDL_Rect to = p;
-        SDL_BlitSurface(source, &p, target, &to);
-        pixels.push_back(p);
+        const int x0 = std::max(int(std::floor(r.minX() * scale_)), 0), y0 = std::max(int(std::floor(r.minY() * scale_)), 0);
+        const int x1 = std::min(int(std::ceil(r.maxX() * scale_)), w), y1 = std::min(int(std::ceil(r.maxY() * scale_)), h);
+        if (x1 > x0 && y1 > y0) pixels.push_back({x0, y0, x1 - x0, y1 - y0});
     }
-    SDL_FreeSurface(source);
-    if (!pixels.empty()) SDL_UpdateWindowSurfaceRects(window_, pixels.data(), int(pixels.size()));
-    return true;
+    if (pixels.empty()) return true;
+    if (x11_) return x11_->show(pixels), true;
+    if (!painted_.surface) {
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+            cairo_image_surface_get_data(image), cairo_image_surface_get_width(image),
+            cairo_image_surface_get_height(image), 32, cairo_image_surface_get_stride(image), SDL_PIXELFORMAT_ARGB8888);
+        if (!source) return false;
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        for (auto p : pixels) {
+            SDL_Rect to = p;
+            SDL_BlitSurface(source, &p, target, &to);
+        }
+        SDL_FreeSurface(source);
+    }
+    return SDL_UpdateWindowSurfaceRects(window_, pixels.data(), int(pixels.size())) == 0;
 }
 
 void UISDLBackend::present(const std::vector<CGRect>& rects) {
-    if (!copyToSurface(rects))
+    const auto began = frameObserver_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+    if (!updateWindow(rects))
         os_log_with_type(uiLog(), OSLogType::error, std::string("Cannot update the window: ") + SDL_GetError());
+    if (!frameObserver_) return;
+    const auto ended = std::chrono::steady_clock::now();
+    const auto from = painting_ ? paintBegan_ : began;
+    painting_ = false;
+    frameObserver_(rects, std::chrono::duration<double>(began - from).count(),
+                   std::chrono::duration<double>(ended - began).count());
 }
 
 // ---- input

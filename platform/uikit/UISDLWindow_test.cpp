@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo.h>
 
 #include "platform/foundation/NSNotificationCenter.hpp"
 #include "platform/testing/UITestDriver.hpp"
+#include "platform/quartzcore/CALayer.hpp"
 #include "platform/uikit/UIApplicationMain.hpp"
+#include "platform/uikit/UILabel.hpp"
 #include "platform/uikit/UIWindow.hpp"
 
 namespace {
@@ -163,4 +172,138 @@ TEST(UISDLEventTranslator, LosingThePointerOrTheForegroundCancelsTouches) {
                                                 UIApplicationWillResignActiveNotification,
                                                 UIApplicationDidBecomeActiveNotification}));
     EXPECT_EQ(UIApplication::shared().applicationState(), UIApplicationState::active);
+}
+
+namespace {
+// The same small tree for both windows: opaque and translucent fills, a rounded border with a
+// shadow, text.
+struct Tree {
+    std::shared_ptr<UIView> panel, badge;
+    explicit Tree(UIWindow& window) {
+        auto back = std::make_shared<UIView>(CGRect{0, 0, 60, 40});
+        back->setAutoresizingMask(UIViewAutoresizing::flexibleWidth | UIViewAutoresizing::flexibleHeight);
+        back->setBackgroundColor(UIColor(0.1, 0.2, 0.3, 1));
+        panel = std::make_shared<UIView>(CGRect{4, 4, 30, 20});
+        panel->setBackgroundColor(UIColor(0.9, 0.5, 0.1, 0.6));
+        panel->layer()->setCornerRadius(5);
+        panel->layer()->setBorderWidth(1.5);
+        panel->layer()->setBorderColor(UIColor(1, 1, 1, 1).cgColor());
+        panel->layer()->setShadowOpacity(0.7f);
+        panel->layer()->setShadowRadius(2);
+        auto label = std::make_shared<UILabel>(CGRect{6, 24, 50, 14});
+        label->setText("Ag 42");
+        label->setTextColor(UIColor(1, 1, 0.5, 1));
+        badge = std::make_shared<UIView>(CGRect{44, 6, 10, 10});
+        badge->setBackgroundColor(UIColor(0.2, 0.9, 0.4, 0.5));
+        window.addSubview(back);
+        back->addSubview(panel);
+        back->addSubview(label);
+        back->addSubview(badge);
+    }
+};
+
+// Red, green and blue of every pixel shown (32-bit words, `pitch` bytes a row) against the
+// headless image's: what the window shows is what the headless window painted.
+void expectSamePixels(const void* shown, int w, int h, int pitch, CGCairoContext& painted) {
+    cairo_surface_t* image = painted.surface();
+    cairo_surface_flush(image);
+    ASSERT_EQ(w, cairo_image_surface_get_width(image));
+    ASSERT_EQ(h, cairo_image_surface_get_height(image));
+    const auto* data = cairo_image_surface_get_data(image);
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::uint32_t a = static_cast<const std::uint32_t*>(shown)[y * pitch / 4 + x];
+            const std::uint32_t b =
+                reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(image))[x];
+            differing += (a & 0xffffff) != (b & 0xffffff);
+        }
+    EXPECT_EQ(differing, 0);
+}
+void expectSamePixels(SDL_Surface* shown, CGCairoContext& painted) {
+    ASSERT_TRUE(shown);
+    expectSamePixels(shown->pixels, shown->w, shown->h, shown->pitch, painted);
+}
+
+// The two windows painted, the changes made to both, then both resized.
+template <class Check> void changeAndResize(UIWindow& shown, UIWindow& headless, Check check) {
+    Tree a(shown), b(headless);
+    const auto both = [&] {
+        shown.renderFrame();
+        headless.renderFrame();
+    };
+    both();
+    check(120, 80);
+    // Only the changed views are repainted.
+    for (auto* t : {&a, &b}) {
+        t->badge->setBackgroundColor(UIColor(0.8, 0.1, 0.9, 0.8));
+        t->panel->setAlpha(0.5);
+    }
+    both();
+    ASSERT_FALSE(shown.lastPaintedRects().empty());
+    EXPECT_NE(shown.lastPaintedRects().front(), shown.bounds());
+    check(120, 80);
+    // A resize gives the window new pixels, which the next frame paints whole.
+    shown.setFrame({0, 0, 80, 50});
+    headless.setFrame({0, 0, 80, 50});
+    both();
+    check(160, 100);
+}
+}  // namespace
+
+TEST(UISDLBackend, TheWindowShowsTheHeadlessPixelsThroughChangesAndResizes) {
+    // SDL's own in-memory display: its window surface is XRGB8888, as an X11 window's is.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");  // the driver offers itself only when asked by name
+    const bool started = SDL_VideoInit("dummy") == 0;
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!started) GTEST_SKIP() << "no dummy video driver: " << SDL_GetError();
+    {
+        UITestDriver driver({60, 40}, 2);
+        auto shown = std::make_shared<UIWindow>(CGRect{0, 0, 60, 40}, 2);
+        auto sdl = UISDLBackend::open("test", {60, 40}, 2);
+        ASSERT_TRUE(sdl);
+        SDL_Window* sdlWindow = sdl->sdlWindow();
+        shown->setBackend(std::move(sdl));
+        changeAndResize(*shown, *driver.window(), [&](int w, int h) {
+            SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
+            ASSERT_TRUE(surface);
+            EXPECT_EQ(SDL_BITSPERPIXEL(surface->format->format), 24u);
+            EXPECT_EQ(surface->w, w);
+            EXPECT_EQ(surface->h, h);
+            expectSamePixels(surface, driver.window()->backend().context());
+        });
+        shown->setBackend(std::make_unique<UIHeadlessBackend>(shown->bounds().size, 2));
+    }
+    SDL_VideoQuit();
+}
+
+TEST(UISDLBackend, AnX11WindowShowsTheHeadlessPixels) {
+    // On the test display (scripts/test starts Xvfb), read back from the server.
+    if (!std::getenv("DISPLAY") || SDL_VideoInit("x11") != 0) GTEST_SKIP() << "no X display";
+    {
+        UITestDriver driver({60, 40}, 2);
+        auto shown = std::make_shared<UIWindow>(CGRect{0, 0, 60, 40}, 2);
+        auto sdl = UISDLBackend::open("test", {60, 40}, 2);
+        ASSERT_TRUE(sdl);
+        SDL_Window* sdlWindow = sdl->sdlWindow();
+        SDL_Rect screen{};
+        SDL_GetDisplayBounds(0, &screen);
+        // Away from the corner other tests' windows open in.
+        SDL_SetWindowPosition(sdlWindow, std::max(0, screen.w - 200), std::max(0, screen.h - 140));
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_TRUE(SDL_GetWindowWMInfo(sdlWindow, &info));
+        shown->setBackend(std::move(sdl));
+        changeAndResize(*shown, *driver.window(), [&](int w, int h) {
+            shown->backend().context();  // waits until the server has the frame
+            XImage* got = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, unsigned(w), unsigned(h),
+                                    AllPlanes, ZPixmap);
+            ASSERT_TRUE(got);
+            ASSERT_EQ(got->bits_per_pixel, 32);
+            expectSamePixels(got->data, got->width, got->height, got->bytes_per_line, driver.window()->backend().context());
+            XDestroyImage(got);
+        });
+        shown->setBackend(std::make_unique<UIHeadlessBackend>(shown->bounds().size, 2));
+    }
+    SDL_VideoQuit();
 }

@@ -12,43 +12,13 @@
 
 #include "platform/foundation/OSLog.hpp"
 #include "platform/uikit/UIWindow.hpp"
+#include "platform/uikit/XErrorTrap.hpp"
 
 namespace {
 const os_log_t& uiLog() {
     static const os_log_t log = os_log_create("Brindle", "UI");
     return log;
 }
-
-// Catches the errors of the calls made while it lives, on this connection only; the handler
-// before it comes back after.
-class ErrorTrap {
-public:
-    explicit ErrorTrap(Display* display) : display_(display) {
-        XSync(display_, False);
-        caught() = 0;
-        previous_ = XSetErrorHandler(&ErrorTrap::handler);
-    }
-    ~ErrorTrap() {
-        XSync(display_, False);
-        XSetErrorHandler(previous_);
-    }
-    bool failed() {
-        XSync(display_, False);
-        return caught() != 0;
-    }
-
-private:
-    static int& caught() {
-        static int code = 0;
-        return code;
-    }
-    static int handler(Display*, XErrorEvent* e) {
-        caught() = e->error_code;
-        return 0;
-    }
-    Display* display_;
-    int (*previous_)(Display*, XErrorEvent*) = nullptr;
-};
 
 CGFloat chosenScale(CGFloat scale) {
     if (scale > 0) return scale;
@@ -80,7 +50,7 @@ bool UIXlibBackend::create(CGSize points) {
     const int h = std::max(1, int(std::lround(points.height * scale_)));
     XWindowAttributes parent{};
     {
-        ErrorTrap trap(display_);
+        XErrorTrap trap(display_);
         const Status known = XGetWindowAttributes(display_, parent_, &parent);
         if (trap.failed() || !known) {
             os_log_with_type(uiLog(), OSLogType::error, "The host's parent window does not exist");
@@ -110,7 +80,7 @@ UIXlibBackend::~UIXlibBackend() {
     context_.reset();
     if (surface_) cairo_surface_destroy(surface_);
     if (alive_) {
-        ErrorTrap trap(display_);
+        XErrorTrap trap(display_);
         XDestroyWindow(display_, window_);
     }
     XCloseDisplay(display_);
@@ -123,7 +93,7 @@ void UIXlibBackend::resize(CGSize points) {
     const int h = std::max(1, int(std::lround(points.height * scale_)));
     if (!alive_ || (w == width_ && h == height_)) return;
     width_ = w, height_ = h;
-    ErrorTrap trap(display_);
+    XErrorTrap trap(display_);
     XResizeWindow(display_, window_, unsigned(w), unsigned(h));
     cairo_xlib_surface_set_size(surface_, w, h);
 }
@@ -132,7 +102,7 @@ void UIXlibBackend::present(const std::vector<CGRect>& rects) {
     if (!alive_ || rects.empty()) return;
     cairo_surface_t* image = context_->surface();
     cairo_surface_flush(image);
-    ErrorTrap trap(display_);
+    XErrorTrap trap(display_);
     cairo_t* cr = cairo_create(surface_);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, image, 0, 0);
