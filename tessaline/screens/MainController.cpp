@@ -76,6 +76,8 @@ void MainController::setupOutputPlot() {
     outputPlot->setColor(UIColor(0.6841546, 0.8608411, 0.9943129, 1));
     outputPlot->setGain(1.25f);
     outputPlot->setShouldFill(isAudioPlotFilled);
+    // Made before the pane is laid out: it follows its container from then on.
+    outputPlot->setAutoresizingMask(UIViewAutoresizing::flexibleWidth | UIViewAutoresizing::flexibleHeight);
     container->addSubview(outputPlot);
     std::weak_ptr<MainController> weak = std::static_pointer_cast<MainController>(shared_from_this());
     auto tap = std::make_shared<UITapGestureRecognizer>([weak](UIGestureRecognizer&) {

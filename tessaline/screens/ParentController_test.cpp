@@ -139,6 +139,11 @@ TEST_F(RootTest, AfterLoadingThePanesAreChildrenWithTheConductorAndTheMainPaneSh
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], main->view());
     EXPECT_EQ(shown[0]->frame(), root->topContainerView.lock()->bounds());
+    // The output plot fills its place in the laid-out pane.
+    const auto plotPlace = main->fftContainer.lock();
+    ASSERT_TRUE(plotPlace && main->outputPlot);
+    EXPECT_GT(plotPlace->bounds().width(), 100);
+    EXPECT_EQ(main->outputPlot->frame(), plotPlace->bounds());
     EXPECT_FALSE(root->isPresetsPanelVisible);
     // Handed over before the view loaded, the conductor still reaches the panes that stay.
     EXPECT_EQ(main->conductor, conductor);
