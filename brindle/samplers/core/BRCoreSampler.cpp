@@ -267,12 +267,25 @@ void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right,
     }
     const bool muted = voicesMuted;
     const bool keepRunOut = isMonophonic && isLegato;
-    for (auto& v : data_->voice) {
+    auto& voices = data_->voice;
+    // Each voice's data is fetched while the voice before it renders.
+    auto nextActive = [&](int from) {
+        while (from < voiceCount && voices[from].noteNumber < 0) ++from;
+        return from;
+    };
+    int next = muted ? voiceCount : nextActive(0);
+    if (next < voiceCount) voices[next].prefetch(static_cast<int>(sampleCount));
+    for (int i = 0; i < voiceCount; ++i) {
+        SamplerVoice& v = voices[i];
         v.restartVoiceLFO = restartVoiceLFO;
         if (v.noteNumber < 0) continue;
         if (muted) {
             v.stop();
             continue;
+        }
+        if (i == next) {
+            next = nextActive(i + 1);
+            if (next < voiceCount) voices[next].prefetch(static_cast<int>(sampleCount));
         }
         // A mono legato voice whose sample ran out stays held, silent, until it is released.
         if (v.renderChunks(settings, static_cast<int>(chunks), left, right, data_->scratch.data(), keepRunOut))

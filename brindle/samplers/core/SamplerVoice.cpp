@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace BrindleCore {
 
@@ -299,6 +300,7 @@ using f4 = float __attribute__((vector_size(16)));
 using d4 = double __attribute__((vector_size(32)));
 using d2 = double __attribute__((vector_size(16)));
 using i4 = std::int32_t __attribute__((vector_size(16)));
+using i8 = std::int32_t __attribute__((vector_size(32)));
 
 using u4 = std::uint64_t __attribute__((vector_size(32)));
 
@@ -343,83 +345,124 @@ struct GainRamp {
     }
 };
 
+// How a run finds the two neighbours of its frames, eight frames at a time.
+enum class Reach : std::uint8_t {
+    scattered,  // one 64-bit load per frame
+    near8,      // steps of at most one frame: the eight frames lie in nine values from the first
+    near16,     // steps of at most two frames: seventeen values
+};
+
+template <bool Accumulate>
+BR_INLINE void put8(float* p, f8 v) {
+    store8(p, Accumulate ? load8(p) + v : v);
+}
+template <bool Accumulate>
+BR_INLINE void put1(float* p, float v) {
+    *p = Accumulate ? *p + v : v;
+}
+
 // Reads `count` frames from pos, all of them inside the data: positions are the run's start plus
 // j steps, a 32-bit index relative to the start's frame, so no frame waits for the one before.
-template <bool Stereo>
+// With Wide (the AVX2 form), a short step reads each group of frames with two or four contiguous
+// loads and a permute instead of sixteen scattered ones; `frameCount` bounds those loads.
+// Accumulate adds into the output instead of writing it.
+template <bool Stereo, bool Wide, bool Accumulate>
 BR_INLINE void interpolateRun(const float* dl, const float* dr, double pos, double step, int count, float* outL,
-                              float* outR, int k0, const GainRamp& gain) {
+                              float* outR, int k0, const GainRamp& gain, std::int64_t frameCount) {
     const auto base = static_cast<std::int64_t>(pos);
     const double f0 = pos - static_cast<double>(base);
     dl += base;
     dr += base;
     int j = 0;
-    for (; j + 8 <= count; j += 8) {
-        const double jd = j;
-        const d4 lo = f0 + (jd + d4{0, 1, 2, 3}) * step;
-        const d4 hi = f0 + (jd + d4{4, 5, 6, 7}) * step;
-        const i4 il = __builtin_convertvector(lo, i4), ih = __builtin_convertvector(hi, i4);
-        const f4 tl = __builtin_convertvector(lo - __builtin_convertvector(il, d4), f4);
-        const f4 th = __builtin_convertvector(hi - __builtin_convertvector(ih, d4), f4);
-        const f8 t = __builtin_shufflevector(tl, th, 0, 1, 2, 3, 4, 5, 6, 7);
-        const f8 g = gain.at8(k0 + j);
-        auto channel = [&](const float* d) __attribute__((always_inline)) {
-            // Each frame's two neighbours are one 64-bit load.
-            const u4 lo = {pair(d + il[0]), pair(d + il[1]), pair(d + il[2]), pair(d + il[3])};
-            const u4 hi = {pair(d + ih[0]), pair(d + ih[1]), pair(d + ih[2]), pair(d + ih[3])};
-            f8 l, h;
-            std::memcpy(&l, &lo, sizeof l);
-            std::memcpy(&h, &hi, sizeof h);
-            const f8 a = __builtin_shufflevector(l, h, 0, 2, 4, 6, 8, 10, 12, 14);
-            const f8 b = __builtin_shufflevector(l, h, 1, 3, 5, 7, 9, 11, 13, 15);
-            return (a + t * (b - a)) * g;
-        };
-        const f8 l = channel(dl);
-        store8(outL + j, l);
-        store8(outR + j, Stereo ? channel(dr) : l);
+    auto groups = [&](auto reach) __attribute__((always_inline)) {
+        constexpr Reach R = decltype(reach)::value;
+        for (; j + 8 <= count; j += 8) {
+            const double jd = j;
+            const d4 lo = f0 + (jd + d4{0, 1, 2, 3}) * step;
+            const d4 hi = f0 + (jd + d4{4, 5, 6, 7}) * step;
+            const i4 il = __builtin_convertvector(lo, i4), ih = __builtin_convertvector(hi, i4);
+            const f4 tl = __builtin_convertvector(lo - __builtin_convertvector(il, d4), f4);
+            const f4 th = __builtin_convertvector(hi - __builtin_convertvector(ih, d4), f4);
+            const f8 t = __builtin_shufflevector(tl, th, 0, 1, 2, 3, 4, 5, 6, 7);
+            const f8 g = gain.at8(k0 + j);
+            auto channel = [&](const float* d) __attribute__((always_inline)) {
+                f8 a, b;
+                if constexpr (R == Reach::scattered) {
+                    // Each frame's two neighbours are one 64-bit load.
+                    const u4 lo = {pair(d + il[0]), pair(d + il[1]), pair(d + il[2]), pair(d + il[3])};
+                    const u4 hi = {pair(d + ih[0]), pair(d + ih[1]), pair(d + ih[2]), pair(d + ih[3])};
+                    f8 l, h;
+                    std::memcpy(&l, &lo, sizeof l);
+                    std::memcpy(&h, &hi, sizeof h);
+                    a = __builtin_shufflevector(l, h, 0, 2, 4, 6, 8, 10, 12, 14);
+                    b = __builtin_shufflevector(l, h, 1, 3, 5, 7, 9, 11, 13, 15);
+                } else {
+                    const std::int32_t first = il[0];
+                    const i8 rel = __builtin_shufflevector(il, ih, 0, 1, 2, 3, 4, 5, 6, 7) - first;
+                    const float* p = d + first;
+                    a = __builtin_shuffle(load8(p), rel);
+                    b = __builtin_shuffle(load8(p + 1), rel);
+                    if constexpr (R == Reach::near16) {
+                        const i8 far = rel > 7;
+                        a = far ? __builtin_shuffle(load8(p + 8), rel) : a;
+                        b = far ? __builtin_shuffle(load8(p + 9), rel) : b;
+                    }
+                }
+                return (a + t * (b - a)) * g;
+            };
+            const f8 l = channel(dl);
+            put8<Accumulate>(outL + j, l);
+            put8<Accumulate>(outR + j, Stereo ? channel(dr) : l);
+        }
+    };
+    Reach reach = Reach::scattered;
+    if constexpr (Wide) {
+        // The last group's loads reach 17 values past its first frame.
+        if (count >= 8 && step <= 2.0 && base + static_cast<std::int64_t>(f0 + (count - 8) * step) + 17 <= frameCount)
+            reach = step <= 1.0 ? Reach::near8 : Reach::near16;
     }
+    if (reach == Reach::near8)
+        groups(std::integral_constant<Reach, Reach::near8>{});
+    else if (reach == Reach::near16)
+        groups(std::integral_constant<Reach, Reach::near16>{});
+    else
+        groups(std::integral_constant<Reach, Reach::scattered>{});
     for (; j < count; ++j) {
         const double p = f0 + static_cast<double>(j) * step;
         const auto i = static_cast<std::int32_t>(p);
         const float t = static_cast<float>(p - static_cast<double>(i));
         const float g = gain.at(k0 + j);
         const float l = (dl[i] + t * (dl[i + 1] - dl[i])) * g;
-        outL[j] = l;
-        outR[j] = Stereo ? (dr[i] + t * (dr[i + 1] - dr[i])) * g : l;
+        put1<Accumulate>(outL + j, l);
+        put1<Accumulate>(outR + j, Stereo ? (dr[i] + t * (dr[i + 1] - dr[i])) * g : l);
     }
 }
 
+template <bool Accumulate>
 BR_INLINE void fillZero(float* p, int n) {
-    for (int k = 0; k < n; ++k) p[k] = 0.0f;
+    if constexpr (!Accumulate)
+        for (int k = 0; k < n; ++k) p[k] = 0.0f;
 }
 
-// A filter history smaller than this is silence; flushing it keeps a decayed filter out of
-// subnormal numbers whatever the caller's floating-point mode.
-BR_INLINE d2 flushTiny(d2 v) {
-    const d2 magnitude = v < 0.0 ? -v : v;
-    return magnitude < 1e-30 ? d2{0, 0} : v;
-}
-
-}  // namespace
-
-template <bool Stereo>
-BR_INLINE int SamplerVoice::read(int frames, float* outL, float* outR, bool& ranOut) {
-    SampleBuffer* b = currentBuffer;
-    const int steps = ampStepsLeft;
-    const GainRamp gain{chunkGain, ampGain, ampStep, static_cast<float>(steps)};
-    const float* dataL = b->samples.get();
-    const std::int64_t count = b->sampleCount;
+// Reads `frames` frames of `b` from pos on at `step` and `gain` into the outputs (added to them
+// with Accumulate); frames after the sample runs out are zeroed (left alone with Accumulate).
+// Returns the frames the sample gave; `passed` is the frames the gain ramp moved through.
+template <bool Stereo, bool Wide, bool Accumulate>
+BR_INLINE int readSpan(const SampleBuffer& b, bool wraps, double& position, double step, const GainRamp& gain,
+                       int frames, float* outL, float* outR, bool& ranOut, int& passed) {
+    const float* dataL = b.samples.get();
+    const std::int64_t count = b.sampleCount;
     const float* dataR = Stereo ? dataL + count : dataL;
-    const bool wraps = b->isLooping && reader.loopEnabled;
-    const double step = reader.increment * reader.pitchRatio;
-    const double endPoint = b->endPoint;
-    const double loopStart = b->loopStartPoint, loopEnd = b->loopEndPoint;
+    const double endPoint = b.endPoint;
+    const double loopStart = b.loopStartPoint, loopEnd = b.loopEndPoint;
 
-    double pos = reader.position;
-    int k = 0, passed = frames;  // frames the gain ramp moved through
+    double pos = position;
+    int k = 0;
+    passed = frames;
     while (k < frames) {
-        const int run = uncheckedRun(pos, step, frames - k, *b, wraps);
+        const int run = uncheckedRun(pos, step, frames - k, b, wraps);
         if (run > 0) {
-            interpolateRun<Stereo>(dataL, dataR, pos, step, run, outL + k, outR + k, k, gain);
+            interpolateRun<Stereo, Wide, Accumulate>(dataL, dataR, pos, step, run, outL + k, outR + k, k, gain, count);
             pos += static_cast<double>(run) * step;
             k += run;
             if (k >= frames) break;
@@ -451,29 +494,48 @@ BR_INLINE int SamplerVoice::read(int frames, float* outL, float* outR, bool& ran
             const double length = loopEnd - loopStart;
             if (pos > loopEnd && length > 0.0) pos = loopStart + std::fmod(pos - loopStart, length);
         }
-        outL[k] = l;
-        outR[k] = Stereo ? r : l;
+        put1<Accumulate>(outL + k, l);
+        put1<Accumulate>(outR + k, Stereo ? r : l);
         ++k;
     }
-    fillZero(outL + k, frames - k);
-    fillZero(outR + k, frames - k);
+    fillZero<Accumulate>(outL + k, frames - k);
+    fillZero<Accumulate>(outR + k, frames - k);
+    position = pos;
+    return k;
+}
 
-    reader.position = pos;
+// A filter history smaller than this is silence; flushing it keeps a decayed filter out of
+// subnormal numbers whatever the caller's floating-point mode.
+BR_INLINE d2 flushTiny(d2 v) {
+    const d2 magnitude = v < 0.0 ? -v : v;
+    return magnitude < 1e-30 ? d2{0, 0} : v;
+}
+
+}  // namespace
+
+template <bool Wide, bool Accumulate>
+BR_INLINE int SamplerVoice::readChunk(int frames, float* left, float* right, bool& ranOut) {
+    if (!currentBuffer) {
+        ranOut = true;
+        fillZero<Accumulate>(left, frames);
+        fillZero<Accumulate>(right, frames);
+        return 0;
+    }
+    const SampleBuffer& b = *currentBuffer;
+    const int steps = ampStepsLeft;
+    const GainRamp gain{chunkGain, ampGain, ampStep, static_cast<float>(steps)};
+    const bool wraps = b.isLooping && reader.loopEnabled;
+    const double step = reader.increment * reader.pitchRatio;
+    int passed = 0;
+    const int k = b.channelCount > 1
+                      ? readSpan<true, Wide, Accumulate>(b, wraps, reader.position, step, gain, frames, left, right,
+                                                         ranOut, passed)
+                      : readSpan<false, Wide, Accumulate>(b, wraps, reader.position, step, gain, frames, left, right,
+                                                          ranOut, passed);
     const int used = std::min(passed, steps);
     ampGain = (steps > 0 && used == steps) ? ampTarget : ampGain + static_cast<float>(used) * ampStep;
     ampStepsLeft = steps - used;
     return k;
-}
-
-BR_INLINE int SamplerVoice::readChunk(int frames, float* left, float* right, bool& ranOut) {
-    if (!currentBuffer) {
-        ranOut = true;
-        fillZero(left, frames);
-        fillZero(right, frames);
-        return 0;
-    }
-    return currentBuffer->channelCount > 1 ? read<true>(frames, left, right, ranOut)
-                                           : read<false>(frames, left, right, ranOut);
 }
 
 // Both channels side by side in one register pair; the coefficients change per chunk, the state
@@ -558,7 +620,7 @@ bool SamplerVoice::getSamples(int sampleCount, float* left, float* right, bool j
     bool ranOut = false;
     for (int at = 0; at < sampleCount && !ranOut; at += capacity) {
         r.frames = std::min(capacity, sampleCount - at);
-        r.emitted = readChunk(r.frames, buffer[0], buffer[1], ranOut);
+        r.emitted = readChunk<false, false>(r.frames, buffer[0], buffer[1], ranOut);
         filter(&r, 1, buffer[0], buffer[1]);
         // Frames after the sample ran out are left as they were.
         addInto(left + at, buffer[0], r.emitted);
@@ -567,6 +629,10 @@ bool SamplerVoice::getSamples(int sampleCount, float* left, float* right, bool j
     return ranOut;
 }
 
+// Chunks without a filter are read straight into the output; filtered ones go through the chunk
+// buffer. Consecutive chunks with a steady gain and step that stay inside the data are read as
+// one run once the run ends: nothing a later chunk's preparation changes is read by it.
+template <bool Wide>
 BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int count, float* left, float* right,
                                               float* scratch, bool holdWhenRunOut) {
     ChunkRecord records[maxChunks];
@@ -574,8 +640,40 @@ BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int c
     float* sr = scratch + maxChunks * chunkSize;
     int done = 0, at = 0;
     bool finished = false;
+    struct {
+        int at = 0, frames = 0;
+        bool direct = false;
+        double step = 0.0;
+        float chunkGain = 0.0f, ampGain = 0.0f;
+    } run;
+    auto fits = [&](int frames, double step) __attribute__((always_inline)) {
+        const SampleBuffer& b = *currentBuffer;
+        return uncheckedRun(reader.position, step, frames, b, b.isLooping && reader.loopEnabled) == frames;
+    };
+    auto flush = [&]() __attribute__((always_inline)) {
+        if (run.frames == 0) return;
+        const SampleBuffer& b = *currentBuffer;
+        const GainRamp gain{run.chunkGain, run.ampGain, 0.0f, 0.0f};
+        const bool wraps = b.isLooping && reader.loopEnabled;
+        float* l = (run.direct ? left : sl) + run.at;
+        float* r = (run.direct ? right : sr) + run.at;
+        bool ranOut = false;
+        int passed = 0;
+        if (b.channelCount > 1) {
+            if (run.direct)
+                readSpan<true, Wide, true>(b, wraps, reader.position, run.step, gain, run.frames, l, r, ranOut, passed);
+            else
+                readSpan<true, Wide, false>(b, wraps, reader.position, run.step, gain, run.frames, l, r, ranOut, passed);
+        } else if (run.direct) {
+            readSpan<false, Wide, true>(b, wraps, reader.position, run.step, gain, run.frames, l, r, ranOut, passed);
+        } else {
+            readSpan<false, Wide, false>(b, wraps, reader.position, run.step, gain, run.frames, l, r, ranOut, passed);
+        }
+        run.frames = 0;
+    };
     for (int c = 0; c < count && c < maxChunks; ++c) {
         const ChunkSettings& s = chunks[c];
+        if (switchPending_) flush();  // the preparation may move to the pending buffer
         if (prep(s)) {
             finished = true;
             break;
@@ -584,8 +682,24 @@ BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int c
         r = record(s.juno);
         r.at = at;
         r.frames = s.frames;
+        const bool direct = r.filter == FilterMode::none;
+        if (currentBuffer && ampStepsLeft == 0) {
+            const double step = reader.increment * reader.pitchRatio;
+            if (run.frames > 0 && !(run.direct == direct && run.step == step && run.chunkGain == chunkGain &&
+                                    run.ampGain == ampGain))
+                flush();
+            if (fits(run.frames + s.frames, step)) {
+                if (run.frames == 0) run = {at, 0, direct, step, chunkGain, ampGain};
+                run.frames += s.frames;
+                r.emitted = s.frames;
+                at += s.frames;
+                continue;
+            }
+        }
+        flush();
         bool ranOut = false;
-        r.emitted = readChunk(s.frames, sl + at, sr + at, ranOut);
+        r.emitted = direct ? readChunk<Wide, true>(s.frames, left + at, right + at, ranOut)
+                           : readChunk<Wide, false>(s.frames, sl + at, sr + at, ranOut);
         at += s.frames;
         // A voice held after its sample ran out renders silence until it is released.
         if (ranOut && !holdWhenRunOut) {
@@ -593,24 +707,49 @@ BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int c
             break;
         }
     }
+    flush();
     filter(records, done, sl, sr);
-    addInto(left, sl, at);
-    addInto(right, sr, at);
+    for (int c = 0; c < done;) {
+        if (records[c].filter == FilterMode::none) {
+            ++c;
+            continue;
+        }
+        const int from = records[c].at;
+        int to = from + records[c].frames;
+        while (++c < done && records[c].filter != FilterMode::none) to = records[c].at + records[c].frames;
+        addInto(left + from, sl + from, to - from);
+        addInto(right + from, sr + from, to - from);
+    }
     return finished;
 }
 
 bool SamplerVoice::renderChunksBaseline(const ChunkSettings* chunks, int count, float* left, float* right,
                                         float* scratch, bool holdWhenRunOut) {
-    return renderChunksWith(chunks, count, left, right, scratch, holdWhenRunOut);
+    return renderChunksWith<false>(chunks, count, left, right, scratch, holdWhenRunOut);
 }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2,fma"))) bool SamplerVoice::renderChunksAVX2(const ChunkSettings* chunks, int count,
                                                                         float* left, float* right,
                                                                         float* scratch, bool holdWhenRunOut) {
-    return renderChunksWith(chunks, count, left, right, scratch, holdWhenRunOut);
+    return renderChunksWith<true>(chunks, count, left, right, scratch, holdWhenRunOut);
 }
 #endif
+
+void SamplerVoice::prefetch(int frames) const {
+    const SampleBuffer* b = currentBuffer;
+    if (!b || !b->samples || b->sampleCount < 1 || !(reader.position >= 0.0)) return;
+    const double count = b->sampleCount;
+    const double span = std::min(static_cast<double>(frames) * reader.increment * reader.pitchRatio + 2.0, count);
+    if (!(span >= 0.0) || !(reader.position < count)) return;
+    const auto from = static_cast<std::int64_t>(reader.position);
+    const auto to = static_cast<std::int64_t>(std::min(reader.position + span, count));
+    constexpr std::int64_t line = 64 / sizeof(float);
+    for (int c = 0; c < std::min(b->channelCount, 2); ++c) {
+        const float* d = b->samples.get() + c * b->sampleCount;
+        for (std::int64_t i = from & ~(line - 1); i < to; i += line) __builtin_prefetch(d + i, 0, 3);
+    }
+}
 
 bool SamplerVoice::wideKernelsAvailable() {
 #if defined(__x86_64__)

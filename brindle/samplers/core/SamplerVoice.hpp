@@ -83,6 +83,10 @@ public:
     bool renderChunks(const ChunkSettings* chunks, int count, float* left, float* right, float* scratch,
                       bool holdWhenRunOut);
 
+    // Asks the memory system for the sample data the next `frames` frames read, so a voice's data
+    // is on its way while another voice renders.
+    void prefetch(int frames) const;
+
     // Semitones a glide of `rate` seconds per octave moves in `frames` frames.
     static float glideStepFor(int frames, float sampleRate, float rate) {
         return (static_cast<float>(frames) / sampleRate) * 12.0f / rate;
@@ -139,11 +143,12 @@ private:
     void setFilters(double cutoff, double resonance, bool junoFilter);
     bool prep(const ChunkSettings& s);
     ChunkRecord record(bool junoFilter) const;
-    // Reads one chunk into the chunk buffer: frames the sample gives are written, the rest zeroed.
+    // Reads one chunk: frames the sample gives are written (added, with Accumulate), the rest
+    // zeroed (left alone); `Wide` is the AVX2 form.
+    template <bool Wide, bool Accumulate>
     int readChunk(int frames, float* left, float* right, bool& ranOut);
-    template <bool Stereo>
-    int read(int frames, float* left, float* right, bool& ranOut);
     void filter(const ChunkRecord* chunks, int count, float* left, float* right);
+    template <bool Wide>
     bool renderChunksWith(const ChunkSettings* chunks, int count, float* left, float* right, float* scratch,
                           bool holdWhenRunOut);
     bool renderChunksBaseline(const ChunkSettings*, int, float*, float*, float*, bool);
