@@ -640,40 +640,47 @@ BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int c
     float* sr = scratch + maxChunks * chunkSize;
     int done = 0, at = 0;
     bool finished = false;
+    // The frames to read next: one chunk, or several steady ones.
     struct {
         int at = 0, frames = 0;
         bool direct = false;
         double step = 0.0;
-        float chunkGain = 0.0f, ampGain = 0.0f;
+        GainRamp gain{};
+        int steps = 0;
     } run;
     auto fits = [&](int frames, double step) __attribute__((always_inline)) {
         const SampleBuffer& b = *currentBuffer;
         return uncheckedRun(reader.position, step, frames, b, b.isLooping && reader.loopEnabled) == frames;
     };
-    auto flush = [&]() __attribute__((always_inline)) {
-        if (run.frames == 0) return;
+    // Reads the run and moves the gain ramp on; answers the frames the sample gave.
+    auto flush = [&](bool& ranOut) __attribute__((always_inline)) {
         const SampleBuffer& b = *currentBuffer;
-        const GainRamp gain{run.chunkGain, run.ampGain, 0.0f, 0.0f};
         const bool wraps = b.isLooping && reader.loopEnabled;
         float* l = (run.direct ? left : sl) + run.at;
         float* r = (run.direct ? right : sr) + run.at;
-        bool ranOut = false;
-        int passed = 0;
-        if (b.channelCount > 1) {
-            if (run.direct)
-                readSpan<true, Wide, true>(b, wraps, reader.position, run.step, gain, run.frames, l, r, ranOut, passed);
-            else
-                readSpan<true, Wide, false>(b, wraps, reader.position, run.step, gain, run.frames, l, r, ranOut, passed);
-        } else if (run.direct) {
-            readSpan<false, Wide, true>(b, wraps, reader.position, run.step, gain, run.frames, l, r, ranOut, passed);
-        } else {
-            readSpan<false, Wide, false>(b, wraps, reader.position, run.step, gain, run.frames, l, r, ranOut, passed);
+        double& pos = reader.position;
+        int passed = 0, k;
+        if (b.channelCount > 1)
+            k = run.direct ? readSpan<true, Wide, true>(b, wraps, pos, run.step, run.gain, run.frames, l, r, ranOut, passed)
+                           : readSpan<true, Wide, false>(b, wraps, pos, run.step, run.gain, run.frames, l, r, ranOut, passed);
+        else
+            k = run.direct ? readSpan<false, Wide, true>(b, wraps, pos, run.step, run.gain, run.frames, l, r, ranOut, passed)
+                           : readSpan<false, Wide, false>(b, wraps, pos, run.step, run.gain, run.frames, l, r, ranOut, passed);
+        if (run.steps > 0) {
+            const int used = std::min(passed, run.steps);
+            ampGain = used == run.steps ? ampTarget : ampGain + static_cast<float>(used) * ampStep;
+            ampStepsLeft = run.steps - used;
         }
         run.frames = 0;
+        return k;
+    };
+    auto flushSteady = [&]() __attribute__((always_inline)) {
+        bool ranOut = false;
+        if (run.frames > 0) flush(ranOut);
     };
     for (int c = 0; c < count && c < maxChunks; ++c) {
         const ChunkSettings& s = chunks[c];
-        if (switchPending_) flush();  // the preparation may move to the pending buffer
+        if (switchPending_) flushSteady();  // the preparation may move to the pending buffer
         if (prep(s)) {
             finished = true;
             break;
@@ -683,23 +690,32 @@ BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int c
         r.at = at;
         r.frames = s.frames;
         const bool direct = r.filter == FilterMode::none;
-        if (currentBuffer && ampStepsLeft == 0) {
-            const double step = reader.increment * reader.pitchRatio;
-            if (run.frames > 0 && !(run.direct == direct && run.step == step && run.chunkGain == chunkGain &&
-                                    run.ampGain == ampGain))
-                flush();
-            if (fits(run.frames + s.frames, step)) {
-                if (run.frames == 0) run = {at, 0, direct, step, chunkGain, ampGain};
-                run.frames += s.frames;
-                r.emitted = s.frames;
-                at += s.frames;
-                continue;
-            }
-        }
-        flush();
         bool ranOut = false;
-        r.emitted = direct ? readChunk<Wide, true>(s.frames, left + at, right + at, ranOut)
-                           : readChunk<Wide, false>(s.frames, sl + at, sr + at, ranOut);
+        if (!currentBuffer) {
+            flushSteady();
+            if (!direct) fillZero<false>(sl + at, s.frames), fillZero<false>(sr + at, s.frames);
+            r.emitted = 0;
+            ranOut = true;
+        } else {
+            const double step = reader.increment * reader.pitchRatio;
+            const bool steady = ampStepsLeft == 0;
+            const bool extend = run.frames > 0 && steady && run.direct == direct && run.step == step &&
+                                run.gain.base == chunkGain && run.gain.start == ampGain &&
+                                fits(run.frames + s.frames, step);
+            if (!extend) {
+                flushSteady();
+                run.at = at;
+                run.direct = direct;
+                run.step = step;
+                run.gain = {chunkGain, ampGain, ampStep, static_cast<float>(ampStepsLeft)};
+                run.steps = ampStepsLeft;
+            }
+            run.frames += s.frames;
+            if (extend || (steady && fits(run.frames, step)))
+                r.emitted = s.frames;  // read with the run
+            else
+                r.emitted = flush(ranOut);
+        }
         at += s.frames;
         // A voice held after its sample ran out renders silence until it is released.
         if (ranOut && !holdWhenRunOut) {
@@ -707,7 +723,7 @@ BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int c
             break;
         }
     }
-    flush();
+    flushSteady();
     filter(records, done, sl, sr);
     for (int c = 0; c < done;) {
         if (records[c].filter == FilterMode::none) {
