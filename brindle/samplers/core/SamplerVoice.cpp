@@ -513,12 +513,18 @@ BR_INLINE d2 flushTiny(d2 v) {
 
 }  // namespace
 
-template <bool Wide, bool Accumulate>
-BR_INLINE int SamplerVoice::readChunk(int frames, float* left, float* right, bool& ranOut) {
+BR_INLINE void SamplerVoice::advanceRamp(int passed, int steps) {
+    if (steps < 1) return;
+    const int used = std::min(passed, steps);
+    ampGain = used == steps ? ampTarget : ampGain + static_cast<float>(used) * ampStep;
+    ampStepsLeft = steps - used;
+}
+
+int SamplerVoice::readChunk(int frames, float* left, float* right, bool& ranOut) {
     if (!currentBuffer) {
         ranOut = true;
-        fillZero<Accumulate>(left, frames);
-        fillZero<Accumulate>(right, frames);
+        fillZero<false>(left, frames);
+        fillZero<false>(right, frames);
         return 0;
     }
     const SampleBuffer& b = *currentBuffer;
@@ -528,13 +534,11 @@ BR_INLINE int SamplerVoice::readChunk(int frames, float* left, float* right, boo
     const double step = reader.increment * reader.pitchRatio;
     int passed = 0;
     const int k = b.channelCount > 1
-                      ? readSpan<true, Wide, Accumulate>(b, wraps, reader.position, step, gain, frames, left, right,
-                                                         ranOut, passed)
-                      : readSpan<false, Wide, Accumulate>(b, wraps, reader.position, step, gain, frames, left, right,
-                                                          ranOut, passed);
-    const int used = std::min(passed, steps);
-    ampGain = (steps > 0 && used == steps) ? ampTarget : ampGain + static_cast<float>(used) * ampStep;
-    ampStepsLeft = steps - used;
+                      ? readSpan<true, false, false>(b, wraps, reader.position, step, gain, frames, left, right, ranOut,
+                                                     passed)
+                      : readSpan<false, false, false>(b, wraps, reader.position, step, gain, frames, left, right,
+                                                      ranOut, passed);
+    advanceRamp(passed, steps);
     return k;
 }
 
@@ -620,7 +624,7 @@ bool SamplerVoice::getSamples(int sampleCount, float* left, float* right, bool j
     bool ranOut = false;
     for (int at = 0; at < sampleCount && !ranOut; at += capacity) {
         r.frames = std::min(capacity, sampleCount - at);
-        r.emitted = readChunk<false, false>(r.frames, buffer[0], buffer[1], ranOut);
+        r.emitted = readChunk(r.frames, buffer[0], buffer[1], ranOut);
         filter(&r, 1, buffer[0], buffer[1]);
         // Frames after the sample ran out are left as they were.
         addInto(left + at, buffer[0], r.emitted);
@@ -666,11 +670,7 @@ BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int c
         else
             k = run.direct ? readSpan<false, Wide, true>(b, wraps, pos, run.step, run.gain, run.frames, l, r, ranOut, passed)
                            : readSpan<false, Wide, false>(b, wraps, pos, run.step, run.gain, run.frames, l, r, ranOut, passed);
-        if (run.steps > 0) {
-            const int used = std::min(passed, run.steps);
-            ampGain = used == run.steps ? ampTarget : ampGain + static_cast<float>(used) * ampStep;
-            ampStepsLeft = run.steps - used;
-        }
+        advanceRamp(passed, run.steps);
         run.frames = 0;
         return k;
     };

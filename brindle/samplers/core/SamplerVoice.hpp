@@ -143,10 +143,10 @@ private:
     void setFilters(double cutoff, double resonance, bool junoFilter);
     bool prep(const ChunkSettings& s);
     ChunkRecord record(bool junoFilter) const;
-    // Reads one chunk: frames the sample gives are written (added, with Accumulate), the rest
-    // zeroed (left alone); `Wide` is the AVX2 form.
-    template <bool Wide, bool Accumulate>
+    // Reads one chunk into the chunk buffer: frames the sample gives are written, the rest zeroed.
     int readChunk(int frames, float* left, float* right, bool& ranOut);
+    // The gain ramp, `steps` steps long at the read, moved on by the `passed` frames read.
+    void advanceRamp(int passed, int steps);
     void filter(const ChunkRecord* chunks, int count, float* left, float* right);
     template <bool Wide>
     bool renderChunksWith(const ChunkSettings* chunks, int count, float* left, float* right, float* scratch,
