@@ -148,7 +148,7 @@ void SamplerVoice::stop() {
     pitchEnv.reset();
 }
 
-void SamplerVoice::rampTo(float value, int sampleCount, float reciprocal) {
+__attribute__((always_inline)) inline void SamplerVoice::rampTo(float value, int sampleCount, float reciprocal) {
     ampTarget = value;
     if (sampleCount >= 1 && value != ampGain) {
         ampStepsLeft = sampleCount;
@@ -161,7 +161,7 @@ void SamplerVoice::rampTo(float value, int sampleCount, float reciprocal) {
     }
 }
 
-void SamplerVoice::setFilters(double cutoff, double resonance, bool junoFilter) {
+__attribute__((always_inline)) inline void SamplerVoice::setFilters(double cutoff, double resonance, bool junoFilter) {
     if (junoFilter) {
         leftJunoFilter.setParameters(cutoff, resonance);
         rightJunoFilter.copyParameters(leftJunoFilter);
@@ -280,7 +280,7 @@ bool SamplerVoice::prepToGetSamples(int sampleCount, float masterVolume, float p
     return prep(s);
 }
 
-SamplerVoice::ChunkRecord SamplerVoice::record(bool junoFilter) const {
+__attribute__((always_inline)) inline SamplerVoice::ChunkRecord SamplerVoice::record(bool junoFilter) const {
     ChunkRecord r{};
     if (!filterActive) return r;
     r.filter = junoFilter ? FilterMode::juno : FilterMode::lowPass;
