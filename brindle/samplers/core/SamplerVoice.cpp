@@ -415,18 +415,19 @@ BR_INLINE void interpolateRun(const float* dl, const float* dr, double pos, doub
             put8<Accumulate>(outR + j, Stereo ? channel(dr) : l);
         }
     };
-    Reach reach = Reach::scattered;
+    // Without AVX2 the eight-frame vectors are split and spilled to memory; the baseline form
+    // reads frame by frame, every frame still from the run's start.
     if constexpr (Wide) {
         // The last group's loads reach 17 values past its first frame.
-        if (count >= 8 && step <= 2.0 && base + static_cast<std::int64_t>(f0 + (count - 8) * step) + 17 <= frameCount)
-            reach = step <= 1.0 ? Reach::near8 : Reach::near16;
+        const bool near =
+            count >= 8 && step <= 2.0 && base + static_cast<std::int64_t>(f0 + (count - 8) * step) + 17 <= frameCount;
+        if (near && step <= 1.0)
+            groups(std::integral_constant<Reach, Reach::near8>{});
+        else if (near)
+            groups(std::integral_constant<Reach, Reach::near16>{});
+        else
+            groups(std::integral_constant<Reach, Reach::scattered>{});
     }
-    if (reach == Reach::near8)
-        groups(std::integral_constant<Reach, Reach::near8>{});
-    else if (reach == Reach::near16)
-        groups(std::integral_constant<Reach, Reach::near16>{});
-    else
-        groups(std::integral_constant<Reach, Reach::scattered>{});
     for (; j < count; ++j) {
         const double p = f0 + static_cast<double>(j) * step;
         const auto i = static_cast<std::int32_t>(p);
