@@ -303,6 +303,7 @@ using i4 = std::int32_t __attribute__((vector_size(16)));
 using i8 = std::int32_t __attribute__((vector_size(32)));
 
 using u4 = std::uint64_t __attribute__((vector_size(32)));
+using u2 = std::uint64_t __attribute__((vector_size(16)));
 
 BR_INLINE std::uint64_t pair(const float* p) {
     std::uint64_t v;
@@ -338,6 +339,11 @@ BR_INLINE int uncheckedRun(double pos, double step, int remaining, const SampleB
 struct GainRamp {
     float base, start, step, steps;
     BR_INLINE float at(int k) const { return base * (start + std::min(static_cast<float>(k + 1), steps) * step); }
+    BR_INLINE f4 at4(int k) const {
+        f4 n = static_cast<float>(k + 1) + f4{0, 1, 2, 3};
+        n = n < steps ? n : steps;
+        return base * (start + n * step);
+    }
     BR_INLINE f8 at8(int k) const {
         f8 n = static_cast<float>(k + 1) + f8{0, 1, 2, 3, 4, 5, 6, 7};
         n = n < steps ? n : steps;
@@ -415,9 +421,40 @@ BR_INLINE void interpolateRun(const float* dl, const float* dr, double pos, doub
             put8<Accumulate>(outR + j, Stereo ? channel(dr) : l);
         }
     };
-    // Without AVX2 the eight-frame vectors are split and spilled to memory; the baseline form
-    // reads frame by frame, every frame still from the run's start.
-    if constexpr (Wide) {
+    // Without AVX2 eight-frame vectors are split and spilled to memory: the baseline form reads
+    // four frames at a time.
+    if constexpr (!Wide) {
+        for (; j + 4 <= count; j += 4) {
+            const double jd = j;
+            const d2 lo = f0 + (jd + d2{0, 1}) * step;
+            const d2 hi = f0 + (jd + d2{2, 3}) * step;
+            const std::int32_t i0 = static_cast<std::int32_t>(lo[0]), i1 = static_cast<std::int32_t>(lo[1]);
+            const std::int32_t i2 = static_cast<std::int32_t>(hi[0]), i3 = static_cast<std::int32_t>(hi[1]);
+            const f4 t = {static_cast<float>(lo[0] - i0), static_cast<float>(lo[1] - i1),
+                          static_cast<float>(hi[0] - i2), static_cast<float>(hi[1] - i3)};
+            const f4 g = gain.at4(k0 + j);
+            auto channel = [&](const float* d) __attribute__((always_inline)) {
+                const u2 p01 = {pair(d + i0), pair(d + i1)}, p23 = {pair(d + i2), pair(d + i3)};
+                f4 l, h;
+                std::memcpy(&l, &p01, sizeof l);
+                std::memcpy(&h, &p23, sizeof h);
+                const f4 a = __builtin_shufflevector(l, h, 0, 2, 4, 6);
+                const f4 b = __builtin_shufflevector(l, h, 1, 3, 5, 7);
+                return (a + t * (b - a)) * g;
+            };
+            auto put4 = [](float* p, f4 v) __attribute__((always_inline)) {
+                if constexpr (Accumulate) {
+                    f4 o;
+                    std::memcpy(&o, p, sizeof o);
+                    v = o + v;
+                }
+                std::memcpy(p, &v, sizeof v);
+            };
+            const f4 l = channel(dl);
+            put4(outL + j, l);
+            put4(outR + j, Stereo ? channel(dr) : l);
+        }
+    } else {
         // The last group's loads reach 17 values past its first frame.
         const bool near =
             count >= 8 && step <= 2.0 && base + static_cast<std::int64_t>(f0 + (count - 8) * step) + 17 <= frameCount;
