@@ -11,11 +11,12 @@
 namespace BrindleCore {
 
 // One note of the sampler: an interpolated, looping read of one sample with amplitude, filter and
-// pitch envelopes, glide and its own vibrato. A block of chunks renders in three passes: the
-// sample is read into a chunk buffer (single precision, positions computed from each run's start
-// so the loop vectorises), the filter runs over that buffer with its state held in registers (in
-// double precision), and the buffer is added to the output. The passes have an AVX2/FMA form,
-// chosen once by a CPU check; other CPUs run the baseline form of the same code.
+// pitch envelopes, glide and its own vibrato. A block of chunks renders in up to three passes:
+// the sample is read (single precision, positions computed from each run's start so the loop
+// vectorises; chunks with a steady gain and pitch read as one run), straight into the output
+// when no filter is on, otherwise into a chunk buffer that the filter runs over with its state
+// held in registers (in double precision) before it is added to the output. The passes have an
+// AVX2/FMA form, chosen once by a CPU check; other CPUs run the baseline form.
 class SamplerVoice {
 public:
     static constexpr int chunkSize = 16;
