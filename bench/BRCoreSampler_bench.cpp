@@ -1,7 +1,9 @@
 // The sampler core rendering 64 voices of stereo 44.1 kHz samples in 256-frame cycles, beside a
 // plain linear-interpolation loop over the same data and the same voices through the sampler
-// kernel (the node's render path). Read the voice_frame counter: time per voice per frame.
+// kernel (the node's render path), and the core in the form CPUs without AVX2 run. Read the
+// voice_frame counter: time per voice per frame.
 #include "brindle/samplers/core/BRCoreSampler.hpp"
+#include "brindle/samplers/core/SamplerVoice.hpp"
 #include "brindle/samplers/sampler/BRSamplerDSP.hpp"
 
 #include <benchmark/benchmark.h>
@@ -105,6 +107,16 @@ void samplerCore(benchmark::State& state, bool filter) {
 void BM_SamplerCoreFilterOff(benchmark::State& state) { samplerCore(state, false); }
 void BM_SamplerCoreFilterOn(benchmark::State& state) { samplerCore(state, true); }
 
+// The form CPUs without AVX2 run.
+void samplerCoreBaseline(benchmark::State& state, bool filter) {
+    const bool saved = BrindleCore::SamplerVoice::useWideKernels;
+    BrindleCore::SamplerVoice::useWideKernels = false;
+    samplerCore(state, filter);
+    BrindleCore::SamplerVoice::useWideKernels = saved;
+}
+void BM_SamplerCoreBaselineFilterOff(benchmark::State& state) { samplerCoreBaseline(state, false); }
+void BM_SamplerCoreBaselineFilterOn(benchmark::State& state) { samplerCoreBaseline(state, true); }
+
 // The same voices and settings through the kernel's render call, filter on.
 void BM_SamplerNodeFilterOn(benchmark::State& state) {
     BRSamplerDSP dsp;
@@ -176,3 +188,5 @@ BENCHMARK(BM_PlainLinearInterpolation);
 BENCHMARK(BM_SamplerCoreFilterOff);
 BENCHMARK(BM_SamplerCoreFilterOn);
 BENCHMARK(BM_SamplerNodeFilterOn);
+BENCHMARK(BM_SamplerCoreBaselineFilterOff);
+BENCHMARK(BM_SamplerCoreBaselineFilterOn);

@@ -267,13 +267,23 @@ void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right,
     }
     const bool muted = voicesMuted;
     const bool keepRunOut = isMonophonic && isLegato;
-    for (auto& v : data_->voice) {
+    auto& voices = data_->voice;
+    int active[voiceCount], activeCount = 0;
+    for (int i = 0; i < voiceCount; ++i) {
+        SamplerVoice& v = voices[i];
         v.restartVoiceLFO = restartVoiceLFO;
         if (v.noteNumber < 0) continue;
-        if (muted) {
+        if (muted)
             v.stop();
-            continue;
-        }
+        else
+            active[activeCount++] = i;
+    }
+    // A voice's data is fetched while the voices before it render.
+    constexpr int ahead = 1;
+    for (int k = 0; k < std::min(ahead, activeCount); ++k) voices[active[k]].prefetch(static_cast<int>(sampleCount));
+    for (int k = 0; k < activeCount; ++k) {
+        if (k + ahead < activeCount) voices[active[k + ahead]].prefetch(static_cast<int>(sampleCount));
+        SamplerVoice& v = voices[active[k]];
         // A mono legato voice whose sample ran out stays held, silent, until it is released.
         if (v.renderChunks(settings, static_cast<int>(chunks), left, right, data_->scratch.data(), keepRunOut))
             v.stop();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace BrindleCore {
 
@@ -147,7 +148,7 @@ void SamplerVoice::stop() {
     pitchEnv.reset();
 }
 
-void SamplerVoice::rampTo(float value, int sampleCount, float reciprocal) {
+__attribute__((always_inline)) inline void SamplerVoice::rampTo(float value, int sampleCount, float reciprocal) {
     ampTarget = value;
     if (sampleCount >= 1 && value != ampGain) {
         ampStepsLeft = sampleCount;
@@ -160,7 +161,7 @@ void SamplerVoice::rampTo(float value, int sampleCount, float reciprocal) {
     }
 }
 
-void SamplerVoice::setFilters(double cutoff, double resonance, bool junoFilter) {
+__attribute__((always_inline)) inline void SamplerVoice::setFilters(double cutoff, double resonance, bool junoFilter) {
     if (junoFilter) {
         leftJunoFilter.setParameters(cutoff, resonance);
         rightJunoFilter.copyParameters(leftJunoFilter);
@@ -279,7 +280,7 @@ bool SamplerVoice::prepToGetSamples(int sampleCount, float masterVolume, float p
     return prep(s);
 }
 
-SamplerVoice::ChunkRecord SamplerVoice::record(bool junoFilter) const {
+__attribute__((always_inline)) inline SamplerVoice::ChunkRecord SamplerVoice::record(bool junoFilter) const {
     ChunkRecord r{};
     if (!filterActive) return r;
     r.filter = junoFilter ? FilterMode::juno : FilterMode::lowPass;
@@ -299,8 +300,10 @@ using f4 = float __attribute__((vector_size(16)));
 using d4 = double __attribute__((vector_size(32)));
 using d2 = double __attribute__((vector_size(16)));
 using i4 = std::int32_t __attribute__((vector_size(16)));
+using i8 = std::int32_t __attribute__((vector_size(32)));
 
 using u4 = std::uint64_t __attribute__((vector_size(32)));
+using u2 = std::uint64_t __attribute__((vector_size(16)));
 
 BR_INLINE std::uint64_t pair(const float* p) {
     std::uint64_t v;
@@ -336,6 +339,11 @@ BR_INLINE int uncheckedRun(double pos, double step, int remaining, const SampleB
 struct GainRamp {
     float base, start, step, steps;
     BR_INLINE float at(int k) const { return base * (start + std::min(static_cast<float>(k + 1), steps) * step); }
+    BR_INLINE f4 at4(int k) const {
+        f4 n = static_cast<float>(k + 1) + f4{0, 1, 2, 3};
+        n = n < steps ? n : steps;
+        return base * (start + n * step);
+    }
     BR_INLINE f8 at8(int k) const {
         f8 n = static_cast<float>(k + 1) + f8{0, 1, 2, 3, 4, 5, 6, 7};
         n = n < steps ? n : steps;
@@ -343,39 +351,119 @@ struct GainRamp {
     }
 };
 
+// How a run finds the two neighbours of its frames, eight frames at a time.
+enum class Reach : std::uint8_t {
+    scattered,  // one 64-bit load per frame
+    near8,      // steps of at most one frame: the eight frames lie in nine values from the first
+    near16,     // steps of at most two frames: seventeen values
+};
+
+template <bool Accumulate>
+BR_INLINE void put8(float* p, f8 v) {
+    store8(p, Accumulate ? load8(p) + v : v);
+}
+template <bool Accumulate>
+BR_INLINE void put1(float* p, float v) {
+    *p = Accumulate ? *p + v : v;
+}
+
 // Reads `count` frames from pos, all of them inside the data: positions are the run's start plus
 // j steps, a 32-bit index relative to the start's frame, so no frame waits for the one before.
-template <bool Stereo>
+// With Wide (the AVX2 form), a short step reads each group of frames with two or four contiguous
+// loads and a permute instead of sixteen scattered ones; `frameCount` bounds those loads.
+// Accumulate adds into the output instead of writing it.
+template <bool Stereo, bool Wide, bool Accumulate>
 BR_INLINE void interpolateRun(const float* dl, const float* dr, double pos, double step, int count, float* outL,
-                              float* outR, int k0, const GainRamp& gain) {
+                              float* outR, int k0, const GainRamp& gain, std::int64_t frameCount) {
     const auto base = static_cast<std::int64_t>(pos);
     const double f0 = pos - static_cast<double>(base);
     dl += base;
     dr += base;
     int j = 0;
-    for (; j + 8 <= count; j += 8) {
-        const double jd = j;
-        const d4 lo = f0 + (jd + d4{0, 1, 2, 3}) * step;
-        const d4 hi = f0 + (jd + d4{4, 5, 6, 7}) * step;
-        const i4 il = __builtin_convertvector(lo, i4), ih = __builtin_convertvector(hi, i4);
-        const f4 tl = __builtin_convertvector(lo - __builtin_convertvector(il, d4), f4);
-        const f4 th = __builtin_convertvector(hi - __builtin_convertvector(ih, d4), f4);
-        const f8 t = __builtin_shufflevector(tl, th, 0, 1, 2, 3, 4, 5, 6, 7);
-        const f8 g = gain.at8(k0 + j);
-        auto channel = [&](const float* d) __attribute__((always_inline)) {
-            // Each frame's two neighbours are one 64-bit load.
-            const u4 lo = {pair(d + il[0]), pair(d + il[1]), pair(d + il[2]), pair(d + il[3])};
-            const u4 hi = {pair(d + ih[0]), pair(d + ih[1]), pair(d + ih[2]), pair(d + ih[3])};
-            f8 l, h;
-            std::memcpy(&l, &lo, sizeof l);
-            std::memcpy(&h, &hi, sizeof h);
-            const f8 a = __builtin_shufflevector(l, h, 0, 2, 4, 6, 8, 10, 12, 14);
-            const f8 b = __builtin_shufflevector(l, h, 1, 3, 5, 7, 9, 11, 13, 15);
-            return (a + t * (b - a)) * g;
-        };
-        const f8 l = channel(dl);
-        store8(outL + j, l);
-        store8(outR + j, Stereo ? channel(dr) : l);
+    auto groups = [&](auto reach) __attribute__((always_inline)) {
+        constexpr Reach R = decltype(reach)::value;
+        for (; j + 8 <= count; j += 8) {
+            const double jd = j;
+            const d4 lo = f0 + (jd + d4{0, 1, 2, 3}) * step;
+            const d4 hi = f0 + (jd + d4{4, 5, 6, 7}) * step;
+            const i4 il = __builtin_convertvector(lo, i4), ih = __builtin_convertvector(hi, i4);
+            const f4 tl = __builtin_convertvector(lo - __builtin_convertvector(il, d4), f4);
+            const f4 th = __builtin_convertvector(hi - __builtin_convertvector(ih, d4), f4);
+            const f8 t = __builtin_shufflevector(tl, th, 0, 1, 2, 3, 4, 5, 6, 7);
+            const f8 g = gain.at8(k0 + j);
+            auto channel = [&](const float* d) __attribute__((always_inline)) {
+                f8 a, b;
+                if constexpr (R == Reach::scattered) {
+                    // Each frame's two neighbours are one 64-bit load.
+                    const u4 lo = {pair(d + il[0]), pair(d + il[1]), pair(d + il[2]), pair(d + il[3])};
+                    const u4 hi = {pair(d + ih[0]), pair(d + ih[1]), pair(d + ih[2]), pair(d + ih[3])};
+                    f8 l, h;
+                    std::memcpy(&l, &lo, sizeof l);
+                    std::memcpy(&h, &hi, sizeof h);
+                    a = __builtin_shufflevector(l, h, 0, 2, 4, 6, 8, 10, 12, 14);
+                    b = __builtin_shufflevector(l, h, 1, 3, 5, 7, 9, 11, 13, 15);
+                } else {
+                    const std::int32_t first = il[0];
+                    const i8 rel = __builtin_shufflevector(il, ih, 0, 1, 2, 3, 4, 5, 6, 7) - first;
+                    const float* p = d + first;
+                    a = __builtin_shuffle(load8(p), rel);
+                    b = __builtin_shuffle(load8(p + 1), rel);
+                    if constexpr (R == Reach::near16) {
+                        const i8 far = rel > 7;
+                        a = far ? __builtin_shuffle(load8(p + 8), rel) : a;
+                        b = far ? __builtin_shuffle(load8(p + 9), rel) : b;
+                    }
+                }
+                return (a + t * (b - a)) * g;
+            };
+            const f8 l = channel(dl);
+            put8<Accumulate>(outL + j, l);
+            put8<Accumulate>(outR + j, Stereo ? channel(dr) : l);
+        }
+    };
+    // Without AVX2 eight-frame vectors are split and spilled to memory: the baseline form reads
+    // four frames at a time.
+    if constexpr (!Wide) {
+        for (; j + 4 <= count; j += 4) {
+            const double jd = j;
+            const d2 lo = f0 + (jd + d2{0, 1}) * step;
+            const d2 hi = f0 + (jd + d2{2, 3}) * step;
+            const std::int32_t i0 = static_cast<std::int32_t>(lo[0]), i1 = static_cast<std::int32_t>(lo[1]);
+            const std::int32_t i2 = static_cast<std::int32_t>(hi[0]), i3 = static_cast<std::int32_t>(hi[1]);
+            const f4 t = {static_cast<float>(lo[0] - i0), static_cast<float>(lo[1] - i1),
+                          static_cast<float>(hi[0] - i2), static_cast<float>(hi[1] - i3)};
+            const f4 g = gain.at4(k0 + j);
+            auto channel = [&](const float* d) __attribute__((always_inline)) {
+                const u2 p01 = {pair(d + i0), pair(d + i1)}, p23 = {pair(d + i2), pair(d + i3)};
+                f4 l, h;
+                std::memcpy(&l, &p01, sizeof l);
+                std::memcpy(&h, &p23, sizeof h);
+                const f4 a = __builtin_shufflevector(l, h, 0, 2, 4, 6);
+                const f4 b = __builtin_shufflevector(l, h, 1, 3, 5, 7);
+                return (a + t * (b - a)) * g;
+            };
+            auto put4 = [](float* p, f4 v) __attribute__((always_inline)) {
+                if constexpr (Accumulate) {
+                    f4 o;
+                    std::memcpy(&o, p, sizeof o);
+                    v = o + v;
+                }
+                std::memcpy(p, &v, sizeof v);
+            };
+            const f4 l = channel(dl);
+            put4(outL + j, l);
+            put4(outR + j, Stereo ? channel(dr) : l);
+        }
+    } else {
+        // The last group's loads reach 17 values past its first frame.
+        const bool near =
+            count >= 8 && step <= 2.0 && base + static_cast<std::int64_t>(f0 + (count - 8) * step) + 17 <= frameCount;
+        if (near && step <= 1.0)
+            groups(std::integral_constant<Reach, Reach::near8>{});
+        else if (near)
+            groups(std::integral_constant<Reach, Reach::near16>{});
+        else
+            groups(std::integral_constant<Reach, Reach::scattered>{});
     }
     for (; j < count; ++j) {
         const double p = f0 + static_cast<double>(j) * step;
@@ -383,43 +471,36 @@ BR_INLINE void interpolateRun(const float* dl, const float* dr, double pos, doub
         const float t = static_cast<float>(p - static_cast<double>(i));
         const float g = gain.at(k0 + j);
         const float l = (dl[i] + t * (dl[i + 1] - dl[i])) * g;
-        outL[j] = l;
-        outR[j] = Stereo ? (dr[i] + t * (dr[i + 1] - dr[i])) * g : l;
+        put1<Accumulate>(outL + j, l);
+        put1<Accumulate>(outR + j, Stereo ? (dr[i] + t * (dr[i + 1] - dr[i])) * g : l);
     }
 }
 
+template <bool Accumulate>
 BR_INLINE void fillZero(float* p, int n) {
-    for (int k = 0; k < n; ++k) p[k] = 0.0f;
+    if constexpr (!Accumulate)
+        for (int k = 0; k < n; ++k) p[k] = 0.0f;
 }
 
-// A filter history smaller than this is silence; flushing it keeps a decayed filter out of
-// subnormal numbers whatever the caller's floating-point mode.
-BR_INLINE d2 flushTiny(d2 v) {
-    const d2 magnitude = v < 0.0 ? -v : v;
-    return magnitude < 1e-30 ? d2{0, 0} : v;
-}
-
-}  // namespace
-
-template <bool Stereo>
-BR_INLINE int SamplerVoice::read(int frames, float* outL, float* outR, bool& ranOut) {
-    SampleBuffer* b = currentBuffer;
-    const int steps = ampStepsLeft;
-    const GainRamp gain{chunkGain, ampGain, ampStep, static_cast<float>(steps)};
-    const float* dataL = b->samples.get();
-    const std::int64_t count = b->sampleCount;
+// Reads `frames` frames of `b` from pos on at `step` and `gain` into the outputs (added to them
+// with Accumulate); frames after the sample runs out are zeroed (left alone with Accumulate).
+// Returns the frames the sample gave; `passed` is the frames the gain ramp moved through.
+template <bool Stereo, bool Wide, bool Accumulate>
+BR_INLINE int readSpan(const SampleBuffer& b, bool wraps, double& position, double step, const GainRamp& gain,
+                       int frames, float* outL, float* outR, bool& ranOut, int& passed) {
+    const float* dataL = b.samples.get();
+    const std::int64_t count = b.sampleCount;
     const float* dataR = Stereo ? dataL + count : dataL;
-    const bool wraps = b->isLooping && reader.loopEnabled;
-    const double step = reader.increment * reader.pitchRatio;
-    const double endPoint = b->endPoint;
-    const double loopStart = b->loopStartPoint, loopEnd = b->loopEndPoint;
+    const double endPoint = b.endPoint;
+    const double loopStart = b.loopStartPoint, loopEnd = b.loopEndPoint;
 
-    double pos = reader.position;
-    int k = 0, passed = frames;  // frames the gain ramp moved through
+    double pos = position;
+    int k = 0;
+    passed = frames;
     while (k < frames) {
-        const int run = uncheckedRun(pos, step, frames - k, *b, wraps);
+        const int run = uncheckedRun(pos, step, frames - k, b, wraps);
         if (run > 0) {
-            interpolateRun<Stereo>(dataL, dataR, pos, step, run, outL + k, outR + k, k, gain);
+            interpolateRun<Stereo, Wide, Accumulate>(dataL, dataR, pos, step, run, outL + k, outR + k, k, gain, count);
             pos += static_cast<double>(run) * step;
             k += run;
             if (k >= frames) break;
@@ -451,29 +532,52 @@ BR_INLINE int SamplerVoice::read(int frames, float* outL, float* outR, bool& ran
             const double length = loopEnd - loopStart;
             if (pos > loopEnd && length > 0.0) pos = loopStart + std::fmod(pos - loopStart, length);
         }
-        outL[k] = l;
-        outR[k] = Stereo ? r : l;
+        put1<Accumulate>(outL + k, l);
+        put1<Accumulate>(outR + k, Stereo ? r : l);
         ++k;
     }
-    fillZero(outL + k, frames - k);
-    fillZero(outR + k, frames - k);
-
-    reader.position = pos;
-    const int used = std::min(passed, steps);
-    ampGain = (steps > 0 && used == steps) ? ampTarget : ampGain + static_cast<float>(used) * ampStep;
-    ampStepsLeft = steps - used;
+    fillZero<Accumulate>(outL + k, frames - k);
+    fillZero<Accumulate>(outR + k, frames - k);
+    position = pos;
     return k;
 }
 
-BR_INLINE int SamplerVoice::readChunk(int frames, float* left, float* right, bool& ranOut) {
+// A filter history smaller than this is silence; flushing it keeps a decayed filter out of
+// subnormal numbers whatever the caller's floating-point mode.
+BR_INLINE d2 flushTiny(d2 v) {
+    const d2 magnitude = v < 0.0 ? -v : v;
+    return magnitude < 1e-30 ? d2{0, 0} : v;
+}
+
+}  // namespace
+
+BR_INLINE void SamplerVoice::advanceRamp(int passed, int steps) {
+    if (steps < 1) return;
+    const int used = std::min(passed, steps);
+    ampGain = used == steps ? ampTarget : ampGain + static_cast<float>(used) * ampStep;
+    ampStepsLeft = steps - used;
+}
+
+int SamplerVoice::readChunk(int frames, float* left, float* right, bool& ranOut) {
     if (!currentBuffer) {
         ranOut = true;
-        fillZero(left, frames);
-        fillZero(right, frames);
+        fillZero<false>(left, frames);
+        fillZero<false>(right, frames);
         return 0;
     }
-    return currentBuffer->channelCount > 1 ? read<true>(frames, left, right, ranOut)
-                                           : read<false>(frames, left, right, ranOut);
+    const SampleBuffer& b = *currentBuffer;
+    const int steps = ampStepsLeft;
+    const GainRamp gain{chunkGain, ampGain, ampStep, static_cast<float>(steps)};
+    const bool wraps = b.isLooping && reader.loopEnabled;
+    const double step = reader.increment * reader.pitchRatio;
+    int passed = 0;
+    const int k = b.channelCount > 1
+                      ? readSpan<true, false, false>(b, wraps, reader.position, step, gain, frames, left, right, ranOut,
+                                                     passed)
+                      : readSpan<false, false, false>(b, wraps, reader.position, step, gain, frames, left, right,
+                                                      ranOut, passed);
+    advanceRamp(passed, steps);
+    return k;
 }
 
 // Both channels side by side in one register pair; the coefficients change per chunk, the state
@@ -567,6 +671,10 @@ bool SamplerVoice::getSamples(int sampleCount, float* left, float* right, bool j
     return ranOut;
 }
 
+// Chunks without a filter are read straight into the output; filtered ones go through the chunk
+// buffer. Consecutive chunks with a steady gain and step that stay inside the data are read as
+// one run once the run ends: nothing a later chunk's preparation changes is read by it.
+template <bool Wide>
 BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int count, float* left, float* right,
                                               float* scratch, bool holdWhenRunOut) {
     ChunkRecord records[maxChunks];
@@ -574,8 +682,43 @@ BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int c
     float* sr = scratch + maxChunks * chunkSize;
     int done = 0, at = 0;
     bool finished = false;
+    // The frames to read next: one chunk, or several steady ones.
+    struct {
+        int at = 0, frames = 0;
+        bool direct = false;
+        double step = 0.0;
+        GainRamp gain{};
+        int steps = 0;
+    } run;
+    auto fits = [&](int frames, double step) __attribute__((always_inline)) {
+        const SampleBuffer& b = *currentBuffer;
+        return uncheckedRun(reader.position, step, frames, b, b.isLooping && reader.loopEnabled) == frames;
+    };
+    // Reads the run and moves the gain ramp on; answers the frames the sample gave.
+    auto flush = [&](bool& ranOut) __attribute__((always_inline)) {
+        const SampleBuffer& b = *currentBuffer;
+        const bool wraps = b.isLooping && reader.loopEnabled;
+        float* l = (run.direct ? left : sl) + run.at;
+        float* r = (run.direct ? right : sr) + run.at;
+        double& pos = reader.position;
+        int passed = 0, k;
+        if (b.channelCount > 1)
+            k = run.direct ? readSpan<true, Wide, true>(b, wraps, pos, run.step, run.gain, run.frames, l, r, ranOut, passed)
+                           : readSpan<true, Wide, false>(b, wraps, pos, run.step, run.gain, run.frames, l, r, ranOut, passed);
+        else
+            k = run.direct ? readSpan<false, Wide, true>(b, wraps, pos, run.step, run.gain, run.frames, l, r, ranOut, passed)
+                           : readSpan<false, Wide, false>(b, wraps, pos, run.step, run.gain, run.frames, l, r, ranOut, passed);
+        advanceRamp(passed, run.steps);
+        run.frames = 0;
+        return k;
+    };
+    auto flushSteady = [&]() __attribute__((always_inline)) {
+        bool ranOut = false;
+        if (run.frames > 0) flush(ranOut);
+    };
     for (int c = 0; c < count && c < maxChunks; ++c) {
         const ChunkSettings& s = chunks[c];
+        if (switchPending_) flushSteady();  // the preparation may move to the pending buffer
         if (prep(s)) {
             finished = true;
             break;
@@ -584,8 +727,33 @@ BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int c
         r = record(s.juno);
         r.at = at;
         r.frames = s.frames;
+        const bool direct = r.filter == FilterMode::none;
         bool ranOut = false;
-        r.emitted = readChunk(s.frames, sl + at, sr + at, ranOut);
+        if (!currentBuffer) {
+            flushSteady();
+            if (!direct) fillZero<false>(sl + at, s.frames), fillZero<false>(sr + at, s.frames);
+            r.emitted = 0;
+            ranOut = true;
+        } else {
+            const double step = reader.increment * reader.pitchRatio;
+            const bool steady = ampStepsLeft == 0;
+            const bool extend = run.frames > 0 && steady && run.direct == direct && run.step == step &&
+                                run.gain.base == chunkGain && run.gain.start == ampGain &&
+                                fits(run.frames + s.frames, step);
+            if (!extend) {
+                flushSteady();
+                run.at = at;
+                run.direct = direct;
+                run.step = step;
+                run.gain = {chunkGain, ampGain, ampStep, static_cast<float>(ampStepsLeft)};
+                run.steps = ampStepsLeft;
+            }
+            run.frames += s.frames;
+            if (extend || (steady && fits(run.frames, step)))
+                r.emitted = s.frames;  // read with the run
+            else
+                r.emitted = flush(ranOut);
+        }
         at += s.frames;
         // A voice held after its sample ran out renders silence until it is released.
         if (ranOut && !holdWhenRunOut) {
@@ -593,24 +761,49 @@ BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int c
             break;
         }
     }
+    flushSteady();
     filter(records, done, sl, sr);
-    addInto(left, sl, at);
-    addInto(right, sr, at);
+    for (int c = 0; c < done;) {
+        if (records[c].filter == FilterMode::none) {
+            ++c;
+            continue;
+        }
+        const int from = records[c].at;
+        int to = from + records[c].frames;
+        while (++c < done && records[c].filter != FilterMode::none) to = records[c].at + records[c].frames;
+        addInto(left + from, sl + from, to - from);
+        addInto(right + from, sr + from, to - from);
+    }
     return finished;
 }
 
 bool SamplerVoice::renderChunksBaseline(const ChunkSettings* chunks, int count, float* left, float* right,
                                         float* scratch, bool holdWhenRunOut) {
-    return renderChunksWith(chunks, count, left, right, scratch, holdWhenRunOut);
+    return renderChunksWith<false>(chunks, count, left, right, scratch, holdWhenRunOut);
 }
 
 #if defined(__x86_64__)
 __attribute__((target("avx2,fma"))) bool SamplerVoice::renderChunksAVX2(const ChunkSettings* chunks, int count,
                                                                         float* left, float* right,
                                                                         float* scratch, bool holdWhenRunOut) {
-    return renderChunksWith(chunks, count, left, right, scratch, holdWhenRunOut);
+    return renderChunksWith<true>(chunks, count, left, right, scratch, holdWhenRunOut);
 }
 #endif
+
+void SamplerVoice::prefetch(int frames) const {
+    const SampleBuffer* b = currentBuffer;
+    if (!b || !b->samples || b->sampleCount < 1 || !(reader.position >= 0.0)) return;
+    const double count = b->sampleCount;
+    const double span = std::min(static_cast<double>(frames) * reader.increment * reader.pitchRatio + 2.0, count);
+    if (!(span >= 0.0) || !(reader.position < count)) return;
+    const auto from = static_cast<std::int64_t>(reader.position);
+    const auto to = static_cast<std::int64_t>(std::min(reader.position + span, count));
+    constexpr std::int64_t line = 64 / sizeof(float);
+    for (int c = 0; c < std::min(b->channelCount, 2); ++c) {
+        const float* d = b->samples.get() + c * b->sampleCount;
+        for (std::int64_t i = from & ~(line - 1); i < to; i += line) __builtin_prefetch(d + i, 0, 3);
+    }
+}
 
 bool SamplerVoice::wideKernelsAvailable() {
 #if defined(__x86_64__)

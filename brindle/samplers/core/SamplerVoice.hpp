@@ -11,11 +11,12 @@
 namespace BrindleCore {
 
 // One note of the sampler: an interpolated, looping read of one sample with amplitude, filter and
-// pitch envelopes, glide and its own vibrato. A block of chunks renders in three passes: the
-// sample is read into a chunk buffer (single precision, positions computed from each run's start
-// so the loop vectorises), the filter runs over that buffer with its state held in registers (in
-// double precision), and the buffer is added to the output. The passes have an AVX2/FMA form,
-// chosen once by a CPU check; other CPUs run the baseline form of the same code.
+// pitch envelopes, glide and its own vibrato. A block of chunks renders in up to three passes:
+// the sample is read (single precision, positions computed from each run's start so the loop
+// vectorises; chunks with a steady gain and pitch read as one run), straight into the output
+// when no filter is on, otherwise into a chunk buffer that the filter runs over with its state
+// held in registers (in double precision) before it is added to the output. The passes have an
+// AVX2/FMA form, chosen once by a CPU check; other CPUs run the baseline form.
 class SamplerVoice {
 public:
     static constexpr int chunkSize = 16;
@@ -83,6 +84,10 @@ public:
     bool renderChunks(const ChunkSettings* chunks, int count, float* left, float* right, float* scratch,
                       bool holdWhenRunOut);
 
+    // Asks the memory system for the sample data the next `frames` frames read, so a voice's data
+    // is on its way while another voice renders.
+    void prefetch(int frames) const;
+
     // Semitones a glide of `rate` seconds per octave moves in `frames` frames.
     static float glideStepFor(int frames, float sampleRate, float rate) {
         return (static_cast<float>(frames) / sampleRate) * 12.0f / rate;
@@ -141,9 +146,10 @@ private:
     ChunkRecord record(bool junoFilter) const;
     // Reads one chunk into the chunk buffer: frames the sample gives are written, the rest zeroed.
     int readChunk(int frames, float* left, float* right, bool& ranOut);
-    template <bool Stereo>
-    int read(int frames, float* left, float* right, bool& ranOut);
+    // The gain ramp, `steps` steps long at the read, moved on by the `passed` frames read.
+    void advanceRamp(int passed, int steps);
     void filter(const ChunkRecord* chunks, int count, float* left, float* right);
+    template <bool Wide>
     bool renderChunksWith(const ChunkSettings* chunks, int count, float* left, float* right, float* scratch,
                           bool holdWhenRunOut);
     bool renderChunksBaseline(const ChunkSettings*, int, float*, float*, float*, bool);

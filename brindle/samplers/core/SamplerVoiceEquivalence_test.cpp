@@ -171,6 +171,12 @@ const Case cases[] = {
          p.start(looped, 440.0f * 1.0293f);
          p.render(20000);
      }},
+    {"filter off, pitch swaying across one frame per step",
+     [](Pair& p, SampleBuffer* looped, SampleBuffer*, SampleBuffer*) {
+         p.s.pitchSweep = 2.0f;
+         p.start(looped, 250.0f);
+         p.render(14000);
+     }},
     {"low-pass with its envelope, looping",
      [](Pair& p, SampleBuffer* looped, SampleBuffer*, SampleBuffer*) {
          p.s.cutoffMultiple = 2;
