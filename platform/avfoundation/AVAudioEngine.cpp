@@ -337,8 +337,9 @@ void AVAudioEngine::compile() {
             in.scratch = plan->header(in.channels, in.scratchMemory.get());
             pn.inputs.push_back(std::move(in));
         }
-        if (dynamic_cast<AVAudioUnit*>(node.get())) {
+        if (auto* unitNode = dynamic_cast<AVAudioUnit*>(node.get())) {
             pn.pullBlock = AVAudioEngineRenderer::makePullBlock(node.get(), static_cast<std::int32_t>(i));
+            pn.unit = unitNode->auAudioUnit().get();  // the node holds it
         }
         plan->byNode.push_back({node.get(), static_cast<std::int32_t>(i)});
         if (node == output_) plan->output = static_cast<std::int32_t>(i);

@@ -10,6 +10,7 @@
 #include "platform/avfoundation/AVAudioChannelMapping.hpp"
 #include "platform/avfoundation/AVAudioNode.hpp"
 #include "platform/avfoundation/AVAudioNodeTap.hpp"
+#include "platform/avfoundation/AVAudioUnit.hpp"
 
 namespace {
 thread_local AVAudioRenderContext* tContext = nullptr;
@@ -20,21 +21,23 @@ void pointAt(AudioBufferList* list, const AudioBufferList* memory, AUAudioFrameC
         list->mBuffers[c] = {1, frames * 4u, memory->mBuffers[c].mData};
 }
 
-const AudioBufferList* renderOutput(AVAudioRenderContext& ctx, std::int32_t index, std::uint32_t busIndex) {
-    AVAudioPlanNode& n = ctx.plan->nodes[index];
-    if (busIndex >= n.outputs.size()) return nullptr;
-    AVAudioPlanBus& bus = n.outputs[busIndex];
-    if (bus.stamp == ctx.cycle) {
-        if (!bus.busy) return bus.result;
-        pointAt(bus.result, bus.storage, ctx.frames);  // a loop: silence
+__attribute__((noinline)) const AudioBufferList* renderBus(AVAudioRenderContext& ctx, AVAudioPlanNode& n,
+                                                          std::int32_t index, AVAudioPlanBus& bus, std::uint32_t busIndex) {
+    if (bus.stamp == ctx.cycle) {  // pulled again while it renders: a loop, which reads silence
+        pointAt(bus.result, bus.storage, ctx.frames);
         AVAudioSilence(bus.storage, ctx.frames);
         return bus.storage;
     }
     bus.stamp = ctx.cycle;
     bus.busy = true;
-    pointAt(bus.result, bus.storage, ctx.frames);
     OSStatus status = kAudioUnitErr_Uninitialized;
-    if (n.renderable) {
+    if (n.unit && n.renderable) {
+        // A unit renders into memory of its own: its list comes with null data pointers.
+        bus.result->mNumberBuffers = bus.storage->mNumberBuffers;
+        for (UInt32 c = 0; c < bus.result->mNumberBuffers; ++c) bus.result->mBuffers[c] = {1, ctx.frames * 4u, nullptr};
+        status = AVAudioUnit::renderUnit(*n.unit, n.pullBlock, busIndex, ctx.timestamp, ctx.frames, bus.result);
+    } else if (n.renderable) {
+        pointAt(bus.result, bus.storage, ctx.frames);
         AVAudioRenderPull pull(ctx, index);
         status = n.node->renderBus(pull, busIndex, ctx.timestamp, ctx.frames, bus.result);
     }
@@ -50,7 +53,16 @@ const AudioBufferList* renderOutput(AVAudioRenderContext& ctx, std::int32_t inde
     return bus.result;
 }
 
-OSStatus pullInto(AVAudioRenderContext& ctx, std::int32_t index, std::uint64_t inputBus, AudioBufferList* into) {
+// Inline, the common case of fan-out: a bus this cycle has rendered already.
+inline const AudioBufferList* renderOutput(AVAudioRenderContext& ctx, std::int32_t index, std::uint32_t busIndex) {
+    AVAudioPlanNode& n = ctx.plan->nodes[index];
+    if (busIndex >= n.outputs.size()) return nullptr;
+    AVAudioPlanBus& bus = n.outputs[busIndex];
+    if (bus.stamp == ctx.cycle && !bus.busy) return bus.result;
+    return renderBus(ctx, n, index, bus, busIndex);
+}
+
+__attribute__((always_inline)) inline OSStatus pullInto(AVAudioRenderContext& ctx, std::int32_t index, std::uint64_t inputBus, AudioBufferList* into) {
     AVAudioPlanNode& n = ctx.plan->nodes[index];
     if (!into || into->mNumberBuffers == 0) return kAudio_ParamError;
     if (inputBus >= n.inputs.size() || n.inputs[inputBus].source < 0) return kAudioUnitErr_NoConnection;
@@ -67,8 +79,15 @@ OSStatus pullInto(AVAudioRenderContext& ctx, std::int32_t index, std::uint64_t i
         into->mBuffers[c].mNumberChannels = 1;
         into->mBuffers[c].mDataByteSize = ctx.frames * 4u;
     }
-    if (src) AVAudioChannelMap(src, into, ctx.frames, false);
-    else AVAudioSilence(into, ctx.frames);
+    if (src && src->mNumberBuffers == into->mNumberBuffers) {  // the usual case: channel for channel
+        for (UInt32 c = 0; c < into->mNumberBuffers; ++c)
+            if (into->mBuffers[c].mData != src->mBuffers[c].mData)
+                std::memcpy(into->mBuffers[c].mData, src->mBuffers[c].mData, ctx.frames * sizeof(float));
+    } else if (src) {
+        AVAudioChannelMap(src, into, ctx.frames, false);
+    } else {
+        AVAudioSilence(into, ctx.frames);
+    }
     return noErr;
 }
 }  // namespace
@@ -130,8 +149,6 @@ OSStatus AVAudioRenderPull::pullInput(std::uint64_t inputBus, AUAudioFrameCount 
     if (frames == ctx_.frames && ts.mSampleTime == ctx_.timestamp.mSampleTime) return pullInto(ctx_, node_, inputBus, into);
     return pullSubCycle(ctx_, node_, inputBus, frames, ts, into);
 }
-
-const AURenderPullInputBlock& AVAudioRenderPull::pullBlock() const { return ctx_.plan->nodes[node_].pullBlock; }
 
 struct AVAudioEngineRenderer::Reader {
     explicit Reader(std::atomic<int>& c) : count(c) { count.fetch_add(1, std::memory_order_seq_cst); }

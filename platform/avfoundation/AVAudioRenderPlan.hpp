@@ -17,12 +17,13 @@
 #include "platform/audiotoolbox/AudioBufferList.hpp"
 #include "platform/avfoundation/AVAudioFormat.hpp"
 
+class AUAudioUnit;
 class AVAudioNode;
 class AVAudioNodeTap;
 
 // Bus and input records and their list headers live in the plan's record memory, node after node,
 // so that a cycle walks them in a few neighbouring cache lines; only the sample memory is apart.
-struct AVAudioPlanBus {
+struct alignas(64) AVAudioPlanBus {  // a line each, so that a bus index is a shift
     std::uint64_t stamp = 0;
     AudioBufferList* result = nullptr;   // what the last render produced (may point into another node's memory)
     AudioBufferList* storage = nullptr;  // the header of `memory`, kept with the record
@@ -44,6 +45,7 @@ struct AVAudioPlanNode {
     explicit AVAudioPlanNode(std::pmr::memory_resource* records = std::pmr::get_default_resource())
         : outputs(records), inputs(records) {}
     AVAudioNode* node = nullptr;
+    AUAudioUnit* unit = nullptr;  // set for unit nodes: the cycle renders them without the virtual hop
     bool renderable = true;
     std::pmr::vector<AVAudioPlanBus> outputs;
     std::pmr::vector<AVAudioPlanInput> inputs;
@@ -88,7 +90,7 @@ public:
     // its own (a converter pulling the frames its rate asks for). At most the plan's maximum.
     OSStatus pullInput(std::uint64_t inputBus, AUAudioFrameCount frames, const AudioTimeStamp& ts,
                        AudioBufferList* into) const;
-    const AURenderPullInputBlock& pullBlock() const;
+    const AURenderPullInputBlock& pullBlock() const { return ctx_.plan->nodes[node_].pullBlock; }
     AVAudioRenderContext& context() const { return ctx_; }
 
 private:
