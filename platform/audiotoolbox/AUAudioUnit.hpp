@@ -168,6 +168,9 @@ public:
     const void* renderGraph() const { return render_.graph.load(std::memory_order_acquire); }
     void setRenderGraph(const void* graph) { render_.graph.store(graph, std::memory_order_release); }
 
+    // For a host that renders many units in turn: starts loading what the next render reads first.
+    void prefetchRenderState() const { __builtin_prefetch(&render_); }
+
     NSInteger tokenByAddingRenderObserver(AURenderObserver observer);
     void removeRenderObserver(NSInteger token);
 

@@ -338,7 +338,7 @@ void AVAudioEngine::compile() {
             pn.inputs.push_back(std::move(in));
         }
         if (auto* unitNode = dynamic_cast<AVAudioUnit*>(node.get())) {
-            pn.pullBlock = AVAudioEngineRenderer::makePullBlock(node.get(), static_cast<std::int32_t>(i));
+            pn.pullBlock = AVAudioEngineRenderer::makePullBlock(node.get(), static_cast<std::int32_t>(i), &pn);
             pn.unit = unitNode->auAudioUnit().get();  // the node holds it
         }
         plan->byNode.push_back({node.get(), static_cast<std::int32_t>(i)});
@@ -350,8 +350,11 @@ void AVAudioEngine::compile() {
         if (s < 0 || d < 0) continue;
         auto& inputs = plan->nodes[d].inputs;
         if (c.dstBus >= inputs.size()) continue;
-        inputs[c.dstBus].source = s;
-        inputs[c.dstBus].sourceBus = static_cast<std::uint32_t>(c.srcBus);
+        auto& in = inputs[c.dstBus];
+        in.source = s;
+        in.sourceBus = static_cast<std::uint32_t>(c.srcBus);
+        in.sourceNode = &plan->nodes[s];
+        in.sourceOutput = c.srcBus < in.sourceNode->outputs.size() ? &in.sourceNode->outputs[c.srcBus] : nullptr;
     }
     plan->hasTaps = !taps.empty();
     {

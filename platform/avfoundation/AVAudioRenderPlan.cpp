@@ -62,12 +62,20 @@ inline const AudioBufferList* renderOutput(AVAudioRenderContext& ctx, std::int32
     return renderBus(ctx, n, index, bus, busIndex);
 }
 
-__attribute__((always_inline)) inline OSStatus pullInto(AVAudioRenderContext& ctx, std::int32_t index, std::uint64_t inputBus, AudioBufferList* into) {
-    AVAudioPlanNode& n = ctx.plan->nodes[index];
+// The same for what feeds an input.
+inline const AudioBufferList* renderInput(AVAudioRenderContext& ctx, const AVAudioPlanInput& in) {
+    AVAudioPlanBus* bus = in.sourceOutput;
+    if (!bus) return nullptr;
+    if (bus->stamp == ctx.cycle && !bus->busy) return bus->result;
+    return renderBus(ctx, *in.sourceNode, in.source, *bus, in.sourceBus);
+}
+
+__attribute__((always_inline)) inline OSStatus pullInto(AVAudioRenderContext& ctx, AVAudioPlanNode& n,
+                                                        std::uint64_t inputBus, AudioBufferList* into) {
     if (!into || into->mNumberBuffers == 0) return kAudio_ParamError;
     if (inputBus >= n.inputs.size() || n.inputs[inputBus].source < 0) return kAudioUnitErr_NoConnection;
     AVAudioPlanInput& in = n.inputs[inputBus];
-    const AudioBufferList* src = renderOutput(ctx, in.source, in.sourceBus);
+    const AudioBufferList* src = renderInput(ctx, in);
     if (into->mBuffers[0].mData == nullptr) {
         for (UInt32 c = 0; c < into->mNumberBuffers; ++c) {
             void* memory = c < in.scratch->mNumberBuffers ? in.scratch->mBuffers[c].mData
@@ -90,6 +98,10 @@ __attribute__((always_inline)) inline OSStatus pullInto(AVAudioRenderContext& ct
     }
     return noErr;
 }
+
+OSStatus pullInto(AVAudioRenderContext& ctx, std::int32_t index, std::uint64_t inputBus, AudioBufferList* into) {
+    return pullInto(ctx, ctx.plan->nodes[index], inputBus, into);
+}
 }  // namespace
 
 AudioBufferList* AVAudioRenderPlan::header(std::uint32_t buffers, const AudioBufferList* memory) {
@@ -111,20 +123,25 @@ std::int32_t AVAudioRenderPlan::indexOf(const AVAudioNode* node) const {
 }
 
 const AudioBufferList* AVAudioRenderPull::source(std::uint64_t inputBus) const {
-    AVAudioPlanNode& n = ctx_.plan->nodes[node_];
-    if (inputBus >= n.inputs.size() || n.inputs[inputBus].source < 0) return nullptr;
-    // A mixer reads its inputs in turn: the next source's records load while this one renders.
-    if (inputBus + 1 < n.inputs.size() && n.inputs[inputBus + 1].source >= 0) {
-        const AVAudioPlanNode& next = ctx_.plan->nodes[n.inputs[inputBus + 1].source];
-        __builtin_prefetch(&next);
-        __builtin_prefetch(next.outputs.data());
-        __builtin_prefetch(next.node);
-    }
-    return renderOutput(ctx_, n.inputs[inputBus].source, n.inputs[inputBus].sourceBus);
+    const auto& inputs = record_->inputs;
+    if (inputBus >= inputs.size()) return nullptr;
+    // A mixer reads its inputs in turn, so what the next sources' renders read loads while this one
+    // renders: the records two inputs ahead, and what the records one ahead (loaded by now) point
+    // to. No load here waits for memory.
+    if (inputBus + 2 < inputs.size())
+        if (const char* record = reinterpret_cast<const char*>(inputs[inputBus + 2].sourceNode))
+            for (std::size_t at = 0; at < sizeof(AVAudioPlanNode); at += 64) __builtin_prefetch(record + at);
+    if (inputBus + 1 < inputs.size())
+        if (const AVAudioPlanNode* next = inputs[inputBus + 1].sourceNode) {
+            __builtin_prefetch(inputs[inputBus + 1].sourceOutput);
+            __builtin_prefetch(next->node);
+            if (next->unit) next->unit->prefetchRenderState();
+        }
+    return renderInput(ctx_, inputs[inputBus]);
 }
 
 OSStatus AVAudioRenderPull::pullInput(std::uint64_t inputBus, AudioBufferList* into) const {
-    return pullInto(ctx_, node_, inputBus, into);
+    return pullInto(ctx_, *record_, inputBus, into);
 }
 
 namespace {
@@ -146,7 +163,7 @@ OSStatus pullSubCycle(AVAudioRenderContext& ctx, std::int32_t index, std::uint64
 
 OSStatus AVAudioRenderPull::pullInput(std::uint64_t inputBus, AUAudioFrameCount frames, const AudioTimeStamp& ts,
                                       AudioBufferList* into) const {
-    if (frames == ctx_.frames && ts.mSampleTime == ctx_.timestamp.mSampleTime) return pullInto(ctx_, node_, inputBus, into);
+    if (frames == ctx_.frames && ts.mSampleTime == ctx_.timestamp.mSampleTime) return pullInto(ctx_, *record_, inputBus, into);
     return pullSubCycle(ctx_, node_, inputBus, frames, ts, into);
 }
 
@@ -225,14 +242,17 @@ std::int32_t AVAudioRenderPlan::indexOf(const AVAudioNode* node, std::int32_t hi
     return indexOf(node);
 }
 
-AURenderPullInputBlock AVAudioEngineRenderer::makePullBlock(AVAudioNode* node, std::int32_t index) {
-    return [node, index](AudioUnitRenderActionFlags*, const AudioTimeStamp* ts, AUAudioFrameCount frames,
-                         NSInteger bus, AudioBufferList* data) {
-        // The common case inline: a pull of the cycle in progress, from the node this block was made for.
+AURenderPullInputBlock AVAudioEngineRenderer::makePullBlock(AVAudioNode* node, std::int32_t index, AVAudioPlanNode* record) {
+    return [node, index, record](AudioUnitRenderActionFlags*, const AudioTimeStamp* ts, AUAudioFrameCount frames,
+                                 NSInteger bus, AudioBufferList* data) {
+        // The common case inline: a pull of the cycle in progress, from the node this block was made
+        // for, in the plan it was made for. The check proves `record` is that node's record in the
+        // plan rendering, so the pull follows it while the check's own loads complete.
         AVAudioRenderContext* ctx = tContext;
-        if (ctx && bus >= 0 && frames == ctx->frames && (!ts || ts->mSampleTime == ctx->timestamp.mSampleTime) &&
-            static_cast<std::size_t>(index) < ctx->plan->nodes.size() && ctx->plan->nodes[index].node == node)
-            return pullInto(*ctx, index, static_cast<std::uint64_t>(bus), data);
+        if (record && ctx && bus >= 0 && frames == ctx->frames && (!ts || ts->mSampleTime == ctx->timestamp.mSampleTime) &&
+            static_cast<std::size_t>(index) < ctx->plan->nodes.size() && &ctx->plan->nodes[index] == record &&
+            record->node == node)
+            return pullInto(*ctx, *record, static_cast<std::uint64_t>(bus), data);
         return pullFromBlock(node, bus, ts, frames, data, index);
     };
 }

@@ -33,9 +33,16 @@ struct alignas(64) AVAudioPlanBus {  // a line each, so that a bus index is a sh
     AudioBufferListPtr memory;  // the bus's own memory
 };
 
+struct AVAudioPlanBus;
+struct AVAudioPlanNode;
+
 struct AVAudioPlanInput {
     std::int32_t source = -1;
     std::uint32_t sourceBus = 0;
+    // The source's records, resolved when the plan is built (null when nothing is connected or the
+    // source has no such bus): a pull reads them without walking the plan.
+    AVAudioPlanNode* sourceNode = nullptr;
+    AVAudioPlanBus* sourceOutput = nullptr;
     AudioBufferList* scratch = nullptr;  // for pulls that bring no memory (the header of `scratchMemory`)
     std::uint32_t channels = 0;
     AudioBufferListPtr scratchMemory;
@@ -80,7 +87,7 @@ struct AVAudioRenderContext {
 // What a node's render sees of the graph.
 class AVAudioRenderPull {
 public:
-    AVAudioRenderPull(AVAudioRenderContext& c, std::int32_t n) : ctx_(c), node_(n) {}
+    AVAudioRenderPull(AVAudioRenderContext& c, std::int32_t n) : ctx_(c), node_(n), record_(&c.plan->nodes[n]) {}
     // The source's rendered output on that input bus (its channel count is the list's), or null
     // when nothing is connected there.
     const AudioBufferList* source(std::uint64_t inputBus) const;
@@ -90,12 +97,13 @@ public:
     // its own (a converter pulling the frames its rate asks for). At most the plan's maximum.
     OSStatus pullInput(std::uint64_t inputBus, AUAudioFrameCount frames, const AudioTimeStamp& ts,
                        AudioBufferList* into) const;
-    const AURenderPullInputBlock& pullBlock() const { return ctx_.plan->nodes[node_].pullBlock; }
+    const AURenderPullInputBlock& pullBlock() const { return record_->pullBlock; }
     AVAudioRenderContext& context() const { return ctx_; }
 
 private:
     AVAudioRenderContext& ctx_;
     std::int32_t node_;
+    AVAudioPlanNode* record_;
 };
 
 class AVAudioEngineRenderer {
@@ -116,8 +124,9 @@ public:
     // The pull block of a unit node, from inside a cycle or (a kept block) from outside one.
     // A fresh cycle number for a cycle inside a cycle.
     std::uint64_t nextCycle() { return cycle_.fetch_add(1, std::memory_order_relaxed) + 1; }
-    // The pull block of the unit node at that index of a plan (made once, when the plan is built).
-    static AURenderPullInputBlock makePullBlock(AVAudioNode* node, std::int32_t index);
+    // The pull block of the unit node at that index of a plan (made once, when the plan is built,
+    // with the node's record in it).
+    static AURenderPullInputBlock makePullBlock(AVAudioNode* node, std::int32_t index, AVAudioPlanNode* record = nullptr);
     static OSStatus pullFromBlock(AVAudioNode* node, NSInteger inputBus, const AudioTimeStamp* ts,
                                   AUAudioFrameCount frames, AudioBufferList* into, std::int32_t hint = -1);
 
