@@ -338,7 +338,7 @@ void AVAudioEngine::compile() {
             pn.inputs.push_back(std::move(in));
         }
         if (auto* unitNode = dynamic_cast<AVAudioUnit*>(node.get())) {
-            pn.pullBlock = AVAudioEngineRenderer::makePullBlock(node.get(), static_cast<std::int32_t>(i), &pn);
+            pn.pullBlock = AVAudioEngineRenderer::makePullBlock(node.get(), static_cast<std::int32_t>(i));
             pn.unit = unitNode->auAudioUnit().get();  // the node holds it
         }
         plan->byNode.push_back({node.get(), static_cast<std::int32_t>(i)});

@@ -242,17 +242,14 @@ std::int32_t AVAudioRenderPlan::indexOf(const AVAudioNode* node, std::int32_t hi
     return indexOf(node);
 }
 
-AURenderPullInputBlock AVAudioEngineRenderer::makePullBlock(AVAudioNode* node, std::int32_t index, AVAudioPlanNode* record) {
-    return [node, index, record](AudioUnitRenderActionFlags*, const AudioTimeStamp* ts, AUAudioFrameCount frames,
-                                 NSInteger bus, AudioBufferList* data) {
-        // The common case inline: a pull of the cycle in progress, from the node this block was made
-        // for, in the plan it was made for. The check proves `record` is that node's record in the
-        // plan rendering, so the pull follows it while the check's own loads complete.
+AURenderPullInputBlock AVAudioEngineRenderer::makePullBlock(AVAudioNode* node, std::int32_t index) {
+    return [node, index](AudioUnitRenderActionFlags*, const AudioTimeStamp* ts, AUAudioFrameCount frames,
+                         NSInteger bus, AudioBufferList* data) {
+        // The common case inline: a pull of the cycle in progress, from the node this block was made for.
         AVAudioRenderContext* ctx = tContext;
-        if (record && ctx && bus >= 0 && frames == ctx->frames && (!ts || ts->mSampleTime == ctx->timestamp.mSampleTime) &&
-            static_cast<std::size_t>(index) < ctx->plan->nodes.size() && &ctx->plan->nodes[index] == record &&
-            record->node == node)
-            return pullInto(*ctx, *record, static_cast<std::uint64_t>(bus), data);
+        if (ctx && bus >= 0 && frames == ctx->frames && (!ts || ts->mSampleTime == ctx->timestamp.mSampleTime) &&
+            static_cast<std::size_t>(index) < ctx->plan->nodes.size() && ctx->plan->nodes[index].node == node)
+            return pullInto(*ctx, ctx->plan->nodes[index], static_cast<std::uint64_t>(bus), data);
         return pullFromBlock(node, bus, ts, frames, data, index);
     };
 }

@@ -124,9 +124,8 @@ public:
     // The pull block of a unit node, from inside a cycle or (a kept block) from outside one.
     // A fresh cycle number for a cycle inside a cycle.
     std::uint64_t nextCycle() { return cycle_.fetch_add(1, std::memory_order_relaxed) + 1; }
-    // The pull block of the unit node at that index of a plan (made once, when the plan is built,
-    // with the node's record in it).
-    static AURenderPullInputBlock makePullBlock(AVAudioNode* node, std::int32_t index, AVAudioPlanNode* record = nullptr);
+    // The pull block of the unit node at that index of a plan (made once, when the plan is built).
+    static AURenderPullInputBlock makePullBlock(AVAudioNode* node, std::int32_t index);
     static OSStatus pullFromBlock(AVAudioNode* node, NSInteger inputBus, const AudioTimeStamp* ts,
                                   AUAudioFrameCount frames, AudioBufferList* into, std::int32_t hint = -1);
 
