@@ -197,30 +197,36 @@ AUAudioUnitStatus AUAudioUnit::render(AudioUnitRenderActionFlags* flags, const A
         ~Leave() { tRendering = outer; }
     } leave{rendering.outer};
     AudioUnitRenderActionFlags local = flags ? *flags : 0;
-    const bool notify = r.observers.load(std::memory_order_acquire) != 0;
-    if (notify) notifyRender(local | kAudioUnitRenderAction_PreRender, ts, frames, bus, out);
-    // After the pre-render observers, so events they schedule for this cycle are in its list.
-    const AURenderEvent* events = r.scheduler->pending() ? r.scheduler->collect(*ts, frames) : nullptr;
-    AUAudioUnitStatus status = noErr;
-    if (r.internal) {
-        status = r.internal(&local, ts, frames, bus, out, events, pull);
-    } else {
-        for (UInt32 i = 0; i < out->mNumberBuffers; ++i)
-            if (out->mBuffers[i].mData) std::memset(out->mBuffers[i].mData, 0, out->mBuffers[i].mDataByteSize);
-    }
-    if (notify) {
-        AudioUnitRenderActionFlags post = local | kAudioUnitRenderAction_PostRender;
-        if (status != noErr) post |= kAudioUnitRenderAction_PostRenderError;
-        notifyRender(post, ts, frames, bus, out);
-    }
+    const AUAudioUnitStatus status = r.observers.load(std::memory_order_acquire) != 0
+                                         ? renderObserved(&local, ts, frames, bus, out, pull)
+                                         : renderInternal(&local, ts, frames, bus, out, pull);
     if (flags) *flags = local;
     return status;
 }
 
+inline AUAudioUnitStatus AUAudioUnit::renderInternal(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* ts,
+                                                     AUAudioFrameCount frames, NSInteger bus, AudioBufferList* out,
+                                                     const AURenderPullInputBlock& pull) {
+    const AURenderEvent* events = render_.scheduler->pending() ? render_.scheduler->collect(*ts, frames) : nullptr;
+    if (render_.internal) return render_.internal(flags, ts, frames, bus, out, events, pull);
+    for (UInt32 i = 0; i < out->mNumberBuffers; ++i)
+        if (out->mBuffers[i].mData) std::memset(out->mBuffers[i].mData, 0, out->mBuffers[i].mDataByteSize);
+    return noErr;
+}
+
 // Apart from render, which most units run without observers.
-__attribute__((noinline)) void AUAudioUnit::notifyRender(AudioUnitRenderActionFlags flags, const AudioTimeStamp* ts,
-                                                         AUAudioFrameCount frames, NSInteger bus, AudioBufferList* out) {
-    renderNotify_.forEach([&](std::uint64_t, const RenderNotify& n) { n.fn(flags, ts, frames, bus, out); });
+__attribute__((noinline)) AUAudioUnitStatus AUAudioUnit::renderObserved(AudioUnitRenderActionFlags* flags,
+                                                                        const AudioTimeStamp* ts, AUAudioFrameCount frames,
+                                                                        NSInteger bus, AudioBufferList* out,
+                                                                        const AURenderPullInputBlock& pull) {
+    const AudioUnitRenderActionFlags pre = *flags | kAudioUnitRenderAction_PreRender;
+    renderNotify_.forEach([&](std::uint64_t, const RenderNotify& n) { n.fn(pre, ts, frames, bus, out); });
+    // After the pre-render observers, so events they schedule for this cycle are in its list.
+    const AUAudioUnitStatus status = renderInternal(flags, ts, frames, bus, out, pull);
+    AudioUnitRenderActionFlags post = *flags | kAudioUnitRenderAction_PostRender;
+    if (status != noErr) post |= kAudioUnitRenderAction_PostRenderError;
+    renderNotify_.forEach([&](std::uint64_t, const RenderNotify& n) { n.fn(post, ts, frames, bus, out); });
+    return status;
 }
 
 NSInteger AUAudioUnit::tokenByAddingRenderObserver(AURenderObserver observer) {

@@ -199,8 +199,10 @@ private:
     friend class AVAudioUnit;
     AUAudioUnitStatus render(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* ts, AUAudioFrameCount frames,
                              NSInteger bus, AudioBufferList* out, const AURenderPullInputBlock& pull);
-    void notifyRender(AudioUnitRenderActionFlags flags, const AudioTimeStamp* ts, AUAudioFrameCount frames, NSInteger bus,
-                      AudioBufferList* out);
+    AUAudioUnitStatus renderInternal(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* ts, AUAudioFrameCount frames,
+                                     NSInteger bus, AudioBufferList* out, const AURenderPullInputBlock& pull);
+    AUAudioUnitStatus renderObserved(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* ts, AUAudioFrameCount frames,
+                                     NSInteger bus, AudioBufferList* out, const AURenderPullInputBlock& pull);
 
     struct RenderNotify {
         std::function<void(AudioUnitRenderActionFlags, const AudioTimeStamp*, AUAudioFrameCount, NSInteger,
@@ -221,7 +223,7 @@ private:
         AURenderEventScheduler* scheduler = nullptr;
         std::atomic<const void*> graph{nullptr};  // the graph that renders this unit
         AUAudioFrameCount maximumFrames = 512;
-        std::atomic<std::uint32_t> observers{0};  // render observers and notifications, at most
+        std::atomic<std::uint32_t> observers{0};  // render observers and notifications (never more than there are)
         std::atomic<bool> allocated{false};
     };
     RenderState render_;
