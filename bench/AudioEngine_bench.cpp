@@ -18,6 +18,14 @@ std::shared_ptr<AUAudioUnitBusArray> stereoBusses(AUAudioUnit* u, AUAudioUnitBus
                                                  std::vector{AUAudioUnitBus::create(AVAudioFormat::standard(44100, 2))});
 }
 
+// The tone's signal, rendered every cycle by the engine's tone unit and by the direct chain alike.
+void renderTone(AudioBufferList* out, UInt32 frames) {
+    for (UInt32 c = 0; c < out->mNumberBuffers; ++c) {
+        float* o = static_cast<float*>(out->mBuffers[c].mData);
+        for (UInt32 i = 0; i < frames; ++i) o[i] = 0.01f;
+    }
+}
+
 // Pulls its input into its own memory and hands that on unchanged.
 class PassThrough : public AUAudioUnit {
 public:
@@ -62,11 +70,9 @@ public:
     AUInternalRenderBlock internalRenderBlock() override {
         return [this](AudioUnitRenderActionFlags*, const AudioTimeStamp*, AUAudioFrameCount n, NSInteger,
                       AudioBufferList* out, const AURenderEvent*, const AURenderPullInputBlock&) {
-            for (UInt32 c = 0; c < out->mNumberBuffers; ++c) {
+            for (UInt32 c = 0; c < out->mNumberBuffers; ++c)
                 if (!out->mBuffers[c].mData) out->mBuffers[c].mData = memory_->mBuffers[c].mData;
-                float* o = static_cast<float*>(out->mBuffers[c].mData);
-                for (UInt32 i = 0; i < n; ++i) o[i] = 0.01f;
-            }
+            renderTone(out, n);
             return noErr;
         };
     }
@@ -117,7 +123,7 @@ static void BM_PassThroughUnitsIntoMixer(benchmark::State& state) {
 }
 BENCHMARK(BM_PassThroughUnitsIntoMixer)->Unit(benchmark::kMicrosecond);
 
-// The same copying and mixing as above by direct calls: each unit's pull copies the tone into its
+// The same work as above by direct calls: the tone renders, each unit's pull copies it into its
 // memory, the mixer adds every unit's memory into its output. The frame count is a run-time value,
 // as the engine's is.
 static void BM_DirectCallChain(benchmark::State& state) {
@@ -125,13 +131,12 @@ static void BM_DirectCallChain(benchmark::State& state) {
     AVAudioFrameCount frames = 256;
     benchmark::DoNotOptimize(frames);
     auto tone = AudioBufferListCreate(2, frames * 4);
-    for (UInt32 c = 0; c < 2; ++c)
-        for (UInt32 i = 0; i < frames; ++i) AudioBufferListChannel(tone.get(), c)[i] = 0.01f;
     std::vector<AudioBufferListPtr> units;
     for (int i = 0; i < kUnits; ++i) units.push_back(AudioBufferListCreate(2, frames * 4));
     auto out = AudioBufferListCreate(2, frames * 4);
     const float gains[2] = {1.0f, 1.0f};
     for (auto _ : state) {
+        renderTone(tone.get(), frames);
         AVAudioSilence(out.get(), frames);
         for (auto& unit : units) {
             AVAudioChannelMap(tone.get(), unit.get(), frames, false);

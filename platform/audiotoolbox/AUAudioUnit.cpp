@@ -39,6 +39,7 @@ AUAudioUnit::AUAudioUnit(const AudioComponentDescription& desc, AudioComponentIn
       component_(AudioComponentFindNext(nullptr, &desc)),
       record_(std::make_shared<ComponentInstanceRecord>(ComponentInstanceRecord{this})),
       scheduler_(std::make_shared<AURenderEventScheduler>()) {
+    render_.scheduler = scheduler_.get();
     emptyInputs_ = std::make_shared<AUAudioUnitBusArray>(this, AUAudioUnitBusType::Input);
     emptyOutputs_ = std::make_shared<AUAudioUnitBusArray>(this, AUAudioUnitBusType::Output);
     // The blocks hold the scheduler, not the unit, so a block kept longer than the unit stays safe.
@@ -144,7 +145,7 @@ std::shared_ptr<AUParameterTree> AUAudioUnit::parameterTree() { return tree_; }
 void AUAudioUnit::setParameterTree(std::shared_ptr<AUParameterTree> tree) { tree_ = std::move(tree); }
 
 void AUAudioUnit::allocateRenderResources() {
-    internal_ = internalRenderBlock();
+    render_.internal = internalRenderBlock();
     setRenderResourcesAllocated(true);
 }
 
@@ -162,11 +163,11 @@ bool AUAudioUnit::allocateRenderResourcesAndReturnError(std::optional<NSError>* 
 void AUAudioUnit::deallocateRenderResources() { setRenderResourcesAllocated(false); }
 
 void AUAudioUnit::setMaximumFramesToRender(AUAudioFrameCount frames) {
-    if (frames == maximumFramesToRender_) return;
+    if (frames == render_.maximumFrames) return;
     if (renderResourcesAllocated())
         NSException::raise(NSInternalInconsistencyException,
                            "maximumFramesToRender cannot change while render resources are allocated");
-    maximumFramesToRender_ = frames;
+    render_.maximumFrames = frames;
     propertyChanged(kAudioUnitProperty_MaximumFramesPerSlice, kAudioUnitScope_Global, 0);
 }
 
@@ -183,11 +184,12 @@ bool AUAudioUnit::shouldChangeToFormat(const std::shared_ptr<AVAudioFormat>&, AU
 AUAudioUnitStatus AUAudioUnit::render(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* ts,
                                       AUAudioFrameCount frames, NSInteger bus, AudioBufferList* out,
                                       const AURenderPullInputBlock& pull) {
-    if (!renderResourcesAllocated()) return kAudioUnitErr_Uninitialized;
-    if (frames > maximumFramesToRender_) return kAudioUnitErr_TooManyFramesToProcess;
+    RenderState& r = render_;
+    if (!r.allocated.load(std::memory_order_acquire)) return kAudioUnitErr_Uninitialized;
+    if (frames > r.maximumFrames) return kAudioUnitErr_TooManyFramesToProcess;
     if (!ts || !out) return kAudio_ParamError;
-    if (tCycle && lastGraph_.load(std::memory_order_relaxed) != tCycle->graph)
-        lastGraph_.store(tCycle->graph, std::memory_order_release);
+    if (tCycle && r.graph.load(std::memory_order_relaxed) != tCycle->graph)
+        r.graph.store(tCycle->graph, std::memory_order_release);
     const RenderingUnit rendering{this, ts, tRendering};
     tRendering = &rendering;
     struct Leave {
@@ -195,26 +197,35 @@ AUAudioUnitStatus AUAudioUnit::render(AudioUnitRenderActionFlags* flags, const A
         ~Leave() { tRendering = outer; }
     } leave{rendering.outer};
     AudioUnitRenderActionFlags local = flags ? *flags : 0;
-    const bool notify = !renderNotify_.empty();
-    if (notify)
-        renderNotify_.forEach([&](std::uint64_t, const RenderNotify& n) {
-            n.fn(local | kAudioUnitRenderAction_PreRender, ts, frames, bus, out);
-        });
-    // After the pre-render observers, so events they schedule for this cycle are in its list.
-    const AURenderEvent* events = scheduler_->collect(*ts, frames);
-    AUAudioUnitStatus status = noErr;
-    if (internal_) {
-        status = internal_(&local, ts, frames, bus, out, events, pull);
-    } else {
-        for (UInt32 i = 0; i < out->mNumberBuffers; ++i)
-            if (out->mBuffers[i].mData) std::memset(out->mBuffers[i].mData, 0, out->mBuffers[i].mDataByteSize);
-    }
-    if (notify) {
-        AudioUnitRenderActionFlags post = local | kAudioUnitRenderAction_PostRender;
-        if (status != noErr) post |= kAudioUnitRenderAction_PostRenderError;
-        renderNotify_.forEach([&](std::uint64_t, const RenderNotify& n) { n.fn(post, ts, frames, bus, out); });
-    }
+    const AUAudioUnitStatus status = r.observers.load(std::memory_order_acquire) != 0
+                                         ? renderObserved(&local, ts, frames, bus, out, pull)
+                                         : renderInternal(&local, ts, frames, bus, out, pull);
     if (flags) *flags = local;
+    return status;
+}
+
+inline AUAudioUnitStatus AUAudioUnit::renderInternal(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* ts,
+                                                     AUAudioFrameCount frames, NSInteger bus, AudioBufferList* out,
+                                                     const AURenderPullInputBlock& pull) {
+    const AURenderEvent* events = render_.scheduler->pending() ? render_.scheduler->collect(*ts, frames) : nullptr;
+    if (render_.internal) return render_.internal(flags, ts, frames, bus, out, events, pull);
+    for (UInt32 i = 0; i < out->mNumberBuffers; ++i)
+        if (out->mBuffers[i].mData) std::memset(out->mBuffers[i].mData, 0, out->mBuffers[i].mDataByteSize);
+    return noErr;
+}
+
+// Apart from render, which most units run without observers.
+__attribute__((noinline)) AUAudioUnitStatus AUAudioUnit::renderObserved(AudioUnitRenderActionFlags* flags,
+                                                                        const AudioTimeStamp* ts, AUAudioFrameCount frames,
+                                                                        NSInteger bus, AudioBufferList* out,
+                                                                        const AURenderPullInputBlock& pull) {
+    const AudioUnitRenderActionFlags pre = *flags | kAudioUnitRenderAction_PreRender;
+    renderNotify_.forEach([&](std::uint64_t, const RenderNotify& n) { n.fn(pre, ts, frames, bus, out); });
+    // After the pre-render observers, so events they schedule for this cycle are in its list.
+    const AUAudioUnitStatus status = renderInternal(flags, ts, frames, bus, out, pull);
+    AudioUnitRenderActionFlags post = *flags | kAudioUnitRenderAction_PostRender;
+    if (status != noErr) post |= kAudioUnitRenderAction_PostRenderError;
+    renderNotify_.forEach([&](std::uint64_t, const RenderNotify& n) { n.fn(post, ts, frames, bus, out); });
     return status;
 }
 
@@ -222,10 +233,15 @@ NSInteger AUAudioUnit::tokenByAddingRenderObserver(AURenderObserver observer) {
     RenderNotify n;
     n.fn = [o = std::move(observer)](AudioUnitRenderActionFlags f, const AudioTimeStamp* ts, AUAudioFrameCount frames,
                                      NSInteger bus, AudioBufferList*) { o(f, ts, frames, bus); };
-    return static_cast<NSInteger>(renderNotify_.add(std::move(n)));
+    const auto token = renderNotify_.add(std::move(n));
+    // Counted once in the list, uncounted once out of it: a render never skips one added before its cycle.
+    render_.observers.fetch_add(1, std::memory_order_release);
+    return static_cast<NSInteger>(token);
 }
 
-void AUAudioUnit::removeRenderObserver(NSInteger token) { renderNotify_.remove(static_cast<std::uint64_t>(token)); }
+void AUAudioUnit::removeRenderObserver(NSInteger token) {
+    if (renderNotify_.remove(static_cast<std::uint64_t>(token))) render_.observers.fetch_sub(1, std::memory_order_relaxed);
+}
 
 OSStatus AUAudioUnit::addRenderNotify(RenderNotifyProc proc, void* refCon) {
     if (!proc) return kAudio_ParamError;
@@ -238,12 +254,14 @@ OSStatus AUAudioUnit::addRenderNotify(RenderNotifyProc proc, void* refCon) {
         proc(refCon, &flags, ts, static_cast<UInt32>(bus), frames, data);
     };
     renderNotify_.add(std::move(n));
+    render_.observers.fetch_add(1, std::memory_order_release);
     return noErr;
 }
 
 OSStatus AUAudioUnit::removeRenderNotify(RenderNotifyProc proc, void* refCon) {
     auto n = renderNotify_.removeIf(
         [&](std::uint64_t, const RenderNotify& r) { return r.proc == proc && r.refCon == refCon; });
+    render_.observers.fetch_sub(static_cast<std::uint32_t>(n), std::memory_order_relaxed);
     return n ? noErr : kAudio_ParamError;
 }
 

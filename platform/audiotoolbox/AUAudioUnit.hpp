@@ -110,8 +110,8 @@ public:
     virtual void allocateRenderResources();
     bool allocateRenderResourcesAndReturnError(std::optional<NSError>* error);
     virtual void deallocateRenderResources();
-    bool renderResourcesAllocated() const { return allocated_.load(std::memory_order_acquire); }
-    AUAudioFrameCount maximumFramesToRender() const { return maximumFramesToRender_; }
+    bool renderResourcesAllocated() const { return render_.allocated.load(std::memory_order_acquire); }
+    AUAudioFrameCount maximumFramesToRender() const { return render_.maximumFrames; }
     void setMaximumFramesToRender(AUAudioFrameCount frames);  // raises while allocated
     virtual void reset();
 
@@ -165,8 +165,11 @@ public:
     const AudioTimeStamp* renderInProgressOnThisThread() const;
     // The graph that renders this unit: set when the unit joins one (null outside any), and by
     // every render inside a graph's cycle.
-    const void* renderGraph() const { return lastGraph_.load(std::memory_order_acquire); }
-    void setRenderGraph(const void* graph) { lastGraph_.store(graph, std::memory_order_release); }
+    const void* renderGraph() const { return render_.graph.load(std::memory_order_acquire); }
+    void setRenderGraph(const void* graph) { render_.graph.store(graph, std::memory_order_release); }
+
+    // For a host that renders many units in turn: starts loading what the next render reads first.
+    void prefetchRenderState() const { __builtin_prefetch(&render_); }
 
     NSInteger tokenByAddingRenderObserver(AURenderObserver observer);
     void removeRenderObserver(NSInteger token);
@@ -189,13 +192,17 @@ public:
     bool removePropertyListener(AudioUnitPropertyID id, PropertyListenerProc proc, void* refCon);
 
 protected:
-    void setRenderResourcesAllocated(bool allocated) { allocated_.store(allocated, std::memory_order_release); }
+    void setRenderResourcesAllocated(bool allocated) { render_.allocated.store(allocated, std::memory_order_release); }
 
 private:
     // The engine's unit node calls render directly: its cycle needs no std::function hop per unit.
     friend class AVAudioUnit;
     AUAudioUnitStatus render(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* ts, AUAudioFrameCount frames,
                              NSInteger bus, AudioBufferList* out, const AURenderPullInputBlock& pull);
+    AUAudioUnitStatus renderInternal(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* ts, AUAudioFrameCount frames,
+                                     NSInteger bus, AudioBufferList* out, const AURenderPullInputBlock& pull);
+    AUAudioUnitStatus renderObserved(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* ts, AUAudioFrameCount frames,
+                                     NSInteger bus, AudioBufferList* out, const AURenderPullInputBlock& pull);
 
     struct RenderNotify {
         std::function<void(AudioUnitRenderActionFlags, const AudioTimeStamp*, AUAudioFrameCount, NSInteger,
@@ -209,13 +216,22 @@ private:
         void* refCon;
     };
 
+    // What every render reads, side by side in one cache line: in a graph of many units the rest
+    // of each unit stays cold while it renders.
+    struct alignas(64) RenderState {
+        AUInternalRenderBlock internal;
+        AURenderEventScheduler* scheduler = nullptr;
+        std::atomic<const void*> graph{nullptr};  // the graph that renders this unit
+        AUAudioFrameCount maximumFrames = 512;
+        std::atomic<std::uint32_t> observers{0};  // render observers and notifications (never more than there are)
+        std::atomic<bool> allocated{false};
+    };
+    RenderState render_;
     AudioComponentDescription description_;
     AudioComponent component_ = nullptr;
     std::shared_ptr<ComponentInstanceRecord> record_;
     std::shared_ptr<AUAudioUnitBusArray> emptyInputs_, emptyOutputs_;
     std::shared_ptr<AUParameterTree> tree_;
-    std::atomic<bool> allocated_{false};
-    AUAudioFrameCount maximumFramesToRender_ = 512;
     std::atomic<bool> bypass_{false};
     std::atomic<bool> renderingOffline_{false};
     std::shared_ptr<AUAudioUnitPreset> currentPreset_;
@@ -225,10 +241,8 @@ private:
     std::shared_ptr<AURenderEventScheduler> scheduler_;
     AUScheduleParameterBlock scheduleParameter_;
     AUScheduleMIDIEventBlock scheduleMIDI_;
-    AUInternalRenderBlock internal_;
     AURenderBlock renderBlock_;
     ObserverList<RenderNotify> renderNotify_;
-    std::atomic<const void*> lastGraph_{nullptr};
     std::mutex listenersMutex_;
     std::vector<PropertyListener> listeners_;
 };

@@ -127,6 +127,43 @@ TEST(AUAudioUnit, RenderBlockChecksAllocationAndFrameCount) {
     EXPECT_TRUE(flags[1] & kAudioUnitRenderAction_PostRender);
 }
 
+TEST(AUAudioUnit, RenderObserversAndNotificationsAreCalledWhileAnyRemains) {
+    auto u = makeUnit();
+    u->allocateRenderResources();
+    int observed = 0, notified = 0;
+    auto countPre = [](void* refCon, AudioUnitRenderActionFlags* f, const AudioTimeStamp*, UInt32, UInt32,
+                       AudioBufferList*) -> OSStatus {
+        if (*f & kAudioUnitRenderAction_PreRender) ++*static_cast<int*>(refCon);
+        return noErr;
+    };
+    auto other = [](void*, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32, UInt32, AudioBufferList*) -> OSStatus {
+        return noErr;
+    };
+    auto token = u->tokenByAddingRenderObserver([&](AudioUnitRenderActionFlags f, const AudioTimeStamp*, AUAudioFrameCount,
+                                                    NSInteger) { observed += (f & kAudioUnitRenderAction_PreRender) ? 1 : 0; });
+    ASSERT_EQ(u->addRenderNotify(countPre, &notified), noErr);
+    renderOnce(*u, 0, 16);
+    EXPECT_EQ(observed, 1);
+    EXPECT_EQ(notified, 1);
+
+    // Removing what is not there (again, or never added) must not silence the one left.
+    u->removeRenderObserver(token);
+    u->removeRenderObserver(token);
+    EXPECT_EQ(u->removeRenderNotify(other, &notified), kAudio_ParamError);
+    renderOnce(*u, 16, 16);
+    EXPECT_EQ(observed, 1);
+    EXPECT_EQ(notified, 2);
+
+    EXPECT_EQ(u->removeRenderNotify(countPre, &notified), noErr);
+    renderOnce(*u, 32, 16);
+    EXPECT_EQ(notified, 2);
+    u->tokenByAddingRenderObserver([&](AudioUnitRenderActionFlags, const AudioTimeStamp*, AUAudioFrameCount, NSInteger) {
+        ++observed;
+    });
+    renderOnce(*u, 48, 16);
+    EXPECT_EQ(observed, 3);  // pre and post
+}
+
 TEST(AUAudioUnit, ScheduledEventsReachTheirCycleAtTheirOffsets) {
     auto u = makeUnit();
     u->allocateRenderResources();

@@ -28,6 +28,10 @@ public:
     bool scheduleMIDI(AUEventSampleTime when, std::uint8_t cable, NSInteger length, const std::uint8_t* bytes,
                       bool holdPastCycle = false);
 
+    // Render thread: whether the next collect can bring anything (inline: most cycles have nothing).
+    bool pending() const {
+        return waitingCount_ != 0 || pushed_.load(std::memory_order_acquire) != taken_;
+    }
     // Render thread: the cycle's list (null when empty). Valid until the next call.
     const AURenderEvent* collect(const AudioTimeStamp& timestamp, AUAudioFrameCount frameCount);
 
@@ -42,14 +46,14 @@ private:
     };
     bool push(Item item);
 
-    // What every cycle reads comes first, together: most cycles have no event, and 50 KB of
-    // arrays between these fields would cost a page walk per unit per cycle.
-    MPSCQueue<Item> queue_;
-    std::size_t waitingCount_ = 0;
-    std::uint64_t taken_ = 0;                 // render thread: pushes seen
+    // What every cycle reads comes first, in one cache line: most cycles have no event, and the
+    // 50 KB of arrays behind would cost a page walk per unit per cycle.
     alignas(64) std::atomic<std::uint64_t> pushed_{0};
+    std::uint64_t taken_ = 0;  // render thread: pushes seen
+    std::size_t waitingCount_ = 0;
     std::atomic<std::uint64_t> order_{0};
     std::atomic<std::uint64_t> dropped_{0};
+    MPSCQueue<Item> queue_;
     Item waiting_[kWaitingCapacity];
     Item cycle_[kListCapacity];
     AURenderEvent list_[kListCapacity];

@@ -337,8 +337,9 @@ void AVAudioEngine::compile() {
             in.scratch = plan->header(in.channels, in.scratchMemory.get());
             pn.inputs.push_back(std::move(in));
         }
-        if (dynamic_cast<AVAudioUnit*>(node.get())) {
+        if (auto* unitNode = dynamic_cast<AVAudioUnit*>(node.get())) {
             pn.pullBlock = AVAudioEngineRenderer::makePullBlock(node.get(), static_cast<std::int32_t>(i));
+            pn.unit = unitNode->auAudioUnit().get();  // the node holds it
         }
         plan->byNode.push_back({node.get(), static_cast<std::int32_t>(i)});
         if (node == output_) plan->output = static_cast<std::int32_t>(i);
@@ -349,8 +350,11 @@ void AVAudioEngine::compile() {
         if (s < 0 || d < 0) continue;
         auto& inputs = plan->nodes[d].inputs;
         if (c.dstBus >= inputs.size()) continue;
-        inputs[c.dstBus].source = s;
-        inputs[c.dstBus].sourceBus = static_cast<std::uint32_t>(c.srcBus);
+        auto& in = inputs[c.dstBus];
+        in.source = s;
+        in.sourceBus = static_cast<std::uint32_t>(c.srcBus);
+        in.sourceNode = &plan->nodes[s];
+        in.sourceOutput = c.srcBus < in.sourceNode->outputs.size() ? &in.sourceNode->outputs[c.srcBus] : nullptr;
     }
     plan->hasTaps = !taps.empty();
     {

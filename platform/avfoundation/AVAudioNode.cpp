@@ -48,18 +48,6 @@ std::shared_ptr<AVAudioTime> AVAudioNode::lastRenderTime() const {
     return AVAudioTime::withHostTime(host, static_cast<std::int64_t>(sample), outputFormat(0)->sampleRate());
 }
 
-// One writer (the cycle rendering this node), so plain stores around fences serve: no locked
-// instruction per node per cycle.
-void AVAudioNode::noteRendered(const AudioTimeStamp& ts) {
-    const std::uint32_t seq = timeSeq_.load(std::memory_order_relaxed);
-    timeSeq_.store(seq + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    timeSample_.store(ts.mSampleTime, std::memory_order_relaxed);
-    timeHost_.store(ts.mHostTime, std::memory_order_relaxed);
-    timeSeq_.store(seq + 2, std::memory_order_release);
-    if (!rendered_.load(std::memory_order_relaxed)) rendered_.store(true, std::memory_order_release);
-}
-
 void AVAudioNode::installTap(AVAudioNodeBus bus, AVAudioFrameCount bufferSize, std::shared_ptr<AVAudioFormat> format,
                              AVAudioNodeTapBlock block) {
     if (bus >= numberOfOutputs()) NSException::raise(NSInvalidArgumentException, "installTap: no such output bus");

@@ -21,6 +21,13 @@ class AVAudioEngineRenderer;
 class AVAudioRenderPull;
 
 class AVAudioNode : public std::enable_shared_from_this<AVAudioNode> {
+    // The last render time, written by the render thread under a sequence count. First, in the
+    // cache line of the vtable pointer, which every render reads anyway.
+    std::atomic<std::uint32_t> timeSeq_{0};
+    std::atomic<bool> rendered_{false};
+    std::atomic<double> timeSample_{0};
+    std::atomic<std::uint64_t> timeHost_{0};
+
 public:
     AVAudioNode();
     virtual ~AVAudioNode();
@@ -47,7 +54,17 @@ public:
     // Engine side.
     virtual OSStatus renderBus(const AVAudioRenderPull& pull, NSUInteger bus, const AudioTimeStamp& ts,
                                AUAudioFrameCount frames, AudioBufferList* out);
-    void noteRendered(const AudioTimeStamp& ts);
+    // One writer (the cycle rendering this node), so plain stores around fences serve: no locked
+    // instruction per node per cycle.
+    void noteRendered(const AudioTimeStamp& ts) {
+        const std::uint32_t seq = timeSeq_.load(std::memory_order_relaxed);
+        timeSeq_.store(seq + 1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        timeSample_.store(ts.mSampleTime, std::memory_order_relaxed);
+        timeHost_.store(ts.mHostTime, std::memory_order_relaxed);
+        timeSeq_.store(seq + 2, std::memory_order_release);
+        if (!rendered_.load(std::memory_order_relaxed)) rendered_.store(true, std::memory_order_release);
+    }
     AVAudioEngineRenderer* renderer() const { return renderer_.load(std::memory_order_acquire); }
 
 protected:
@@ -73,9 +90,4 @@ private:
     std::weak_ptr<AVAudioEngine> engine_;
     std::atomic<AVAudioEngineRenderer*> renderer_{nullptr};
     std::map<AVAudioNodeBus, std::shared_ptr<AVAudioNodeTap>> taps_;
-    // The last render time, written by the render thread under a sequence count.
-    std::atomic<std::uint32_t> timeSeq_{0};
-    std::atomic<double> timeSample_{0};
-    std::atomic<std::uint64_t> timeHost_{0};
-    std::atomic<bool> rendered_{false};
 };

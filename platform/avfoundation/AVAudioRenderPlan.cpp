@@ -10,6 +10,7 @@
 #include "platform/avfoundation/AVAudioChannelMapping.hpp"
 #include "platform/avfoundation/AVAudioNode.hpp"
 #include "platform/avfoundation/AVAudioNodeTap.hpp"
+#include "platform/avfoundation/AVAudioUnit.hpp"
 
 namespace {
 thread_local AVAudioRenderContext* tContext = nullptr;
@@ -20,21 +21,23 @@ void pointAt(AudioBufferList* list, const AudioBufferList* memory, AUAudioFrameC
         list->mBuffers[c] = {1, frames * 4u, memory->mBuffers[c].mData};
 }
 
-const AudioBufferList* renderOutput(AVAudioRenderContext& ctx, std::int32_t index, std::uint32_t busIndex) {
-    AVAudioPlanNode& n = ctx.plan->nodes[index];
-    if (busIndex >= n.outputs.size()) return nullptr;
-    AVAudioPlanBus& bus = n.outputs[busIndex];
-    if (bus.stamp == ctx.cycle) {
-        if (!bus.busy) return bus.result;
-        pointAt(bus.result, bus.storage, ctx.frames);  // a loop: silence
+__attribute__((noinline)) const AudioBufferList* renderBus(AVAudioRenderContext& ctx, AVAudioPlanNode& n,
+                                                          std::int32_t index, AVAudioPlanBus& bus, std::uint32_t busIndex) {
+    if (bus.stamp == ctx.cycle) {  // pulled again while it renders: a loop, which reads silence
+        pointAt(bus.result, bus.storage, ctx.frames);
         AVAudioSilence(bus.storage, ctx.frames);
         return bus.storage;
     }
     bus.stamp = ctx.cycle;
     bus.busy = true;
-    pointAt(bus.result, bus.storage, ctx.frames);
     OSStatus status = kAudioUnitErr_Uninitialized;
-    if (n.renderable) {
+    if (n.unit && n.renderable) {
+        // A unit renders into memory of its own: its list comes with null data pointers.
+        bus.result->mNumberBuffers = bus.storage->mNumberBuffers;
+        for (UInt32 c = 0; c < bus.result->mNumberBuffers; ++c) bus.result->mBuffers[c] = {1, ctx.frames * 4u, nullptr};
+        status = AVAudioUnit::renderUnit(*n.unit, n.pullBlock, busIndex, ctx.timestamp, ctx.frames, bus.result);
+    } else if (n.renderable) {
+        pointAt(bus.result, bus.storage, ctx.frames);
         AVAudioRenderPull pull(ctx, index);
         status = n.node->renderBus(pull, busIndex, ctx.timestamp, ctx.frames, bus.result);
     }
@@ -50,12 +53,29 @@ const AudioBufferList* renderOutput(AVAudioRenderContext& ctx, std::int32_t inde
     return bus.result;
 }
 
-OSStatus pullInto(AVAudioRenderContext& ctx, std::int32_t index, std::uint64_t inputBus, AudioBufferList* into) {
+// Inline, the common case of fan-out: a bus this cycle has rendered already.
+inline const AudioBufferList* renderOutput(AVAudioRenderContext& ctx, std::int32_t index, std::uint32_t busIndex) {
     AVAudioPlanNode& n = ctx.plan->nodes[index];
+    if (busIndex >= n.outputs.size()) return nullptr;
+    AVAudioPlanBus& bus = n.outputs[busIndex];
+    if (bus.stamp == ctx.cycle && !bus.busy) return bus.result;
+    return renderBus(ctx, n, index, bus, busIndex);
+}
+
+// The same for what feeds an input.
+inline const AudioBufferList* renderInput(AVAudioRenderContext& ctx, const AVAudioPlanInput& in) {
+    AVAudioPlanBus* bus = in.sourceOutput;
+    if (!bus) return nullptr;
+    if (bus->stamp == ctx.cycle && !bus->busy) return bus->result;
+    return renderBus(ctx, *in.sourceNode, in.source, *bus, in.sourceBus);
+}
+
+__attribute__((always_inline)) inline OSStatus pullInto(AVAudioRenderContext& ctx, AVAudioPlanNode& n,
+                                                        std::uint64_t inputBus, AudioBufferList* into) {
     if (!into || into->mNumberBuffers == 0) return kAudio_ParamError;
     if (inputBus >= n.inputs.size() || n.inputs[inputBus].source < 0) return kAudioUnitErr_NoConnection;
     AVAudioPlanInput& in = n.inputs[inputBus];
-    const AudioBufferList* src = renderOutput(ctx, in.source, in.sourceBus);
+    const AudioBufferList* src = renderInput(ctx, in);
     if (into->mBuffers[0].mData == nullptr) {
         for (UInt32 c = 0; c < into->mNumberBuffers; ++c) {
             void* memory = c < in.scratch->mNumberBuffers ? in.scratch->mBuffers[c].mData
@@ -67,9 +87,20 @@ OSStatus pullInto(AVAudioRenderContext& ctx, std::int32_t index, std::uint64_t i
         into->mBuffers[c].mNumberChannels = 1;
         into->mBuffers[c].mDataByteSize = ctx.frames * 4u;
     }
-    if (src) AVAudioChannelMap(src, into, ctx.frames, false);
-    else AVAudioSilence(into, ctx.frames);
+    if (src && src->mNumberBuffers == into->mNumberBuffers) {  // the usual case: channel for channel
+        for (UInt32 c = 0; c < into->mNumberBuffers; ++c)
+            if (into->mBuffers[c].mData != src->mBuffers[c].mData)
+                std::memcpy(into->mBuffers[c].mData, src->mBuffers[c].mData, ctx.frames * sizeof(float));
+    } else if (src) {
+        AVAudioChannelMap(src, into, ctx.frames, false);
+    } else {
+        AVAudioSilence(into, ctx.frames);
+    }
     return noErr;
+}
+
+OSStatus pullInto(AVAudioRenderContext& ctx, std::int32_t index, std::uint64_t inputBus, AudioBufferList* into) {
+    return pullInto(ctx, ctx.plan->nodes[index], inputBus, into);
 }
 }  // namespace
 
@@ -92,20 +123,25 @@ std::int32_t AVAudioRenderPlan::indexOf(const AVAudioNode* node) const {
 }
 
 const AudioBufferList* AVAudioRenderPull::source(std::uint64_t inputBus) const {
-    AVAudioPlanNode& n = ctx_.plan->nodes[node_];
-    if (inputBus >= n.inputs.size() || n.inputs[inputBus].source < 0) return nullptr;
-    // A mixer reads its inputs in turn: the next source's records load while this one renders.
-    if (inputBus + 1 < n.inputs.size() && n.inputs[inputBus + 1].source >= 0) {
-        const AVAudioPlanNode& next = ctx_.plan->nodes[n.inputs[inputBus + 1].source];
-        __builtin_prefetch(&next);
-        __builtin_prefetch(next.outputs.data());
-        __builtin_prefetch(next.node);
-    }
-    return renderOutput(ctx_, n.inputs[inputBus].source, n.inputs[inputBus].sourceBus);
+    const auto& inputs = record_->inputs;
+    if (inputBus >= inputs.size()) return nullptr;
+    // A mixer reads its inputs in turn, so what the next sources' renders read loads while this one
+    // renders: the records two inputs ahead, and what the records one ahead (loaded by now) point
+    // to. No load here waits for memory.
+    if (inputBus + 2 < inputs.size())
+        if (const char* record = reinterpret_cast<const char*>(inputs[inputBus + 2].sourceNode))
+            for (std::size_t at = 0; at < sizeof(AVAudioPlanNode); at += 64) __builtin_prefetch(record + at);
+    if (inputBus + 1 < inputs.size())
+        if (const AVAudioPlanNode* next = inputs[inputBus + 1].sourceNode) {
+            __builtin_prefetch(inputs[inputBus + 1].sourceOutput);
+            __builtin_prefetch(next->node);
+            if (next->unit) next->unit->prefetchRenderState();
+        }
+    return renderInput(ctx_, inputs[inputBus]);
 }
 
 OSStatus AVAudioRenderPull::pullInput(std::uint64_t inputBus, AudioBufferList* into) const {
-    return pullInto(ctx_, node_, inputBus, into);
+    return pullInto(ctx_, *record_, inputBus, into);
 }
 
 namespace {
@@ -127,11 +163,9 @@ OSStatus pullSubCycle(AVAudioRenderContext& ctx, std::int32_t index, std::uint64
 
 OSStatus AVAudioRenderPull::pullInput(std::uint64_t inputBus, AUAudioFrameCount frames, const AudioTimeStamp& ts,
                                       AudioBufferList* into) const {
-    if (frames == ctx_.frames && ts.mSampleTime == ctx_.timestamp.mSampleTime) return pullInto(ctx_, node_, inputBus, into);
+    if (frames == ctx_.frames && ts.mSampleTime == ctx_.timestamp.mSampleTime) return pullInto(ctx_, *record_, inputBus, into);
     return pullSubCycle(ctx_, node_, inputBus, frames, ts, into);
 }
-
-const AURenderPullInputBlock& AVAudioRenderPull::pullBlock() const { return ctx_.plan->nodes[node_].pullBlock; }
 
 struct AVAudioEngineRenderer::Reader {
     explicit Reader(std::atomic<int>& c) : count(c) { count.fetch_add(1, std::memory_order_seq_cst); }
@@ -215,7 +249,7 @@ AURenderPullInputBlock AVAudioEngineRenderer::makePullBlock(AVAudioNode* node, s
         AVAudioRenderContext* ctx = tContext;
         if (ctx && bus >= 0 && frames == ctx->frames && (!ts || ts->mSampleTime == ctx->timestamp.mSampleTime) &&
             static_cast<std::size_t>(index) < ctx->plan->nodes.size() && ctx->plan->nodes[index].node == node)
-            return pullInto(*ctx, index, static_cast<std::uint64_t>(bus), data);
+            return pullInto(*ctx, ctx->plan->nodes[index], static_cast<std::uint64_t>(bus), data);
         return pullFromBlock(node, bus, ts, frames, data, index);
     };
 }

@@ -17,12 +17,13 @@
 #include "platform/audiotoolbox/AudioBufferList.hpp"
 #include "platform/avfoundation/AVAudioFormat.hpp"
 
+class AUAudioUnit;
 class AVAudioNode;
 class AVAudioNodeTap;
 
 // Bus and input records and their list headers live in the plan's record memory, node after node,
 // so that a cycle walks them in a few neighbouring cache lines; only the sample memory is apart.
-struct AVAudioPlanBus {
+struct alignas(64) AVAudioPlanBus {  // a line each, so that a bus index is a shift
     std::uint64_t stamp = 0;
     AudioBufferList* result = nullptr;   // what the last render produced (may point into another node's memory)
     AudioBufferList* storage = nullptr;  // the header of `memory`, kept with the record
@@ -32,9 +33,16 @@ struct AVAudioPlanBus {
     AudioBufferListPtr memory;  // the bus's own memory
 };
 
+struct AVAudioPlanBus;
+struct AVAudioPlanNode;
+
 struct AVAudioPlanInput {
     std::int32_t source = -1;
     std::uint32_t sourceBus = 0;
+    // The source's records, resolved when the plan is built (null when nothing is connected or the
+    // source has no such bus): a pull reads them without walking the plan.
+    AVAudioPlanNode* sourceNode = nullptr;
+    AVAudioPlanBus* sourceOutput = nullptr;
     AudioBufferList* scratch = nullptr;  // for pulls that bring no memory (the header of `scratchMemory`)
     std::uint32_t channels = 0;
     AudioBufferListPtr scratchMemory;
@@ -44,6 +52,7 @@ struct AVAudioPlanNode {
     explicit AVAudioPlanNode(std::pmr::memory_resource* records = std::pmr::get_default_resource())
         : outputs(records), inputs(records) {}
     AVAudioNode* node = nullptr;
+    AUAudioUnit* unit = nullptr;  // set for unit nodes: the cycle renders them without the virtual hop
     bool renderable = true;
     std::pmr::vector<AVAudioPlanBus> outputs;
     std::pmr::vector<AVAudioPlanInput> inputs;
@@ -78,7 +87,7 @@ struct AVAudioRenderContext {
 // What a node's render sees of the graph.
 class AVAudioRenderPull {
 public:
-    AVAudioRenderPull(AVAudioRenderContext& c, std::int32_t n) : ctx_(c), node_(n) {}
+    AVAudioRenderPull(AVAudioRenderContext& c, std::int32_t n) : ctx_(c), node_(n), record_(&c.plan->nodes[n]) {}
     // The source's rendered output on that input bus (its channel count is the list's), or null
     // when nothing is connected there.
     const AudioBufferList* source(std::uint64_t inputBus) const;
@@ -88,12 +97,13 @@ public:
     // its own (a converter pulling the frames its rate asks for). At most the plan's maximum.
     OSStatus pullInput(std::uint64_t inputBus, AUAudioFrameCount frames, const AudioTimeStamp& ts,
                        AudioBufferList* into) const;
-    const AURenderPullInputBlock& pullBlock() const;
+    const AURenderPullInputBlock& pullBlock() const { return record_->pullBlock; }
     AVAudioRenderContext& context() const { return ctx_; }
 
 private:
     AVAudioRenderContext& ctx_;
     std::int32_t node_;
+    AVAudioPlanNode* record_;
 };
 
 class AVAudioEngineRenderer {

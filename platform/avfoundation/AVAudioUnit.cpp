@@ -85,6 +85,5 @@ void AVAudioUnit::releaseRenderResources() {
 OSStatus AVAudioUnit::renderBus(const AVAudioRenderPull& pull, NSUInteger bus, const AudioTimeStamp& ts,
                                 AUAudioFrameCount frames, AudioBufferList* out) {
     for (UInt32 c = 0; c < out->mNumberBuffers; ++c) out->mBuffers[c].mData = nullptr;
-    AudioUnitRenderActionFlags flags = 0;
-    return unit_->render(&flags, &ts, frames, static_cast<NSInteger>(bus), out, pull.pullBlock());
+    return renderUnit(*unit_, pull.pullBlock(), bus, ts, frames, out);
 }

@@ -36,8 +36,15 @@ public:
     std::shared_ptr<AVAudioFormat> inputFormat(AVAudioNodeBus bus) const override;
     std::shared_ptr<AVAudioFormat> outputFormat(AVAudioNodeBus bus) const override;
 
+    // Final: the engine's cycle renders unit nodes through renderUnit directly.
     OSStatus renderBus(const AVAudioRenderPull& pull, NSUInteger bus, const AudioTimeStamp& ts, AUAudioFrameCount frames,
-                       AudioBufferList* out) override;
+                       AudioBufferList* out) final;
+    // What renderBus does once the output's data pointers are null.
+    static OSStatus renderUnit(AUAudioUnit& unit, const AURenderPullInputBlock& pull, NSUInteger bus,
+                               const AudioTimeStamp& ts, AUAudioFrameCount frames, AudioBufferList* out) {
+        AudioUnitRenderActionFlags flags = 0;
+        return unit.render(&flags, &ts, frames, static_cast<NSInteger>(bus), out, pull);
+    }
 
 protected:
     void setInputFormat(AVAudioNodeBus bus, std::shared_ptr<AVAudioFormat> format) override;
