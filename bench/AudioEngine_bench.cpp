@@ -37,24 +37,22 @@ public:
     void allocateRenderResources() override {
         AUAudioUnit::allocateRenderResources();
         memory_ = AudioBufferListCreate(2, maximumFramesToRender() * 4);
-        list_ = AudioBufferListCreate(2);
     }
     AUInternalRenderBlock internalRenderBlock() override {
         return [this](AudioUnitRenderActionFlags* f, const AudioTimeStamp* ts, AUAudioFrameCount n, NSInteger,
                       AudioBufferList* out, const AURenderEvent*, const AURenderPullInputBlock& pull) {
-            for (UInt32 c = 0; c < 2; ++c) list_->mBuffers[c] = {1, n * 4, memory_->mBuffers[c].mData};
-            if (OSStatus s = pull(f, ts, n, 0, list_.get()); s != noErr) return s;
-            for (UInt32 c = 0; c < out->mNumberBuffers; ++c) {
-                if (!out->mBuffers[c].mData) out->mBuffers[c].mData = list_->mBuffers[c].mData;
-                else std::memcpy(out->mBuffers[c].mData, list_->mBuffers[c].mData, n * 4);
-            }
-            return noErr;
+            // Like the direct chain: the input is copied once, into the unit's memory unless the
+            // host brings its own, and the output is that memory.
+            if (out->mNumberBuffers > 2) return kAudio_ParamError;
+            for (UInt32 c = 0; c < out->mNumberBuffers; ++c)
+                if (!out->mBuffers[c].mData) out->mBuffers[c].mData = memory_->mBuffers[c].mData;
+            return pull(f, ts, n, 0, out);
         };
     }
 
 private:
     std::shared_ptr<AUAudioUnitBusArray> in_, out_;
-    AudioBufferListPtr memory_, list_;
+    AudioBufferListPtr memory_;
 };
 
 // A constant signal for every chain.

@@ -170,6 +170,9 @@ public:
 
     // For a host that renders many units in turn: starts loading what the next render reads first.
     void prefetchRenderState() const { __builtin_prefetch(&render_); }
+    // What the render's event check reads next, in another allocation: a host loads it ahead
+    // together with the render state, having kept this address from before rendering.
+    const void* renderEventState() const { return scheduler_->pendingState(); }
 
     NSInteger tokenByAddingRenderObserver(AURenderObserver observer);
     void removeRenderObserver(NSInteger token);

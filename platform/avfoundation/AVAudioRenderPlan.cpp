@@ -135,7 +135,10 @@ const AudioBufferList* AVAudioRenderPull::source(std::uint64_t inputBus) const {
         if (const AVAudioPlanNode* next = inputs[inputBus + 1].sourceNode) {
             __builtin_prefetch(inputs[inputBus + 1].sourceOutput);
             __builtin_prefetch(next->node);
-            if (next->unit) next->unit->prefetchRenderState();
+            if (next->unit) {
+                next->unit->prefetchRenderState();
+                __builtin_prefetch(next->unitEvents);
+            }
         }
     return renderInput(ctx_, inputs[inputBus]);
 }

@@ -53,6 +53,7 @@ struct AVAudioPlanNode {
         : outputs(records), inputs(records) {}
     AVAudioNode* node = nullptr;
     AUAudioUnit* unit = nullptr;  // set for unit nodes: the cycle renders them without the virtual hop
+    const void* unitEvents = nullptr;  // the unit's event check state, loaded ahead with its render state
     bool renderable = true;
     std::pmr::vector<AVAudioPlanBus> outputs;
     std::pmr::vector<AVAudioPlanInput> inputs;
