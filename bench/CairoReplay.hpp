@@ -130,17 +130,6 @@ inline void source(cairo_t* cr, const CGColor& c, double alpha) {
                           std::clamp(c.blue, 0.0, 1.0), std::clamp(c.alpha * alpha, 0.0, 1.0));
 }
 
-inline void strokeStyle(cairo_t* cr, const CGGState& st) {
-    cairo_set_line_width(cr, st.lineWidth);
-    cairo_set_line_cap(cr, st.lineCap == CGLineCap::round    ? CAIRO_LINE_CAP_ROUND
-                           : st.lineCap == CGLineCap::square ? CAIRO_LINE_CAP_SQUARE
-                                                             : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr, st.lineJoin == CGLineJoin::round   ? CAIRO_LINE_JOIN_ROUND
-                            : st.lineJoin == CGLineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
-                                                               : CAIRO_LINE_JOIN_MITER);
-    cairo_set_miter_limit(cr, st.miterLimit);
-}
-
 // The device-space box of a user-space one under the current matrix.
 inline CGRect toDevice(cairo_t* cr, double x1, double y1, double x2, double y2) {
     double xs[4] = {x1, x2, x1, x2}, ys[4] = {y1, y1, y2, y2};
@@ -181,7 +170,7 @@ inline void paintStep(cairo_t* cr, const FrameCapture::Step& s, double alpha) {
         cairo_identity_matrix(cr);
         appendPath(cr, s.path);
         setMatrix(cr, st.ctm);
-        strokeStyle(cr, st);
+        CGCairoContext::setStrokeStyle(cr, st);
         source(cr, st.strokeColor, alpha);
         cairo_stroke(cr);
         break;
@@ -236,7 +225,7 @@ inline CGRect deviceExtent(cairo_t* cr, const FrameCapture::Step& s) {
         cairo_identity_matrix(cr);
         appendPath(cr, s.path);
         setMatrix(cr, st.ctm);
-        strokeStyle(cr, st);
+        CGCairoContext::setStrokeStyle(cr, st);
         cairo_stroke_extents(cr, &x1, &y1, &x2, &y2);
         cairo_new_path(cr);
         return toDevice(cr, x1, y1, x2, y2);
@@ -256,41 +245,6 @@ inline CGRect deviceExtent(cairo_t* cr, const FrameCapture::Step& s) {
         cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
         return {x1, y1, x2 - x1, y2 - y1};
     }
-}
-
-// The group in the source (device space) composited with `st`'s blend mode, shadow and alpha;
-// `extent` bounds what the group holds.
-inline void composite(cairo_t* cr, const CGGState& st, CGRect extent, int pixelsWide, int pixelsHigh) {
-    cairo_pattern_t* group = cairo_pattern_reference(cairo_get_source(cr));
-    cairo_set_operator(cr, CGCairoContext::cairoOperator(st.blendMode));
-    if (st.shadow) {
-        const CGShadow& sh = *st.shadow;
-        const int r = CGCairoContext::shadowBlurRadius(sh.blur);
-        const int pad = CGCairoContext::shadowPadding(r);
-        const CGRect reach = CGRect(0, 0, pixelsWide, pixelsHigh)
-                                 .insetBy(-(pad + std::fabs(sh.offset.width)), -(pad + std::fabs(sh.offset.height)));
-        const CGRect e = extent.intersection(reach).integral();
-        if (!e.isNull() && e.width() > 0 && e.height() > 0) {
-            const int w = int(e.width()) + 2 * pad, h = int(e.height()) + 2 * pad;
-            cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-            cairo_t* m = cairo_create(mask);
-            cairo_translate(m, pad - e.minX(), pad - e.minY());
-            cairo_set_source(m, group);
-            cairo_paint(m);
-            cairo_destroy(m);
-            cairo_surface_flush(mask);
-            CGCairoContext::blurShadowAlpha(cairo_image_surface_get_data(mask), w, h,
-                                            cairo_image_surface_get_stride(mask), r);
-            cairo_surface_mark_dirty(mask);
-            source(cr, sh.color, st.alpha);
-            cairo_mask_surface(cr, mask, e.minX() - pad + sh.offset.width, e.minY() - pad + sh.offset.height);
-            cairo_surface_destroy(mask);
-        }
-    }
-    cairo_set_source(cr, group);
-    cairo_paint_with_alpha(cr, std::clamp(st.alpha, 0.0, 1.0));
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_pattern_destroy(group);
 }
 
 // The captured frame issued straight to Cairo and Pango: whole-window clear, then each step under
@@ -352,7 +306,7 @@ inline void replay(cairo_t* cr, const FrameCapture& f, int pixelsWide, int pixel
                 cairo_identity_matrix(cr);
                 cairo_set_source(cr, group);
                 cairo_pattern_destroy(group);
-                composite(cr, st, e, pixelsWide, pixelsHigh);
+                CGCairoContext::composite(cr, st, e, pixelsWide, pixelsHigh);
             }
             break;
         case Op::clear:
@@ -371,7 +325,7 @@ inline void replay(cairo_t* cr, const FrameCapture& f, int pixelsWide, int pixel
             if (applied.back() >= 0) cairo_restore(cr);
             applied.pop_back();
             cairo_pop_group_to_source(cr);
-            composite(cr, st, deviceExtent(cr, s), pixelsWide, pixelsHigh);
+            CGCairoContext::composite(cr, st, deviceExtent(cr, s), pixelsWide, pixelsHigh);
             break;
         }
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CairoReplay.hpp"
+#include "RootRig.hpp"
 #include "brindle/internals/BRManager.hpp"
 #include "brindle/internals/BRSettings.hpp"
 #include "platform/avfoundation/AVAudioEngine.hpp"
@@ -58,29 +59,13 @@ std::size_t differingPixels(cairo_surface_t* a, cairo_surface_t* b) {
 void RootRedraw(benchmark::State& state) {
     const CGFloat scale = CGFloat(state.range(0));
     TestClock clock(100);
-    UIDevice::current().setUserInterfaceIdiom(UIUserInterfaceIdiom::pad);
-    ParentController::registerStoryboards();
-    std::shared_ptr<Conductor> conductor;
-    try {
-        conductor = Conductor::create();
-    } catch (const std::exception&) {
-        state.SkipWithError("no sound-assets bundle");
-        return;
-    }
-    auto engine = BRManager::engine();
-    BRManager::setOutput(conductor->instrument->finalDCBlock);
-    engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, BRSettings::audioFormat(), 1024);
-    auto buffer = AVAudioPCMBuffer::create(engine->manualRenderingFormat(), 1024);
-    engine->start();
-
-    auto window = std::make_shared<UIWindow>(CGRect{0, 0, 1024, 768}, scale);
-    window->makeKeyAndVisible();
-    auto root = std::static_pointer_cast<ParentController>(
-        UIStoryboard::named("Parent")->instantiateViewController("ParentController"));
-    root->conductor = conductor;
-    root->passConductorToPanes();
-    window->setRootViewController(root);
-    RunLoop::main().runUntilIdle();
+    RootRig rig;
+    if (!rig.open(state, 1024, scale)) return;
+    const auto& conductor = rig.conductor;
+    const auto& engine = rig.engine;
+    const auto& buffer = rig.buffer;
+    const auto& window = rig.window;
+    const auto& root = rig.root;
     if (const auto k = root->keyboardContainerView.lock()) k->setHidden(false);
     root->view()->setNeedsLayout();
     conductor->receivedMIDINoteOn(60, 100, 0, 0, 0);
@@ -127,12 +112,6 @@ void RootRedraw(benchmark::State& state) {
     if (off > std::size_t(target.pixelWidth()) * std::size_t(target.pixelHeight()) / 1000)
         state.SkipWithError("the replay does not draw the views' frame");
 
-    window->setHidden(true);
-    root.reset();
-    window.reset();
-    engine->stop();
-    BRManager::stop(nullptr);
-    conductor.reset();
 }
 BENCHMARK(RootRedraw)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

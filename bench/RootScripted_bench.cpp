@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "RootRig.hpp"
 #include "brindle/internals/BRManager.hpp"
 #include "brindle/internals/BRSettings.hpp"
 #include "platform/avfoundation/AVAudioEngine.hpp"
@@ -105,29 +106,12 @@ void RootScripted(benchmark::State& state) {
     seen.firstRun = false;  // no welcome over the screen
     SettingsStore::save(seen);
     TestClock clock(100);
-    UIDevice::current().setUserInterfaceIdiom(UIUserInterfaceIdiom::pad);
-    ParentController::registerStoryboards();
-    std::shared_ptr<Conductor> conductor;
-    try {
-        conductor = Conductor::create();
-    } catch (const std::exception&) {
-        state.SkipWithError("no sound-assets bundle");
-        return;
-    }
-    auto engine = BRManager::engine();
-    BRManager::setOutput(conductor->instrument->finalDCBlock);
-    engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, BRSettings::audioFormat(), kCycle);
-    auto buffer = AVAudioPCMBuffer::create(engine->manualRenderingFormat(), kCycle);
-    engine->start();
-
-    auto window = std::make_shared<UIWindow>(CGRect{0, 0, 1024, 768}, 1);
-    window->makeKeyAndVisible();
-    auto root = std::static_pointer_cast<ParentController>(
-        UIStoryboard::named("Parent")->instantiateViewController("ParentController"));
-    root->conductor = conductor;
-    root->passConductorToPanes();
-    window->setRootViewController(root);
-    RunLoop::main().runUntilIdle();
+    RootRig rig;
+    if (!rig.open(state, kCycle, 1)) return;
+    const auto& engine = rig.engine;
+    const auto& buffer = rig.buffer;
+    const auto& window = rig.window;
+    const auto& root = rig.root;
     const auto bar = root->keyboardContainerView.lock();
     bar->setHidden(false);  // the plug-in's root hides it; touches need it
     bar->setUserInteractionEnabled(true);
@@ -176,12 +160,6 @@ void RootScripted(benchmark::State& state) {
     state.counters["peak"] = renderer.peak;
     if (renderer.allocations) state.SkipWithError("the render thread allocated");
 
-    window->setHidden(true);
-    root.reset();
-    window.reset();
-    engine->stop();
-    BRManager::stop(nullptr);
-    conductor.reset();
 }
 BENCHMARK(RootScripted)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -33,6 +33,17 @@ void appendPath(cairo_t* cr, const CGPath& p) {
 
 }  // namespace
 
+void CGCairoContext::setStrokeStyle(cairo_t* cr, const CGGState& st) {
+    cairo_set_line_width(cr, st.lineWidth);
+    cairo_set_line_cap(cr, st.lineCap == CGLineCap::round    ? CAIRO_LINE_CAP_ROUND
+                           : st.lineCap == CGLineCap::square ? CAIRO_LINE_CAP_SQUARE
+                                                             : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, st.lineJoin == CGLineJoin::round   ? CAIRO_LINE_JOIN_ROUND
+                            : st.lineJoin == CGLineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                               : CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr, st.miterLimit);
+}
+
 cairo_operator_t CGCairoContext::cairoOperator(CGBlendMode m) {
     switch (m) {
     case CGBlendMode::normal: return CAIRO_OPERATOR_OVER;
@@ -253,15 +264,20 @@ void CGCairoContext::painted(const CGRect& deviceExtent, Paint&& paint) {
     cairo_restore(cr_);
 }
 
-// Composites the source (a group, identity matrix) with `st`'s alpha, shadow and blend mode.
 void CGCairoContext::compositeGroup(const CGGState& st, const CGRect& deviceExtent) {
-    cairo_pattern_t* group = cairo_pattern_reference(cairo_get_source(cr_));
-    cairo_set_operator(cr_, cairoOperator(st.blendMode));
+    composite(cr_, st, deviceExtent, pixelWidth(), pixelHeight());
+}
+
+// The source (a group, identity matrix) with `st`'s alpha, shadow and blend mode.
+void CGCairoContext::composite(cairo_t* cr, const CGGState& st, const CGRect& deviceExtent, int pixelsWide,
+                               int pixelsHigh) {
+    cairo_pattern_t* group = cairo_pattern_reference(cairo_get_source(cr));
+    cairo_set_operator(cr, cairoOperator(st.blendMode));
     if (st.shadow) {
         const CGShadow& sh = *st.shadow;
         const int r = shadowBlurRadius(sh.blur);
         const int pad = shadowPadding(r);
-        CGRect full(0, 0, pixelWidth(), pixelHeight());
+        CGRect full(0, 0, pixelsWide, pixelsHigh);
         CGRect reach = full.insetBy(-(pad + std::fabs(sh.offset.width)), -(pad + std::fabs(sh.offset.height)));
         CGRect e = deviceExtent.intersection(reach).integral();
         if (!e.isNull() && e.width() > 0 && e.height() > 0) {
@@ -275,14 +291,14 @@ void CGCairoContext::compositeGroup(const CGGState& st, const CGRect& deviceExte
             cairo_surface_flush(mask);
             blurShadowAlpha(cairo_image_surface_get_data(mask), w, h, cairo_image_surface_get_stride(mask), r);
             cairo_surface_mark_dirty(mask);
-            setColor(cr_, sh.color, st.alpha);
-            cairo_mask_surface(cr_, mask, e.minX() - pad + sh.offset.width, e.minY() - pad + sh.offset.height);
+            setColor(cr, sh.color, st.alpha);
+            cairo_mask_surface(cr, mask, e.minX() - pad + sh.offset.width, e.minY() - pad + sh.offset.height);
             cairo_surface_destroy(mask);
         }
     }
-    cairo_set_source(cr_, group);
-    cairo_paint_with_alpha(cr_, clamp01(st.alpha));
-    cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+    cairo_set_source(cr, group);
+    cairo_paint_with_alpha(cr, clamp01(st.alpha));
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_pattern_destroy(group);
 }
 
@@ -310,14 +326,7 @@ void CGCairoContext::backendStroke(const CGPath& devicePath) {
         cairo_identity_matrix(cr_);
         appendPath(cr_, devicePath);
         setMatrix(cr_, st.ctm);
-        cairo_set_line_width(cr_, st.lineWidth);
-        cairo_set_line_cap(cr_, st.lineCap == CGLineCap::round    ? CAIRO_LINE_CAP_ROUND
-                                : st.lineCap == CGLineCap::square ? CAIRO_LINE_CAP_SQUARE
-                                                                  : CAIRO_LINE_CAP_BUTT);
-        cairo_set_line_join(cr_, st.lineJoin == CGLineJoin::round   ? CAIRO_LINE_JOIN_ROUND
-                                 : st.lineJoin == CGLineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
-                                                                    : CAIRO_LINE_JOIN_MITER);
-        cairo_set_miter_limit(cr_, st.miterLimit);
+        setStrokeStyle(cr_, st);
     };
     // Only a shadow needs the extent: the stroke's own, so the blurred plane is no larger than it.
     CGRect extent;
