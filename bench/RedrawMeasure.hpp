@@ -17,6 +17,24 @@
 
 namespace redraw_bench {
 
+// Milliseconds per replay of `capture` straight into `target`, over `count` replays.
+inline double replayMs(const cairo_replay::FrameCapture& capture, CGCairoContext& target,
+                       benchmark::IterationCount count) {
+    const auto start = std::chrono::steady_clock::now();
+    for (benchmark::IterationCount i = 0; i < count; ++i) {
+        cairo_replay::replay(target.cairo(), capture, target.pixelWidth(), target.pixelHeight());
+        cairo_surface_flush(target.surface());
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / double(count);
+}
+
+inline void report(benchmark::State& state, double framework, double direct, const cairo_replay::FrameCapture& capture) {
+    state.counters["ms_per_frame"] = framework;
+    state.counters["direct_ms_per_frame"] = direct;
+    state.counters["ratio"] = framework / direct;
+    state.counters["calls"] = double(capture.steps.size());
+}
+
 // Nothing to do between frames.
 inline void noFeed(long) {}
 
@@ -55,19 +73,7 @@ void measure(benchmark::State& state, UIWindow& window, const std::vector<std::s
         capture.restoreGState();
     }
     CGCairoContext target(size, window.screenScale());
-    cairo_t* cr = target.cairo();
-    const auto count = std::min<benchmark::IterationCount>(frames, 300);
-    const auto start = std::chrono::steady_clock::now();
-    for (benchmark::IterationCount i = 0; i < count; ++i) {
-        cairo_replay::replay(cr, capture, target.pixelWidth(), target.pixelHeight());
-        cairo_surface_flush(target.surface());
-    }
-    const double direct =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / double(count);
-    state.counters["ms_per_frame"] = framework;
-    state.counters["direct_ms_per_frame"] = direct;
-    state.counters["ratio"] = framework / direct;
-    state.counters["calls"] = double(capture.steps.size());
+    report(state, framework, replayMs(capture, target, std::min<benchmark::IterationCount>(frames, 300)), capture);
 }
 
 }  // namespace redraw_bench

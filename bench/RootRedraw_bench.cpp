@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CairoReplay.hpp"
+#include "RedrawMeasure.hpp"
 #include "RootRig.hpp"
 #include "brindle/internals/BRManager.hpp"
 #include "brindle/internals/BRSettings.hpp"
@@ -95,18 +96,9 @@ void RootRedraw(benchmark::State& state) {
     cairo_replay::FrameCapture capture(window->bounds().size, window->screenScale());
     window->drawHierarchy(capture);
     CGCairoContext target(window->bounds().size, window->screenScale());
-    const auto count = std::min<benchmark::IterationCount>(frames, 100);
-    auto start = std::chrono::steady_clock::now();
-    for (benchmark::IterationCount i = 0; i < count; ++i) {
-        cairo_replay::replay(target.cairo(), capture, target.pixelWidth(), target.pixelHeight());
-        cairo_surface_flush(target.surface());
-    }
-    const double direct =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / double(count);
-    state.counters["ms_per_frame"] = framework;
-    state.counters["direct_ms_per_frame"] = direct;
-    state.counters["ratio"] = framework / direct;
-    state.counters["calls"] = double(capture.steps.size());
+    redraw_bench::report(state, framework,
+                         redraw_bench::replayMs(capture, target, std::min<benchmark::IterationCount>(frames, 100)),
+                         capture);
     const std::size_t off = differingPixels(drawn->surface(), target.surface());
     state.counters["off_pixels"] = double(off);
     if (off > std::size_t(target.pixelWidth()) * std::size_t(target.pixelHeight()) / 1000)

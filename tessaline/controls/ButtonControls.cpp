@@ -48,15 +48,17 @@ void PresetUIButton::step() {
 NavButton::NavButton(const NSCoder& coder) : ValueButton(coder) { styleLayer(4, 1); }
 std::optional<ValueButton::Look> NavButton::look() const { return Look{rgb(78, 78, 83), rgb(48, 48, 48)}; }
 
-void TopNavButton::step() {
-    if (alternateButtons) {
-        for (const auto& weak : *alternateButtons) {
-            auto b = weak.lock();
-            if (!b) continue;
+void TopNavButton::deselectAlternates() {
+    if (!alternateButtons) return;
+    for (const auto& weak : *alternateButtons)
+        if (const auto b = weak.lock()) {
             b->setValue(0);
             b->setSelected(false);
         }
-    }
+}
+
+void TopNavButton::step() {
+    deselectAlternates();
     NavButton::step();
 }
 

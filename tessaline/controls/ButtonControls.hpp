@@ -79,6 +79,8 @@ class TopNavButton : public NavButton {
 public:
     using NavButton::NavButton;
     std::optional<std::vector<std::weak_ptr<NavButton>>> alternateButtons;
+    // Every alternate shown off and unselected.
+    void deselectAlternates();
 
 protected:
     void step() override;

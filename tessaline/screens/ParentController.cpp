@@ -251,16 +251,7 @@ void ParentController::setUpViews() {
     topNavButtons = allSubviewsOfType<TopNavButton>(view());
     std::vector<std::weak_ptr<NavButton>> group(topNavButtons.begin(), topNavButtons.end());
     for (const auto& b : topNavButtons) b->alternateButtons = group;
-    if (const auto main = mainButton.lock()) {
-        if (main->alternateButtons)
-            for (const auto& w : *main->alternateButtons)
-                if (const auto b = w.lock()) {
-                    b->setValue(0);
-                    b->setSelected(false);
-                }
-        main->setValue(1);
-        main->setSelected(true);
-    }
+    selectMainButton();
     if (const auto h = headsUpView.lock()) {
         h->layer()->setCornerRadius(4);
         h->layer()->setBorderColor(UIColor(0, 0, 0, 1).cgColor());
@@ -309,25 +300,19 @@ void ParentController::displayLabelTapped() {
     }
     prevTopChildView = topChildView;
     switchToChildView(ChildView::presetsView);
-    if (const auto main = mainButton.lock(); main && main->alternateButtons)
-        for (const auto& w : *main->alternateButtons)
-            if (const auto b = w.lock()) {
-                b->setValue(0);
-                b->setSelected(false);
-            }
+    if (const auto main = mainButton.lock()) main->deselectAlternates();
+}
+
+void ParentController::selectMainButton() {
+    const auto main = mainButton.lock();
+    if (!main) return;
+    main->deselectAlternates();
+    main->setValue(1);
+    main->setSelected(true);
 }
 
 void ParentController::AppNameTapped() {
-    if (const auto main = mainButton.lock()) {
-        if (main->alternateButtons)
-            for (const auto& w : *main->alternateButtons)
-                if (const auto b = w.lock()) {
-                    b->setValue(0);
-                    b->setSelected(false);
-                }
-        main->setValue(1);
-        main->setSelected(true);
-    }
+    selectMainButton();
     switchToChildView(ChildView::mainView);
 }
 

@@ -216,6 +216,8 @@ public:
     void showAlert(const std::string& title, const std::string& message);
 
 private:
+    // The main pane's button selected, the other top buttons not.
+    void selectMainButton();
     void setUpFields();
     // The conductor's share of the record: channel, omni, background audio, taper, learnt
     // controllers, bend ranges.
