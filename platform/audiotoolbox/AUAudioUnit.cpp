@@ -10,14 +10,13 @@
 namespace {
 thread_local const AURenderCycle* tCycle = nullptr;
 
-// The units whose renders run on this thread, innermost first.
-struct RenderingUnit {
-    const AUAudioUnit* unit;
-    const AudioTimeStamp* timestamp;
-    const RenderingUnit* outer;
-};
-thread_local const RenderingUnit* tRendering = nullptr;
 }  // namespace
+
+namespace au_render {
+thread_local constinit const RenderingUnit* tRendering = nullptr;
+}
+using au_render::RenderingUnit;
+using au_render::tRendering;
 
 const AURenderCycle* AURenderCycle::current() { return tCycle; }
 

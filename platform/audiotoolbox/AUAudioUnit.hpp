@@ -63,6 +63,16 @@ private:
     AURenderCycle cycle_;
 };
 
+namespace au_render {
+// The units whose renders run on this thread, innermost first.
+struct RenderingUnit {
+    const AUAudioUnit* unit;
+    const AudioTimeStamp* timestamp;
+    const RenderingUnit* outer;
+};
+extern thread_local constinit const RenderingUnit* tRendering;
+}  // namespace au_render
+
 class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
 public:
     // Throws NSError when the unit cannot be made.
@@ -202,6 +212,29 @@ private:
     friend class AVAudioUnit;
     AUAudioUnitStatus render(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* ts, AUAudioFrameCount frames,
                              NSInteger bus, AudioBufferList* out, const AURenderPullInputBlock& pull);
+    // What render does, inline in the graph's per-node step for the usual unit (allocated, within
+    // its maximum, an internal block, no observers); anything else takes render. The graph passes
+    // itself (null outside a cycle) and its cycle's stamp.
+    __attribute__((always_inline)) AUAudioUnitStatus renderInGraph(const void* graph, const AudioTimeStamp& ts, AUAudioFrameCount frames,
+                                    NSInteger bus, AudioBufferList* out, const AURenderPullInputBlock& pull) {
+        RenderState& r = render_;
+        if (!r.allocated.load(std::memory_order_acquire) || frames > r.maximumFrames ||
+            r.observers.load(std::memory_order_acquire) != 0 || !r.internal || !out) [[unlikely]] {
+            AudioUnitRenderActionFlags flags = 0;
+            return render(&flags, &ts, frames, bus, out, pull);
+        }
+        if (graph && r.graph.load(std::memory_order_relaxed) != graph) r.graph.store(graph, std::memory_order_release);
+        using au_render::tRendering;
+        const au_render::RenderingUnit rendering{this, &ts, tRendering};
+        tRendering = &rendering;
+        struct Leave {
+            const au_render::RenderingUnit* outer;
+            ~Leave() { tRendering = outer; }
+        } leave{rendering.outer};
+        AudioUnitRenderActionFlags flags = 0;
+        const AURenderEvent* events = r.scheduler->pending() ? r.scheduler->collect(ts, frames) : nullptr;
+        return r.internal(&flags, &ts, frames, bus, out, events, pull);
+    }
     AUAudioUnitStatus renderInternal(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* ts, AUAudioFrameCount frames,
                                      NSInteger bus, AudioBufferList* out, const AURenderPullInputBlock& pull);
     AUAudioUnitStatus renderObserved(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* ts, AUAudioFrameCount frames,

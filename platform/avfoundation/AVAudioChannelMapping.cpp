@@ -46,7 +46,9 @@ void AVAudioSilence(AudioBufferList* list, AUAudioFrameCount frames) {
         if (list->mBuffers[c].mData) std::memset(list->mBuffers[c].mData, 0, frames * sizeof(float));
 }
 
-void AVAudioChannelMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate,
+// Aligned: the mixing loops inside are the hottest code of a graph, and their speed moved by a
+// fifth with where the linker happened to put them.
+__attribute__((aligned(64))) void AVAudioChannelMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate,
                        const float* gains) {
     const UInt32 in = src->mNumberBuffers, out = dst->mNumberBuffers;
     auto gain = [&](UInt32 c) { return gains ? gains[c] : 1.0f; };

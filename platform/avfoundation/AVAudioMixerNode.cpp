@@ -54,7 +54,11 @@ void AVAudioMixerNode::prepareForRendering(AUAudioFrameCount maxFrames, bool) {
     }
     if (!changed) return;
     converters_ = next;
-    published_.publish(std::make_unique<Converters>(Converters{std::move(next)}));
+    auto published = std::make_unique<Converters>();
+    published->used = next.size();
+    while (published->used > 0 && !next[published->used - 1]) --published->used;
+    published->byBus = std::move(next);
+    published_.publish(std::move(published));
 }
 
 bool AVAudioMixerNode::convertsInput(AVAudioNodeBus bus) const {
@@ -81,12 +85,25 @@ OSStatus AVAudioMixerNode::renderBus(const AVAudioRenderPull& pull, NSUInteger, 
         g = out->mNumberBuffers <= 16 ? flat : nullptr;
     }
     const Converters* converters = published_.begin();
+    const NSUInteger converted = converters ? converters->used : 0;  // inputs from here on mix directly
+    auto converterOf = [&](NSUInteger b) -> BusConverter* {
+        BusConverter* bc = b < converted ? converters->byBus[b].get() : nullptr;
+        return bc && frames <= bc->converter->maximumOutputFrames() ? bc : nullptr;
+    };
+    // A direct input renders one ahead of its mix, so that the walk to the next source's memory
+    // runs while the processor is still adding this one.
+    const AudioBufferList* ahead = nullptr;
+    bool haveAhead = false;
     for (NSUInteger b = 0; b < n; ++b) {
-        BusConverter* bc = converters && b < converters->byBus.size() ? converters->byBus[b].get() : nullptr;
-        if (!bc || frames > bc->converter->maximumOutputFrames()) {
-            if (const AudioBufferList* src = pull.source(b)) AVAudioChannelMap(src, out, frames, true, g);
+        BusConverter* bc = converterOf(b);
+        if (!bc) {
+            const AudioBufferList* src = haveAhead ? ahead : pull.source(b);
+            haveAhead = b + 1 < n && !converterOf(b + 1);
+            if (haveAhead) ahead = pull.source(b + 1);
+            if (src) AVAudioChannelMap(src, out, frames, true, g);
             continue;
         }
+        haveAhead = false;
         AVAudioRateConverter& c = *bc->converter;
         if (!bc->started) {
             bc->inputTime = ts.mSampleTime * c.inputRate() / c.outputRate();

@@ -58,6 +58,7 @@ private:
     };
     struct Converters {
         std::vector<std::shared_ptr<BusConverter>> byBus;
+        std::size_t used = 0;  // one past the last bus with a converter
     };
     std::vector<std::shared_ptr<BusConverter>> converters_;  // control side
     AVAudioRenderHandoff<Converters> published_;

@@ -35,7 +35,7 @@ __attribute__((noinline)) const AudioBufferList* renderBus(AVAudioRenderContext&
         // A unit renders into memory of its own: its list comes with null data pointers.
         bus.result->mNumberBuffers = bus.storage->mNumberBuffers;
         for (UInt32 c = 0; c < bus.result->mNumberBuffers; ++c) bus.result->mBuffers[c] = {1, ctx.frames * 4u, nullptr};
-        status = AVAudioUnit::renderUnit(*n.unit, n.pullBlock, busIndex, ctx.timestamp, ctx.frames, bus.result);
+        status = AVAudioUnit::renderUnit(*n.unit, ctx.graph, n.pullBlock, busIndex, ctx.timestamp, ctx.frames, bus.result);
     } else if (n.renderable) {
         pointAt(bus.result, bus.storage, ctx.frames);
         AVAudioRenderPull pull(ctx, index);
@@ -212,6 +212,7 @@ OSStatus AVAudioEngineRenderer::renderCycle(AUAudioFrameCount frames, AudioBuffe
     }
     AVAudioRenderContext ctx;
     ctx.plan = plan;
+    ctx.graph = this;
     ctx.cycle = cycle_.fetch_add(1, std::memory_order_relaxed) + 1;
     ctx.timestamp = ts;
     ctx.frames = frames;

@@ -36,7 +36,7 @@ struct alignas(64) AVAudioPlanBus {  // a line each, so that a bus index is a sh
 struct AVAudioPlanBus;
 struct AVAudioPlanNode;
 
-struct AVAudioPlanInput {
+struct alignas(64) AVAudioPlanInput {  // a line each, as buses are: an input index is a shift
     std::int32_t source = -1;
     std::uint32_t sourceBus = 0;
     // The source's records, resolved when the plan is built (null when nothing is connected or the
@@ -79,6 +79,7 @@ struct AVAudioRenderPlan {
 
 struct AVAudioRenderContext {
     AVAudioRenderPlan* plan = nullptr;
+    const void* graph = nullptr;  // the renderer, inside its cycle
     std::uint64_t cycle = 0;
     AudioTimeStamp timestamp;
     AUAudioFrameCount frames = 0;

@@ -85,5 +85,5 @@ void AVAudioUnit::releaseRenderResources() {
 OSStatus AVAudioUnit::renderBus(const AVAudioRenderPull& pull, NSUInteger bus, const AudioTimeStamp& ts,
                                 AUAudioFrameCount frames, AudioBufferList* out) {
     for (UInt32 c = 0; c < out->mNumberBuffers; ++c) out->mBuffers[c].mData = nullptr;
-    return renderUnit(*unit_, pull.pullBlock(), bus, ts, frames, out);
+    return renderUnit(*unit_, pull.context().graph, pull.pullBlock(), bus, ts, frames, out);
 }

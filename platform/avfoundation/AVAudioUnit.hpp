@@ -40,10 +40,10 @@ public:
     OSStatus renderBus(const AVAudioRenderPull& pull, NSUInteger bus, const AudioTimeStamp& ts, AUAudioFrameCount frames,
                        AudioBufferList* out) final;
     // What renderBus does once the output's data pointers are null.
-    static OSStatus renderUnit(AUAudioUnit& unit, const AURenderPullInputBlock& pull, NSUInteger bus,
+    // `graph` is the renderer whose cycle this is (null outside one).
+    __attribute__((always_inline)) static OSStatus renderUnit(AUAudioUnit& unit, const void* graph, const AURenderPullInputBlock& pull, NSUInteger bus,
                                const AudioTimeStamp& ts, AUAudioFrameCount frames, AudioBufferList* out) {
-        AudioUnitRenderActionFlags flags = 0;
-        return unit.render(&flags, &ts, frames, static_cast<NSInteger>(bus), out, pull);
+        return unit.renderInGraph(graph, ts, frames, static_cast<NSInteger>(bus), out, pull);
     }
 
 protected:
