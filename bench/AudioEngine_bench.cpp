@@ -1,5 +1,6 @@
 // The engine's own cost: 64 pass-through units into one mixer, rendered in 256-frame cycles.
-// Reports the time per unit per cycle (the engine's share of every later graph).
+// Reports the time per unit per cycle (the engine's share of every later graph). The 8-frame
+// runs leave little audio to copy, so their difference is close to the engine's fixed cost per unit.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -89,7 +90,7 @@ std::shared_ptr<AVAudioUnit> instantiate(const AudioComponentDescription& d) {
 
 static void BM_PassThroughUnitsIntoMixer(benchmark::State& state) {
     constexpr int kUnits = 64;
-    constexpr AVAudioFrameCount kFrames = 256;
+    const AVAudioFrameCount kFrames = static_cast<AVAudioFrameCount>(state.range(0));
     AUAudioUnit::registerSubclass<PassThrough>(kThru, "Bench: PassThrough", 1);
     AUAudioUnit::registerSubclass<Tone>(kTone, "Bench: Tone", 1);
     auto engine = std::make_shared<AVAudioEngine>();
@@ -119,14 +120,14 @@ static void BM_PassThroughUnitsIntoMixer(benchmark::State& state) {
     state.counters["cpu_per_audio_second"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * kFrames / 44100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PassThroughUnitsIntoMixer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PassThroughUnitsIntoMixer)->Arg(256)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 // The same work as above by direct calls: the tone renders, each unit's pull copies it into its
 // memory, the mixer adds every unit's memory into its output. The frame count is a run-time value,
 // as the engine's is.
 static void BM_DirectCallChain(benchmark::State& state) {
     constexpr int kUnits = 64;
-    AVAudioFrameCount frames = 256;
+    AVAudioFrameCount frames = static_cast<AVAudioFrameCount>(state.range(0));
     benchmark::DoNotOptimize(frames);
     auto tone = AudioBufferListCreate(2, frames * 4);
     std::vector<AudioBufferListPtr> units;
@@ -146,4 +147,4 @@ static void BM_DirectCallChain(benchmark::State& state) {
     state.counters["per_unit_per_cycle"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kUnits, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DirectCallChain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirectCallChain)->Arg(256)->Arg(8)->Unit(benchmark::kMicrosecond);

@@ -338,7 +338,7 @@ void AVAudioEngine::compile() {
             pn.inputs.push_back(std::move(in));
         }
         if (auto* unitNode = dynamic_cast<AVAudioUnit*>(node.get())) {
-            pn.pullBlock = AVAudioEngineRenderer::makePullBlock(node.get(), static_cast<std::int32_t>(i));
+            pn.pullBlock = AVAudioEngineRenderer::makePullBlock(node.get(), static_cast<std::int32_t>(i), *plan);
             pn.unit = unitNode->auAudioUnit().get();  // the node holds it
             pn.unitEvents = pn.unit->renderEventState();
         }

@@ -246,13 +246,19 @@ std::int32_t AVAudioRenderPlan::indexOf(const AVAudioNode* node, std::int32_t hi
     return indexOf(node);
 }
 
-AURenderPullInputBlock AVAudioEngineRenderer::makePullBlock(AVAudioNode* node, std::int32_t index) {
-    return [node, index](AudioUnitRenderActionFlags*, const AudioTimeStamp* ts, AUAudioFrameCount frames,
-                         NSInteger bus, AudioBufferList* data) {
-        // The common case inline: a pull of the cycle in progress, from the node this block was made for.
+std::uint32_t AVAudioRenderPlan::nextSerial() {
+    static std::atomic<std::uint32_t> serials{0};
+    return serials.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+AURenderPullInputBlock AVAudioEngineRenderer::makePullBlock(AVAudioNode* node, std::int32_t index,
+                                                            const AVAudioRenderPlan& plan) {
+    return [node, index, serial = plan.serial](AudioUnitRenderActionFlags*, const AudioTimeStamp* ts,
+                                                AUAudioFrameCount frames, NSInteger bus, AudioBufferList* data) {
+        // The common case inline: a pull of the cycle in progress, of the plan this block was made for.
         AVAudioRenderContext* ctx = tContext;
-        if (ctx && bus >= 0 && frames == ctx->frames && (!ts || ts->mSampleTime == ctx->timestamp.mSampleTime) &&
-            static_cast<std::size_t>(index) < ctx->plan->nodes.size() && ctx->plan->nodes[index].node == node)
+        if (ctx && ctx->plan->serial == serial && bus >= 0 && frames == ctx->frames &&
+            (!ts || ts->mSampleTime == ctx->timestamp.mSampleTime))
             return pullInto(*ctx, ctx->plan->nodes[index], static_cast<std::uint64_t>(bus), data);
         return pullFromBlock(node, bus, ts, frames, data, index);
     };

@@ -68,6 +68,9 @@ struct AVAudioRenderPlan {
     std::vector<std::pair<const AVAudioNode*, std::int32_t>> byNode;  // sorted, for lookups
     std::int32_t output = -1;
     AUAudioFrameCount maxFrames = 0;
+    // Told apart from every other plan (a graph changes far fewer than 2^32 times in a process):
+    // a pull block made for this plan checks it to reach its record without a search.
+    const std::uint32_t serial = nextSerial();
     AudioBufferListPtr spare;  // write-only memory for pulls with more buffers than the connection
     bool hasTaps = false;
     std::int32_t indexOf(const AVAudioNode* node) const;
@@ -75,6 +78,9 @@ struct AVAudioRenderPlan {
     std::int32_t indexOf(const AVAudioNode* node, std::int32_t hint) const;
     // A copy of memory's header (or an empty list of n buffers when memory is null) in the record memory.
     AudioBufferList* header(std::uint32_t buffers, const AudioBufferList* memory = nullptr);
+
+private:
+    static std::uint32_t nextSerial();
 };
 
 struct AVAudioRenderContext {
@@ -127,7 +133,7 @@ public:
     // A fresh cycle number for a cycle inside a cycle.
     std::uint64_t nextCycle() { return cycle_.fetch_add(1, std::memory_order_relaxed) + 1; }
     // The pull block of the unit node at that index of a plan (made once, when the plan is built).
-    static AURenderPullInputBlock makePullBlock(AVAudioNode* node, std::int32_t index);
+    static AURenderPullInputBlock makePullBlock(AVAudioNode* node, std::int32_t index, const AVAudioRenderPlan& plan);
     static OSStatus pullFromBlock(AVAudioNode* node, NSInteger inputBus, const AudioTimeStamp* ts,
                                   AUAudioFrameCount frames, AudioBufferList* into, std::int32_t hint = -1);
 
