@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/audiotoolbox/AudioBufferList.hpp"
+#include "platform/audiotoolbox/AURenderFunction.hpp"
 #include "platform/audiotoolbox/AudioTimeStamp.hpp"
 #include "platform/audiotoolbox/CoreAudioTypes.hpp"
 
@@ -60,16 +61,17 @@ union AURenderEvent {
     AUMIDIEvent MIDI;
 };
 
-using AURenderPullInputBlock = std::function<AUAudioUnitStatus(
+// The three blocks called on every cycle use the lighter wrapper; the others stay std::function.
+using AURenderPullInputBlock = AURenderFunction<AUAudioUnitStatus(
     AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp, AUAudioFrameCount frameCount,
     NSInteger inputBusNumber, AudioBufferList* inputData)>;
 
-using AUInternalRenderBlock = std::function<AUAudioUnitStatus(
+using AUInternalRenderBlock = AURenderFunction<AUAudioUnitStatus(
     AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp, AUAudioFrameCount frameCount,
     NSInteger outputBusNumber, AudioBufferList* outputData, const AURenderEvent* realtimeEventListHead,
     const AURenderPullInputBlock& pullInputBlock)>;
 
-using AURenderBlock = std::function<AUAudioUnitStatus(
+using AURenderBlock = AURenderFunction<AUAudioUnitStatus(
     AudioUnitRenderActionFlags* actionFlags, const AudioTimeStamp* timestamp, AUAudioFrameCount frameCount,
     NSInteger outputBusNumber, AudioBufferList* outputData, const AURenderPullInputBlock& pullInputBlock)>;
 
