@@ -179,7 +179,10 @@ public:
     void setRenderGraph(const void* graph) { render_.graph.store(graph, std::memory_order_release); }
 
     // For a host that renders many units in turn: starts loading what the next render reads first.
-    void prefetchRenderState() const { __builtin_prefetch(&render_); }
+    void prefetchRenderState() const {
+        __builtin_prefetch(&render_);
+        __builtin_prefetch(reinterpret_cast<const char*>(&render_) + 64);
+    }
     // What the render's event check reads next, in another allocation: a host loads it ahead
     // together with the render state, having kept this address from before rendering.
     const void* renderEventState() const { return scheduler_->pendingState(); }
@@ -254,13 +257,14 @@ private:
 
     // What every render reads, side by side in one cache line: in a graph of many units the rest
     // of each unit stays cold while it renders.
+    // The block last, so that its invoker and a callable of up to 16 bytes share the first line.
     struct alignas(64) RenderState {
-        AUInternalRenderBlock internal;
         AURenderEventScheduler* scheduler = nullptr;
         std::atomic<const void*> graph{nullptr};  // the graph that renders this unit
         AUAudioFrameCount maximumFrames = 512;
         std::atomic<std::uint32_t> observers{0};  // render observers and notifications (never more than there are)
         std::atomic<bool> allocated{false};
+        AUInternalRenderBlock internal;
     };
     RenderState render_;
     AudioComponentDescription description_;

@@ -130,7 +130,9 @@ private:
         manage_ = nullptr;
     }
 
-    alignas(std::max_align_t) unsigned char storage_[kInlineSize];
+    // The invoker first: a holder that puts its other hot fields before the wrapper keeps the
+    // invoker and a small callable in the same cache line as them.
     Invoke invoke_ = &invokeEmpty;
     Manage manage_ = nullptr;
+    alignas(std::max_align_t) unsigned char storage_[kInlineSize];
 };

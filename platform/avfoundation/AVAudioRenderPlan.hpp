@@ -48,16 +48,17 @@ struct alignas(64) AVAudioPlanInput {  // a line each, as buses are: an input in
     AudioBufferListPtr scratchMemory;
 };
 
-struct AVAudioPlanNode {
+// What a render reads fills the first two lines (the pull block alone the second); the rest is cold.
+struct alignas(64) AVAudioPlanNode {
     explicit AVAudioPlanNode(std::pmr::memory_resource* records = std::pmr::get_default_resource())
-        : outputs(records), inputs(records) {}
+        : inputs(records), outputs(records) {}
     AVAudioNode* node = nullptr;
     AUAudioUnit* unit = nullptr;  // set for unit nodes: the cycle renders them without the virtual hop
     const void* unitEvents = nullptr;  // the unit's event check state, loaded ahead with its render state
     bool renderable = true;
-    std::pmr::vector<AVAudioPlanBus> outputs;
     std::pmr::vector<AVAudioPlanInput> inputs;
     AURenderPullInputBlock pullBlock;
+    std::pmr::vector<AVAudioPlanBus> outputs;
     std::shared_ptr<AVAudioNode> hold;
 };
 
