@@ -56,6 +56,10 @@ public:
                                AUAudioFrameCount frames, AudioBufferList* out);
     // One writer (the cycle rendering this node), so plain stores around fences serve: no locked
     // instruction per node per cycle.
+    void prefetchRenderTime() const {
+        __builtin_prefetch(&timeSeq_, 1);
+        __builtin_prefetch(&timeHost_, 1);
+    }
     void noteRendered(const AudioTimeStamp& ts) {
         const std::uint32_t seq = timeSeq_.load(std::memory_order_relaxed);
         timeSeq_.store(seq + 1, std::memory_order_relaxed);
