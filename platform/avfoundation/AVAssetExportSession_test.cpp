@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <future>
+#include <thread>  // prints a thread::id when the check fails
 
 #include "platform/audiotoolbox/ExtAudioFileDecoder.hpp"
 #include "platform/avfoundation/AVAssetWriter.hpp"
