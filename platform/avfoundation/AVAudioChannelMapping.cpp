@@ -2,11 +2,16 @@
 
 #include <cstring>
 
+// The vectors below never cross a call (everything is inline), so the ABI note about passing them
+// without AVX does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 // Frame counts are run-time values, which -O2 leaves scalar; so the loops work on explicit
 // vectors of eight and do the frames after the last whole vector one by one. Each frame gets the
-// same operations as in a plain loop, so the result is the same to the bit.
-using Vec = float __attribute__((vector_size(16)));
+// same operations as in a plain loop (a multiply, then an add: never fused), so the result is the
+// same to the bit on every processor.
+using Vec = float __attribute__((vector_size(32)));
 constexpr AUAudioFrameCount kWidth = sizeof(Vec) / sizeof(float);
 
 inline Vec load(const float* p) {
@@ -46,9 +51,10 @@ void AVAudioSilence(AudioBufferList* list, AUAudioFrameCount frames) {
         if (list->mBuffers[c].mData) std::memset(list->mBuffers[c].mData, 0, frames * sizeof(float));
 }
 
-// Aligned: the mixing loops inside are the hottest code of a graph, and their speed moved by a
-// fifth with where the linker happened to put them.
-__attribute__((aligned(64))) void AVAudioChannelMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate,
+// The mixing loops inside are the hottest code of a graph: an AVX2 form where the processor has it
+// (half the loads and stores), chosen once when the program loads; aligned, as their speed moved by
+// a fifth with where the linker happened to put them.
+__attribute__((aligned(64), target_clones("avx2", "default"))) void AVAudioChannelMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate,
                        const float* gains) {
     const UInt32 in = src->mNumberBuffers, out = dst->mNumberBuffers;
     auto gain = [&](UInt32 c) { return gains ? gains[c] : 1.0f; };
