@@ -5,15 +5,16 @@
 #include "brindle/internals/BRSettings.hpp"
 
 namespace {
-os_log_t makeHandle(const std::string& category) { return os_log_create(BRLogSubsystem, category); }
+const os_log_t& makeHandle(const std::string& category) { return os_log_create_lasting(BRLogSubsystem, category); }
 
 std::string_view lastPathComponent(std::string_view path) {
     auto slash = path.find_last_of('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// Never destroyed, like the handles: a thread may log a status while the process's statics go.
 const std::map<OSStatus, std::string>& statusNames() {
-    static const std::map<OSStatus, std::string> names{
+    static const auto& names = *new std::map<OSStatus, std::string>{
         {-50, "kAudio_ParamError"},
         {-10830, "kMIDIInvalidClient"},
         {-10831, "kMIDIInvalidPort"},
@@ -70,22 +71,22 @@ bool isNameCharacter(char c) {
 }  // namespace
 
 const os_log_t& BRLogHandle::general() {
-    static const os_log_t handle = makeHandle("general");
+    static const os_log_t& handle = makeHandle("general");
     return handle;
 }
 
 const os_log_t& BRLogHandle::settings() {
-    static const os_log_t handle = makeHandle("settings");
+    static const os_log_t& handle = makeHandle("settings");
     return handle;
 }
 
 const os_log_t& BRLogHandle::midi() {
-    static const os_log_t handle = makeHandle("midi");
+    static const os_log_t& handle = makeHandle("midi");
     return handle;
 }
 
 const os_log_t& BRLogHandle::fileHandling() {
-    static const os_log_t handle = makeHandle("fileHandling");
+    static const os_log_t& handle = makeHandle("fileHandling");
     return handle;
 }
 

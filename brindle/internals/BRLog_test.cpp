@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
 #include "brindle/internals/BRSettings.hpp"
 
 namespace {
@@ -114,3 +118,25 @@ TEST(BRLogFunctionName, PlainNameFromSignature) {
     };
     for (auto [signature, name] : cases) EXPECT_EQ(BRLogFunctionName(signature), name) << signature;
 }
+
+namespace {
+// Threads that outlive main (player completions, device callbacks) can still log while the
+// process's statics are destroyed: the handles and the status names must still be there.
+TEST(BRLogAtExit, AThreadLoggingWhileTheProcessExitsFindsWhatItUses) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::atomic<bool> logging{false};
+            std::thread([] {
+                for (int i = 0;; ++i) {
+                    BRLog("still logging", i);
+                    CheckError(-50);
+                    logging = true;
+                }
+            }).detach();
+            while (!logging) std::this_thread::yield();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+}  // namespace

@@ -51,7 +51,7 @@ LiveUnits& liveUnits() {
 }
 
 const os_log_t& lv2Log() {
-    static const os_log_t log = os_log_create("io.brindle.platform", "lv2");
+    static const os_log_t& log = os_log_create_lasting("io.brindle.platform", "lv2");
     return log;
 }
 

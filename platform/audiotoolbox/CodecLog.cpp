@@ -12,7 +12,7 @@ extern "C" {
 
 namespace {
 const os_log_t& codecLog() {
-    static const os_log_t log = os_log_create("io.brindle.platform", "codecs");
+    static const os_log_t& log = os_log_create_lasting("io.brindle.platform", "codecs");
     return log;
 }
 

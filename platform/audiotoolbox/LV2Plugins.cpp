@@ -21,7 +21,7 @@
 
 namespace {
 const os_log_t& lv2Log() {
-    static const os_log_t log = os_log_create("io.brindle.platform", "lv2");
+    static const os_log_t& log = os_log_create_lasting("io.brindle.platform", "lv2");
     return log;
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 const os_log_t& engineLog() {
-    static os_log_t log = os_log_create("platform.avfoundation", "engine");
+    static const os_log_t& log = os_log_create_lasting("platform.avfoundation", "engine");
     return log;
 }
 [[noreturn]] void misuse(const std::string& why) { NSException::raise(NSInvalidArgumentException, why); }

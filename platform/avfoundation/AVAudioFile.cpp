@@ -42,7 +42,7 @@ std::int64_t codeForOpenFailure(int sfError) {
 void logLibraryRefusal(const std::string& path) {
     char notes[2048] = {};
     sf_command(nullptr, SFC_GET_LOG_INFO, notes, sizeof notes);
-    static const os_log_t log = os_log_create("io.brindle.platform", "audiofile");
+    static const os_log_t& log = os_log_create_lasting("io.brindle.platform", "audiofile");
     os_log_with_type(log, OSLogType::debug, "libsndfile on " + path + ": " + notes);
 }
 

@@ -25,7 +25,7 @@ namespace {
 const char* kClientName = "Brindle MIDI";
 
 const os_log_t& bridgeLog() {
-    static const os_log_t log = os_log_create("Brindle", "coremidi");
+    static const os_log_t& log = os_log_create_lasting("Brindle", "coremidi");
     return log;
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 const os_log_t& microphoneLog() {
-    static os_log_t log = os_log_create("platform.device", "microphone");
+    static const os_log_t& log = os_log_create_lasting("platform.device", "microphone");
     return log;
 }
 

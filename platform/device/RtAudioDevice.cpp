@@ -19,7 +19,7 @@
 
 namespace {
 const os_log_t& deviceLog() {
-    static os_log_t log = os_log_create("platform.device", "device");
+    static const os_log_t& log = os_log_create_lasting("platform.device", "device");
     return log;
 }
 

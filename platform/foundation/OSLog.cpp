@@ -23,8 +23,12 @@ os_log_t os_log_create(const std::string& subsystem, const std::string& category
     return std::make_shared<const OSLog>(OSLog{subsystem, category});
 }
 
+const os_log_t& os_log_create_lasting(const std::string& subsystem, const std::string& category) {
+    return *new os_log_t(os_log_create(subsystem, category));
+}
+
 const os_log_t& OS_LOG_DEFAULT() {
-    static const os_log_t handle = os_log_create("", "");
+    static const os_log_t& handle = os_log_create_lasting("", "");
     return handle;
 }
 

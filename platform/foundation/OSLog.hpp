@@ -17,6 +17,9 @@ struct OSLog {
 using os_log_t = std::shared_ptr<const OSLog>;
 
 os_log_t os_log_create(const std::string& subsystem, const std::string& category);
+// The same, for a handle kept in a function-local static: it is never destroyed, so threads still
+// running while the process's statics go (completion and device threads) can go on logging.
+const os_log_t& os_log_create_lasting(const std::string& subsystem, const std::string& category);
 // The handle for records without a category.
 const os_log_t& OS_LOG_DEFAULT();
 

@@ -28,7 +28,7 @@
 
 namespace {
 const os_log_t& uiLog() {
-    static const os_log_t log = os_log_create("Brindle", "UI");
+    static const os_log_t& log = os_log_create_lasting("Brindle", "UI");
     return log;
 }
 }  // namespace
