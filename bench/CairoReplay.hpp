@@ -26,15 +26,15 @@ enum class Op { fill, stroke, clear, text, image, gradient, beginLayer, endLayer
 class FrameCapture : public CGContext {
 public:
     struct Step {
-        Op kind;
-        CGGState state;
-        CGPath path;
+        Op kind{};
+        CGGState state{};
+        CGPath path{};
         CGPathFillRule rule = CGPathFillRule::winding;
-        CGRect rect;
-        CGTextRun text;
+        CGRect rect{};
+        CGTextRun text{};
         const CGImage* image = nullptr;  // kept alive by the views that drew it
-        std::optional<CGGradient> gradient;
-        CGPoint start, end;
+        std::optional<CGGradient> gradient{};
+        CGPoint start{}, end{};
         bool padded = false;  // the gradient's colours extend past both ends
         int clip = -1;  // index into clips
     };
@@ -44,14 +44,14 @@ public:
 
 protected:
     void backendClip(const CGPath&, CGPathFillRule) override {}
-    void backendFill(const CGPath& p, CGPathFillRule rule) override { add({Op::fill, {}, p, rule}); }
-    void backendStroke(const CGPath& p) override { add({Op::stroke, {}, p}); }
-    void backendClear(const CGRect& r) override { add({Op::clear, {}, {}, {}, r}); }
+    void backendFill(const CGPath& p, CGPathFillRule rule) override { add({.kind = Op::fill, .path = p, .rule = rule}); }
+    void backendStroke(const CGPath& p) override { add({.kind = Op::stroke, .path = p}); }
+    void backendClear(const CGRect& r) override { add({.kind = Op::clear, .rect = r}); }
     void backendGradient(const CGGradient& g, CGPoint start, CGPoint end, CGGradientDrawingOptions o) override {
         const bool before = hasOption(o, CGGradientDrawingOptions::drawsBeforeStartLocation);
         const bool after = hasOption(o, CGGradientDrawingOptions::drawsAfterEndLocation);
         if (before != after) unexpected();
-        Step s{Op::gradient};
+        Step s{.kind = Op::gradient};
         s.gradient = g;
         s.start = start;
         s.end = end;
@@ -59,23 +59,23 @@ protected:
         add(s);
     }
     void backendImage(const CGImage& image, const CGRect& rect) override {
-        Step s{Op::image};
+        Step s{.kind = Op::image};
         s.rect = rect;
         s.image = &image;
         add(s);
     }
     void backendText(const CGTextRun& run) override {
-        Step s{Op::text};
+        Step s{.kind = Op::text};
         s.text = run;
         add(s);
     }
     void backendBeginLayer(const CGGState& outer) override {
-        Step s{Op::beginLayer};
+        Step s{.kind = Op::beginLayer};
         add(s);
         steps.back().state = outer;
     }
     void backendEndLayer(const CGGState& outer) override {
-        Step s{Op::endLayer};
+        Step s{.kind = Op::endLayer};
         add(s);
         steps.back().state = outer;
     }

@@ -187,14 +187,8 @@ AUAudioUnitStatus AUAudioUnit::render(AudioUnitRenderActionFlags* flags, const A
     if (!r.allocated.load(std::memory_order_acquire)) return kAudioUnitErr_Uninitialized;
     if (frames > r.maximumFrames) return kAudioUnitErr_TooManyFramesToProcess;
     if (!ts || !out) return kAudio_ParamError;
-    if (tCycle && r.graph.load(std::memory_order_relaxed) != tCycle->graph)
-        r.graph.store(tCycle->graph, std::memory_order_release);
-    const RenderingUnit rendering{this, ts, tRendering};
-    tRendering = &rendering;
-    struct Leave {
-        const RenderingUnit* outer;
-        ~Leave() { tRendering = outer; }
-    } leave{rendering.outer};
+    if (tCycle) noteGraph(tCycle->graph);
+    const au_render::RenderingScope rendering(this, ts);
     AudioUnitRenderActionFlags local = flags ? *flags : 0;
     const AUAudioUnitStatus status = r.observers.load(std::memory_order_acquire) != 0
                                          ? renderObserved(&local, ts, frames, bus, out, pull)
@@ -203,14 +197,9 @@ AUAudioUnitStatus AUAudioUnit::render(AudioUnitRenderActionFlags* flags, const A
     return status;
 }
 
-inline AUAudioUnitStatus AUAudioUnit::renderInternal(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* ts,
-                                                     AUAudioFrameCount frames, NSInteger bus, AudioBufferList* out,
-                                                     const AURenderPullInputBlock& pull) {
-    const AURenderEvent* events = render_.scheduler->pending() ? render_.scheduler->collect(*ts, frames) : nullptr;
-    if (render_.internal) return render_.internal(flags, ts, frames, bus, out, events, pull);
+void AUAudioUnit::renderSilence(AudioBufferList* out) {
     for (UInt32 i = 0; i < out->mNumberBuffers; ++i)
         if (out->mBuffers[i].mData) std::memset(out->mBuffers[i].mData, 0, out->mBuffers[i].mDataByteSize);
-    return noErr;
 }
 
 // Apart from render, which most units run without observers.

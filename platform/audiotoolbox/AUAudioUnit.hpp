@@ -71,6 +71,20 @@ struct RenderingUnit {
     const RenderingUnit* outer;
 };
 extern thread_local constinit const RenderingUnit* tRendering;
+
+// Marks a unit's render on this thread for as long as it lives.
+class RenderingScope {
+public:
+    RenderingScope(const AUAudioUnit* unit, const AudioTimeStamp* timestamp) : rendering_{unit, timestamp, tRendering} {
+        tRendering = &rendering_;
+    }
+    ~RenderingScope() { tRendering = rendering_.outer; }
+    RenderingScope(const RenderingScope&) = delete;
+    RenderingScope& operator=(const RenderingScope&) = delete;
+
+private:
+    RenderingUnit rendering_;
+};
 }  // namespace au_render
 
 class AUAudioUnit : public std::enable_shared_from_this<AUAudioUnit> {
@@ -216,30 +230,35 @@ private:
     AUAudioUnitStatus render(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* ts, AUAudioFrameCount frames,
                              NSInteger bus, AudioBufferList* out, const AURenderPullInputBlock& pull);
     // What render does, inline in the graph's per-node step for the usual unit (allocated, within
-    // its maximum, an internal block, no observers); anything else takes render. The graph passes
-    // itself (null outside a cycle) and its cycle's stamp.
-    __attribute__((always_inline)) AUAudioUnitStatus renderInGraph(const void* graph, const AudioTimeStamp& ts, AUAudioFrameCount frames,
-                                    NSInteger bus, AudioBufferList* out, const AURenderPullInputBlock& pull) {
-        RenderState& r = render_;
-        if (!r.allocated.load(std::memory_order_acquire) || frames > r.maximumFrames ||
-            r.observers.load(std::memory_order_acquire) != 0 || !r.internal || !out) [[unlikely]] {
-            AudioUnitRenderActionFlags flags = 0;
-            return render(&flags, &ts, frames, bus, out, pull);
-        }
-        if (graph && r.graph.load(std::memory_order_relaxed) != graph) r.graph.store(graph, std::memory_order_release);
-        using au_render::tRendering;
-        const au_render::RenderingUnit rendering{this, &ts, tRendering};
-        tRendering = &rendering;
-        struct Leave {
-            const au_render::RenderingUnit* outer;
-            ~Leave() { tRendering = outer; }
-        } leave{rendering.outer};
+    // its maximum, no observers); anything else takes render. The graph passes itself (null
+    // outside a cycle) and its cycle's stamp.
+    __attribute__((always_inline)) AUAudioUnitStatus renderInGraph(const void* graph, const AudioTimeStamp& ts,
+                                                                   AUAudioFrameCount frames, NSInteger bus,
+                                                                   AudioBufferList* out,
+                                                                   const AURenderPullInputBlock& pull) {
+        const RenderState& r = render_;
         AudioUnitRenderActionFlags flags = 0;
-        const AURenderEvent* events = r.scheduler->pending() ? r.scheduler->collect(ts, frames) : nullptr;
-        return r.internal(&flags, &ts, frames, bus, out, events, pull);
+        if (!r.allocated.load(std::memory_order_acquire) || frames > r.maximumFrames ||
+            r.observers.load(std::memory_order_acquire) != 0 || !out) [[unlikely]]
+            return render(&flags, &ts, frames, bus, out, pull);
+        noteGraph(graph);
+        const au_render::RenderingScope rendering(this, &ts);
+        return renderInternal(&flags, &ts, frames, bus, out, pull);
     }
+    // The graph rendering this unit now (null: none known).
+    void noteGraph(const void* graph) {
+        if (graph && render_.graph.load(std::memory_order_relaxed) != graph)
+            render_.graph.store(graph, std::memory_order_release);
+    }
+    // The cycle's events and the internal block (silence without one), once the checks have passed.
     AUAudioUnitStatus renderInternal(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* ts, AUAudioFrameCount frames,
-                                     NSInteger bus, AudioBufferList* out, const AURenderPullInputBlock& pull);
+                                     NSInteger bus, AudioBufferList* out, const AURenderPullInputBlock& pull) {
+        const AURenderEvent* events = render_.scheduler->pending() ? render_.scheduler->collect(*ts, frames) : nullptr;
+        if (render_.internal) return render_.internal(flags, ts, frames, bus, out, events, pull);
+        renderSilence(out);
+        return noErr;
+    }
+    static void renderSilence(AudioBufferList* out);
     AUAudioUnitStatus renderObserved(AudioUnitRenderActionFlags* flags, const AudioTimeStamp* ts, AUAudioFrameCount frames,
                                      NSInteger bus, AudioBufferList* out, const AURenderPullInputBlock& pull);
 
@@ -255,9 +274,9 @@ private:
         void* refCon;
     };
 
-    // What every render reads, side by side in one cache line: in a graph of many units the rest
-    // of each unit stays cold while it renders.
-    // The block last, so that its invoker and a callable of up to 16 bytes share the first line.
+    // What every render reads, side by side in two cache lines: in a graph of many units the rest
+    // of each unit stays cold while it renders. The block last, so that its invoker and a callable
+    // of up to 16 bytes share the first line with the other fields.
     struct alignas(64) RenderState {
         AURenderEventScheduler* scheduler = nullptr;
         std::atomic<const void*> graph{nullptr};  // the graph that renders this unit

@@ -41,8 +41,10 @@ public:
                        AudioBufferList* out) final;
     // What renderBus does once the output's data pointers are null.
     // `graph` is the renderer whose cycle this is (null outside one).
-    __attribute__((always_inline)) static OSStatus renderUnit(AUAudioUnit& unit, const void* graph, const AURenderPullInputBlock& pull, NSUInteger bus,
-                               const AudioTimeStamp& ts, AUAudioFrameCount frames, AudioBufferList* out) {
+    __attribute__((always_inline)) static OSStatus renderUnit(AUAudioUnit& unit, const void* graph,
+                                                              const AURenderPullInputBlock& pull, NSUInteger bus,
+                                                              const AudioTimeStamp& ts, AUAudioFrameCount frames,
+                                                              AudioBufferList* out) {
         return unit.renderInGraph(graph, ts, frames, static_cast<NSInteger>(bus), out, pull);
     }
 
