@@ -300,6 +300,25 @@ TEST(AVAudioEngine, FanOutRendersTheSourceOnceAndFeedsEveryDestination) {
     EXPECT_FLOAT_EQ(out->floatChannelData()[0][100], 4.0f);  // 1 + 3: both read the same samples
 }
 
+TEST(AVAudioEngine, AGraphThatFeedsItselfReadsSilenceAroundTheLoop) {
+    auto e = offlineEngine();
+    auto gen = make<DCUnit>(kGenDesc, "Test: DC");
+    auto fx = make<GainUnit>(kFxDesc, "Test: Gain");
+    auto inner = std::make_shared<AVAudioMixerNode>();
+    for (auto n : std::vector<std::shared_ptr<AVAudioNode>>{gen, fx, inner}) e->attach(n);
+    e->connect(gen, inner, 0, 0, nullptr);
+    e->connect(inner, fx, 0, 0, nullptr);
+    e->connect(fx, {AVAudioConnectionPoint::create(e->mainMixerNode(), 0), AVAudioConnectionPoint::create(inner, 1)}, 0,
+               nullptr);
+    e->start();
+    for (int cycle = 0; cycle < 3; ++cycle) {  // every cycle: the DC, once; fx's own output comes back as silence
+        auto out = renderBuffer(*e, 64);
+        EXPECT_FLOAT_EQ(out->floatChannelData()[0][10], 1.0f) << cycle;
+        EXPECT_FLOAT_EQ(out->floatChannelData()[1][63], 1.0f) << cycle;
+    }
+    EXPECT_EQ(unitOf<DCUnit>(gen).renders.load(), 3);
+}
+
 TEST(AVAudioEngine, ConnectionsReplaceDisconnectAndRefuseMisuse) {
     auto e = std::make_shared<AVAudioEngine>();
     auto g1 = make<DCUnit>(kGenDesc, "Test: DC"), g2 = make<DCUnit>(kGenDesc, "Test: DC");

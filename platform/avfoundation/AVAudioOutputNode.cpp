@@ -11,7 +11,13 @@ std::shared_ptr<AVAudioFormat> AVAudioOutputNode::outputFormat(AVAudioNodeBus) c
 
 OSStatus AVAudioOutputNode::renderBus(const AVAudioRenderPull& pull, NSUInteger, const AudioTimeStamp&,
                                       AUAudioFrameCount frames, AudioBufferList* out) {
-    if (const AudioBufferList* src = pull.source(0)) AVAudioChannelMap(src, out, frames, false);
-    else AVAudioSilence(out, frames);
+    const AudioBufferList* src = pull.source(0);
+    if (src && src->mNumberBuffers == out->mNumberBuffers) {  // hands the source's memory on: no copy
+        for (UInt32 c = 0; c < out->mNumberBuffers; ++c) out->mBuffers[c].mData = src->mBuffers[c].mData;
+    } else if (src) {
+        AVAudioChannelMap(src, out, frames, false);
+    } else {
+        AVAudioSilence(out, frames);
+    }
     return noErr;
 }

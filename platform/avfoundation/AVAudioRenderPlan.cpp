@@ -23,13 +23,12 @@ void pointAt(AudioBufferList* list, const AudioBufferList* memory, AUAudioFrameC
 
 __attribute__((noinline)) const AudioBufferList* renderBus(AVAudioRenderContext& ctx, AVAudioPlanNode& n,
                                                           std::int32_t index, AVAudioPlanBus& bus, std::uint32_t busIndex) {
-    if (bus.stamp == ctx.cycle) {  // pulled again while it renders: a loop, which reads silence
+    if (bus.stamp == AVAudioPlanBus::rendering(ctx.cycle)) {  // pulled again while it renders: a loop, which reads silence
         pointAt(bus.result, bus.storage, ctx.frames);
         AVAudioSilence(bus.storage, ctx.frames);
         return bus.storage;
     }
-    bus.stamp = ctx.cycle;
-    bus.busy = true;
+    bus.stamp = AVAudioPlanBus::rendering(ctx.cycle);
     OSStatus status = kAudioUnitErr_Uninitialized;
     if (n.unit && n.renderable) {
         // A unit renders into memory of its own: its list comes with null data pointers.
@@ -47,7 +46,7 @@ __attribute__((noinline)) const AudioBufferList* renderBus(AVAudioRenderContext&
         pointAt(bus.result, bus.storage, ctx.frames);
         AVAudioSilence(bus.storage, ctx.frames);
     }
-    bus.busy = false;
+    bus.stamp = ctx.cycle;
     if (bus.tap) bus.tap->push(bus.result, ctx.frames, ctx.timestamp);
     n.node->noteRendered(ctx.timestamp);
     return bus.result;
@@ -58,7 +57,7 @@ inline const AudioBufferList* renderOutput(AVAudioRenderContext& ctx, std::int32
     AVAudioPlanNode& n = ctx.plan->nodes[index];
     if (busIndex >= n.outputs.size()) return nullptr;
     AVAudioPlanBus& bus = n.outputs[busIndex];
-    if (bus.stamp == ctx.cycle && !bus.busy) return bus.result;
+    if (bus.stamp == ctx.cycle) return bus.result;
     return renderBus(ctx, n, index, bus, busIndex);
 }
 
@@ -66,7 +65,7 @@ inline const AudioBufferList* renderOutput(AVAudioRenderContext& ctx, std::int32
 inline const AudioBufferList* renderInput(AVAudioRenderContext& ctx, const AVAudioPlanInput& in) {
     AVAudioPlanBus* bus = in.sourceOutput;
     if (!bus) return nullptr;
-    if (bus->stamp == ctx.cycle && !bus->busy) return bus->result;
+    if (bus->stamp == ctx.cycle) return bus->result;
     return renderBus(ctx, *in.sourceNode, in.source, *bus, in.sourceBus);
 }
 

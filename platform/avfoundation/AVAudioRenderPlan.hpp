@@ -24,11 +24,13 @@ class AVAudioNodeTap;
 // Bus and input records and their list headers live in the plan's record memory, node after node,
 // so that a cycle walks them in a few neighbouring cache lines; only the sample memory is apart.
 struct alignas(64) AVAudioPlanBus {  // a line each, so that a bus index is a shift
+    // The cycle that rendered it last; while a render runs, rendering(cycle), so that a pull of a bus
+    // already on the way (a loop) is told apart from one rendered this cycle.
     std::uint64_t stamp = 0;
+    static constexpr std::uint64_t rendering(std::uint64_t cycle) { return ~cycle; }
     AudioBufferList* result = nullptr;   // what the last render produced (may point into another node's memory)
     AudioBufferList* storage = nullptr;  // the header of `memory`, kept with the record
     std::uint32_t channels = 0;
-    bool busy = false;
     std::shared_ptr<AVAudioNodeTap> tap;
     AudioBufferListPtr memory;  // the bus's own memory
 };
