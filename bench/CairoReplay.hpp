@@ -153,17 +153,7 @@ inline void paintStep(cairo_t* cr, const FrameCapture::Step& s, double alpha) {
         appendPath(cr, s.path);
         cairo_set_fill_rule(cr, s.rule == CGPathFillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         source(cr, st.fillColor, alpha);
-        const cairo_operator_t op = cairo_get_operator(cr);
-        if (op == CAIRO_OPERATOR_IN || op == CAIRO_OPERATOR_OUT || op == CAIRO_OPERATOR_DEST_IN ||
-            op == CAIRO_OPERATOR_DEST_ATOP) {
-            // Under the shape only, as the views' blend modes act.
-            cairo_save(cr);
-            cairo_clip(cr);
-            cairo_paint(cr);
-            cairo_restore(cr);
-        } else {
-            cairo_fill(cr);
-        }
+        CGCairoContext::fillUnderShape(cr);
         break;
     }
     case Op::stroke:

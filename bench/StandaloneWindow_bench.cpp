@@ -112,17 +112,6 @@ std::vector<std::string> script(const std::string& window, CGFloat scale, CGRect
     return a;
 }
 
-// What a window's frame paints: each rectangle cleared and the whole tree drawn clipped to it.
-void paintRects(CGContext& ctx, UIWindow& window, const std::vector<CGRect>& rects) {
-    for (const auto& r : rects) {
-        ctx.saveGState();
-        ctx.clip(r);
-        ctx.clear(r);
-        window.drawHierarchy(ctx);
-        ctx.restoreGState();
-    }
-}
-
 CGRect inWindow(const std::shared_ptr<UIView>& v) { return v->convertTo(v->bounds(), nullptr); }
 CGPoint centre(const std::shared_ptr<UIView>& v) {
     const CGRect r = inWindow(v);
@@ -131,27 +120,25 @@ CGPoint centre(const std::shared_ptr<UIView>& v) {
 
 // The twin's pixels: an image in memory, each frame timed from the first use of its context to
 // the present, as the SDL window times its own.
-class TimedBackend : public UIWindowBackend {
+class TimedBackend : public UIHeadlessBackend {
 public:
-    TimedBackend(CGSize points, CGFloat scale) : scale_(scale) { resize(points); }
-    CGFloat scale() const override { return scale_; }
+    using UIHeadlessBackend::UIHeadlessBackend;
     // Never due by itself: the caller's renderFrame paints the twin, and its plot's refresh
     // timer never fires either.
     double refreshInterval() const override { return 1e6; }
     CGCairoContext& context() override {
         if (!painting_) painting_ = true, began_ = Clock::now();
-        return *context_;
+        return UIHeadlessBackend::context();
     }
     void present(const std::vector<CGRect>& rects) override {
-        cairo_surface_flush(context_->surface());
+        cairo_surface_flush(UIHeadlessBackend::context().surface());
         lastMs = painting_ ? std::chrono::duration<double, std::milli>(Clock::now() - began_).count() : 0;
         painting_ = false;
         lastRects = rects;
         ++presents;
     }
     void resize(CGSize points) override {
-        context_ = std::make_unique<CGCairoContext>(CGSize{std::max(points.width, 1.0), std::max(points.height, 1.0)},
-                                                    scale_);
+        UIHeadlessBackend::resize(points);
         painting_ = false;
     }
 
@@ -160,8 +147,6 @@ public:
     std::size_t presents = 0;
 
 private:
-    CGFloat scale_;
-    std::unique_ptr<CGCairoContext> context_;
     bool painting_ = false;
     Clock::time_point began_;
 };
@@ -263,7 +248,7 @@ private:
             if (twinPainted_) figures_.rectsAgree += sameRects(rects, twinBackend_->lastRects);
             // The same rectangles again into memory: a repeat, its caches warm.
             const auto began = Clock::now();
-            paintRects(*warm_, *w, rects);
+            w->paintDamage(*warm_, rects);
             cairo_surface_flush(warm_->surface());
             figures_.warmMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
         }, [this] {

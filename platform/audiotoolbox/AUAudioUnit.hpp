@@ -197,9 +197,6 @@ public:
         __builtin_prefetch(&render_);
         __builtin_prefetch(reinterpret_cast<const char*>(&render_) + 64);
     }
-    // What the render's event check reads next, in another allocation: a host loads it ahead
-    // together with the render state, having kept this address from before rendering.
-    const void* renderEventState() const { return scheduler_->pendingState(); }
 
     NSInteger tokenByAddingRenderObserver(AURenderObserver observer);
     void removeRenderObserver(NSInteger token);
@@ -231,7 +228,7 @@ private:
                              NSInteger bus, AudioBufferList* out, const AURenderPullInputBlock& pull);
     // What render does, inline in the graph's per-node step for the usual unit (allocated, within
     // its maximum, no observers); anything else takes render. The graph passes itself (null
-    // outside a cycle) and its cycle's stamp.
+    // outside a cycle) and its cycle's time stamp.
     __attribute__((always_inline)) AUAudioUnitStatus renderInGraph(const void* graph, const AudioTimeStamp& ts,
                                                                    AUAudioFrameCount frames, NSInteger bus,
                                                                    AudioBufferList* out,

@@ -32,8 +32,6 @@ public:
     bool pending() const {
         return waitingCount_ != 0 || pushed_.load(std::memory_order_acquire) != taken_;
     }
-    // What pending reads, for a host to load ahead of the render.
-    const void* pendingState() const { return &pushed_; }
     // Render thread: the cycle's list (null when empty). Valid until the next call.
     const AURenderEvent* collect(const AudioTimeStamp& timestamp, AUAudioFrameCount frameCount);
 

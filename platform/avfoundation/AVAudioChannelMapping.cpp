@@ -54,8 +54,8 @@ void AVAudioSilence(AudioBufferList* list, AUAudioFrameCount frames) {
 // The mixing loops inside are the hottest code of a graph: an AVX2 form where the processor has it
 // (half the loads and stores), chosen once when the program loads; aligned, as their speed moved by
 // a fifth with where the linker happened to put them.
-__attribute__((aligned(64), target_clones("avx2", "default"))) void AVAudioChannelMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate,
-                       const float* gains) {
+__attribute__((aligned(64), target_clones("avx2", "default"))) void AVAudioChannelMap(
+    const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate, const float* gains) {
     const UInt32 in = src->mNumberBuffers, out = dst->mNumberBuffers;
     auto gain = [&](UInt32 c) { return gains ? gains[c] : 1.0f; };
     if (in == 0) {

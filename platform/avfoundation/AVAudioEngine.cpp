@@ -340,7 +340,6 @@ void AVAudioEngine::compile() {
         if (auto* unitNode = dynamic_cast<AVAudioUnit*>(node.get())) {
             pn.pullBlock = AVAudioEngineRenderer::makePullBlock(node.get(), static_cast<std::int32_t>(i), *plan);
             pn.unit = unitNode->auAudioUnit().get();  // the node holds it
-            pn.unitEvents = pn.unit->renderEventState();
         }
         plan->byNode.push_back({node.get(), static_cast<std::int32_t>(i)});
         if (node == output_) plan->output = static_cast<std::int32_t>(i);

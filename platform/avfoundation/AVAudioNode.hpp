@@ -21,8 +21,8 @@ class AVAudioEngineRenderer;
 class AVAudioRenderPull;
 
 class AVAudioNode : public std::enable_shared_from_this<AVAudioNode> {
-    // The last render time, written by the render thread under a sequence count. First, so that
-    // one cache line near the object's start holds it (the engine loads it ahead of the render).
+    // The last render time, written by the render thread under a sequence count. First, in the
+    // cache line of the vtable pointer, which every render reads anyway.
     std::atomic<std::uint32_t> timeSeq_{0};
     std::atomic<bool> rendered_{false};
     std::atomic<double> timeSample_{0};
@@ -54,10 +54,6 @@ public:
     // Engine side.
     virtual OSStatus renderBus(const AVAudioRenderPull& pull, NSUInteger bus, const AudioTimeStamp& ts,
                                AUAudioFrameCount frames, AudioBufferList* out);
-    void prefetchRenderTime() const {
-        __builtin_prefetch(&timeSeq_, 1);
-        __builtin_prefetch(&timeHost_, 1);
-    }
     // One writer (the cycle rendering this node), so plain stores around fences serve: no locked
     // instruction per node per cycle.
     void noteRendered(const AudioTimeStamp& ts) {

@@ -132,15 +132,9 @@ const AudioBufferList* AVAudioRenderPull::source(std::uint64_t inputBus) const {
             for (std::size_t at = 0; at < sizeof(AVAudioPlanNode); at += 64) __builtin_prefetch(record + at);
     if (inputBus + 1 < inputs.size())
         if (const AVAudioPlanNode* next = inputs[inputBus + 1].sourceNode) {
-            // Its bus record, the bus's list headers and the node's own input records follow one
-            // another in the plan's record memory; the node's render time is written after it renders.
-            const char* records = reinterpret_cast<const char*>(inputs[inputBus + 1].sourceOutput);
-            for (std::size_t at = 0; at < 256; at += 64) __builtin_prefetch(records + at);
-            next->node->prefetchRenderTime();
-            if (next->unit) {
-                next->unit->prefetchRenderState();
-                __builtin_prefetch(next->unitEvents);
-            }
+            __builtin_prefetch(inputs[inputBus + 1].sourceOutput);
+            __builtin_prefetch(next->node);
+            if (next->unit) next->unit->prefetchRenderState();
         }
     return renderInput(ctx_, inputs[inputBus]);
 }

@@ -56,7 +56,6 @@ struct alignas(64) AVAudioPlanNode {
         : inputs(records), outputs(records) {}
     AVAudioNode* node = nullptr;
     AUAudioUnit* unit = nullptr;  // set for unit nodes: the cycle renders them without the virtual hop
-    const void* unitEvents = nullptr;  // the unit's event check state, loaded ahead with its render state
     bool renderable = true;
     std::pmr::vector<AVAudioPlanInput> inputs;
     AURenderPullInputBlock pullBlock;

@@ -79,12 +79,6 @@ cairo_operator_t CGCairoContext::cairoOperator(CGBlendMode m) {
 }
 
 namespace {
-// Cairo's operators that act on the whole clip; the platform's act under the drawn shape only.
-bool unbounded(cairo_operator_t op) {
-    return op == CAIRO_OPERATOR_IN || op == CAIRO_OPERATOR_OUT || op == CAIRO_OPERATOR_DEST_IN ||
-           op == CAIRO_OPERATOR_DEST_ATOP;
-}
-
 void setMatrix(cairo_t* cr, const CGAffineTransform& t) {
     cairo_matrix_t m{t.a, t.b, t.c, t.d, t.tx, t.ty};
     cairo_set_matrix(cr, &m);
@@ -96,14 +90,14 @@ void setColor(cairo_t* cr, const CGColor& c, double alpha) {
     cairo_set_source_rgba(cr, clamp01(c.red), clamp01(c.green), clamp01(c.blue), clamp01(c.alpha) * clamp01(alpha));
 }
 
-}  // namespace
-
-int CGCairoContext::shadowBlurRadius(CGFloat blur) {
+// A shadow's blur as a box radius in device pixels, and the margin its alpha plane needs around
+// the shape.
+int shadowBlurRadius(CGFloat blur) {
     const double sigma = blur / 2;
     return sigma < 0.5 ? 0 : int(std::floor((std::sqrt(4 * sigma * sigma + 1) - 1) / 2 + 0.5));
 }
+int shadowPadding(int radius) { return 3 * radius + 1; }
 
-namespace {
 // Three box passes of radius r over an 8-bit alpha plane, each horizontal then vertical, every
 // mean rounded to nearest. `Divide` turns a window's sum into its mean.
 template <class Divide>
@@ -154,9 +148,9 @@ void boxPasses(unsigned char* data, int w, int h, int stride, int r, Divide divi
         }
     }
 }
-}  // namespace
 
-void CGCairoContext::blurShadowAlpha(unsigned char* data, int w, int h, int stride, int r) {
+// The shadow's blur, in place on its alpha plane.
+void blurShadowAlpha(unsigned char* data, int w, int h, int stride, int r) {
     if (r <= 0 || w <= 0 || h <= 0) return;
     const std::uint32_t win = std::uint32_t(2 * r + 1), half = win / 2;
     // (sum + win / 2) / win. A sum stays below 256 · win, so multiplying by 2^20 / win rounded up
@@ -174,6 +168,7 @@ void CGCairoContext::blurShadowAlpha(unsigned char* data, int w, int h, int stri
     const unsigned char* table = mean.data();
     boxPasses(data, w, h, stride, r, [table](std::uint32_t s) { return table[s]; });
 }
+}  // namespace
 
 CGCairoContext::CGCairoContext(CGSize size, CGFloat scale)
     : CGContext(size, scale),
@@ -308,15 +303,22 @@ void CGCairoContext::backendFill(const CGPath& devicePath, CGPathFillRule rule) 
         appendPath(cr_, devicePath);
         cairo_set_fill_rule(cr_, rule == CGPathFillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         setColor(cr_, state().fillColor, alpha);
-        if (unbounded(cairo_get_operator(cr_))) {
-            cairo_save(cr_);
-            cairo_clip(cr_);
-            cairo_paint(cr_);
-            cairo_restore(cr_);
-        } else {
-            cairo_fill(cr_);
-        }
+        fillUnderShape(cr_);
     });
+}
+
+void CGCairoContext::fillUnderShape(cairo_t* cr) {
+    // Cairo's operators that act on the whole clip; the platform's act under the drawn shape only.
+    const cairo_operator_t op = cairo_get_operator(cr);
+    if (op == CAIRO_OPERATOR_IN || op == CAIRO_OPERATOR_OUT || op == CAIRO_OPERATOR_DEST_IN ||
+        op == CAIRO_OPERATOR_DEST_ATOP) {
+        cairo_save(cr);
+        cairo_clip(cr);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    } else {
+        cairo_fill(cr);
+    }
 }
 
 void CGCairoContext::backendStroke(const CGPath& devicePath) {

@@ -30,17 +30,15 @@ public:
     bool writePNG(const std::string& path) const;
 
     // How this context paints, for code drawing the same with bare Cairo: the operator of a
-    // blend mode, a state's line width, cap, join and miter limit, and a shadow's blur (box radius for a blur in device pixels, the margin the
-    // alpha plane needs around the shape, the blur itself in place).
+    // blend mode, a state's line width, cap, join and miter limit, and a fill of the current path
+    // with the platform's blend modes.
     static cairo_operator_t cairoOperator(CGBlendMode mode);
     static void setStrokeStyle(cairo_t* cr, const CGGState& state);
+    static void fillUnderShape(cairo_t* cr);
     // The source (a group in device space) painted with `state`'s blend mode, shadow and alpha on
     // a target of that many pixels; `deviceExtent` bounds what the group holds.
     static void composite(cairo_t* cr, const CGGState& state, const CGRect& deviceExtent, int pixelsWide,
                           int pixelsHigh);
-    static int shadowBlurRadius(CGFloat blur);
-    static int shadowPadding(int radius) { return 3 * radius + 1; }
-    static void blurShadowAlpha(unsigned char* alpha, int width, int height, int stride, int radius);
 
 protected:
     void backendSave() override;

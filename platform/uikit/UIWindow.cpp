@@ -159,13 +159,12 @@ void UIWindow::renderFrame() {
     forEachDescendant([](UIView& v) { v.markClean(); });
     lastPainted_ = rects;
     if (rects.empty()) return;
-    paintDamage(rects);
+    paintDamage(backend_->context(), rects);
     ++frames_;
     backend_->present(rects);
 }
 
-void UIWindow::paintDamage(const std::vector<CGRect>& rects) {
-    CGContext& ctx = backend_->context();
+void UIWindow::paintDamage(CGContext& ctx, const std::vector<CGRect>& rects) {
     for (auto& r : rects) {
         ctx.saveGState();
         ctx.clip(r);

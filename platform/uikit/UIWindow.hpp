@@ -56,6 +56,8 @@ public:
     void renderFrame();
     std::size_t frameCount() const { return frames_; }
     const std::vector<CGRect>& lastPaintedRects() const { return lastPainted_; }
+    // What a frame paints, into any context: each rectangle cleared and the tree drawn clipped to it.
+    void paintDamage(CGContext& ctx, const std::vector<CGRect>& rects);
     void viewNeedsDisplay(UIView& view);
     void viewWillMove(UIView& view);
     void addDamage(const CGRect& windowRect);
@@ -86,7 +88,6 @@ private:
     void cancelRecognized(UIEvent& event);
     Tracked* find(int id);
     double stamp(double timestamp) const;
-    void paintDamage(const std::vector<CGRect>& rects);
 
     std::shared_ptr<UIViewController> root_;
     std::unique_ptr<UIWindowBackend> backend_;

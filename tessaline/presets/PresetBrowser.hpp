@@ -86,7 +86,8 @@ public:
 
     // The naming pop-over: rename the current preset, or save the instrument's sound under `name`
     // (in place of the current preset when the name is its own, else appended to `visibleBank()`).
-    // Returns the bank whose file could not be written; then the current preset stays as it was.
+    // Returns a bank whose file could not be written; the current preset stays as it was unless
+    // some other bank was written.
     std::optional<std::string> didFinishEditing(const std::string& name, bool isEditingPreset);
     // False, and the bank as it was, when its file could not be written.
     bool renameBank(const PresetBank& bank, const std::string& to);

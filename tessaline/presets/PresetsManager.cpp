@@ -395,41 +395,19 @@ void PresetsManager::deletePreset(const InstrumentPreset& preset) {
     }
 }
 
-std::optional<std::string> PresetsManager::renamePreset(const InstrumentPreset& preset, const std::string& to,
-                                                        std::vector<std::string>* unwritten) {
-    const std::string name = uniquePresetName(to, preset.uid);
-    const auto ordered = banksInNumberOrder();
-    bool changed = false;
-    const auto banks = banksLoaded;
-    for (auto bank : banks) {
-        InstrumentPreset* p = firstWithUid(bank, preset.uid);
-        if (!p) continue;
-        if (std::none_of(ordered.begin(), ordered.end(), [&](const PresetBank& b) { return b.uuid == bank.uuid; }))
-            continue;
-        p->name = name;
-        if (!storeBank(bank)) {
-            deboog("couldn't rename preset " + preset.name + " in bank " + bank.name + ": its file could not be written");
-            if (unwritten) unwritten->push_back(bank.name);
-            continue;
-        }
-        updateBankInMemory(bank);
-        changed = true;
-    }
-    if (!changed) return std::nullopt;
-    return name;
-}
-
-bool PresetsManager::updatePreset(const InstrumentPreset& preset, const InstrumentPreset& with,
-                                  std::vector<std::string>* unwritten) {
+bool PresetsManager::changePresetInBanks(const InstrumentPreset& preset, const std::string& what,
+                                         const std::function<void(InstrumentPreset&)>& change,
+                                         std::vector<std::string>* unwritten) {
     bool changed = false;
     const auto banks = banksLoaded;
     for (auto bank : banks) {
         if (bank.name == favoritesName) continue;
         InstrumentPreset* p = firstWithUid(bank, preset.uid);
         if (!p) continue;
-        *p = with;
+        change(*p);
         if (!storeBank(bank)) {
-            deboog("couldn't update preset " + preset.name + " in bank " + bank.name + ": its file could not be written");
+            deboog("couldn't " + what + " preset " + preset.name + " in bank " + bank.name +
+                   ": its file could not be written");
             if (unwritten) unwritten->push_back(bank.name);
             continue;
         }
@@ -437,6 +415,19 @@ bool PresetsManager::updatePreset(const InstrumentPreset& preset, const Instrume
         changed = true;
     }
     return changed;
+}
+
+std::optional<std::string> PresetsManager::renamePreset(const InstrumentPreset& preset, const std::string& to,
+                                                        std::vector<std::string>* unwritten) {
+    const std::string name = uniquePresetName(to, preset.uid);
+    if (!changePresetInBanks(preset, "rename", [&](InstrumentPreset& p) { p.name = name; }, unwritten))
+        return std::nullopt;
+    return name;
+}
+
+bool PresetsManager::updatePreset(const InstrumentPreset& preset, const InstrumentPreset& with,
+                                  std::vector<std::string>* unwritten) {
+    return changePresetInBanks(preset, "update", [&](InstrumentPreset& p) { p = with; }, unwritten);
 }
 
 bool PresetsManager::toggleFavorite(const InstrumentPreset& preset) {

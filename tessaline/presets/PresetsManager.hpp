@@ -9,6 +9,7 @@
 // as it is, and no bank is ever stored at its path (a bank whose name would land there gets a
 // unique name); stored banks whose names or uuids collide get unique ones; banks stored at an
 // older path are moved to their name's path once the new file reads back.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -120,6 +121,10 @@ private:
     PresetBank* loadedFavorites();
     std::set<std::string> deletedIDs() const;
     void changeDeletedIDs(const std::vector<std::string>& add, const std::vector<std::string>& drop);
+    // Changes the preset in every bank but Favorites that holds it, each bank in memory only once
+    // its file is written (`what` names the edit in the log). True when some bank changed.
+    bool changePresetInBanks(const InstrumentPreset& preset, const std::string& what,
+                             const std::function<void(InstrumentPreset&)>& change, std::vector<std::string>* unwritten);
 
     // Paths of stored files no reader took, and the names whose files they would be.
     std::set<std::string> unreadablePaths_;

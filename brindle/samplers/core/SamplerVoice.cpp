@@ -6,6 +6,8 @@
 #include <cstring>
 #include <type_traits>
 
+#define BR_INLINE inline __attribute__((always_inline))
+
 namespace BrindleCore {
 
 
@@ -148,7 +150,7 @@ void SamplerVoice::stop() {
     pitchEnv.reset();
 }
 
-__attribute__((always_inline)) inline void SamplerVoice::rampTo(float value, int sampleCount, float reciprocal) {
+BR_INLINE void SamplerVoice::rampTo(float value, int sampleCount, float reciprocal) {
     ampTarget = value;
     if (sampleCount >= 1 && value != ampGain) {
         ampStepsLeft = sampleCount;
@@ -161,7 +163,7 @@ __attribute__((always_inline)) inline void SamplerVoice::rampTo(float value, int
     }
 }
 
-__attribute__((always_inline)) inline void SamplerVoice::setFilters(double cutoff, double resonance, bool junoFilter) {
+BR_INLINE void SamplerVoice::setFilters(double cutoff, double resonance, bool junoFilter) {
     if (junoFilter) {
         leftJunoFilter.setParameters(cutoff, resonance);
         rightJunoFilter.copyParameters(leftJunoFilter);
@@ -280,7 +282,7 @@ bool SamplerVoice::prepToGetSamples(int sampleCount, float masterVolume, float p
     return prep(s);
 }
 
-__attribute__((always_inline)) inline SamplerVoice::ChunkRecord SamplerVoice::record(bool junoFilter) const {
+BR_INLINE SamplerVoice::ChunkRecord SamplerVoice::record(bool junoFilter) const {
     ChunkRecord r{};
     if (!filterActive) return r;
     r.filter = junoFilter ? FilterMode::juno : FilterMode::lowPass;
@@ -291,7 +293,6 @@ __attribute__((always_inline)) inline SamplerVoice::ChunkRecord SamplerVoice::re
 
 namespace {
 
-#define BR_INLINE inline __attribute__((always_inline))
 // The vector helpers are always inlined, so no vector crosses a call boundary.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
@@ -542,6 +543,15 @@ BR_INLINE int readSpan(const SampleBuffer& b, bool wraps, double& position, doub
     return k;
 }
 
+// readSpan for the buffer's channel count.
+template <bool Wide, bool Accumulate>
+BR_INLINE int readFrames(const SampleBuffer& b, bool wraps, double& position, double step, const GainRamp& gain,
+                         int frames, float* outL, float* outR, bool& ranOut, int& passed) {
+    return b.channelCount > 1
+               ? readSpan<true, Wide, Accumulate>(b, wraps, position, step, gain, frames, outL, outR, ranOut, passed)
+               : readSpan<false, Wide, Accumulate>(b, wraps, position, step, gain, frames, outL, outR, ranOut, passed);
+}
+
 // A filter history smaller than this is silence; flushing it keeps a decayed filter out of
 // subnormal numbers whatever the caller's floating-point mode.
 BR_INLINE d2 flushTiny(d2 v) {
@@ -571,11 +581,7 @@ int SamplerVoice::readChunk(int frames, float* left, float* right, bool& ranOut)
     const bool wraps = b.isLooping && reader.loopEnabled;
     const double step = reader.increment * reader.pitchRatio;
     int passed = 0;
-    const int k = b.channelCount > 1
-                      ? readSpan<true, false, false>(b, wraps, reader.position, step, gain, frames, left, right, ranOut,
-                                                     passed)
-                      : readSpan<false, false, false>(b, wraps, reader.position, step, gain, frames, left, right,
-                                                      ranOut, passed);
+    const int k = readFrames<false, false>(b, wraps, reader.position, step, gain, frames, left, right, ranOut, passed);
     advanceRamp(passed, steps);
     return k;
 }
@@ -688,7 +694,6 @@ BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int c
         bool direct = false;
         double step = 0.0;
         GainRamp gain{};
-        int steps = 0;
     } run;
     auto fits = [&](int frames, double step) __attribute__((always_inline)) {
         const SampleBuffer& b = *currentBuffer;
@@ -701,14 +706,11 @@ BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int c
         float* l = (run.direct ? left : sl) + run.at;
         float* r = (run.direct ? right : sr) + run.at;
         double& pos = reader.position;
-        int passed = 0, k;
-        if (b.channelCount > 1)
-            k = run.direct ? readSpan<true, Wide, true>(b, wraps, pos, run.step, run.gain, run.frames, l, r, ranOut, passed)
-                           : readSpan<true, Wide, false>(b, wraps, pos, run.step, run.gain, run.frames, l, r, ranOut, passed);
-        else
-            k = run.direct ? readSpan<false, Wide, true>(b, wraps, pos, run.step, run.gain, run.frames, l, r, ranOut, passed)
-                           : readSpan<false, Wide, false>(b, wraps, pos, run.step, run.gain, run.frames, l, r, ranOut, passed);
-        advanceRamp(passed, run.steps);
+        int passed = 0;
+        const int k =
+            run.direct ? readFrames<Wide, true>(b, wraps, pos, run.step, run.gain, run.frames, l, r, ranOut, passed)
+                       : readFrames<Wide, false>(b, wraps, pos, run.step, run.gain, run.frames, l, r, ranOut, passed);
+        advanceRamp(passed, static_cast<int>(run.gain.steps));
         run.frames = 0;
         return k;
     };
@@ -746,7 +748,6 @@ BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int c
                 run.direct = direct;
                 run.step = step;
                 run.gain = {chunkGain, ampGain, ampStep, static_cast<float>(ampStepsLeft)};
-                run.steps = ampStepsLeft;
             }
             run.frames += s.frames;
             if (extend || (steady && fits(run.frames, step)))

@@ -1,0 +1,43 @@
+# Sourced by scripts/test and bench/run-window-bench: a virtual X display and a JACK server with
+# its dummy driver (no sound card, no D-Bus needed), each started and stopped the same way.
+xvfb_pid=
+jack_pid=
+
+# start_xvfb DIR: a display of its own, exported as DISPLAY; fails when none is up within 10 s
+# (Xvfb's log in DIR/xvfb.log).
+start_xvfb() {
+  rm -f "$1/xvfb.display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$1/xvfb.display" >"$1/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$1/xvfb.display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$1/xvfb.display" ] || { stop_xvfb; return 1; }
+  export DISPLAY=":$(head -n1 "$1/xvfb.display")"
+}
+
+stop_xvfb() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+  fi
+}
+
+# start_jack NAME LOG: the server NAME at 44100 Hz and 256 frames; fails when it does not answer
+# within 10 s.
+start_jack() {
+  JACK_NO_AUDIO_RESERVATION=1 jackd -n "$1" -d dummy -r 44100 -p 256 >"$2" 2>&1 &
+  jack_pid=$!
+  JACK_DEFAULT_SERVER=$1 timeout 10 jack_wait -w -t 10 >/dev/null 2>&1 || { stop_jack; return 1; }
+}
+
+stop_jack() {
+  if [ -n "$jack_pid" ]; then
+    kill "$jack_pid" 2>/dev/null || true
+    wait "$jack_pid" 2>/dev/null || true
+    jack_pid=
+  fi
+}
