@@ -9,6 +9,7 @@
 #include "platform/foundation/NSNotificationCenter.hpp"
 #include "platform/foundation/OSLog.hpp"
 #include "platform/foundation/RunLoop.hpp"
+#include "platform/uikit/UIPasteboard.hpp"
 #include "platform/uikit/UISDLWindow.hpp"
 #include "platform/uikit/UIScreen.hpp"
 #include "platform/uikit/UIWindow.hpp"
@@ -77,6 +78,7 @@ int UIApplicationMain(int argc, char* argv[], std::shared_ptr<UIApplicationDeleg
     auto backend = UISDLBackend::open(options.title.empty() ? programName(argc, argv) : options.title, frame.size,
                                       UIScreen::main().scale());
     if (!backend || wakeEvent == Uint32(-1)) {
+        if (backend) fail("Cannot register the main loop's wake-up event");
         SDL_Quit();
         return 1;
     }
@@ -92,6 +94,14 @@ int UIApplicationMain(int argc, char* argv[], std::shared_ptr<UIApplicationDeleg
     translator.addWindow(windowID, window);
     app.setIdleTimerHook(inhibitScreenSaver);
     SDL_StartTextInput();
+    // SDL's clipboard is the X CLIPBOARD selection, shared with every other program.
+    UIPasteboard::general().setStore({[] {
+                                          char* text = SDL_GetClipboardText();
+                                          std::string s = text ? text : "";
+                                          SDL_free(text);
+                                          return s;
+                                      },
+                                      [](const std::string& text) { SDL_SetClipboardText(text.c_str()); }});
 
     // Set before launching, so work the delegate queues from other threads wakes the loop.
     auto wakePending = std::make_shared<std::atomic<bool>>(false);
@@ -120,6 +130,7 @@ int UIApplicationMain(int argc, char* argv[], std::shared_ptr<UIApplicationDeleg
     });
 
     RunLoop::main().setWaker({});
+    UIPasteboard::general().setStore({});
     app.setIdleTimerHook(nullptr);
     window->cancelAllTouches();
     // The SDL window goes before SDL does; the window object may outlive the loop.

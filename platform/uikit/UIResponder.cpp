@@ -30,6 +30,14 @@ void UIResponder::insertText(const std::string& text) {
 void UIResponder::deleteBackward() {
     if (auto n = next()) n->deleteBackward();
 }
+bool UIResponder::pressKey(UIKey key, UIKeyModifiers modifiers) {
+    if (key == UIKey::backspace && !modifiers.control) {
+        deleteBackward();
+        return true;
+    }
+    if (auto n = next()) return n->pressKey(key, modifiers);
+    return false;
+}
 
 bool UIResponder::becomeFirstResponder() {
     if (!canBecomeFirstResponder()) return false;

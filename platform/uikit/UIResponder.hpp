@@ -5,8 +5,9 @@
 // - The mouse wheel reaches the view under the pointer as `scrollWheel(dx, dy)` in notches
 //   (positive dy: the wheel turned away from the user; positive dx: to the right) and climbs the
 //   chain until a responder handles it; the base class passes it on.
-// - Typed text goes to the first responder as `insertText`, the backspace key as `deleteBackward`;
-//   with no first responder it is dropped. There is one first responder per program.
+// - Typed text goes to the first responder as `insertText`, the editing keys as `pressKey` (whose
+//   base turns a plain Backspace into `deleteBackward` and passes the rest on); with no first
+//   responder they are dropped. There is one first responder per program.
 // - Touches a responder does not handle go on to `next()` as well, as the platform's base does.
 #include <memory>
 #include <string>
@@ -15,6 +16,13 @@
 #include "platform/uikit/UITouch.hpp"
 
 class UIEvent;
+
+// The keys of text editing, as the window system reports them.
+enum class UIKey { backspace, left, right, home, end, a, c, x, v };
+struct UIKeyModifiers {
+    bool control = false;
+    bool shift = false;
+};
 
 class UIResponder : public std::enable_shared_from_this<UIResponder> {
 public:
@@ -30,6 +38,8 @@ public:
     virtual void scrollWheel(CGFloat dx, CGFloat dy);
     virtual void insertText(const std::string& text);
     virtual void deleteBackward();
+    // True when the key was used.
+    virtual bool pressKey(UIKey key, UIKeyModifiers modifiers);
 
     virtual bool canBecomeFirstResponder() const { return false; }
     virtual bool canResignFirstResponder() const { return true; }

@@ -13,6 +13,7 @@
 #include <bit>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <SDL_syswm.h>
@@ -199,6 +200,31 @@ CGFloat UISDLBackend::displayScale() {
     return std::max(1.0, std::round(ddpi / 96.0));
 }
 
+namespace {
+constexpr int kShowWait = 5000;
+
+// Shown means viewable on the server, not only asked for: without a window manager nothing else
+// maps a window whose map request was lost, and SDL reports it shown all the same.
+bool showWindow(SDL_Window* window) {
+    SDL_ShowWindow(window);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0;
+    Display* display = info.info.x11.display;
+    const Window xwindow = info.info.x11.window;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowWait);
+    for (int tries = 0;; ++tries) {
+        XSync(display, False);
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(display, xwindow, &a) && a.map_state == IsViewable) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        if (a.map_state == IsUnmapped && tries % 10 == 0) XMapRaised(display, xwindow);
+        SDL_Delay(10);
+    }
+}
+}  // namespace
+
 std::unique_ptr<UISDLBackend> UISDLBackend::open(const std::string& title, CGSize points, CGFloat scale) {
     if (!(scale > 0)) scale = displayScale();
     // The window surface in memory, never through a GPU renderer (which would also remake the window).
@@ -209,6 +235,13 @@ std::unique_ptr<UISDLBackend> UISDLBackend::open(const std::string& title, CGSiz
                                           SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!window) {
         os_log_with_type(uiLog(), OSLogType::error, std::string("Cannot open a window: ") + SDL_GetError());
+        return nullptr;
+    }
+    if (!showWindow(window)) {
+        os_log_with_type(uiLog(), OSLogType::error,
+                         "Cannot show the window: the X server has not mapped it within " +
+                             std::to_string(kShowWait) + " ms");
+        SDL_DestroyWindow(window);
         return nullptr;
     }
     std::unique_ptr<UISDLBackend> backend(new UISDLBackend(window, scale));
@@ -335,6 +368,23 @@ void UISDLBackend::present(const std::vector<CGRect>& rects) {
 
 // ---- input
 
+namespace {
+std::optional<UIKey> editingKey(SDL_Keycode sym) {
+    switch (sym) {
+    case SDLK_BACKSPACE: return UIKey::backspace;
+    case SDLK_LEFT: return UIKey::left;
+    case SDLK_RIGHT: return UIKey::right;
+    case SDLK_HOME: return UIKey::home;
+    case SDLK_END: return UIKey::end;
+    case SDLK_a: return UIKey::a;
+    case SDLK_c: return UIKey::c;
+    case SDLK_x: return UIKey::x;
+    case SDLK_v: return UIKey::v;
+    default: return std::nullopt;
+    }
+}
+}  // namespace
+
 void UISDLEventTranslator::addWindow(std::uint32_t id, const std::shared_ptr<UIWindow>& window) { windows_[id] = window; }
 
 void UISDLEventTranslator::removeWindow(std::uint32_t id) { windows_.erase(id); }
@@ -398,10 +448,14 @@ bool UISDLEventTranslator::handle(const SDL_Event& e) {
     case SDL_TEXTINPUT:
         if (auto w = windowFor(e.text.windowID)) w->typeText(e.text.text);
         return true;
-    case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_BACKSPACE)
-            if (auto w = windowFor(e.key.windowID)) w->typeBackspace();
+    case SDL_KEYDOWN: {
+        const auto key = editingKey(e.key.keysym.sym);
+        if (!key) return true;
+        const auto mod = e.key.keysym.mod;
+        if (auto w = windowFor(e.key.windowID))
+            w->pressKey(*key, {(mod & KMOD_CTRL) != 0, (mod & KMOD_SHIFT) != 0});
         return true;
+    }
     default: return true;
     }
 }

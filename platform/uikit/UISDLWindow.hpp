@@ -16,7 +16,8 @@
 //   ignored, and mouse events SDL makes from touches are dropped); each SDL finger is a touch of
 //   its own, numbered from 1 in the order fingers come down; the wheel (SDL's precise amounts, one
 //   per notch, positive away from the user and to the right, natural scrolling undone) goes to
-//   the view under the pointer; text input to the first responder, Backspace as `deleteBackward`.
+//   the view under the pointer; text input to the first responder, the editing keys (Backspace,
+//   arrows, Home/End, Ctrl+A/C/X/V) as `pressKey`.
 // - The pointer leaving the window cancels every touch in progress; so does the window being
 //   minimised or hidden, which also makes the application resign active. Restoring or showing it
 //   makes the application active again (see UIApplicationMain.hpp).

@@ -6,6 +6,7 @@
 #include "platform/testing/UITestDriver.hpp"
 #include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIButton.hpp"
+#include "platform/uikit/UIGestureRecognizer.hpp"
 #include "platform/uikit/UIPopoverPresentationController.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
 
@@ -99,6 +100,60 @@ TEST(UIViewController, PresentingCancelsTouchesAndCallsBothSides) {
     sheet->dismiss(false);
     EXPECT_EQ(driver.presented(), nullptr);
     EXPECT_EQ(root->calls.back(), "did appear");
+}
+
+// Actions that present or dismiss while the touch that ran them is being delivered: the controller
+// they drop goes only when the delivery is over, and every other touch is cancelled once.
+TEST(UIViewController, PresentingOrDismissingFromInsideATouchDeliveryKeepsEverythingAlive) {
+    enum class Trigger { buttonUp, buttonDown, recognizer };
+    for (const auto trigger : {Trigger::buttonUp, Trigger::buttonDown, Trigger::recognizer}) {
+        SCOPED_TRACE(int(trigger));
+        UITestDriver driver({800, 600});
+        auto root = std::make_shared<LifeController>();
+        driver.show(root);
+        auto held = std::make_shared<TouchView>(CGRect{600, 400, 100, 100});
+        root->view()->addSubview(held);
+        std::weak_ptr<LifeController> gone;
+        {
+            // The sheet's own button (or a recognizer on its background) dismisses it.
+            auto sheet = std::make_shared<LifeController>();
+            sheet->setModalPresentationStyle(UIModalPresentationStyle::overFullScreen);
+            root->present(sheet, false);
+            gone = sheet;
+            auto close = [weak = std::weak_ptr(sheet)] {
+                if (auto s = weak.lock()) s->dismiss(false);
+            };
+            auto button = std::make_shared<UIButton>(CGRect{0, 0, 100, 100});
+            sheet->view()->addSubview(button);
+            if (trigger == Trigger::recognizer)
+                sheet->view()->addGestureRecognizer(std::make_shared<UITapGestureRecognizer>([close](UIGestureRecognizer&) { close(); }));
+            else
+                button->addTarget([close](UIControl&, UIEvent*) { close(); },
+                                  trigger == Trigger::buttonUp ? UIControlEvents::touchUpInside : UIControlEvents::touchDown);
+        }
+        driver.down({50, 50});
+        driver.move({52, 52});
+        driver.up({52, 52});
+        driver.pump();
+        EXPECT_EQ(driver.presented(), nullptr);
+        EXPECT_TRUE(gone.expired()) << "the dismissed sheet is kept";
+
+        // Presenting from a button's action cancels the other finger's touch once.
+        driver.down({650, 450}, 1);
+        auto opener = std::make_shared<UIButton>(CGRect{0, 0, 100, 100});
+        root->view()->addSubview(opener);
+        opener->addTarget([&root](UIControl&, UIEvent*) {
+            auto sheet = std::make_shared<LifeController>();
+            sheet->setModalPresentationStyle(UIModalPresentationStyle::overFullScreen);
+            root->present(sheet, false);
+        }, UIControlEvents::touchUpInside);
+        driver.tap({50, 50});
+        EXPECT_TRUE(driver.presented());
+        EXPECT_EQ(held->cancelled, 1);
+        driver.up({650, 450}, 1);
+        EXPECT_EQ(held->cancelled, 1);
+        root->dismiss(false);
+    }
 }
 
 TEST(UIStoryboard, ScenesSeguesAndTheirErrors) {

@@ -188,42 +188,43 @@ std::shared_ptr<CGImage> UIWindow::snapshot() {
 
 double UIWindow::stamp(double t) const { return t >= 0 ? t : DispatchClock::now(); }
 
-UIWindow::Tracked* UIWindow::find(int id) {
+UIWindow::TrackedRef UIWindow::find(int id) {
     for (auto& t : tracked_)
-        if (t.id == id) return &t;
+        if (t->id == id) return t;
     return nullptr;
 }
 
 void UIWindow::touchDown(int id, CGPoint at, double timestamp) {
     UIKitAssertMainThread("a touch");
     if (find(id)) touchUp(id, at, timestamp);
+    auto self = shared_from_this();
     double time = stamp(timestamp);
     UIEvent probe(UIEventType::touches, time);
     auto view = hitTest(at, &probe);
     if (!view) return;
     if (!view->isMultipleTouchEnabled())
         for (auto& t : tracked_)
-            if (t.view == view) return;
-    Tracked tr{id, std::make_shared<UITouch>(), view, {}, false};
+            if (t->view == view) return;
+    auto tr = std::make_shared<Tracked>(Tracked{id, std::make_shared<UITouch>(), view, {}});
     bool again = time - lastTap_.time <= kTapInterval && std::hypot(at.x - lastTap_.at.x, at.y - lastTap_.at.y) <= kTapSlop;
-    tr.touch->setTapCount(again ? lastTap_.count + 1 : 1);
-    tr.touch->setView(view);
-    tr.touch->setWindow(std::static_pointer_cast<UIWindow>(shared_from_this()));
-    tr.touch->update({UITouchPhase::began, at, time});
+    tr->touch->setTapCount(again ? lastTap_.count + 1 : 1);
+    tr->touch->setView(view);
+    tr->touch->setWindow(std::static_pointer_cast<UIWindow>(self));
+    tr->touch->update({UITouchPhase::began, at, time});
     std::vector<std::weak_ptr<UIGestureRecognizer>> weak;
     for (auto v = view; v; v = v->superview())
         for (auto& r : v->gestureRecognizers())
             if (r->isEnabled()) {
-                tr.recognizers.push_back(r);
+                tr->recognizers.push_back(r);
                 weak.push_back(r);
             }
-    tr.touch->setGestureRecognizers(std::move(weak));
-    tracked_.push_back(std::move(tr));
-    deliver(UITouchPhase::began, {&tracked_.back()}, time);
+    tr->touch->setGestureRecognizers(std::move(weak));
+    tracked_.push_back(tr);
+    deliver(UITouchPhase::began, {tr}, time);
 }
 
 void UIWindow::touchMove(int id, CGPoint to, double timestamp) {
-    Tracked* t = find(id);
+    auto t = find(id);
     if (!t) return;
     double time = stamp(timestamp);
     t->touch->update({UITouchPhase::moved, to, time});
@@ -231,7 +232,7 @@ void UIWindow::touchMove(int id, CGPoint to, double timestamp) {
 }
 
 void UIWindow::touchUp(int id, CGPoint at, double timestamp) {
-    Tracked* t = find(id);
+    auto t = find(id);
     if (!t) return;
     double time = stamp(timestamp);
     t->touch->update({UITouchPhase::ended, at, time});
@@ -240,30 +241,35 @@ void UIWindow::touchUp(int id, CGPoint at, double timestamp) {
         lastTap_ = {time, at, t->touch->tapCount()};
     else
         lastTap_ = {};
+    // Out of the list before its end is delivered: a presentation its action makes cancels the others.
+    std::erase(tracked_, t);
+    t->over = true;
     deliver(UITouchPhase::ended, {t}, time);
-    std::erase_if(tracked_, [id](const Tracked& x) { return x.id == id; });
 }
 
 void UIWindow::cancelAllTouches() {
     if (tracked_.empty()) return;
     double time = DispatchClock::now();
-    std::vector<Tracked*> all;
-    for (auto& t : tracked_) {
-        t.touch->update({UITouchPhase::cancelled, t.touch->windowLocation(), time});
-        all.push_back(&t);
+    auto all = std::move(tracked_);
+    tracked_.clear();
+    for (auto& t : all) {
+        t->over = true;
+        t->touch->update({UITouchPhase::cancelled, t->touch->windowLocation(), time});
     }
     deliver(UITouchPhase::cancelled, all, time);
-    tracked_.clear();
     lastTap_ = {};
 }
 
-void UIWindow::cancelRecognized(UIEvent& event) {
-    std::vector<Tracked*> cancel;
-    for (auto& t : tracked_) {
-        if (t.viewCancelled) continue;
-        for (auto& r : t.recognizers)
+void UIWindow::cancelRecognized(UIEvent& event, const std::vector<TrackedRef>& changed) {
+    std::vector<TrackedRef> candidates = changed;
+    for (auto& t : tracked_)
+        if (std::find(candidates.begin(), candidates.end(), t) == candidates.end()) candidates.push_back(t);
+    std::vector<TrackedRef> cancel;
+    for (auto& t : candidates) {
+        if (t->viewCancelled) continue;
+        for (auto& r : t->recognizers)
             if (r->recognizedTouches() && r->cancelsTouchesInView()) {
-                cancel.push_back(&t);
+                cancel.push_back(t);
                 break;
             }
     }
@@ -272,7 +278,7 @@ void UIWindow::cancelRecognized(UIEvent& event) {
         if (cancel[i]->viewCancelled) continue;
         UITouchSet set;
         auto view = cancel[i]->view;
-        for (auto* c : cancel)
+        for (auto& c : cancel)
             if (c->view == view && !c->viewCancelled) {
                 c->viewCancelled = true;
                 if (c->viewSawBegin) set.insert(c->touch);
@@ -281,30 +287,36 @@ void UIWindow::cancelRecognized(UIEvent& event) {
     }
 }
 
-void UIWindow::deliver(UITouchPhase phase, const std::vector<Tracked*>& changed, double time) {
+void UIWindow::deliver(UITouchPhase phase, const std::vector<TrackedRef>& changed, double time) {
     auto self = shared_from_this();
     UITouchSet all;
-    for (auto& t : tracked_) all.insert(t.touch);
+    for (auto& t : tracked_) all.insert(t->touch);
+    for (auto& t : changed) all.insert(t->touch);
     UIEvent event(UIEventType::touches, time);
     event.setTouches(all, time);
+    // A touch an action has cancelled meanwhile gets no beginning or move after its cancellation.
+    const bool ending = phase == UITouchPhase::ended || phase == UITouchPhase::cancelled;
+    auto live = [ending](const Tracked& t) { return ending || !t.over; };
+    const bool began = phase == UITouchPhase::began;
 
     std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers;
-    for (auto* t : changed)
+    for (auto& t : changed)
         for (auto& r : t->recognizers)
             if (std::find(recognizers.begin(), recognizers.end(), r) == recognizers.end()) recognizers.push_back(r);
     for (auto& r : recognizers) {
         UITouchSet mine;
-        for (auto* t : changed)
-            if (std::find(t->recognizers.begin(), t->recognizers.end(), r) != t->recognizers.end()) mine.insert(t->touch);
-        r->deliver(phase, mine, &event);
+        for (auto& t : changed)
+            if (live(*t) && std::find(t->recognizers.begin(), t->recognizers.end(), r) != t->recognizers.end())
+                mine.insert(t->touch);
+        if (!mine.empty()) r->deliver(phase, mine, &event);
     }
     // A touch a recognizer has taken is cancelled in its view before the view sees this phase.
-    cancelRecognized(event);
+    cancelRecognized(event, changed);
 
-    std::vector<Tracked*> toViews;
-    for (auto* t : changed)
-        if (!t->viewCancelled) {
-            if (phase == UITouchPhase::began) t->viewSawBegin = true;
+    std::vector<TrackedRef> toViews;
+    for (auto& t : changed)
+        if (!t->viewCancelled && live(*t) && (began || t->viewSawBegin)) {
+            if (began) t->viewSawBegin = true;
             toViews.push_back(t);
         }
     for (std::size_t i = 0; i < toViews.size(); ++i) {
@@ -313,13 +325,18 @@ void UIWindow::deliver(UITouchPhase phase, const std::vector<Tracked*>& changed,
         for (std::size_t j = 0; j < i; ++j) seen |= toViews[j]->view == view;
         if (seen) continue;
         UITouchSet set;
-        for (auto* t : toViews)
-            if (t->view == view) set.insert(t->touch);
+        for (auto& t : toViews)
+            if (t->view == view && !t->viewCancelled && live(*t)) set.insert(t->touch);
+        if (set.empty()) continue;
         switch (phase) {
             case UITouchPhase::began: view->touchesBegan(set, &event); break;
             case UITouchPhase::moved: view->touchesMoved(set, &event); break;
             case UITouchPhase::ended: view->touchesEnded(set, &event); break;
-            default: view->touchesCancelled(set, &event); break;
+            default:
+                for (auto& t : toViews)
+                    if (t->view == view) t->viewCancelled = true;
+                view->touchesCancelled(set, &event);
+                break;
         }
     }
 }
@@ -334,6 +351,9 @@ void UIWindow::typeText(const std::string& text) {
     if (auto r = UIResponder::currentFirstResponder()) r->insertText(text);
 }
 
-void UIWindow::typeBackspace() {
-    if (auto r = UIResponder::currentFirstResponder()) r->deleteBackward();
+void UIWindow::typeBackspace() { pressKey(UIKey::backspace); }
+
+bool UIWindow::pressKey(UIKey key, UIKeyModifiers modifiers) {
+    if (auto r = UIResponder::currentFirstResponder()) return r->pressKey(key, modifiers);
+    return false;
 }

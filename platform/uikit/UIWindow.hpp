@@ -12,7 +12,7 @@
 // - Every touch in progress is cancelled when a controller is presented modally, when the window
 //   loses the pointer, and when the window is hidden or minimised.
 // - The wheel goes to the view under the pointer (`scrollWheel`, up the responder chain), typed
-//   text to the first responder.
+//   text and editing keys to the first responder.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,11 +71,14 @@ public:
     void scrollWheel(CGPoint at, CGFloat dx, CGFloat dy);
     void typeText(const std::string& text);
     void typeBackspace();
+    bool pressKey(UIKey key, UIKeyModifiers modifiers = {});
     bool hasTouches() const { return !tracked_.empty(); }
 
     using UIView::scrollWheel;
 
 private:
+    // Shared, so a delivery holds its touches, views and recognizers to its end even when an
+    // action it runs (a presentation, a dismissal) ends every touch.
     struct Tracked {
         int id;
         std::shared_ptr<UITouch> touch;
@@ -83,10 +86,12 @@ private:
         std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers;
         bool viewCancelled = false;
         bool viewSawBegin = false;
+        bool over = false;  // ended or cancelled: later phases of a delivery under way skip it
     };
-    void deliver(UITouchPhase phase, const std::vector<Tracked*>& changed, double time);
-    void cancelRecognized(UIEvent& event);
-    Tracked* find(int id);
+    using TrackedRef = std::shared_ptr<Tracked>;
+    void deliver(UITouchPhase phase, const std::vector<TrackedRef>& changed, double time);
+    void cancelRecognized(UIEvent& event, const std::vector<TrackedRef>& changed);
+    TrackedRef find(int id);
     double stamp(double timestamp) const;
 
     std::shared_ptr<UIViewController> root_;
@@ -98,7 +103,7 @@ private:
     std::vector<std::weak_ptr<UIView>> moved_;
     std::vector<std::weak_ptr<UIView>> dirtyViews_;
     std::vector<CGRect> lastPainted_;
-    std::vector<Tracked> tracked_;
+    std::vector<TrackedRef> tracked_;
     struct LastTap {
         double time = -1e9;
         CGPoint at;

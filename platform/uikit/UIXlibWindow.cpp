@@ -9,12 +9,32 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/foundation/OSLog.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/XErrorTrap.hpp"
 
 namespace {
+// Letters are editing keys only with Control; without it they are text.
+std::optional<UIKey> editingKey(KeySym key, bool control) {
+    switch (key) {
+    case XK_BackSpace: return UIKey::backspace;
+    case XK_Left: case XK_KP_Left: return UIKey::left;
+    case XK_Right: case XK_KP_Right: return UIKey::right;
+    case XK_Home: case XK_KP_Home: return UIKey::home;
+    case XK_End: case XK_KP_End: return UIKey::end;
+    default: break;
+    }
+    if (!control) return std::nullopt;
+    switch (key) {
+    case XK_a: case XK_A: return UIKey::a;
+    case XK_c: case XK_C: return UIKey::c;
+    case XK_x: case XK_X: return UIKey::x;
+    case XK_v: case XK_V: return UIKey::v;
+    default: return std::nullopt;
+    }
+}
 const os_log_t& uiLog() {
     static const os_log_t& log = os_log_create_lasting("Brindle", "UI");
     return log;
@@ -183,8 +203,9 @@ void UIXlibBackend::handle(UIWindow& window, XEvent& e) {
         char text[32];
         KeySym key = 0;
         const int n = XLookupString(&e.xkey, text, sizeof text - 1, &key, nullptr);
-        if (key == XK_BackSpace) {
-            window.typeBackspace();
+        const UIKeyModifiers modifiers{(e.xkey.state & ControlMask) != 0, (e.xkey.state & ShiftMask) != 0};
+        if (const auto k = editingKey(key, modifiers.control)) {
+            window.pressKey(*k, modifiers);
         } else if (n > 0 && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7f) {
             text[n] = 0;
             window.typeText(text);

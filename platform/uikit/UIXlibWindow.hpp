@@ -11,7 +11,8 @@
 //   followed its parent would shrink to whatever size the parent has before the host lays out).
 // - Nothing waits: `dispatchPending` reads the events already queued. Button 1 is touch 0;
 //   buttons 4 to 7 are the wheel, one per notch, positive away from the user and to the right;
-//   key presses give text, Backspace `deleteBackward`. Unmapping cancels every touch in progress.
+//   key presses give text, the editing keys `pressKey` (the clipboard stays inside the process).
+//   Unmapping cancels every touch in progress.
 // - X errors on this connection (the host destroying the parent first, say) are caught around
 //   each call that could raise one, never by the process-wide default handler, which would exit;
 //   once the child is gone nothing more is drawn.

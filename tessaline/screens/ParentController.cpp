@@ -152,7 +152,14 @@ void ParentController::passConductorToPanes() {
     moreController()->conductor = conductor;
     presetsController()->conductor = conductor;
     // A conductor handed over after the settings were read still gets them.
-    if (isLoaded && conductor) applySettingsToConductor();
+    if (isLoaded && conductor) {
+        applySettingsToConductor();
+        showCurrentPreset();
+    }
+}
+
+void ParentController::showCurrentPreset() {
+    if (const auto current = conductor ? conductor->currentPreset() : std::nullopt) displayMessage(current->name);
 }
 
 void ParentController::switchToChildView(ChildView v) {
@@ -208,7 +215,10 @@ void ParentController::viewDidLoad() {
 
 void ParentController::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
+    const bool wasLoaded = isLoaded;
     lifeCycle()->viewWillAppear(*this, animated);
+    // The preset restored (or the host's) was made current before anyone listened for it.
+    if (!wasLoaded && isLoaded) showCurrentPreset();
     if (const auto pane = shownPane_.lock()) pane->beginAppearance(true, animated);
 }
 

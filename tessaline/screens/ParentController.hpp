@@ -133,6 +133,8 @@ public:
     void passConductorToPanes() override;
     void switchToChildView(ChildView view);
     void displayMessage(const std::string& text);
+    // The current preset's name in the display, as a preset change shows it.
+    void showCurrentPreset();
 
     // Life cycle: each goes to the installed `lifeCycle()`.
     void viewDidLoad() override;
