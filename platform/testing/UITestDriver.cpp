@@ -124,11 +124,21 @@ void UITestDriver::type(const std::string& text) {
     RunLoop::main().runUntilIdle();
 }
 
-std::shared_ptr<UIViewController> UITestDriver::presented() const {
-    auto c = window_->rootViewController();
-    while (c && c->presentedViewController()) c = c->presentedViewController();
-    return c == window_->rootViewController() ? nullptr : c;
+namespace {
+// The last controller shown over `c` or over any child it holds, following each presentation.
+std::shared_ptr<UIViewController> frontmost(const std::shared_ptr<UIViewController>& c) {
+    if (!c) return nullptr;
+    if (auto p = c->presentedViewController()) {
+        auto deeper = frontmost(p);
+        return deeper ? deeper : p;
+    }
+    for (const auto& child : c->children())
+        if (auto p = frontmost(child)) return p;
+    return nullptr;
 }
+}  // namespace
+
+std::shared_ptr<UIViewController> UITestDriver::presented() const { return frontmost(window_->rootViewController()); }
 
 std::shared_ptr<CGImage> UITestDriver::screenshot() {
     pump();

@@ -48,6 +48,7 @@ public:
     void advance(double seconds);
     // Runs what is ready now and a pending frame.
     void pump();
+    // The controller in front: the last one presented by the root or by any child it holds.
     std::shared_ptr<UIViewController> presented() const;
     std::shared_ptr<CGImage> screenshot();
     bool screenshot(const std::string& path);

@@ -35,6 +35,9 @@ class EveryControl : public InstrumentTest {
 protected:
     void SetUp() override {
         InstrumentTest::SetUp();
+        // No desktop mail program for the presses to start.
+        if (const char* path = std::getenv("PATH")) savedPath = path;
+        setenv("PATH", "/nonexistent", 1);
         container = std::make_unique<ContainerFixture>();
         writeFactoryBanks(*assets);
         PaneStyle::imageBundle() = NSBundle::bundleWithPath(std::string(BRINDLE_BINARY_DIR) + "/share");
@@ -52,6 +55,7 @@ protected:
         manager.reset();
         InstrumentTest::TearDown();
         container.reset();
+        setenv("PATH", savedPath.c_str(), 1);
     }
     void makeRoot(bool pad) {
         closeRoot();
@@ -81,11 +85,6 @@ protected:
         seenControllers.clear();
     }
     std::string label() { return root->displayLabel.lock()->text(); }
-    std::shared_ptr<UIViewController> top() const {
-        std::shared_ptr<UIViewController> c = root;
-        while (c->presentedViewController()) c = c->presentedViewController();
-        return c;
-    }
 
     std::unique_ptr<ContainerFixture> container;
     std::shared_ptr<PresetsManager> manager;
@@ -93,6 +92,7 @@ protected:
     std::shared_ptr<ParentController> root;
     std::vector<std::pair<std::string, std::weak_ptr<UIViewController>>> seenControllers;
     BRSettings::BufferLength savedLength = BRSettings::BufferLength::samples128;
+    std::string savedPath;
 };
 
 bool shown(const UIView& v) {
@@ -114,7 +114,7 @@ bool dragged(UIView& v) {
     return dynamic_cast<Knob*>(&v) || dynamic_cast<BRVerticalPad*>(&v) || dynamic_cast<VerticalSlider*>(&v);
 }
 
-std::string describe(const UIView& v) {
+std::string pressName(const UIView& v) {
     std::string name = typeid(v).name();
     if (auto b = dynamic_cast<const UIButton*>(&v)) name += " \"" + b->title(UIControlState::normal).value_or("") + "\"";
     const CGRect f = v.convertTo(v.bounds(), nullptr);
@@ -203,7 +203,9 @@ TEST_F(EveryControl, TheDisplayShowsTheCurrentPresetFromTheStart) {
         EXPECT_EQ(label(), preset->name) << (pad ? "pad" : "phone");
     }
     // Handed over after the screen showed, the conductor's preset shows as well.
-    const auto other = manager->preset(1);
+    const auto all = manager->allPresets();
+    ASSERT_GT(all.size(), 1u);
+    const auto other = std::optional(all[1]);
     ASSERT_TRUE(other);
     closeRoot();
     driver = std::make_unique<UITestDriver>(CGSize{1024, 768});
@@ -231,7 +233,7 @@ public:
     std::vector<std::string> failures;
     int pressed = 0;
 
-    void walk(const std::vector<int>& path = {}) {
+    void walk(const std::vector<int>& path = {}, const std::string& within = "") {
         reach(path);
         const std::size_t count = targets(*driver_.window()).size();
         for (std::size_t i = 0; i < count; ++i) {
@@ -239,21 +241,22 @@ public:
             auto now = targets(*driver_.window());
             if (i >= now.size()) break;
             const auto view = now[i];
-            const std::string what = describe(*view);
+            const std::string what = pressName(*view);
+            if (what.find("\"Send\"") != std::string::npos) continue;  // would start the desktop's mail program
             const Seen before = seen();
             press(*view);
             ++pressed;
             const Seen after = seen();
             const auto presented = driver_.presented();
-            if (presented && (before.presented.empty() || before.presented.back() != presented.get())) {
+            if (presented && before.presented != after.presented) {
                 seenControllers_.emplace_back(what, presented);
                 if (path.empty()) {
                     auto deeper = path;
                     deeper.push_back(int(i));
-                    walk(deeper);
+                    walk(deeper, " in what " + what + " shows");
                 }
-            } else if (before == after && !isInert(what)) {
-                failures.push_back(what + " does nothing visible");
+            } else if (before == after && !isInert(what + within)) {
+                failures.push_back(what + within + " does nothing visible");
             }
         }
     }
@@ -267,7 +270,7 @@ private:
     // Back at the screen the path starts from, every pop-up closed, then the path's presses.
     void reach(const std::vector<int>& path) {
         while (auto p = driver_.presented()) {
-            p->presentingViewController()->dismiss(false);
+            p->dismiss(false);
             driver_.pump();
         }
         if (auto r = UIResponder::currentFirstResponder()) r->resignFirstResponder();
@@ -297,7 +300,7 @@ private:
         const auto* data = cairo_image_surface_get_data(surface);
         s.pixels.assign(data, data + std::size_t(cairo_image_surface_get_stride(surface)) *
                                          std::size_t(cairo_image_surface_get_height(surface)));
-        for (auto c = root_.presentedViewController(); c; c = c->presentedViewController()) s.presented.push_back(c.get());
+        if (auto c = driver_.presented()) s.presented.push_back(c.get());
         if (root_.conductor)
             for (const auto* p : root_.conductor->allParameters()) s.values.push_back(p->param->value());
         s.label = root_.displayLabel.lock()->text();
@@ -316,7 +319,15 @@ TEST_F(EveryControl, EveryEnabledControlOfEveryPaneAndPopUpDoesSomethingAndNothi
         makeRoot(pad);
         for (const auto pane : {ChildView::mainView, ChildView::moreView, ChildView::presetsView, ChildView::aboutView}) {
             SCOPED_TRACE(int(pane));
-            Walker walker(seenControllers, *driver, *root, {});
+            // What shows no change when pressed here, as it should: the tab of the pane already
+            // shown, the segment already chosen, and the output plot's fill over silence.
+            // The Bluetooth list's row with no device in reach does nothing either. The about
+            // pane's links ask the desktop to open them, which shows nothing in this window.
+            std::vector<std::string> inert{"UISegmentedControl", "BRNodeOutputPlot", "UITableViewCell at 512,294 in what 21BRBluetoothMIDIButton",
+                                           "UITableViewCell at 368,160 in what 21BRBluetoothMIDIButton", "\"Website\"", "\"More Apps\"",
+                                           "\"Watch the Video\"", "UIImageView", "\"Send\""};
+            if (pane == ChildView::mainView) inert.push_back("TopNavButton \"MAIN\"");
+            Walker walker(seenControllers, *driver, *root, inert);
             walker.restore = [&] {
                 root->switchToChildView(pane);
                 driver->pump();

@@ -506,7 +506,9 @@ void PresetsController::didSelectRowAt(UITableView& table, IndexPath path) {
     view()->endEditing(true);
     if (isBanks(table)) {
         const auto cell = std::dynamic_pointer_cast<PresetCollectionCell>(table.cellForRow(path));
-        if (cell && cell->collection) selectCollection(*cell->collection);
+        // Held here: selecting reloads the list, which gives the cell another collection.
+        const auto collection = cell ? cell->collection : nullptr;
+        if (collection) selectCollection(*collection);
         return;
     }
     const auto shown = visibleCollection();
