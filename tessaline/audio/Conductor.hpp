@@ -114,6 +114,10 @@ public:
     std::atomic<bool> holdMode{false};
     std::atomic<bool> backgroundAudioEnabled{false};
     std::atomic<bool> isSleeping{false};
+    // Inside a host, a layer-sound value the installed sounds lack plays the database's first sound
+    // (and the log says so), so what plays follows from the value alone; the standalone program
+    // keeps the layer's sound.
+    std::atomic<bool> unknownSoundsFallBack{false};
 
     // The controls in the order of the tree, of presets and of MIDI-learn records.
     std::vector<InstrumentParameter*> allParameters();
