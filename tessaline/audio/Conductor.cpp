@@ -197,18 +197,19 @@ std::size_t systemRandomIndex(std::size_t count) {
 }
 }  // namespace
 
-std::shared_ptr<Conductor> Conductor::create(RandomIndex random) {
-    std::shared_ptr<Conductor> c(new Conductor(random ? std::move(random) : RandomIndex(systemRandomIndex)));
+std::shared_ptr<Conductor> Conductor::create(RandomIndex random, InitialSounds sounds) {
+    std::shared_ptr<Conductor> c(new Conductor(random ? std::move(random) : RandomIndex(systemRandomIndex), sounds));
     c->setUp();
     return c;
 }
 
-Conductor::Conductor(RandomIndex random)
+Conductor::Conductor(RandomIndex random, InitialSounds sounds)
     : uid(UUID().uuidString()),
       instrument(std::make_unique<TessalineInstrument>()),
       midi(BRManager::midi()),
       testOsc(BROscillator::create(BRTable(BRTableType::square))),
       random_(std::move(random)),
+      initialSounds_(sounds),
       anchor_(std::make_shared<Anchor>()) {}
 
 void Conductor::setUp() {
@@ -231,7 +232,7 @@ void Conductor::setUp() {
     });
     for (InstrumentParameter* p : allParameters())
         p->param->setValue(p->defaultOverride.value_or(p->baseParameter.defaultNormalizedValue()));
-    pickRandomSounds();
+    if (initialSounds_ == InitialSounds::random) pickRandomSounds();
     controlThread_ = std::thread([this] { controlLoop(); });
 }
 

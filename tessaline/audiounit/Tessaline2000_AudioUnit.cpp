@@ -38,7 +38,7 @@ std::string valueText(const nlohmann::json& value) {
 }
 }  // namespace
 
-Tessaline2000_AudioUnit::Built Tessaline2000_AudioUnit::build() {
+Tessaline2000_AudioUnit::Built Tessaline2000_AudioUnit::build(Conductor::InitialSounds sounds) {
     std::lock_guard lock(holderMutex());
     BRSettings::setSampleRate(AVAudioSession::sharedInstance()->sampleRate());
     BRSettings::setDisableAVAudioSessionCategoryManagement(true);
@@ -46,7 +46,7 @@ Tessaline2000_AudioUnit::Built Tessaline2000_AudioUnit::build() {
     b.format = BRSettings::audioFormat();
     b.engine = std::make_shared<AVAudioEngine>();
     BRManager::setEngine(b.engine);
-    b.conductor = Conductor::create();
+    b.conductor = Conductor::create(nullptr, sounds);
     b.conductor->unknownSoundsFallBack.store(true);
     BRManager::setOutput(b.conductor->instrument->finalDCBlock);
     try {
@@ -61,8 +61,8 @@ Tessaline2000_AudioUnit::Built Tessaline2000_AudioUnit::build() {
 }
 
 Tessaline2000_AudioUnit::Tessaline2000_AudioUnit(const AudioComponentDescription& d,
-                                                 AudioComponentInstantiationOptions o)
-    : Tessaline2000_AudioUnit(d, o, (trace("AU Init"), build())) {}
+                                                 AudioComponentInstantiationOptions o, Conductor::InitialSounds sounds)
+    : Tessaline2000_AudioUnit(d, o, (trace("AU Init"), build(sounds))) {}
 
 Tessaline2000_AudioUnit::Tessaline2000_AudioUnit(const AudioComponentDescription& d,
                                                  AudioComponentInstantiationOptions o, Built built)

@@ -107,7 +107,8 @@ std::unique_ptr<TessalineLV2Plugin> TessalineLV2Plugin::create(double sampleRate
         const auto& session = AVAudioSession::sharedInstance();
         session->setHardwareSampleRate(sampleRate);
         session->setHardwareIOBufferDuration(block / sampleRate);
-        auto unit = std::make_shared<Unit>(kDescription);
+        // The host's ports and state say what plays, from the start.
+        auto unit = std::make_shared<Unit>(kDescription, 0, Conductor::InitialSounds::defaults);
         // Longer host blocks are split, so the unit always takes its largest calls.
         unit->setMaximumFramesToRender(Unit::kMaximumFramesPerRender);
         unit->allocateRenderResources();
@@ -123,7 +124,7 @@ std::unique_ptr<TessalineLV2Plugin> TessalineLV2Plugin::create(double sampleRate
 TessalineLV2Plugin::TessalineLV2Plugin(std::unique_ptr<TessalineLV2Log> log, std::shared_ptr<Unit> unit,
                                        const URIDs& urids)
     : log_(std::move(log)), unit_(std::move(unit)), urids_(urids) {
-    activate();
+    lastControls_.fill(NAN);
 }
 
 TessalineLV2Plugin::~TessalineLV2Plugin() {
@@ -141,13 +142,13 @@ void TessalineLV2Plugin::connectPort(std::uint32_t port, void* data) {
 }
 
 void TessalineLV2Plugin::activate() {
-    // Here, not on the render thread: the sounds are in place before the first note, and the unit's
-    // own choice when it was made counts for nothing. A port not connected yet is sent once it is.
+    // Here, not on the render thread, so a sound is in place before the first note. Hosts activate
+    // under their engine's lock: only a port moved since it was last taken is applied, and only
+    // when the unit does not already play it. A port not connected yet is sent once it is.
     const auto tree = unit_->parameterTree();
     for (std::uint32_t i = 0; i < TessalineLV2::kParameterPorts; ++i) {
-        lastControls_[i] = NAN;
         const auto p = tree ? tree->parameterWithAddress(i) : nullptr;
-        if (!controls_[i] || !p || std::isnan(*controls_[i])) continue;
+        if (!controls_[i] || !p || std::isnan(*controls_[i]) || *controls_[i] == lastControls_[i]) continue;
         lastControls_[i] = *controls_[i];
         const float value = TessalineLV2::clampedToPort(i, *controls_[i]);
         if (p->value() != value) p->setValue(value);

@@ -9,8 +9,9 @@
 // is never handed out, since activation cannot fail), so activate and deactivate only restart the
 // block clock and apply the ports. The host's rate and block length become the session's
 // before the unit is made; instances are made one at a time, since the session is process-wide.
-// What plays follows from the ports and the state alone: activation applies every connected port,
-// whatever the unit chose when it was made, and each port's value is clamped to its declared range.
+// What plays follows from the ports and the state alone: the unit starts with the parameters'
+// defaults, activation applies each connected port it does not already play, and each port's
+// value is clamped to its declared range.
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>

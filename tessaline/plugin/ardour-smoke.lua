@@ -1,8 +1,9 @@
 -- The plug-in in Ardour, driven by ardour-smoke through ardour7-lua on a JACK server. Its arguments
 -- come in the environment: SMOKE_STEP ("make" or "reopen"), SMOKE_DIR, SMOKE_NAME, SMOKE_NOTES (the
 -- JACK MIDI port that plays notes), SMOKE_SET (index=value pairs, blank-separated), SMOKE_PRESET
--- (a factory preset's label). It prints "param INDEX VALUE" lines, "preset INDEX VALUE" lines and
--- "smoke: done" at its end.
+-- (a factory preset's label). It prints "smoke: session open" once it has its session, "param
+-- INDEX VALUE" lines, "preset INDEX VALUE" lines and "smoke: done" at its end.
+io.stdout:setvbuf("line")
 local uri = "urn:brindle:tessaline"
 local step = os.getenv("SMOKE_STEP")
 local dir, name = os.getenv("SMOKE_DIR"), os.getenv("SMOKE_NAME")
@@ -32,6 +33,7 @@ print("smoke: started")
 
 if step == "make" then
   if not create_session(dir, name, 44100) then fail("cannot create the session") end
+  print("smoke: session open")
   local info = ARDOUR.LuaAPI.new_plugin_info(uri, ARDOUR.PluginType.LV2)
   if info:isnil() then fail("Ardour does not know " .. uri) end
   local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
@@ -60,6 +62,7 @@ if step == "make" then
   close_session()
 elseif step == "reopen" then
   if not load_session(dir, name) then fail("cannot reopen the session") end
+  print("smoke: session open")
   local track = Session:route_by_name("Tessaline")
   if track:isnil() then fail("the track is gone") end
   local proc = track:nth_plugin(0)
