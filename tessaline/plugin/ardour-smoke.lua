@@ -43,6 +43,7 @@ if step == "make" then
   local track = tracks:front()
   local proc = track:nth_plugin(0)
   if proc:isnil() or proc:to_insert():plugin(0):unique_id() ~= uri then fail("the track carries no Tessaline") end
+  print("smoke: track made")
   set_params(proc)
   -- Record the notes that arrive at the track's input for three seconds.
   track:input():midi(0):disconnect_all()
