@@ -48,9 +48,11 @@ const char* kPrefixes =
     "@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
     "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n"
+    "@prefix log: <http://lv2plug.in/ns/ext/log#> .\n"
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
     "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
+    "@prefix owl: <http://www.w3.org/2002/07/owl#> .\n"
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
@@ -59,6 +61,7 @@ const char* kPrefixes =
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
 
 std::string presetURI(const InstrumentPreset& preset) { return std::string(TessalineLV2::kPresetPrefix) + preset.uid; }
+std::string bankURI(const PresetBank& bank) { return std::string(TessalineLV2::kBankPrefix) + bank.uuid.uuidString(); }
 
 std::string manifest(const std::string& module, const std::vector<PresetBank>& banks) {
     std::ostringstream out;
@@ -71,6 +74,9 @@ std::string manifest(const std::string& module, const std::vector<PresetBank>& b
         for (const auto& preset : bank.presets)
             out << "\n<" << presetURI(preset) << ">\n    a pset:Preset ;\n    lv2:appliesTo <" << TessalineLV2::kPluginURI
                 << "> ;\n    rdfs:seeAlso <presets.ttl> .\n";
+    // Here, which hosts always read, so they can name the banks before loading any preset.
+    for (const auto& bank : banks)
+        out << "\n<" << bankURI(bank) << ">\n    a pset:Bank ;\n    rdfs:label " << quoted(bank.name) << " .\n";
     return out.str();
 }
 
@@ -81,29 +87,31 @@ std::string plugin(const std::vector<std::vector<std::string>>& sounds) {
         << "    doap:name \"Tessaline\" ;\n"
         << "    doap:license <https://opensource.org/licenses/MIT> ;\n"
         << "    lv2:requiredFeature urid:map ;\n"
-        << "    lv2:optionalFeature lv2:hardRTCapable , opts:options , bufsz:boundedBlockLength ;\n"
+        << "    lv2:optionalFeature lv2:hardRTCapable , opts:options , bufsz:boundedBlockLength , log:log ;\n"
         << "    opts:supportedOption bufsz:nominalBlockLength , bufsz:maxBlockLength ;\n"
         << "    lv2:extensionData state:interface ;\n"
         << "    ui:ui <" << TessalineLV2::kUIURI << "> ;\n"
         << "    lv2:port";
     const char* separator = " ";
     for (const BaseParameter p : BaseParameter::allCases()) {
-        const bool sound = p == BaseParameter::layer1Sound || p == BaseParameter::layer2Sound;
+        const TessalineLV2::PortRange range = TessalineLV2::portRange(p);
         out << separator << "[\n        a lv2:InputPort , lv2:ControlPort ;\n"
             << "        lv2:index " << p.rawValue() << " ;\n"
             << "        lv2:symbol " << quoted(p.identifier()) << " ;\n"
             << "        lv2:name " << quoted(p.displayName()) << " ;\n";
-        if (sound) {
+        if (range.isSound) {
             out << "        lv2:portProperty lv2:integer , lv2:enumeration ;\n"
                 << "        lv2:default " << static_cast<int>(p.defaultNormalizedValue()) << " ;\n"
-                << "        lv2:minimum 0 ;\n        lv2:maximum " << TessalineLV2::kMaximumSoundNumber;
+                << "        lv2:minimum " << static_cast<int>(range.minimum) << " ;\n        lv2:maximum "
+                << static_cast<int>(range.maximum);
             for (const auto& row : sounds)
                 out << " ;\n        lv2:scalePoint [ rdfs:label " << quoted(row[2]) << " ; rdf:value " << row[0]
                     << " ]";
             out << "\n    ]";
         } else {
             out << "        lv2:default " << number(p.defaultNormalizedValue()) << " ;\n"
-                << "        lv2:minimum 0.0 ;\n        lv2:maximum 1.0\n    ]";
+                << "        lv2:minimum " << number(range.minimum) << " ;\n        lv2:maximum "
+                << number(range.maximum) << "\n    ]";
         }
         separator = " , ";
     }
@@ -124,6 +132,11 @@ std::string plugin(const std::vector<std::vector<std::string>>& sounds) {
             << "        lv2:index " << TessalineLV2::kLeftPort + i << " ;\n"
             << "        lv2:symbol \"" << sides[i][0] << "\" ;\n        lv2:name \"" << sides[i][1] << "\"\n    ]";
     out << " .\n\n";
+    // The one property of the state and of the factory presets' states.
+    out << "<" << TessalineLV2::kStateURI << ">\n    a rdf:Property , owl:DatatypeProperty ;\n"
+        << "    rdfs:label \"Full state\" ;\n"
+        << "    rdfs:comment \"The instrument's whole sound, its current preset among it, as JSON text.\" ;\n"
+        << "    rdfs:range atom:String .\n\n";
     // The view works on the instance's own unit and idles on the host's UI thread.
     out << "<" << TessalineLV2::kUIURI << ">\n    a ui:X11UI ;\n"
         << "    lv2:requiredFeature urid:map , ui:parent , <http://lv2plug.in/ns/ext/instance-access> ;\n"
@@ -139,7 +152,7 @@ std::string presets(const std::vector<PresetBank>& banks) {
         for (const auto& preset : bank.presets) {
             out << "<" << presetURI(preset) << ">\n    a pset:Preset ;\n    lv2:appliesTo <"
                 << TessalineLV2::kPluginURI << "> ;\n    rdfs:label " << quoted(bank.name + ": " + preset.name)
-                << " ;\n    pset:bank <" << TessalineLV2::kBankPrefix << bank.uuid.uuidString() << "> ;\n"
+                << " ;\n    pset:bank <" << bankURI(bank) << "> ;\n"
                 << "    lv2:port";
             const char* separator = " ";
             for (const BaseParameter p : BaseParameter::allCases()) {
@@ -162,9 +175,6 @@ std::string presets(const std::vector<PresetBank>& banks) {
             }
             out << " .\n\n";
         }
-    for (const auto& bank : banks)
-        out << "<" << TessalineLV2::kBankPrefix << bank.uuid.uuidString() << ">\n    a pset:Bank ;\n    rdfs:label "
-            << quoted(bank.name) << " .\n\n";
     return out.str();
 }
 }  // namespace

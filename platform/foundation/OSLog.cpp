@@ -1,4 +1,5 @@
 #include "platform/foundation/OSLog.hpp"
+#include "platform/foundation/OSLogSink.hpp"
 
 #include <atomic>
 #include <cstdio>
@@ -7,6 +8,7 @@
 namespace {
 std::mutex gCaptureMutex;
 OSLogCapture* gCapture = nullptr;
+std::atomic<OSLogSink> gSink{nullptr};
 
 const char* typeName(OSLogType type) {
     switch (type) {
@@ -50,8 +52,22 @@ void os_log_with_type(const os_log_t& log, OSLogType type, const std::string& me
     line.append("[").append(typeName(type)).append("]");
     if (!record.subsystem.empty()) line.append(" [").append(record.subsystem).append(":").append(record.category).append("]");
     line.append(" ").append(record.message).append("\n");
-    std::fputs(line.c_str(), stderr);
+    if (const OSLogSink sink = gSink.load(std::memory_order_acquire)) sink(type, line);
+    else std::fputs(line.c_str(), stderr);
 }
+
+void os_log_console(std::string_view text) {
+    std::string line(text);
+    if (line.empty() || line.back() != '\n') line += '\n';
+    if (const OSLogSink sink = gSink.load(std::memory_order_acquire)) {
+        sink(OSLogType::defaultType, line);
+        return;
+    }
+    std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+void os_log_set_sink(OSLogSink sink) { gSink.store(sink, std::memory_order_release); }
 
 void NSLog(const std::string& message) { os_log_with_type(OS_LOG_DEFAULT(), OSLogType::defaultType, message); }
 

@@ -6,6 +6,8 @@
 
 #include "brindle/internals/BRHelpers.hpp"
 #include "brindle/internals/BRManager.hpp"
+#include "platform/foundation/NumberText.hpp"
+#include "platform/foundation/OSLogSink.hpp"
 #include "platform/foundation/UUID.hpp"
 #include "tessaline/audio/LocalNotificationCenter.hpp"
 #include "tessaline/presets/FileConstants.hpp"
@@ -51,6 +53,27 @@ BRSampler& s1(Conductor& c) { return *c.instrument->core->sampler1; }
 
 float soundID(const std::optional<SFZDefinition>& sfz) { return sfz ? static_cast<float>(sfz->id) : 0.0f; }
 
+// The sound database as the layer-sound operation reads it.
+std::shared_ptr<SFZCollectionFromDB> installedSounds() {
+    const auto folder = FileConstants::soundsFolderPath();
+    if (!folder) return nullptr;
+    return SFZCollectionFromDB::create(FileConstants::assetsBundleID, *folder, FileConstants::soundDatabaseName);
+}
+
+// The sound a layer-sound value plays: the value itself, unless a unit falls back and the installed
+// sounds lack it.
+float installedSound(const Conductor& c, int layer, float x) {
+    if (!c.unknownSoundsFallBack.load() || !std::isfinite(x)) return x;
+    const auto db = installedSounds();
+    if (!db || db->sfzs().empty() || sfzWithID(*db, saturatingInt64(x))) return x;
+    const SFZDefinition& first = db->sfzs().front();
+    os_log_with_type(OS_LOG_DEFAULT(), OSLogType::error,
+                     "Tessaline: layer " + std::to_string(layer) + " sound " + std::to_string(saturatingInt64(x)) +
+                         " is not installed; it plays sound " + std::to_string(first.id) + " (" + first.name +
+                         ") instead");
+    return static_cast<float>(first.id);
+}
+
 // In the order `parameterChanged` tests them.
 const std::vector<Row>& rows() {
     static const std::vector<Row> table = {
@@ -60,9 +83,9 @@ const std::vector<Row>& rows() {
          [](Conductor& c) { return from(s1(c).masterVolume(), 0, 10); }},
         {&Conductor::layer2VolumeControl, [](Conductor& c, float x) { core(c).sampler2->setMasterVolume(on(x, 0, 10)); },
          [](Conductor& c) { return from(core(c).sampler2->masterVolume(), 0, 10); }},
-        {&Conductor::layer1SoundControl, [](Conductor& c, float x) { core(c).setLayer1Sound(x); },
+        {&Conductor::layer1SoundControl, [](Conductor& c, float x) { core(c).setLayer1Sound(installedSound(c, 1, x)); },
          [](Conductor& c) { return soundID(core(c).layer1SFZ); }},
-        {&Conductor::layer2SoundControl, [](Conductor& c, float x) { core(c).setLayer2Sound(x); },
+        {&Conductor::layer2SoundControl, [](Conductor& c, float x) { core(c).setLayer2Sound(installedSound(c, 2, x)); },
          [](Conductor& c) { return soundID(core(c).layer2SFZ); }},
         {&Conductor::tremoloDepthControl, [](Conductor& c, float x) { in(c).tremolo->setDepth(on(x, 0, 1)); },
          [](Conductor& c) { return float(in(c).tremolo->depth()); }},
@@ -174,23 +197,23 @@ std::size_t systemRandomIndex(std::size_t count) {
 }
 }  // namespace
 
-std::shared_ptr<Conductor> Conductor::create(RandomIndex random) {
-    std::shared_ptr<Conductor> c(new Conductor(random ? std::move(random) : RandomIndex(systemRandomIndex)));
+std::shared_ptr<Conductor> Conductor::create(RandomIndex random, InitialSounds sounds) {
+    std::shared_ptr<Conductor> c(new Conductor(random ? std::move(random) : RandomIndex(systemRandomIndex), sounds));
     c->setUp();
     return c;
 }
 
-Conductor::Conductor(RandomIndex random)
+Conductor::Conductor(RandomIndex random, InitialSounds sounds)
     : uid(UUID().uuidString()),
       instrument(std::make_unique<TessalineInstrument>()),
       midi(BRManager::midi()),
       testOsc(BROscillator::create(BRTable(BRTableType::square))),
       random_(std::move(random)),
+      initialSounds_(sounds),
       anchor_(std::make_shared<Anchor>()) {}
 
 void Conductor::setUp() {
-    std::printf("deboog: inited conductor %s\n", uid.c_str());
-    std::fflush(stdout);
+    os_log_console("deboog: inited conductor " + uid);
     std::vector<std::shared_ptr<AUParameterNode>> children;
     for (InstrumentParameter* p : allParameters()) {
         p->instrumentID = instrument->uid;
@@ -209,7 +232,7 @@ void Conductor::setUp() {
     });
     for (InstrumentParameter* p : allParameters())
         p->param->setValue(p->defaultOverride.value_or(p->baseParameter.defaultNormalizedValue()));
-    pickRandomSounds();
+    if (initialSounds_ == InitialSounds::random) pickRandomSounds();
     controlThread_ = std::thread([this] { controlLoop(); });
 }
 
@@ -222,11 +245,8 @@ Conductor::~Conductor() {
 }
 
 void Conductor::pickRandomSounds() {
-    const auto folder = FileConstants::soundsFolderPath();
     for (InstrumentParameter* layer : {&layer1SoundControl, &layer2SoundControl}) {
-        if (!folder) return;
-        const auto db =
-            SFZCollectionFromDB::create(FileConstants::assetsBundleID, *folder, FileConstants::soundDatabaseName);
+        const auto db = installedSounds();
         if (!db || db->sfzs().empty()) continue;
         const std::size_t i = std::min(random_(db->sfzs().size()), db->sfzs().size() - 1);
         layer->param->setValue(static_cast<float>(db->sfzs()[i].id));
@@ -314,8 +334,7 @@ void Conductor::applyPendingChanges() {
             receivedMIDIPitchWheel(static_cast<std::uint16_t>(m.data1 + 128 * m.data2), m.channel, 0, 0);
             break;
         case RenderMIDIMessage::unhandled:
-            std::printf("deboog: non midi note event\n");
-            std::fflush(stdout);
+            os_log_console("deboog: non midi note event");
             break;
         }
     }

@@ -49,10 +49,14 @@ public:
     // An index drawn uniformly below `count` (count > 0).
     using RandomIndex = std::function<std::size_t(std::size_t count)>;
 
+    // How a new Conductor's layers start: a random sound of the database each (the program's), or
+    // the sound parameters' defaults (a plug-in, whose host says what plays).
+    enum class InitialSounds { random, defaults };
+
     // Builds the instrument, applies every default and gives each layer a random sound of the
-    // database (the system's random source unless one is given). Throws NSError without the
-    // sound-assets bundle.
-    static std::shared_ptr<Conductor> create(RandomIndex random = nullptr);
+    // database (the system's random source unless one is given) unless told to keep the defaults.
+    // Throws NSError without the sound-assets bundle.
+    static std::shared_ptr<Conductor> create(RandomIndex random = nullptr, InitialSounds sounds = InitialSounds::random);
     ~Conductor() override;
     Conductor(const Conductor&) = delete;
     Conductor& operator=(const Conductor&) = delete;
@@ -114,6 +118,10 @@ public:
     std::atomic<bool> holdMode{false};
     std::atomic<bool> backgroundAudioEnabled{false};
     std::atomic<bool> isSleeping{false};
+    // Inside a host, a layer-sound value the installed sounds lack plays the database's first sound
+    // (and the log says so), so what plays follows from the value alone; the standalone program
+    // keeps the layer's sound.
+    std::atomic<bool> unknownSoundsFallBack{false};
 
     // The controls in the order of the tree, of presets and of MIDI-learn records.
     std::vector<InstrumentParameter*> allParameters();
@@ -196,7 +204,7 @@ public:
 
 private:
     struct Anchor;
-    explicit Conductor(RandomIndex random);
+    Conductor(RandomIndex random, InitialSounds sounds);
     static float defaultOf(BaseParameter p) { return p.defaultNormalizedValue(); }
     void setUp();
     void pickRandomSounds();
@@ -207,6 +215,7 @@ private:
     void applyRenderValues();
 
     RandomIndex random_;
+    InitialSounds initialSounds_;
     mutable std::recursive_mutex control_;
     std::shared_ptr<Anchor> anchor_;
     std::vector<MIDIInput> midiInputs_;

@@ -8,6 +8,7 @@
 #include "platform/avfoundation/AVAudioEngine.hpp"
 #include "platform/avfoundation/AVAudioSession.hpp"
 #include "platform/foundation/NSNotificationCenter.hpp"
+#include "platform/foundation/OSLogSink.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "tessaline/audio/Conductor.hpp"
 #include "tessaline/audio/LoggedStep.hpp"
@@ -15,8 +16,7 @@
 
 namespace {
 void say(const std::string& line) {
-    std::printf("deboog: %s\n", line.c_str());
-    std::fflush(stdout);
+    os_log_console("deboog: " + line);
 }
 
 bool startEngine() { return loggedStep("Starting the engine", [] { BRManager::start(); }); }

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/foundation/DispatchQueue.hpp"
+#include "platform/foundation/OSLogSink.hpp"
 #include "platform/uikit/UIScreen.hpp"
 #include "tessaline/audiounit/CrashReportClient.hpp"
 #include "tessaline/audiounit/Tessaline2000_AudioUnit.hpp"
@@ -19,8 +20,7 @@ RootScreenLoader& loader() {
     return l;
 }
 void trace(const char* text) {
-    std::printf("deboog: %s\n", text);
-    std::fflush(stdout);
+    os_log_console(std::string("deboog: ") + text);
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "brindle/internals/BRSettings.hpp"
 #include "platform/foundation/NumberText.hpp"
+#include "platform/foundation/OSLogSink.hpp"
 
 BRAUv3ExtensionAudioUnit::BRAUv3ExtensionAudioUnit(const AudioComponentDescription& componentDescription,
                                                    AudioComponentInstantiationOptions options)
@@ -42,10 +43,9 @@ std::set<NSUInteger> BRAUv3ExtensionAudioUnit::supportedViewConfigurations(
     std::set<NSUInteger> all;
     for (NSUInteger i = 0; i < available.size(); ++i) {
         const auto& c = available[i];
-        std::printf("width %s height %s has controller %s\n\n", swiftDescription(c.width()).c_str(),
-                    swiftDescription(c.height()).c_str(), c.hostHasController() ? "true" : "false");
+        os_log_console("width " + swiftDescription(c.width()) + " height " + swiftDescription(c.height()) +
+                       " has controller " + (c.hostHasController() ? "true" : "false") + "\n\n");
         all.insert(i);
     }
-    std::fflush(stdout);
     return all;
 }

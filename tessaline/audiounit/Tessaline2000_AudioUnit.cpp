@@ -13,12 +13,12 @@
 #include "brindle/internals/BRManager.hpp"
 #include "brindle/internals/BRSettings.hpp"
 #include "platform/avfoundation/AVAudioSession.hpp"
+#include "platform/foundation/OSLogSink.hpp"
 #include "tessaline/presets/PresetsManager.hpp"
 
 namespace {
 void trace(const std::string& text) {
-    std::printf("deboog: %s\n", text.c_str());
-    std::fflush(stdout);
+    os_log_console("deboog: " + text);
 }
 
 // The framework's engine holder and output are process-wide: one unit builds at a time.
@@ -38,7 +38,7 @@ std::string valueText(const nlohmann::json& value) {
 }
 }  // namespace
 
-Tessaline2000_AudioUnit::Built Tessaline2000_AudioUnit::build() {
+Tessaline2000_AudioUnit::Built Tessaline2000_AudioUnit::build(Conductor::InitialSounds sounds) {
     std::lock_guard lock(holderMutex());
     BRSettings::setSampleRate(AVAudioSession::sharedInstance()->sampleRate());
     BRSettings::setDisableAVAudioSessionCategoryManagement(true);
@@ -46,7 +46,8 @@ Tessaline2000_AudioUnit::Built Tessaline2000_AudioUnit::build() {
     b.format = BRSettings::audioFormat();
     b.engine = std::make_shared<AVAudioEngine>();
     BRManager::setEngine(b.engine);
-    b.conductor = Conductor::create();
+    b.conductor = Conductor::create(nullptr, sounds);
+    b.conductor->unknownSoundsFallBack.store(true);
     BRManager::setOutput(b.conductor->instrument->finalDCBlock);
     try {
         b.engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, b.format,
@@ -60,8 +61,8 @@ Tessaline2000_AudioUnit::Built Tessaline2000_AudioUnit::build() {
 }
 
 Tessaline2000_AudioUnit::Tessaline2000_AudioUnit(const AudioComponentDescription& d,
-                                                 AudioComponentInstantiationOptions o)
-    : Tessaline2000_AudioUnit(d, o, (trace("AU Init"), build())) {}
+                                                 AudioComponentInstantiationOptions o, Conductor::InitialSounds sounds)
+    : Tessaline2000_AudioUnit(d, o, (trace("AU Init"), build(sounds))) {}
 
 Tessaline2000_AudioUnit::Tessaline2000_AudioUnit(const AudioComponentDescription& d,
                                                  AudioComponentInstantiationOptions o, Built built)
@@ -80,8 +81,7 @@ Tessaline2000_AudioUnit::Tessaline2000_AudioUnit(const AudioComponentDescription
     _parameterTree = conductor->parameterTree;
     anchor_->unit.store(this);
     _internalRenderBlock = makeRenderBlock();
-    std::fputs(describe(d).c_str(), stdout);
-    std::fflush(stdout);
+    os_log_console(describe(d));
 }
 
 Tessaline2000_AudioUnit::~Tessaline2000_AudioUnit() {
@@ -243,13 +243,12 @@ void Tessaline2000_AudioUnit::setFullState(const std::optional<AUAudioUnitState>
     if (!state || !state->is_object()) return;
     const auto app = state->find("appStatePreset");
     if (app != state->end() && app->is_object()) {
-        for (const auto& [key, value] : app->items()) std::printf("%s: %s\n", key.c_str(), valueText(value).c_str());
+        for (const auto& [key, value] : app->items()) os_log_console(key + ": " + valueText(value));
         const InstrumentPreset preset = InstrumentPreset::fromDictionary(*app);
         conductor->applyPresetAndMakeCurrent(preset);
-        std::printf("***\n");
+        os_log_console("***");
         for (const auto& pair : preset.parameterValues)
-            if (pair) std::printf("State Preset %s: %s\n", pair->identifier().c_str(), swiftDescription(pair->value()).c_str());
-        std::fflush(stdout);
+            if (pair) os_log_console("State Preset " + pair->identifier() + ": " + swiftDescription(pair->value()));
         return;
     }
     const auto old = state->find("savedStatePresetDict");

@@ -27,9 +27,12 @@ class Tessaline2000_AudioUnit : public BRAUv3ExtensionAudioUnit {
 public:
     static constexpr AVAudioFrameCount kMaximumFramesPerRender = 4096;
 
-    // Throws NSError: no sound assets, or an engine or bus the platform refuses.
+    // Throws NSError: no sound assets, or an engine or bus the platform refuses. `sounds` is how the
+    // Conductor's layers start. Either way, a layer-sound value the installed sounds lack plays
+    // the database's first sound.
     Tessaline2000_AudioUnit(const AudioComponentDescription& componentDescription,
-                            AudioComponentInstantiationOptions options = 0);
+                            AudioComponentInstantiationOptions options = 0,
+                            Conductor::InitialSounds sounds = Conductor::InitialSounds::random);
     ~Tessaline2000_AudioUnit() override;
 
     const std::shared_ptr<AVAudioEngine> engine;
@@ -71,7 +74,7 @@ private:
         std::shared_ptr<Conductor> conductor;
         std::shared_ptr<AVAudioFormat> format;
     };
-    static Built build();
+    static Built build(Conductor::InitialSounds sounds);
     AUInternalRenderBlock makeRenderBlock();
     void handleEvents(const AURenderEvent* events, const AudioTimeStamp* timestamp);
     void handleMIDIEvent(const AUMIDIEvent& event, const AudioTimeStamp* timestamp);

@@ -3,6 +3,7 @@
 #include <lv2/atom/atom.h>
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/log/log.h>
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 
@@ -17,6 +18,8 @@
 #include "platform/avfoundation/AVAudioSession.hpp"
 #include "platform/coremidi/MIDIServer.hpp"
 #include "platform/foundation/NSBundle.hpp"
+#include "platform/foundation/NumberText.hpp"
+#include "platform/foundation/OSLogSink.hpp"
 #include "tessaline/presets/FileConstants.hpp"
 
 namespace {
@@ -54,6 +57,9 @@ std::optional<std::uint32_t> hostBlockLength(const LV2_Options_Option* options, 
     return maximum ? maximum : nominal;
 }
 
+// Inside a host: its log when it offered one, else stderr.
+void say(const std::string& text) { os_log_with_type(OS_LOG_DEFAULT(), OSLogType::error, "Tessaline: " + text); }
+
 // The assets the bundle carries, unless $TESSALINE_ASSETS names others.
 void useBundleAssets(const char* bundlePath) {
     std::error_code ec;
@@ -68,12 +74,13 @@ void useBundleAssets(const char* bundlePath) {
 std::unique_ptr<TessalineLV2Plugin> TessalineLV2Plugin::create(double sampleRate, const char* bundlePath,
                                                                 const LV2_Feature* const* features) {
     const auto* map = static_cast<const LV2_URID_Map*>(feature(features, LV2_URID__map));
+    auto log = std::make_unique<TessalineLV2Log>(static_cast<const LV2_Log_Log*>(feature(features, LV2_LOG__log)), map);
     if (!map) {
-        std::fprintf(stderr, "Tessaline: the host offers no urid:map\n");
+        say("the host offers no urid:map");
         return nullptr;
     }
     if (!(sampleRate > 0)) {
-        std::fprintf(stderr, "Tessaline: the host's sample rate %g is not usable\n", sampleRate);
+        say("the host's sample rate " + swiftDescription(sampleRate) + " is not usable");
         return nullptr;
     }
     URIDs urids;
@@ -100,22 +107,24 @@ std::unique_ptr<TessalineLV2Plugin> TessalineLV2Plugin::create(double sampleRate
         const auto& session = AVAudioSession::sharedInstance();
         session->setHardwareSampleRate(sampleRate);
         session->setHardwareIOBufferDuration(block / sampleRate);
-        auto unit = std::make_shared<Unit>(kDescription);
+        // The host's ports and state say what plays, from the start.
+        auto unit = std::make_shared<Unit>(kDescription, 0, Conductor::InitialSounds::defaults);
         // Longer host blocks are split, so the unit always takes its largest calls.
         unit->setMaximumFramesToRender(Unit::kMaximumFramesPerRender);
         unit->allocateRenderResources();
-        return std::unique_ptr<TessalineLV2Plugin>(new TessalineLV2Plugin(std::move(unit), urids));
+        return std::unique_ptr<TessalineLV2Plugin>(new TessalineLV2Plugin(std::move(log), std::move(unit), urids));
     } catch (const NSError& e) {
-        std::fprintf(stderr, "Tessaline: cannot make the instrument: %s\n", e.localizedDescription().c_str());
+        say("cannot make the instrument: " + e.localizedDescription());
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Tessaline: cannot make the instrument: %s\n", e.what());
+        say(std::string("cannot make the instrument: ") + e.what());
     }
     return nullptr;
 }
 
-TessalineLV2Plugin::TessalineLV2Plugin(std::shared_ptr<Unit> unit, const URIDs& urids)
-    : unit_(std::move(unit)), urids_(urids) {
-    activate();
+TessalineLV2Plugin::TessalineLV2Plugin(std::unique_ptr<TessalineLV2Log> log, std::shared_ptr<Unit> unit,
+                                       const URIDs& urids)
+    : log_(std::move(log)), unit_(std::move(unit)), urids_(urids) {
+    lastControls_.fill(NAN);
 }
 
 TessalineLV2Plugin::~TessalineLV2Plugin() {
@@ -133,11 +142,16 @@ void TessalineLV2Plugin::connectPort(std::uint32_t port, void* data) {
 }
 
 void TessalineLV2Plugin::activate() {
-    // A port is sent when it differs from what the unit holds, whoever set that.
+    // Here, not on the render thread, so a sound is in place before the first note. Hosts activate
+    // under their engine's lock: only a port moved since it was last taken is applied, and only
+    // when the unit does not already play it. A port not connected yet is sent once it is.
     const auto tree = unit_->parameterTree();
     for (std::uint32_t i = 0; i < TessalineLV2::kParameterPorts; ++i) {
         const auto p = tree ? tree->parameterWithAddress(i) : nullptr;
-        lastControls_[i] = p ? p->value() : NAN;
+        if (!controls_[i] || !p || std::isnan(*controls_[i]) || *controls_[i] == lastControls_[i]) continue;
+        lastControls_[i] = *controls_[i];
+        const float value = TessalineLV2::clampedToPort(i, *controls_[i]);
+        if (p->value() != value) p->setValue(value);
     }
     sampleTime_ = 0;
 }
@@ -149,7 +163,7 @@ void TessalineLV2Plugin::sendChangedControls() {
         const float value = *controls_[i];
         if (value == lastControls_[i] || std::isnan(value)) continue;
         lastControls_[i] = value;
-        schedule(AUEventSampleTimeImmediate, 0, i, value);
+        schedule(AUEventSampleTimeImmediate, 0, i, TessalineLV2::clampedToPort(i, value));
     }
 }
 
@@ -218,7 +232,7 @@ LV2_State_Status TessalineLV2Plugin::save(LV2_State_Store_Function store, LV2_St
         return store(handle, urids_.fullState, text.c_str(), text.size() + 1, urids_.atomString,
                      LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Tessaline: cannot save the state: %s\n", e.what());
+        say(std::string("cannot save the state: ") + e.what());
         return LV2_STATE_ERR_UNKNOWN;
     }
 }
@@ -240,13 +254,13 @@ LV2_State_Status TessalineLV2Plugin::restore(LV2_State_Retrieve_Function retriev
     const std::string_view json(text, strnlen(text, size));
     const auto state = nlohmann::json::parse(json, nullptr, false);
     if (state.is_discarded() || !state.is_object()) {
-        std::fprintf(stderr, "Tessaline: the saved state is no JSON object; the sound stays as it is\n");
+        say("the saved state is no JSON object; the sound stays as it is");
         return LV2_STATE_ERR_UNKNOWN;
     }
     try {
         unit_->setFullState(state);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "Tessaline: cannot restore the state: %s\n", e.what());
+        say(std::string("cannot restore the state: ") + e.what());
         return LV2_STATE_ERR_UNKNOWN;
     }
     // The restored sound holds until the host moves a port.

@@ -7,8 +7,11 @@
 //
 // Decided here: render resources are allocated when instantiated (an instance that cannot render
 // is never handed out, since activation cannot fail), so activate and deactivate only restart the
-// block clock and re-read the ports. The host's rate and block length become the session's
+// block clock and apply the ports. The host's rate and block length become the session's
 // before the unit is made; instances are made one at a time, since the session is process-wide.
+// What plays follows from the ports and the state alone: the unit starts with the parameters'
+// defaults, activation applies each connected port it does not already play, and each port's
+// value is clamped to its declared range.
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
@@ -21,11 +24,13 @@
 
 #include "platform/audiotoolbox/AudioBufferList.hpp"
 #include "tessaline/audiounit/Tessaline2000_AudioUnit.hpp"
+#include "tessaline/plugin/TessalineLV2Log.hpp"
 #include "tessaline/plugin/TessalineLV2URIs.hpp"
 
 class TessalineLV2Plugin {
 public:
-    // Null (with the reason on stderr) when the host lacks urid:map or the unit cannot be made.
+    // Null (with the reason in the host's log, else on stderr) when the host lacks urid:map or the
+    // unit cannot be made.
     static std::unique_ptr<TessalineLV2Plugin> create(double sampleRate, const char* bundlePath,
                                                       const LV2_Feature* const* features);
     ~TessalineLV2Plugin();
@@ -48,11 +53,13 @@ private:
         LV2_URID atomInt = 0, atomString = 0, atomLiteral = 0, atomSequence = 0, midiEvent = 0;
         LV2_URID maxBlockLength = 0, nominalBlockLength = 0, fullState = 0;
     };
-    TessalineLV2Plugin(std::shared_ptr<Tessaline2000_AudioUnit> unit, const URIDs& urids);
+    TessalineLV2Plugin(std::unique_ptr<TessalineLV2Log> log, std::shared_ptr<Tessaline2000_AudioUnit> unit,
+                       const URIDs& urids);
     void sendChangedControls();
     void scheduleMIDI(std::uint32_t from, std::uint32_t to);
     void renderPiece(std::uint32_t offset, std::uint32_t frames);
 
+    std::unique_ptr<TessalineLV2Log> log_;
     std::shared_ptr<Tessaline2000_AudioUnit> unit_;
     URIDs urids_;
     std::array<const float*, TessalineLV2::kParameterPorts> controls_{};

@@ -10,6 +10,7 @@
 #include "platform/audiotoolbox/AUParameterTree.hpp"
 #include "platform/foundation/DispatchQueue.hpp"
 #include "platform/foundation/NSBundle.hpp"
+#include "platform/foundation/OSLogSink.hpp"
 #include "platform/foundation/RunLoop.hpp"
 #include "platform/uikit/UIWindow.hpp"
 #include "platform/uikit/UIXlibWindow.hpp"
@@ -45,7 +46,8 @@ std::unique_ptr<TessalineLV2UI> TessalineLV2UI::create(const char* bundlePath, L
                           : !widget                          ? "a widget to fill"
                                                              : nullptr;
     if (missing) {
-        std::fprintf(stderr, "Tessaline: the host offers no %s to the view\n", missing);
+        os_log_with_type(OS_LOG_DEFAULT(), OSLogType::error,
+                         std::string("Tessaline: the host offers no ") + missing + " to the view");
         return nullptr;
     }
     // The host's UI thread runs the program's main queue from now on.
@@ -60,7 +62,7 @@ std::unique_ptr<TessalineLV2UI> TessalineLV2UI::create(const char* bundlePath, L
     const CGRect bounds{{0, 0}, kViewSize};
     auto backend = UIXlibBackend::open(reinterpret_cast<std::uintptr_t>(parent), bounds.size);
     if (!backend) {
-        std::fprintf(stderr, "Tessaline: cannot open the view's window\n");
+        os_log_with_type(OS_LOG_DEFAULT(), OSLogType::error, "Tessaline: cannot open the view's window");
         return nullptr;
     }
     ui->backend_ = backend.get();
@@ -104,6 +106,7 @@ void TessalineLV2UI::portEvent(std::uint32_t port, std::uint32_t size, std::uint
     if (format != 0 || size != sizeof(float) || !buffer || port >= TessalineLV2::kParameterPorts) return;
     float value;
     std::memcpy(&value, buffer, sizeof value);
+    value = TessalineLV2::clampedToPort(port, value);
     const auto tree = unit_->parameterTree();
     const auto parameter = tree ? tree->parameterWithAddress(port) : nullptr;
     if (!parameter || std::isnan(value) || parameter->value() == value) return;

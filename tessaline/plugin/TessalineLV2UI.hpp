@@ -28,7 +28,7 @@ class UIXlibBackend;
 
 class TessalineLV2UI {
 public:
-    // Null, with the reason on stderr, when the host lacks a required feature or the window
+    // Null, with the reason in the log, when the host lacks a required feature or the window
     // cannot be made.
     static std::unique_ptr<TessalineLV2UI> create(const char* bundlePath, LV2UI_Write_Function write,
                                                   LV2UI_Controller controller, LV2UI_Widget* widget,

@@ -70,7 +70,7 @@ struct Readback {
 class LV2View : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("LV2_PATH", BRINDLE_BINARY_DIR "/lv2", 1);
+        setenv("LV2_PATH", BRINDLE_BINARY_DIR "/lv2:/usr/lib/lv2", 1);
         world = lilv_world_new();
         lilv_world_load_all(world);
     }

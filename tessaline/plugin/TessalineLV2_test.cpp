@@ -5,14 +5,19 @@
 #include <lv2/atom/atom.h>
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/log/log.h>
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -44,12 +49,16 @@ struct MIDI {
 // One instance with its port buffers, as a host keeps them.
 class Instance {
 public:
-    Instance(const LilvPlugin* plugin, URIDMap& urids, double rate, std::uint32_t maxBlock = 8192)
+    // Both layers start with `sound`; `log` is the host's log feature, when it offers one.
+    Instance(const LilvPlugin* plugin, URIDMap& urids, double rate, std::uint32_t maxBlock = 8192, float sound = 2,
+             const LV2_Feature* log = nullptr)
         : urids_(urids), rate_(rate), maxBlock_(maxBlock) {
         options_[0] = {LV2_OPTIONS_INSTANCE, 0, urids.map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t),
                        urids.map(LV2_ATOM__Int), &maxBlockValue_};
         maxBlockValue_ = static_cast<int32_t>(maxBlock);
-        features_ = {&mapFeature_, &unmapFeature_, &optionsFeature_, nullptr};
+        features_ = {&mapFeature_, &unmapFeature_, &optionsFeature_};
+        if (log) features_.push_back(log);
+        features_.push_back(nullptr);
         instance_ = lilv_plugin_instantiate(plugin, rate, features_.data());
         if (!instance_) return;
         std::vector<float> defaults(lilv_plugin_get_num_ports(plugin));
@@ -73,7 +82,7 @@ public:
         set(P::phaserEnable, 0);
         set(P::tremoloDepth, 0);
         set(P::autopanAmount, 0);
-        setSound(2);
+        setSound(sound);
         lilv_instance_activate(instance_);
         settle();
     }
@@ -177,11 +186,97 @@ std::size_t onset(const std::vector<float>& x, float threshold = 1e-4f) {
 
 const std::vector<MIDI> kNote69{{0, 0x90, 69, 100}};
 
+// The plug-in's state property as it saves it, parsed.
+nlohmann::json savedState(Instance& instance) {
+    const auto* iface = static_cast<const LV2_State_Interface*>(
+        lilv_instance_get_extension_data(instance.get(), LV2_STATE__interface));
+    std::string saved;
+    iface->save(
+        lilv_instance_get_handle(instance.get()),
+        [](LV2_State_Handle h, uint32_t, const void* value, size_t size, uint32_t, uint32_t) {
+            static_cast<std::string*>(h)->assign(static_cast<const char*>(value), strnlen(static_cast<const char*>(value), size));
+            return LV2_STATE_SUCCESS;
+        },
+        &saved, 0, nullptr);
+    return nlohmann::json::parse(saved, nullptr, false);
+}
+
+// A parameter's value in the state's snapshot of the sound, NaN when it has none.
+float stateValue(const nlohmann::json& state, BaseParameter p) {
+    const auto* values = state.contains("appStatePreset") ? &state["appStatePreset"]["parameterValues"] : nullptr;
+    if (values && values->is_array())
+        for (const auto& entry : *values)
+            if (entry.value("identifier", std::string()) == "tessaline" + p.identifier()) return entry.value("value", NAN);
+    return NAN;
+}
+
+// What a host's log feature receives, by kind of message.
+struct HostLog {
+    std::mutex mutex;
+    std::map<std::string, std::string> texts;  // by the kind's URI
+    URIDMap* urids = nullptr;
+    LV2_Log_Log log{this, &HostLog::printf, &HostLog::vprintf};
+    LV2_Feature feature{LV2_LOG__log, &log};
+
+    static int printf(LV2_Log_Handle handle, LV2_URID type, const char* format, ...) {
+        va_list args;
+        va_start(args, format);
+        const int n = vprintf(handle, type, format, args);
+        va_end(args);
+        return n;
+    }
+    static int vprintf(LV2_Log_Handle handle, LV2_URID type, const char* format, va_list args) {
+        auto* self = static_cast<HostLog*>(handle);
+        char text[8192];
+        const int n = std::vsnprintf(text, sizeof text, format, args);
+        std::lock_guard lock(self->mutex);
+        self->texts[self->urids->unmap(type)] += text;
+        return n;
+    }
+    std::string all() {
+        std::lock_guard lock(mutex);
+        std::string out;
+        for (const auto& [kind, text] : texts) out += text;
+        return out;
+    }
+};
+
+// Whatever the process writes to one of its standard streams while it lives.
+class StreamCapture {
+public:
+    explicit StreamCapture(int fd) : fd_(fd), file_(std::tmpfile()) {
+        std::fflush(nullptr);
+        saved_ = dup(fd);
+        dup2(fileno(file_), fd);
+    }
+    ~StreamCapture() { restore(); }
+    std::string text() {
+        restore();
+        std::string out;
+        std::rewind(file_);
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) out.append(buffer, n);
+        return out;
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(nullptr);
+        dup2(saved_, fd_);
+        close(saved_);
+        saved_ = -1;
+    }
+    int fd_;
+    std::FILE* file_;
+    int saved_ = -1;
+};
+
 class LV2Bundle : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // Only the build's bundle: LV2_PATH points at its folder.
-        setenv("LV2_PATH", BRINDLE_BINARY_DIR "/lv2", 1);
+        // The build's bundle, and the system's LV2 specifications it names.
+        setenv("LV2_PATH", BRINDLE_BINARY_DIR "/lv2:/usr/lib/lv2", 1);
         world = lilv_world_new();
         lilv_world_load_all(world);
     }
@@ -195,8 +290,9 @@ protected:
         lilv_node_free(uri);
         ASSERT_NE(plugin, nullptr) << "no " << kPluginURI << " in " << BRINDLE_BINARY_DIR "/lv2";
     }
-    std::unique_ptr<Instance> make(double rate = 44100, std::uint32_t maxBlock = 8192) {
-        auto instance = std::make_unique<Instance>(plugin, urids, rate, maxBlock);
+    std::unique_ptr<Instance> make(double rate = 44100, std::uint32_t maxBlock = 8192, float sound = 2,
+                                   const LV2_Feature* log = nullptr) {
+        auto instance = std::make_unique<Instance>(plugin, urids, rate, maxBlock, sound, log);
         EXPECT_TRUE(*instance) << "the plug-in refused to instantiate";
         return instance;
     }
@@ -219,6 +315,8 @@ TEST_F(LV2Bundle, DescribesTheParameterTableAndTheFactoryPresets) {
     EXPECT_STREQ(lilv_node_as_uri(lilv_plugin_get_bundle_uri(plugin)),
                  ("file://" + fs::canonical(BRINDLE_BINARY_DIR "/lv2/Tessaline.lv2").string() + "/").c_str());
     EXPECT_TRUE(lilv_world_ask(world, lilv_plugin_get_uri(plugin), uri(LILV_NS_RDF "type"), uri(LV2_CORE__InstrumentPlugin)));
+    // The class hosts group it by: lilv knows it only with the LV2 specifications loaded.
+    EXPECT_STREQ(lilv_node_as_uri(lilv_plugin_class_get_uri(lilv_plugin_get_class(plugin))), LV2_CORE__InstrumentPlugin);
     EXPECT_TRUE(lilv_plugin_has_feature(plugin, uri(LV2_URID__map)));
     EXPECT_TRUE(lilv_plugin_has_extension_data(plugin, uri(LV2_STATE__interface)));
     ASSERT_EQ(lilv_plugin_get_num_ports(plugin), kPortCount);
@@ -268,6 +366,22 @@ TEST_F(LV2Bundle, DescribesTheParameterTableAndTheFactoryPresets) {
     EXPECT_TRUE(lilv_port_supports_event(plugin, midi, uri(LV2_MIDI__MidiEvent)));
     EXPECT_EQ(lilv_plugin_get_num_ports_of_class(plugin, uri(LV2_CORE__OutputPort), uri(LV2_CORE__AudioPort), nullptr), 2u);
     EXPECT_EQ(lilv_plugin_get_num_ports_of_class(plugin, uri(LV2_ATOM__AtomPort), nullptr), 1u);
+
+    // Every bank by name, before any preset is loaded: hosts that group presets by bank show these.
+    {
+        LilvWorld* fresh = lilv_world_new();
+        lilv_world_load_all(fresh);
+        LilvNode* label = lilv_new_uri(fresh, LILV_NS_RDFS "label");
+        for (const auto& bank : factoryBankTable()) {
+            LilvNode* bankURI = lilv_new_uri(fresh, (kBankPrefix + bank.uuid.uuidString()).c_str());
+            LilvNode* name = lilv_world_get(fresh, bankURI, label, nullptr);
+            EXPECT_EQ(name ? lilv_node_as_string(name) : "", bank.name);
+            lilv_node_free(name);
+            lilv_node_free(bankURI);
+        }
+        lilv_node_free(label);
+        lilv_world_free(fresh);
+    }
 
     // Every factory preset, by name, in the host's preset list.
     std::vector<std::string> expected, listed;
@@ -547,18 +661,8 @@ TEST_F(LV2Bundle, AFactoryPresetSetsThePortsAndBecomesTheCurrentPreset) {
         }
 
     // The unit took the whole preset: its state names it as the current one.
-    const auto* iface = static_cast<const LV2_State_Interface*>(
-        lilv_instance_get_extension_data(instance->get(), LV2_STATE__interface));
-    std::string saved;
-    iface->save(
-        lilv_instance_get_handle(instance->get()),
-        [](LV2_State_Handle h, uint32_t, const void* value, size_t size, uint32_t, uint32_t) {
-            static_cast<std::string*>(h)->assign(static_cast<const char*>(value), strnlen(static_cast<const char*>(value), size));
-            return LV2_STATE_SUCCESS;
-        },
-        &saved, 0, nullptr);
-    const auto json = nlohmann::json::parse(saved, nullptr, false);
-    ASSERT_TRUE(json.is_object()) << saved;
+    const auto json = savedState(*instance);
+    ASSERT_TRUE(json.is_object());
     EXPECT_EQ(json.value("/lastLoadedPreset/name"_json_pointer, std::string()), preset.name);
     EXPECT_EQ(json.value("/lastLoadedPreset/uid"_json_pointer, std::string()), preset.uid);
 }
@@ -577,5 +681,102 @@ TEST_F(LV2Bundle, AHostItCannotServeGetsNoInstance) {
         LilvInstance* instance = lilv_plugin_instantiate(plugin, c.rate, c.features);
         EXPECT_EQ(instance, nullptr);
         if (instance) lilv_instance_free(instance);
+    }
+}
+
+// Sound 5 is in no database. Whatever the unit picked when it was made and whatever played before,
+// an unknown sound plays the database's first one (2, the low sine), from the first note on; the
+// state says so, and the host's log says which.
+TEST_F(LV2Bundle, AnUnknownSoundPlaysTheFirstInstalledOneAndTheStateSaysSo) {
+    for (int run = 0; run < 4; ++run) {
+        SCOPED_TRACE(run);
+        HostLog log;
+        log.urids = &urids;
+        auto instance = make(44100, 8192, 5, &log.feature);
+        ASSERT_TRUE(*instance);
+        const auto first = instance->renderSeconds(0.3, kNote69);
+        EXPECT_NEAR(pitchNear(first, first.size() / 2, 4096, InstrumentAssets::kLow), InstrumentAssets::kLow, 1);
+        const auto state = savedState(*instance);
+        EXPECT_EQ(stateValue(state, P::layer1Sound), 2);
+        EXPECT_EQ(stateValue(state, P::layer2Sound), 2);
+        const std::string said = log.texts[LV2_LOG__Error];
+        EXPECT_NE(said.find("layer 1 sound 5 is not installed; it plays sound 2 (Low Sine) instead"), std::string::npos)
+            << said;
+        EXPECT_NE(said.find("layer 2 sound 5 is not installed; it plays sound 2 (Low Sine) instead"), std::string::npos);
+        instance->renderSeconds(0.5, {{0, 0x80, 69, 0}});
+
+        // After a known sound, the unknown one plays the fall-back again, not what played last.
+        instance->setOffline(true);
+        instance->setSound(20);
+        const auto high = instance->render(8192, 4096, kNote69);
+        EXPECT_NEAR(pitchNear(high, 4096, 2048, InstrumentAssets::kHigh), InstrumentAssets::kHigh, 2);
+        instance->render(4096 * 8, 4096, {{0, 0x80, 69, 0}});
+        instance->setSound(5);
+        const auto fallen = instance->render(8192, 4096, kNote69);
+        EXPECT_NEAR(pitchNear(fallen, 4096, 2048, InstrumentAssets::kLow), InstrumentAssets::kLow, 1);
+        EXPECT_EQ(stateValue(savedState(*instance), P::layer1Sound), 2);
+    }
+}
+
+// A value past a port's declared range renders as the range's end: nothing louder than the loudest,
+// no transposition past an octave, no release longer than the longest.
+TEST_F(LV2Bundle, ControlValuesOutsideTheirRangeAreClamped) {
+    struct Case {
+        BaseParameter parameter;
+        float outside, end;
+    };
+    const std::vector<Case> cases{
+        {P::mainVolume, 5, 1}, {P::mainVolume, -3, 0}, {P::layer1Volume, 4, 1},
+        {P::layer1Semi, 5, 1}, {P::layer1Semi, -2, 0}, {P::release, 9, 1},
+    };
+    auto renderWith = [&](BaseParameter p, float value) {
+        auto instance = make();
+        instance->setOffline(true);
+        instance->set(P::layer2Volume, 0);
+        instance->set(p, value);
+        instance->render(4096, 4096);
+        auto out = instance->render(16384, 4096, kNote69);
+        const auto released = instance->render(8192, 4096, {{0, 0x80, 69, 0}});
+        out.insert(out.end(), released.begin(), released.end());
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parameter.identifier() + " = " + std::to_string(c.outside));
+        const auto expected = renderWith(c.parameter, c.end);
+        const auto got = renderWith(c.parameter, c.outside);
+        ASSERT_EQ(got.size(), expected.size());
+        double worst = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) worst = std::max(worst, double(std::fabs(got[i] - expected[i])));
+        EXPECT_LT(dB(worst), -60) << "level " << dB(rmsOf(got, 8192, 16384)) << " dB against "
+                                  << dB(rmsOf(expected, 8192, 16384)) << " dB";
+    }
+}
+
+// A plug-in never writes to its host's standard output: its start-up block and its traces of a
+// restored state reach the host's log, or standard error when the host offers none.
+TEST_F(LV2Bundle, TextsGoToTheHostsLogOrStandardErrorNeverStandardOutput) {
+    const PresetBank bank = factoryBankTable().front();
+    const LilvNode* presetURI = uri((std::string(kPresetPrefix) + bank.presets.at(0).uid).c_str());
+    lilv_world_load_resource(world, presetURI);
+    const std::vector<std::string> texts{"deboog: inited conductor ", "Tessaline_AU (", "State Preset tessaline"};
+    for (const bool offered : {true, false}) {
+        SCOPED_TRACE(offered ? "with a log" : "without a log");
+        HostLog log;
+        log.urids = &urids;
+        StreamCapture out(1), err(2);
+        {
+            auto instance = make(44100, 8192, 2, offered ? &log.feature : nullptr);
+            ASSERT_TRUE(*instance);
+            LilvState* state = lilv_state_new_from_world(world, &urids.mapFeature, presetURI);
+            ASSERT_NE(state, nullptr);
+            std::pair<Instance*, URIDMap*> ports{instance.get(), &urids};
+            lilv_state_restore(state, instance->get(), setPortValue, &ports, 0, nullptr);
+            lilv_state_free(state);
+            instance->renderSeconds(0.1, kNote69);
+        }
+        const std::string printed = out.text(), logged = offered ? log.all() : err.text();
+        EXPECT_EQ(printed, "");
+        for (const auto& text : texts) EXPECT_NE(logged.find(text), std::string::npos) << text << " in\n" << logged;
+        if (offered) EXPECT_EQ(log.texts[LV2_LOG__Note].find("State Preset tessaline") != std::string::npos, true);
     }
 }

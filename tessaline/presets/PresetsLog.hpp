@@ -1,9 +1,8 @@
 #pragma once
-// The presets code's messages: one line each on standard output, prefixed "deboog: ".
-#include <cstdio>
+// The presets code's messages: one line each on the program's console output, prefixed "deboog: ".
+#include <string>
 #include <string_view>
 
-inline void deboog(std::string_view line) {
-    std::printf("deboog: %.*s\n", static_cast<int>(line.size()), line.data());
-    std::fflush(stdout);
-}
+#include "platform/foundation/OSLogSink.hpp"
+
+inline void deboog(std::string_view line) { os_log_console("deboog: " + std::string(line)); }

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/DispatchQueue.hpp"
 #include "platform/foundation/NSException.hpp"
+#include "platform/foundation/OSLogSink.hpp"
 #include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIGestureRecognizer.hpp"
@@ -73,8 +74,7 @@ std::optional<ChildView> childViewFromRaw(int raw) {
 
 // The plug-in's life cycle.
 void RootLifeCycle::viewDidLoad(ParentController& root) {
-    std::printf("deboog: %s\n", "Standalone VC didLoad");
-    std::fflush(stdout);
+    os_log_console("deboog: Standalone VC didLoad");
     if (auto k = root.keyboardContainerView.lock()) {
         k->setHidden(true);
         k->setUserInteractionEnabled(false);

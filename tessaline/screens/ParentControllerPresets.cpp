@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <numbers>
 
+#include "platform/foundation/OSLogSink.hpp"
 #include "platform/uikit/UIView.hpp"
 #include "tessaline/audio/Conductor.hpp"
 #include "tessaline/audio/LocalNotificationCenter.hpp"
@@ -12,8 +13,7 @@
 
 namespace {
 void deboog(const std::string& text) {
-    std::printf("deboog: %s\n", text.c_str());
-    std::fflush(stdout);
+    os_log_console("deboog: " + text);
 }
 }  // namespace
 
