@@ -1,7 +1,8 @@
 // The whole instrument: Conductor, graph and two-layer bank with every effect on and the harmonic
-// filter on, 32 held notes on both layers (64 voices over looping stereo samples like the core
-// bench's), rendered offline through the engine in 256-frame cycles on one thread. Compare it in
-// the same run with BM_SamplerCoreFilterOn (64 voices: voice_frame × 64) plus BM_EffectChainWhole.
+// filter on, rendered offline through the engine on one thread. Arguments: held notes per layer (0
+// is the instrument's fixed cost: every node, no voice; 32 is 64 voices over looping stereo samples
+// like the core bench's), frames per cycle and the graph's rate. Compare it in the same run with
+// BM_SamplerCoreFilterOn (64 voices: voice_frame × 64) plus BM_EffectChainWhole.
 // `frame_time` is the time per stereo frame, `x_realtime` how many seconds of sound one second of
 // rendering makes.
 #include <benchmark/benchmark.h>
@@ -22,7 +23,6 @@
 #include "tessaline/presets/FileConstants.hpp"
 
 namespace {
-constexpr AVAudioFrameCount kFrames = 256;
 constexpr int kSampleFrames = 4 * 44100;
 
 // A bundle of two looping stereo sounds (ids 1 and 2) in a temporary folder.
@@ -52,10 +52,14 @@ std::string makeAssets() {
 }
 
 void BM_Instrument(benchmark::State& state) {
+    const int notes = static_cast<int>(state.range(0));
+    const auto kFrames = static_cast<AVAudioFrameCount>(state.range(1));
+    const double rate = static_cast<double>(state.range(2));
     setenv("TESSALINE_ASSETS", makeAssets().c_str(), 1);
     FileConstants::resetSoundsFolderPath();
     MIDIServer::shared().setSystemBridgeEnabled(false);
     BRManager::shutdown();
+    BRSettings::setSampleRate(rate);
     auto conductor = Conductor::create();
     auto set = [&](BaseParameter p, float v) { conductor->control(p).param->setValue(v); };
     set(BaseParameter::layer1Sound, 1);
@@ -74,11 +78,11 @@ void BM_Instrument(benchmark::State& state) {
     engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, BRSettings::audioFormat(), kFrames);
     auto buffer = AVAudioPCMBuffer::create(engine->manualRenderingFormat(), kFrames);
     engine->start();
-    for (std::uint8_t note = 30; note < 62; ++note) {
+    for (int note = 30; note < 30 + notes; ++note) {
         conductor->instrument->core->playLayer1(note, 100, 0, 0);
         conductor->instrument->core->playLayer2(note, 100, 0, 0);
     }
-    for (int i = 0; i < 50; ++i) engine->renderOffline(kFrames, *buffer);  // past every attack
+    for (int i = 0; i < 50 * 256 / static_cast<int>(kFrames); ++i) engine->renderOffline(kFrames, *buffer);  // past every attack
 
     for (auto _ : state) {
         engine->renderOffline(kFrames, *buffer);
@@ -86,10 +90,14 @@ void BM_Instrument(benchmark::State& state) {
     }
     const double frames = static_cast<double>(state.iterations()) * kFrames;
     state.counters["frame_time"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime"] = benchmark::Counter(frames / 44100.0, benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] = benchmark::Counter(frames / rate, benchmark::Counter::kIsRate);
     engine->stop();
     conductor.reset();
     BRManager::shutdown();
+    BRSettings::setSampleRate(44100);
 }
-BENCHMARK(BM_Instrument)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Instrument)
+    ->ArgNames({"notes", "frames", "rate"})
+    ->ArgsProduct({{0, 32}, {256, 32}, {44100, 48000}})
+    ->Unit(benchmark::kMicrosecond);
 }  // namespace

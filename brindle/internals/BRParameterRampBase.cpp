@@ -4,7 +4,7 @@ namespace {
 constexpr auto relaxed = std::memory_order_relaxed;
 }
 
-float BRParameterRampBase::advance(std::int64_t sampleTime) {
+float BRParameterRampBase::advanceRamp(std::int64_t sampleTime) {
     const float newTarget = target.load(relaxed);
     if (newTarget != activeTarget.load(relaxed)) {
         activeTarget.store(newTarget, relaxed);

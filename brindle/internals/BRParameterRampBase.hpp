@@ -20,7 +20,13 @@ public:
     // Brings the ramp to a sample time and returns `value`. A target changed since the last
     // advance starts a fresh ramp from the current value; a ramp that is over, has no length or
     // lies after the time settles on its target.
-    float advance(std::int64_t sampleTime);
+    float advance(std::int64_t sampleTime) {
+        // Settled and unchanged, as most parameters are at most steps: no call.
+        const float goal = target.load(std::memory_order_relaxed);
+        if (goal == activeTarget.load(std::memory_order_relaxed) && goal == value.load(std::memory_order_relaxed))
+            return goal;
+        return advanceRamp(sampleTime);
+    }
 
     // All four values at once, no ramp; and the starting state a kernel gives its ramps.
     void setImmediate(float v);
@@ -35,4 +41,7 @@ public:
     std::atomic<std::int64_t> durationInSamples{0};
     std::int64_t startSample = 0;
     std::atomic<std::int32_t> curve{0};
+
+private:
+    float advanceRamp(std::int64_t sampleTime);
 };

@@ -136,6 +136,7 @@ struct BRModuleBlock {
     };
 
 BR_KIT_BLOCK(dcblock)
+BR_KIT_BLOCK(panst)
 BR_KIT_BLOCK(phaser)
 BR_KIT_BLOCK(revsc)
 

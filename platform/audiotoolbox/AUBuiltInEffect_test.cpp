@@ -2,6 +2,7 @@
 // holds every peak at 0 dBFS once its attack has passed, the time-pitch unit moves pitch without
 // changing length, and the filter units have their responses at a few frequencies.
 #include "platform/audiotoolbox/AUBuiltInEffect.hpp"
+#include "platform/audiotoolbox/AUPeakLimiter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,23 @@ TEST(AUBuiltInEffectTest, PeakLimiterHoldsEveryPeakAtFullScaleAfterItsAttack) {
     auto quiet = unitOf("lmtr");
     const auto calm = render(*quiet, sine(220, 0.25f, 0.5));
     EXPECT_NEAR(peak(calm, 4410, calm.size()), 0.25f, 0.01f);
+}
+
+TEST(AUBuiltInEffectTest, PeakLimiterAtRestGivesTheFullComputationsSamples) {
+    // Quiet, loud (limited), quiet again: the cycles at rest take a shorter road to the same samples.
+    auto signal = sine(220, 0.5f, 1.0);
+    for (std::size_t i = 15000; i < 20000; ++i) signal[i] *= 3.0f;
+    std::vector<float> outputs[2];
+    for (bool skip : {true, false}) {
+        AUPeakLimiter::skipAtRest = skip;
+        auto limiter = unitOf("lmtr");
+        limiter->setValueForID(2, 3);
+        outputs[skip] = render(*limiter, signal);
+    }
+    AUPeakLimiter::skipAtRest = true;
+    EXPECT_GT(peak(outputs[1], 17000, 19000), 0.95f);  // limited...
+    EXPECT_NEAR(peak(outputs[1], 30000, 44100), 0.5f * std::pow(10.0f, 3.0f / 20), 0.005f);  // ...then at rest
+    EXPECT_EQ(outputs[0], outputs[1]);
 }
 
 TEST(AUBuiltInEffectTest, TimePitchMovesPitchNotLength) {

@@ -16,6 +16,9 @@ public:
     static constexpr float kCeiling = 0.999f;
     AUPeakLimiter(const AudioComponentDescription& description, AudioComponentInstantiationOptions options = 0);
     double latency() const override;
+    // At rest (no gain reduction anywhere in the look-ahead) a cycle that needs none is the delayed
+    // input; tests turn this off to compare with the full computation.
+    static inline bool skipAtRest = true;
 
 protected:
     void prepare(double sampleRate, UInt32 channels, AUAudioFrameCount maxFrames) override;
@@ -31,4 +34,7 @@ private:
     std::size_t head_ = 0, count_ = 0, boxPos_ = 0, lookAhead_ = 0;
     double boxSum_ = 0, envelope_ = 1;
     std::uint64_t frame_ = 0;
+    std::size_t unityRun_ = 0;  // how many of the last envelopes were exactly 1 (at most the look-ahead)
+    float preGainDb_ = 0, decay_ = -1;
+    double preGain_ = 1, recovery_ = 0, recoveryRate_ = 0;
 };

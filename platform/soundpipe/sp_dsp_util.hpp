@@ -110,3 +110,17 @@ inline double sp_wrap_phase(double x) {
     x -= std::floor(x);
     return x >= 1.0 ? 0.0 : x;
 }
+
+// Modules at rest skip the arithmetic of silent frames (it would give the same zeros); tests turn
+// this off to compare with the full computation.
+inline bool sp_skip_at_rest = true;
+
+// How many frames from the start of a stereo run are silent for a module that takes a value that
+// is not finite as zero.
+inline std::size_t sp_silent_frames(const SPFLOAT* l, const SPFLOAT* r, std::size_t n) {
+    const auto audible = [](SPFLOAT x) { return std::isfinite(x) && x != 0.0f; };
+    if (!sp_skip_at_rest) return 0;
+    std::size_t k = 0;
+    while (k < n && !audible(l[k]) && !audible(r[k])) ++k;
+    return k;
+}

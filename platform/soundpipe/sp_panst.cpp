@@ -1,17 +1,5 @@
 #include "platform/soundpipe/sp_panst.hpp"
 
-#include <cmath>
-
-#include "platform/soundpipe/sp_dsp_util.hpp"
-
-namespace {
-// sin on [0, pi/2] by its Taylor polynomial to x^9 (error below 4e-6): the auto-panner moves the
-// pan every sample, and two library calls per frame would cost more than the rest of the panner.
-SPFLOAT sinQuarter(SPFLOAT x) {
-    const SPFLOAT x2 = x * x;
-    return x * (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 + x2 * (-1.0f / 5040 + x2 * (1.0f / 362880)))));
-}
-}  // namespace
 
 int sp_panst_create(sp_panst** p) { return sp_module_create(p); }
 
@@ -23,16 +11,33 @@ int sp_panst_init(sp_data*, sp_panst* p) {
 }
 
 int sp_panst_compute(sp_data*, sp_panst* p, SPFLOAT* inL, SPFLOAT* inR, SPFLOAT* outL, SPFLOAT* outR) {
-    SPFLOAT pan = std::isfinite(p->pan) ? sp_clamp(p->pan, -1.0f, 1.0f) : 0.0f;
-    SPFLOAT l = *inL, r = *inR;
-    SPFLOAT a = std::fabs(pan) * static_cast<SPFLOAT>(SP_PI / 2.0);
-    SPFLOAT keep = sinQuarter(static_cast<SPFLOAT>(SP_PI / 2.0) - a), move = sinQuarter(a);
-    if (pan < 0) {
-        *outL = l + move * r;
-        *outR = keep * r;
+    const sp_panst_gains g = sp_panst_gains_for(p->pan);
+    const SPFLOAT l = *inL, r = *inR;
+    if (g.left) {
+        *outL = l + g.move * r;
+        *outR = g.keep * r;
     } else {
-        *outL = keep * l;
-        *outR = r + move * l;
+        *outL = g.keep * l;
+        *outR = r + g.move * l;
+    }
+    return SP_OK;
+}
+
+int sp_panst_compute_block(sp_data*, sp_panst* p, const SPFLOAT* inL, const SPFLOAT* inR, SPFLOAT* outL,
+                           SPFLOAT* outR, std::size_t n) {
+    const sp_panst_gains g = sp_panst_gains_for(p->pan);
+    if (g.left) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const SPFLOAT l = inL[i], r = inR[i];
+            outL[i] = l + g.move * r;
+            outR[i] = g.keep * r;
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            const SPFLOAT l = inL[i], r = inR[i];
+            outL[i] = g.keep * l;
+            outR[i] = r + g.move * l;
+        }
     }
     return SP_OK;
 }

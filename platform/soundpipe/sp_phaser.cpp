@@ -102,6 +102,13 @@ void render(sp_phaser* p, const SPFLOAT* inL, const SPFLOAT* inR, SPFLOAT* outL,
     std::memcpy(p->z2, z2, sizeof z2);
     std::memcpy(p->fbState, &last, sizeof last);
 }
+
+bool isAtRest(const sp_phaser* p) {
+    bool rest = p->fbState[0] == 0 && p->fbState[1] == 0;
+    for (int k = 0; k < 4; ++k)
+        for (int c = 0; c < 2; ++c) rest &= p->z1[k][c] == 0 && p->z2[k][c] == 0;
+    return rest;
+}
 }  // namespace
 
 int sp_phaser_compute_block(sp_data*, sp_phaser* p, const SPFLOAT* inL, const SPFLOAT* inR, SPFLOAT* outL,
@@ -112,10 +119,15 @@ int sp_phaser_compute_block(sp_data*, sp_phaser* p, const SPFLOAT* inL, const SP
             p->countdown = kRefresh;
         }
         const std::size_t m = std::min(n - j, static_cast<std::size_t>(p->countdown));
+        // At rest (every state exactly zero) silence in gives silence out and leaves the states
+        // at zero: those frames need no filtering.
+        const std::size_t quiet = isAtRest(p) ? sp_silent_frames(inL + j, inR + j, m) : 0;
+        std::fill_n(outL + j, quiet, 0.0f);
+        std::fill_n(outR + j, quiet, 0.0f);
         if (p->fb != 0.0) {
-            render<true>(p, inL + j, inR + j, outL + j, outR + j, m);
+            render<true>(p, inL + j + quiet, inR + j + quiet, outL + j + quiet, outR + j + quiet, m - quiet);
         } else {
-            render<false>(p, inL + j, inR + j, outL + j, outR + j, m);
+            render<false>(p, inL + j + quiet, inR + j + quiet, outL + j + quiet, outR + j + quiet, m - quiet);
         }
         p->countdown -= static_cast<int>(m);
         j += m;

@@ -25,6 +25,11 @@ constexpr double kLines[8][3] = {
     {73.7, 1.00, 2.34}, {79.3, 1.15, 1.90}, {86.9, 1.60, 0.89}, {93.1, 0.70, 3.22},
 };
 
+bool isZero(v4 v) {
+    const v4i nonzero = v != 0.0f;
+    return (nonzero[0] | nonzero[1] | nonzero[2] | nonzero[3]) == 0;
+}
+
 double nextRandom(std::uint32_t& seed) {  // uniform in -1..1
     seed = seed * 1664525u + 1013904223u;
     return static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
@@ -59,6 +64,7 @@ int sp_revsc_init(sp_data* sp, sp_revsc* r) {
     r->mem.assign(frames * 8, 0.0f);
     r->len = frames;
     r->mask = frames - 1;
+    r->quietWrites = frames;
     return SP_OK;
 }
 
@@ -77,7 +83,7 @@ int sp_revsc_compute_block(sp_data*, sp_revsc* r, const SPFLOAT* inL, const SPFL
     const SPFLOAT damp = r->damp;
     SPFLOAT* mem = r->mem.data();
     const std::size_t mask = r->mask;
-    std::size_t w = r->w;
+    std::size_t w = r->w, quietWrites = r->quietWrites;
 
     // The lines' lengths, steps and states run as two vectors of four lanes (lines 0-3, 4-7);
     // only the reads and writes of the delay memory go lane by lane, through small arrays.
@@ -92,7 +98,18 @@ int sp_revsc_compute_block(sp_data*, sp_revsc* r, const SPFLOAT* inL, const SPFL
         int run = static_cast<int>(std::min<std::size_t>(n - j, static_cast<std::size_t>(std::numeric_limits<int>::max())));
         SP_UNROLL8
         for (int i = 0; i < 8; ++i) run = std::min(run, r->left[i]);
-        for (const std::size_t stop = j + static_cast<std::size_t>(run); j < stop; ++j) {
+        const std::size_t stop = j + static_cast<std::size_t>(run);
+        // At rest (the whole memory and every state exactly zero) silence in gives silence out and
+        // writes zeros: only the lines' wander and the write index move on.
+        if (quietWrites >= r->len && isZero(state[0]) && isZero(state[1])) {
+            for (const std::size_t quiet = j + sp_silent_frames(inL + j, inR + j, stop - j); j < quiet; ++j) {
+                outL[j] = outR[j] = 0.0f;
+                delay[0] += step[0];
+                delay[1] += step[1];
+                w = (w + 1) & mask;
+            }
+        }
+        for (; j < stop; ++j) {
             const SPFLOAT l = std::isfinite(inL[j]) ? inL[j] : 0.0f, rr = std::isfinite(inR[j]) ? inR[j] : 0.0f;
             // Read every line at its wandering length (the written samples are 1 .. len back;
             // the length always lies within base +- depth, inside the memory).
@@ -106,6 +123,7 @@ int sp_revsc_compute_block(sp_data*, sp_revsc* r, const SPFLOAT* inL, const SPFL
             }
 
             std::memcpy(lane, state, sizeof lane);
+            v4i written = {};
             SPFLOAT junction = 0.0f;
             SP_UNROLL8
             for (int i = 0; i < 8; ++i) junction += lane[i];
@@ -119,6 +137,7 @@ int sp_revsc_compute_block(sp_data*, sp_revsc* r, const SPFLOAT* inL, const SPFL
                 const v4 f = delay[h] - __builtin_convertvector(__builtin_convertvector(delay[h], v4i), v4);
                 const v4 y = a + f * (b - a);
                 const v4 into = feed - state[h];
+                written |= into != 0.0f;
                 std::memcpy(lane + 4 * h, &into, sizeof into);
                 const v4 v = fb * y;
                 const v4 s = v + damp * (state[h] - v);
@@ -128,6 +147,8 @@ int sp_revsc_compute_block(sp_data*, sp_revsc* r, const SPFLOAT* inL, const SPFL
             }
             std::memcpy(mem + w * 8, lane, sizeof lane);
             w = (w + 1) & mask;
+            const bool wroteZeros = (written[0] | written[1] | written[2] | written[3]) == 0;
+            quietWrites = wroteZeros ? std::min(quietWrites + 1, r->len) : 0;
 
             std::memcpy(lane, state, sizeof lane);
             SPFLOAT sum[2] = {0.0f, 0.0f};
@@ -147,6 +168,7 @@ int sp_revsc_compute_block(sp_data*, sp_revsc* r, const SPFLOAT* inL, const SPFL
         }
     }
     r->w = w;
+    r->quietWrites = quietWrites;
     std::memcpy(r->delay, delay, sizeof delay);
     std::memcpy(r->state, state, sizeof state);
     return SP_OK;

@@ -21,6 +21,7 @@ struct sp_revsc {
     std::size_t len = 0;       // samples per line
     std::size_t mask = 0;      // len - 1
     std::size_t w = 0;         // next index to write
+    std::size_t quietWrites = 0;  // frames since a line was last written anything but zero (at most len)
     SPFLOAT delay[8] = {};     // current length, samples
     SPFLOAT step[8] = {};      // length change per sample along the current segment
     SPFLOAT state[8] = {};     // filtered line outputs

@@ -1,5 +1,7 @@
 #include "brindle/kernels/modulation/BRAutoPannerDSP.hpp"
 
+#include <algorithm>
+
 #include "brindle/kernels/BRKernelFactory.hpp"
 
 BRAutoPannerDSP::~BRAutoPannerDSP() { sp_panst_destroy(&panner); }
@@ -34,14 +36,17 @@ void BRAutoPannerDSP::process(std::uint32_t frames, std::uint32_t offset) {
         const double depth = parameters.value(1);
         float lfo[8];  // a run never passes an 8-frame step
         sp_osc_compute_block(sp, oscillator, lfo, end - begin);
+        float left[8], right[8];
         for (std::uint32_t i = begin; i < end; ++i) {
             const float v = lfo[i - begin];
             panner->pan = static_cast<float>((2.0 * v - 1.0) * depth);
-            float l = inL[i], r = inR[i], left = 0.0f, right = 0.0f;
-            sp_panst_compute(sp, panner, &l, &r, &left, &right);
-            outL[i] = left;
-            if (outR) outR[i] = right;
+            const sp_panst_gains g = sp_panst_gains_for(panner->pan);
+            const float l = inL[i], r = inR[i];
+            left[i - begin] = g.left ? l + g.move * r : g.keep * l;
+            right[i - begin] = g.left ? g.keep * r : r + g.move * l;
         }
+        std::copy_n(left, end - begin, outL + begin);
+        if (outR) std::copy_n(right, end - begin, outR + begin);
     });
     BRCopyThrough(*this, frames, offset, channels, 2);
 }
