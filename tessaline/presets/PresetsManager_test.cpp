@@ -223,9 +223,9 @@ TEST_F(PresetsManagerTest, FavoritesHoldCopiesThatRenameAndReplaceDoNotReach) {
 TEST_F(PresetsManagerTest, BanksThatCannotBeWrittenAreNeitherAddedNorChanged) {
     PresetsManager m;
     const auto beta0 = m.bank("Beta").presets[0];
-    // Large enough that writing fails under FailingWrites.
+    // Large enough that writing fails under FailingWrites, within the bound of a text.
     auto replacement = beta0;
-    replacement.infoText = std::string(8000, 'x');
+    replacement.infoText = std::string(3000, 'x');
     PresetBank fresh(std::nullopt, "Fresh", {}, std::nullopt);
     fresh.presets.push_back(replacement);
     fresh.presets.back().uid = "fresh-uid";
