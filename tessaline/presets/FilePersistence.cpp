@@ -40,7 +40,10 @@ void FilePersistence::save(const nlohmann::ordered_json& value, Directory direct
 }
 
 std::string FilePersistence::retrieveData(const std::string& relativePath, Directory directory, std::size_t maxBytes) {
-    const std::string full = path(relativePath, directory);
+    return readBounded(path(relativePath, directory), maxBytes);
+}
+
+std::string FilePersistence::readBounded(const std::string& full, std::size_t maxBytes) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(full, ec);
     if (!ec && size > maxBytes)

@@ -3,6 +3,7 @@
 // and a private folder, the process's temporary folder (share copies under "temp/"). Paths are
 // relative to the folder. Every write goes to a temporary name and is renamed into place, so a
 // failure or a crash leaves the old file. Failures throw NSError.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@ public:
     // Raw bytes; throws when the file is missing or unreadable, or larger than `maxBytes`.
     static std::string retrieveData(const std::string& relativePath, Directory directory,
                                     std::size_t maxBytes = SIZE_MAX);
+    // The bytes of any file, refused (NSFileReadTooLargeError) when larger than `maxBytes`.
+    static std::string readBounded(const std::string& absolutePath, std::size_t maxBytes);
     // The lock every change of the shared container's banks and settings is made under, one
     // read-modify-write at a time across processes: "presets.lock" at the container's root.
     // Nothing when there is no container.

@@ -59,6 +59,9 @@ PresetBank mergedChange(const PresetBank* before, const PresetBank& after, Prese
     if (before)
         for (const auto& p : before->presets)
             if (!holds(after, p.uid)) file.removePreset(p);
+    // Presets appended here go after everything the file holds, the other program's too.
+    std::size_t appended = after.presets.size();
+    while (appended > 0 && !(before && holds(*before, after.presets[appended - 1].uid))) --appended;
     for (std::size_t i = 0; i < after.presets.size(); ++i) {
         const InstrumentPreset& q = after.presets[i];
         const InstrumentPreset* seen = before ? firstWithUid(*before, q.uid) : nullptr;
@@ -68,8 +71,8 @@ PresetBank mergedChange(const PresetBank* before, const PresetBank& after, Prese
             continue;
         }
         if (known) continue;  // removed from the file meanwhile
-        auto at = file.presets.begin();
-        for (std::size_t k = i; k-- > 0;) {
+        auto at = i >= appended ? file.presets.end() : file.presets.begin();
+        for (std::size_t k = i; i < appended && k-- > 0;) {
             const auto found = std::find_if(file.presets.begin(), file.presets.end(),
                                             [&](const InstrumentPreset& p) { return p.uid == after.presets[k].uid; });
             if (found != file.presets.end()) {
@@ -85,7 +88,9 @@ PresetBank mergedChange(const PresetBank* before, const PresetBank& after, Prese
     if (before) {
         std::vector<std::string> was = uidsOf(*before), now = uidsOf(after);
         std::erase_if(was, [&](const std::string& uid) { return !holds(after, uid); });
-        if (was != now) {
+        std::vector<std::string> kept = now;
+        std::erase_if(kept, [&](const std::string& uid) { return !holds(*before, uid); });
+        if (was != kept) {
             std::vector<InstrumentPreset> ordered;
             for (const auto& uid : now)
                 if (InstrumentPreset* p = firstWithUid(file, uid)) ordered.push_back(*p);
@@ -666,10 +671,15 @@ std::string PresetsManager::uniqueBankName(const std::string& name, const std::o
 std::optional<InstrumentPreset> PresetsManager::importPreset(const URL& from, const PresetBank& into) {
     std::optional<InstrumentPreset> preset;
     try {
-        const auto parsed = nlohmann::json::parse(FileManager::defaultManager().contentsOfFile(from.path()));
+        const auto parsed = nlohmann::json::parse(FilePersistence::readBounded(from.path(), PresetBank::maxFileBytes));
         if (parsed.is_object()) preset = InstrumentPreset::fromDictionary(parsed, false);
     } catch (const std::exception&) {
     }
+    if (preset)
+        if (const auto over = PresetBank(std::nullopt, "", {*preset}).oversizedText()) {
+            deboog("importPreset refused " + urlText(from) + ": " + *over);
+            preset.reset();
+        }
     if (!preset) {
         deboog("importPreset URL Data failed: " + urlText(from));
         return std::nullopt;
@@ -685,9 +695,14 @@ std::optional<InstrumentPreset> PresetsManager::importPreset(const URL& from, co
 std::optional<PresetBank> PresetsManager::importBank(const URL& from) {
     std::optional<PresetBank> bank;
     try {
-        bank = PresetBank::fromJSONData(FileManager::defaultManager().contentsOfFile(from.path()));
+        bank = PresetBank::fromJSONData(FilePersistence::readBounded(from.path(), PresetBank::maxFileBytes));
     } catch (const std::exception&) {
     }
+    if (bank)
+        if (const auto over = bank->oversizedText()) {
+            deboog("importBank refused " + urlText(from) + ": " + *over);
+            bank.reset();
+        }
     if (!bank) {
         deboog("importBank URL Data failed: " + urlText(from));
         return std::nullopt;
