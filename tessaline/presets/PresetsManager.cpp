@@ -478,8 +478,8 @@ void PresetsManager::reloadFromContainer() {
             }
         if (!found && !deleted.count(file.bank->uuid.uuidString())) banksLoaded.push_back(*file.bank);
     }
-    // Banks whose files another program removed.
-    std::erase_if(banksLoaded, [&](const PresetBank& b) { return !seen.count(b.uuid); });
+    // Banks another program deleted; one only this program holds (its file not written yet) stays.
+    std::erase_if(banksLoaded, [&](const PresetBank& b) { return !seen.count(b.uuid) && deleted.count(b.uuid.uuidString()); });
 }
 
 std::optional<InstrumentPreset> PresetsManager::storedCurrentPreset(const AppSetting& settings) const {
@@ -527,13 +527,9 @@ PresetBank PresetsManager::makeBank(const std::string& named, bool withInitPrese
     return made;
 }
 
-std::set<std::string> PresetsManager::deletedIDs(bool fileToo) const {
-    std::set<std::string> ids;
-    const auto settings = delegate ? delegate->appSettings() : nullptr;
-    if (settings) ids = settings->deletedPresetBankIDs;
-    // The file also holds what the other program deleted since this one started.
-    if (!settings || fileToo) ids.merge(SettingsStore::deletedPresetBankIDs());
-    // Compared in the upper-case form banks are written with.
+namespace {
+// Compared in the upper-case form banks are written with.
+std::set<std::string> upperCased(const std::set<std::string>& ids) {
     std::set<std::string> upper;
     for (auto id : ids) {
         for (auto& c : id)
@@ -541,6 +537,13 @@ std::set<std::string> PresetsManager::deletedIDs(bool fileToo) const {
         upper.insert(id);
     }
     return upper;
+}
+}  // namespace
+
+std::set<std::string> PresetsManager::deletedIDs(bool fileOnly) const {
+    // The file is what both programs agree on: every deletion is recorded there first.
+    if (fileOnly || !delegate || !delegate->appSettings()) return upperCased(SettingsStore::deletedPresetBankIDs());
+    return upperCased(delegate->appSettings()->deletedPresetBankIDs);
 }
 
 void PresetsManager::changeDeletedIDs(const std::vector<std::string>& add, const std::vector<std::string>& drop) {

@@ -145,8 +145,9 @@ private:
     // lock; the bank as stored, nothing when it was not. Memory is not touched.
     std::optional<PresetBank> writeChange(const PresetBank& bank);
 
-    // The settings' deleted banks; `fileToo` adds what the file lists now.
-    std::set<std::string> deletedIDs(bool fileToo = false) const;
+    // The deleted banks of the owner's settings, or (`fileOnly`, or without an owner) as the
+    // file lists them now.
+    std::set<std::string> deletedIDs(bool fileOnly = false) const;
     void changeDeletedIDs(const std::vector<std::string>& add, const std::vector<std::string>& drop);
     // Changes the preset in every bank but Favorites that holds it, each bank in memory only once
     // its file is written (`what` names the edit in the log). True when some bank changed.
