@@ -112,11 +112,65 @@ void removeStaleTemporaries(const std::string& folder, const std::string& name) 
         const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (fd < 0) continue;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        struct stat named {};
+        // Only while the name still is the file locked: a writer may have renamed it meanwhile.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(::dirfd(dir), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == st.st_ino &&
+            named.st_dev == st.st_dev)
             ::unlinkat(::dirfd(dir), entry->d_name, 0);
         ::close(fd);
     }
     ::closedir(dir);
+}
+
+// A temporary for `name` in `folder`, locked before any other process can see it, so no sweep
+// of stale temporaries takes it: made unnamed (O_TMPFILE) and named only once written (left
+// empty in `temporary` then). Where the file system has no unnamed files, one made by mkstemp
+// and locked at once, re-made when a sweep took it in between. -1 with errno on failure.
+int lockedTemporary(const std::string& folder, const std::string& name, std::string& temporary) {
+    temporary.clear();
+#ifdef O_TMPFILE
+    const int unnamed = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        ::flock(unnamed, LOCK_EX);
+        return unnamed;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
+#endif
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string made = folder + "/." + name + ".XXXXXX";
+        const int fd = ::mkstemp(made.data());
+        if (fd < 0) return -1;
+        ::flock(fd, LOCK_EX);
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::stat(made.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev) {
+            temporary = made;
+            return fd;
+        }
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+// Gives the written, locked unnamed temporary a temporary's name in its folder (throws errno).
+void nameTemporary(int fd, const std::string& folder, const std::string& name, std::string& temporary) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string made = folder + "/." + name + ".XXXXXX";
+        // A fresh unique name: mkstemp makes it, the link takes its place once it is gone.
+        const int placeholder = ::mkstemp(made.data());
+        if (placeholder < 0) throw errno;
+        ::close(placeholder);
+        ::unlink(made.c_str());
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, made.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temporary = made;
+            return;
+        }
+        if (errno != EEXIST) throw errno;
+    }
+    throw EEXIST;
 }
 
 std::optional<URL> madeFolder(const std::string& path) {
@@ -220,16 +274,15 @@ void FileManager::writeFileAtomically(const std::string& path, std::string_view 
     URL target = URL::fileURLWithPath(path);
     std::string folder = target.deletingLastPathComponent().path();
     removeStaleTemporaries(folder, target.lastPathComponent());
-    std::string temporary = folder + "/." + target.lastPathComponent() + ".XXXXXX";
-    int fd = ::mkstemp(temporary.data());
+    std::string temporary;
+    int fd = lockedTemporary(folder, target.lastPathComponent(), temporary);
     if (fd < 0) fail("Could not write", path, errno, Access::write);
     try {
-        // Held until the temporary has its final name, so no other write takes it for stale.
-        ::flock(fd, LOCK_EX);
         struct stat existing {};
         ::fchmod(fd, ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
         writeAll(fd, contents);
         if (::fsync(fd) != 0) throw errno;
+        if (temporary.empty()) nameTemporary(fd, folder, target.lastPathComponent(), temporary);
         if (::rename(temporary.c_str(), path.c_str()) != 0) throw errno;
         temporary.clear();
         const int closed = ::close(fd);

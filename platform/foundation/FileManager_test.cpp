@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "platform/foundation/FoundationErrors.hpp"
 #include "platform/foundation/NSError.hpp"
@@ -139,4 +141,24 @@ TEST_F(FileManagerTest, AtomicWriteRemovesTheTemporariesOfAnEarlierKilledWrite) 
     write("state.json", "{\"a\": 1}");
     EXPECT_FALSE(fm.fileExists(live));
     EXPECT_EQ(fm.contentsOfDirectory(root).size(), others.size() + 1);
+}
+
+TEST_F(FileManagerTest, ConcurrentAtomicWritesNeverTakeEachOthersTemporaries) {
+    // Each write sweeps stale temporaries of the same name: a temporary another writer has only
+    // just made must never look stale to it (threads lock as processes do: one lock per open).
+    std::atomic<int> failures{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < 100; ++i) {
+                try {
+                    write("shared.json", std::to_string(t) + ":" + std::to_string(i));
+                } catch (const NSError&) {
+                    ++failures;
+                }
+            }
+        });
+    for (auto& w : writers) w.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(fm.contentsOfDirectory(root), std::vector<std::string>{"shared.json"});
 }

@@ -52,7 +52,7 @@ void StandaloneLifeCycle::viewDidLoad(ParentController& root) {
 
 bool StandaloneLifeCycle::applyStoredPreset(ParentController& root) {
     if (!root.presetsList) return false;
-    const auto preset = root.presetsList->preset(root.appSettings->currentPresetIndex);
+    const auto preset = root.presetsList->storedCurrentPreset(*root.appSettings);
     if (!preset || !root.conductor) return false;
     root.conductor->applyPresetValues(*preset);
     root.conductor->setCurrentPreset(*preset);

@@ -19,6 +19,7 @@
 #include "tessaline/screens/Deliverable.hpp"
 #include "tessaline/screens/PaneLayout.hpp"
 #include "tessaline/screens/PopUpMIDIController.hpp"
+#include "tessaline/screens/PresetsController.hpp"
 #include "tessaline/testing/CountingDevice.hpp"
 #include "tessaline/testing/InstrumentRig.hpp"
 #include "tessaline/testing/PresetsFixture.hpp"
@@ -365,4 +366,71 @@ TEST_F(StandaloneTest, DontSleepModeThroughTheSettingsPopUpHidesHoldsAndGivesBac
         root->dismiss(false);
         driver->pump();
     }
+}
+
+// A new preset saved in one start is the current preset of the next, whether the plug-in's screen
+// or the standalone saved it: the same uid, name and values, at its own place in its bank.
+TEST_F(StandaloneTest, WhatIsSavedComesBackAfterARestartAndAcrossBothPrograms) {
+    const auto cutoff = [this] { return conductor->control(BaseParameter::filterCutoff).param->value(); };
+    // A fresh start of one program over the same container: a new manager, conductor and root.
+    const auto restart = [this](bool standalone) {
+        root.reset();
+        driver.reset();
+        manager = std::make_shared<PresetsManager>();
+        makeConductor();
+        if (standalone) {
+            installStandalone();
+            launch(UIUserInterfaceIdiom::pad, "iPad Air 2");
+            return;
+        }
+        // The plug-in's root: its host hands the conductor over before the view loads.
+        ParentController::setLifeCycle(nullptr);
+        setCurrentDeliverable(Deliverable::extension);
+        driver = std::make_unique<UITestDriver>(CGSize{1024, 768});
+        root = std::static_pointer_cast<ParentController>(
+            UIStoryboard::named("Parent")->instantiateViewController("ParentController"));
+        root->presetsList = manager;
+        root->conductor = conductor;
+        root->passConductorToPanes();
+        driver->show(root);
+        driver->pump();
+    };
+    // Saves the instrument's sound under a new name into a bank; the preset as stored.
+    const auto saveNew = [this](const std::string& bankName, const std::string& name, float value) {
+        conductor->control(BaseParameter::filterCutoff).param->setValue(value);
+        root->presetsController()->selectCollection(manager->bank(bankName));
+        root->didFinishEditing(name, false);
+        driver->pump();
+        const PresetBank bank = manager->bank(bankName);
+        EXPECT_EQ(bank.presets.back().name, name);
+        EXPECT_EQ(bank.presets.back().position, std::int64_t(bank.presets.size() - 1));  // its place, not 0
+        return bank.presets.back();
+    };
+    const auto expectCurrent = [&](const InstrumentPreset& saved, float value) {
+        const auto current = conductor->currentPreset();
+        ASSERT_TRUE(current);
+        EXPECT_EQ(current->uid, saved.uid);
+        EXPECT_EQ(current->name, saved.name);
+        EXPECT_EQ(current->json()["parameterValues"], saved.json()["parameterValues"]);
+        EXPECT_FLOAT_EQ(cutoff(), value);
+    };
+
+    // Two new presets at the same place of two banks: only the one saved last comes back.
+    restart(true);
+    saveNew("Beta", "Other Sound", 0.5f);
+    const InstrumentPreset mine = saveNew("Alpha", "My Sound", 0.25f);
+    EXPECT_EQ(stored()["currentPresetUID"], mine.uid);
+    restart(true);
+    expectCurrent(mine, 0.25f);
+
+    // Saved by the plug-in's screen, chosen again by the next standalone start.
+    restart(false);
+    const InstrumentPreset theirs = saveNew("Gamma", "Plug Sound", 0.75f);
+    restart(true);
+    expectCurrent(theirs, 0.75f);
+    // And the standalone's own preset is still there for the plug-in, as saved.
+    restart(false);
+    ASSERT_TRUE(manager->bankHolding(mine.uid));
+    for (const auto& p : manager->bankHolding(mine.uid)->presets)
+        if (p.uid == mine.uid) EXPECT_EQ(p.json()["parameterValues"], mine.json()["parameterValues"]);
 }

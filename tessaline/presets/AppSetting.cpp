@@ -56,6 +56,8 @@ AppSetting::AppSetting(const nlohmann::json& d) {
     take(currentBankIndex, d, "currentBankIndex");
     take(currentPresetIndex, d, "currentPresetIndex");
     take(firstRunAsAUv3, d, "firstRunAsAUv3");
+    take(currentPresetUID, d, "currentPresetUID");
+    take(currentBankUUID, d, "currentBankUUID");
     if (const auto* entries = objectsAt(d, "midiCCs"))
         for (const auto& entry : *entries)
             if (auto definition = MIDICCDefinition::fromJSON(entry)) midiCCs.push_back(std::move(*definition));
@@ -92,6 +94,8 @@ nlohmann::ordered_json AppSetting::json() const {
     j["firstRunAsAUv3"] = firstRunAsAUv3;
     j["midiCCs"] = nlohmann::ordered_json::array();
     for (const auto& definition : midiCCs) j["midiCCs"].push_back(definition.json());
+    if (!currentPresetUID.empty()) j["currentPresetUID"] = currentPresetUID;
+    if (!currentBankUUID.empty()) j["currentBankUUID"] = currentBankUUID;
     return j;
 }
 

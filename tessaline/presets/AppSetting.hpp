@@ -2,7 +2,7 @@
 // The settings both programs keep in "settings.json" at the root of the shared container: MIDI
 // channel and omni, the keyboard's look and velocity, bend ranges, buffer length, MIDI-learn
 // assignments, bookkeeping and the banks the user deleted. Written whole, 27 keys in field
-// order; read leniently (a missing key or a value of another kind keeps the default).
+// order (and the last preset's uid and bank when known); read leniently (a missing key or a value of another kind keeps the default).
 // Shared by reference: the screens' owner and the presets manager reach one record.
 #include <cstdint>
 #include <set>
@@ -47,6 +47,10 @@ public:
     std::int64_t currentPresetIndex = 0;
     bool firstRunAsAUv3 = false;
     std::vector<MIDICCDefinition> midiCCs;
+    // The preset loaded last, exactly: its uid and its bank's uuid (written only when known, after
+    // the 27 keys). `currentPresetIndex` is not unique: it is only the fall-back for older files.
+    std::string currentPresetUID;
+    std::string currentBankUUID;
 
     nlohmann::ordered_json json() const;
 

@@ -128,3 +128,29 @@ TEST(AppSetting, AFailedSaveKeepsTheOldFile) {
     EXPECT_EQ(container.read("settings.json"), before);
 }
 }  // namespace
+
+TEST(SettingsStore, ASaveKeepsWhatTheOtherProgramChangedMeanwhile) {
+    ContainerFixture container;
+    AppSetting mine;
+    mine.deletedPresetBankIDs = {"A"};
+    ASSERT_TRUE(SettingsStore::save(mine));
+    ASSERT_EQ(SettingsStore::load(mine), SettingsStore::LoadResult::loaded);
+    // The other program deletes bank B, drops A and changes the channel.
+    auto theirs = json::parse(container.read("settings.json"));
+    theirs["deletedPresetBankIDs"] = {"B"};
+    theirs["midiChannel"] = 9;
+    container.write("settings.json", theirs.dump());
+    // This one deletes C and changes the velocity.
+    mine.deletedPresetBankIDs.insert("C");
+    mine.velocity = 100;
+    ASSERT_TRUE(SettingsStore::save(mine));
+    AppSetting stored;
+    ASSERT_EQ(SettingsStore::load(stored), SettingsStore::LoadResult::loaded);
+    EXPECT_EQ(stored.deletedPresetBankIDs, (std::set<std::string>{"B", "C"}));
+    EXPECT_EQ(stored.midiChannel, 9);
+    EXPECT_EQ(stored.velocity, 100);
+    // An id this program restores goes, whoever listed it.
+    stored.deletedPresetBankIDs.erase("B");
+    ASSERT_TRUE(SettingsStore::save(stored));
+    EXPECT_EQ(SettingsStore::deletedPresetBankIDs(), std::set<std::string>{"C"});
+}

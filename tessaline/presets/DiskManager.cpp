@@ -34,6 +34,11 @@ bool isLeftoverTemporary(const std::string& relative) {
     return name[0] == '.' && name.size() >= marker.size() + 6 &&
            name.compare(name.size() - 6 - marker.size(), marker.size(), marker) == 0;
 }
+
+bool isKeptOriginal(const std::string& relative) {
+    const std::string suffix = DiskManager::originalSuffix;
+    return relative.size() > suffix.size() && relative.compare(relative.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
 }  // namespace
 
 std::string DiskManager::fileStem(const std::string& name) {
@@ -99,23 +104,61 @@ std::optional<std::vector<DiskManager::StoredFile>> DiskManager::readStoredFiles
     std::vector<StoredFile> found;
     for (const auto& p : listed) {
         bool isFolder = false;
-        if (!files.fileExists(folder + "/" + p, &isFolder) || isFolder || isLeftoverTemporary(p)) continue;
-        StoredFile file{std::string(banksFolder) + "/" + p, std::nullopt, false, {}};
-        try {
-            const std::string bytes = FilePersistence::retrieveData(file.path, Directory::sharedContainer);
-            try {
-                file.bank = PresetBank::decode(nlohmann::json::parse(bytes));
-                file.strict = true;
-            } catch (const std::exception& e) {
-                file.error = errorText(e);
-                file.bank = PresetBank::fromJSONData(bytes);
-            }
-        } catch (const std::exception& e) {
-            file.error = errorText(e);
-        }
-        found.push_back(std::move(file));
+        if (!files.fileExists(folder + "/" + p, &isFolder) || isFolder || isLeftoverTemporary(p) || isKeptOriginal(p))
+            continue;
+        found.push_back(readStoredFile(std::string(banksFolder) + "/" + p));
     }
     return found;
+}
+
+DiskManager::StoredFile DiskManager::readStoredFile(const std::string& relativePath) const {
+    StoredFile file{relativePath, std::nullopt, false, {}};
+    try {
+        const std::string bytes =
+            FilePersistence::retrieveData(file.path, Directory::sharedContainer, PresetBank::maxFileBytes);
+        try {
+            file.bank = PresetBank::decode(nlohmann::json::parse(bytes));
+            file.strict = true;
+        } catch (const std::exception& e) {
+            file.error = errorText(e);
+            file.bank = PresetBank::fromJSONData(bytes);
+        }
+    } catch (const std::exception& e) {
+        file.error = errorText(e);
+    }
+    if (file.bank)
+        if (const auto over = file.bank->oversizedText()) {
+            file.bank.reset();
+            file.strict = false;
+            file.error = *over;
+        }
+    return file;
+}
+
+std::optional<DiskManager::StoredFile> DiskManager::findStored(const UUID& uuid,
+                                                               const std::vector<std::string>& likelyPaths) const {
+    for (const auto& path : likelyPaths) {
+        if (!FilePersistence::fileExists(path, Directory::sharedContainer)) continue;
+        auto file = readStoredFile(path);
+        if (file.bank && file.bank->uuid == uuid) return file;
+    }
+    if (auto all = readStoredFiles())
+        for (auto& file : *all)
+            if (file.bank && file.bank->uuid == uuid) return std::move(file);
+    return std::nullopt;
+}
+
+bool DiskManager::keepOriginal(const std::string& relativePath) const {
+    const std::string kept = relativePath + originalSuffix;
+    if (FilePersistence::fileExists(kept, Directory::sharedContainer)) return false;
+    try {
+        FileManager::defaultManager().copyItem(FilePersistence::path(relativePath, Directory::sharedContainer),
+                                               FilePersistence::path(kept, Directory::sharedContainer));
+        return true;
+    } catch (const std::exception& e) {
+        deboog("could not keep the original of " + relativePath + ": " + errorText(e));
+        return false;
+    }
 }
 
 std::optional<std::vector<PresetBank>> DiskManager::loadBanks() const {

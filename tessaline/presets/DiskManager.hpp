@@ -44,9 +44,20 @@ public:
         bool strict = false;
         std::string error;
     };
-    // Every file below "PresetBanks" but folders and leftover temporaries of an interrupted
-    // write; nothing when the folder cannot be listed.
+    // Every file below "PresetBanks" but folders, leftover temporaries of an interrupted write
+    // and kept originals; nothing when the folder cannot be listed. A file above
+    // `PresetBank::maxFileBytes`, or holding a text above `PresetBank::maxTextBytes`, is read as
+    // no bank.
     std::optional<std::vector<StoredFile>> readStoredFiles() const;
+    StoredFile readStoredFile(const std::string& relativePath) const;
+    // The file holding the bank of that uuid: the first of `likelyPaths` that does, else the first
+    // below "PresetBanks" that does; nothing when none does.
+    std::optional<StoredFile> findStored(const UUID& uuid, const std::vector<std::string>& likelyPaths) const;
+
+    // Beside a file read leniently, the bytes it had before it is first rewritten.
+    static constexpr const char* originalSuffix = ".orig";
+    // Copies the file to "<path>.orig" unless that exists; true when the copy was made now.
+    bool keepOriginal(const std::string& relativePath) const;
 
 private:
     std::optional<URL> saveTemporary(const nlohmann::ordered_json& json, const std::string& relativePath,

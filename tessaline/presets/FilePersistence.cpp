@@ -1,5 +1,6 @@
 #include "tessaline/presets/FilePersistence.hpp"
 
+#include <filesystem>
 
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/FoundationErrors.hpp"
@@ -38,8 +39,26 @@ void FilePersistence::save(const nlohmann::ordered_json& value, Directory direct
     files.writeFileAtomically(full, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
-std::string FilePersistence::retrieveData(const std::string& relativePath, Directory directory) {
-    return FileManager::defaultManager().contentsOfFile(path(relativePath, directory));
+std::string FilePersistence::retrieveData(const std::string& relativePath, Directory directory, std::size_t maxBytes) {
+    return readBounded(path(relativePath, directory), maxBytes);
+}
+
+std::string FilePersistence::readBounded(const std::string& full, std::size_t maxBytes) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(full, ec);
+    if (!ec && size > maxBytes)
+        throw NSError(NSCocoaErrorDomain, NSFileReadTooLargeError,
+                      {{NSLocalizedDescriptionKey, "The file \u201c" + full + "\u201d is larger than " +
+                                                       std::to_string(maxBytes >> 20) + " MB (" + std::to_string(size) +
+                                                       " bytes)."},
+                       {NSFilePathErrorKey, full}});
+    return FileManager::defaultManager().contentsOfFile(full);
+}
+
+std::unique_ptr<FileLock> FilePersistence::lockSharedContainer() {
+    const auto root = folder(Directory::sharedContainer);
+    if (!root) return nullptr;
+    return std::make_unique<FileLock>(*root + "/presets.lock");
 }
 
 nlohmann::json FilePersistence::retrieveJSON(const std::string& relativePath, Directory directory) {

@@ -3,11 +3,14 @@
 // and a private folder, the process's temporary folder (share copies under "temp/"). Paths are
 // relative to the folder. Every write goes to a temporary name and is renamed into place, so a
 // failure or a crash leaves the old file. Failures throw NSError.
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/FileLock.hpp"
 #include "platform/foundation/URL.hpp"
 
 class FilePersistence {
@@ -20,8 +23,15 @@ public:
 
     // Compact JSON, keys in the value's order; makes missing folders.
     static void save(const nlohmann::ordered_json& value, Directory directory, const std::string& relativePath);
-    // Raw bytes; throws when the file is missing or unreadable.
-    static std::string retrieveData(const std::string& relativePath, Directory directory);
+    // Raw bytes; throws when the file is missing or unreadable, or larger than `maxBytes`.
+    static std::string retrieveData(const std::string& relativePath, Directory directory,
+                                    std::size_t maxBytes = SIZE_MAX);
+    // The bytes of any file, refused (NSFileReadTooLargeError) when larger than `maxBytes`.
+    static std::string readBounded(const std::string& absolutePath, std::size_t maxBytes);
+    // The lock every change of the shared container's banks and settings is made under, one
+    // read-modify-write at a time across processes: "presets.lock" at the container's root.
+    // Nothing when there is no container.
+    static std::unique_ptr<FileLock> lockSharedContainer();
     // Parsed JSON; throws as above or when the bytes are no JSON.
     static nlohmann::json retrieveJSON(const std::string& relativePath, Directory directory);
     static bool fileExists(const std::string& relativePath, Directory directory);

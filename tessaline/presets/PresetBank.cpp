@@ -93,3 +93,20 @@ std::optional<InstrumentPreset> PresetBank::duplicatePreset(const InstrumentPres
     presets.insert(presets.begin() + index + 1, copy);
     return copy;
 }
+
+std::optional<std::string> PresetBank::oversizedText() const {
+    const auto over = [](const std::string& text) { return text.size() > maxTextBytes; };
+    const std::string limit = " is longer than " + std::to_string(maxTextBytes) + " bytes";
+    if (over(name)) return "the bank's name" + limit;
+    for (std::size_t i = 0; i < presets.size(); ++i) {
+        const InstrumentPreset& p = presets[i];
+        const std::string which = "preset " + std::to_string(i + 1);
+        if (over(p.name)) return "the name of " + which + limit;
+        if (over(p.infoText)) return "the text of " + which + limit;
+        if (over(p.uid) || over(p.originalUid) || over(p.version) || (p.pathOnDisk && over(*p.pathOnDisk)))
+            return "a field of " + which + limit;
+        for (const auto& pair : p.parameterValues)
+            if (pair && over(pair->identifier())) return "a parameter of " + which + limit;
+    }
+    return std::nullopt;
+}

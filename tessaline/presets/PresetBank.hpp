@@ -13,6 +13,9 @@
 class PresetBank : public PresetCollection {
 public:
     static constexpr const char* fileSuffix = "t2000.bank.json";
+    // No real bank comes near these; a file or text above them is refused, never cut.
+    static constexpr std::size_t maxFileBytes = 16u << 20;
+    static constexpr std::size_t maxTextBytes = 4096;
 
     // No uuid makes a fresh one.
     PresetBank(std::optional<UUID> bankUUID, std::string name, std::vector<InstrumentPreset> presets = {},
@@ -34,6 +37,10 @@ public:
 
     // Keys "uuid", "name", "presets", "midiBankChangeNumber" (only when present), "canDelete".
     nlohmann::ordered_json json() const override;
+
+    // What of the bank is longer than `maxTextBytes` (its name, or a preset's name, text, uid,
+    // version, path or parameter identifier); nothing when all are within it.
+    std::optional<std::string> oversizedText() const;
 
     // Removes the first preset with that uid; false when there is none.
     bool removePreset(const InstrumentPreset& preset);

@@ -217,7 +217,12 @@ std::optional<std::string> PresetBrowser::didFinishEditing(const std::string& na
                              [&](const InstrumentPreset& p) { return p.uid == result.uid; }))
                 target.presets.push_back(result);
             if (!presetsList->commitBank(target)) return target.name;
-            if (const PresetBank* saved = presetsList->loaded(target.uuid)) selectCollection(*saved);
+            if (const PresetBank* saved = presetsList->loaded(target.uuid)) {
+                selectCollection(*saved);
+                // As stored, with its place in the bank.
+                for (const auto& p : saved->presets)
+                    if (p.uid == result.uid) result = p;
+            }
         }
     }
     conductor->replaceCurrentPreset(result);
@@ -230,16 +235,15 @@ std::optional<std::string> PresetBrowser::didFinishEditing(const std::string& na
 
 bool PresetBrowser::renameBank(const PresetBank& bank, const std::string& to) {
     const std::string name = presetsList->uniqueBankName(to, bank.uuid);
-    PresetBank renamed = bank;
+    // The bank as loaded: only its name changes.
+    const PresetBank* current = presetsList->loaded(bank.uuid);
+    PresetBank renamed = current ? *current : bank;
     renamed.name = name;
-    const std::string oldPath = DiskManager::bankPath(bank.name);
     // The old file goes only once the new one is written.
-    if (!presetsList->storeBank(renamed)) {
+    if (!presetsList->commitBank(renamed)) {
         deboog("couldn't rename bank " + bank.name + " to " + name + ": its file could not be written");
         return false;
     }
-    if (DiskManager::bankPath(name) != oldPath) presetsList->removeStoredFile(oldPath);
-    presetsList->updateBankInMemory(renamed);
     deboog("did rename bank " + bank.name + " to " + name);
     reloadBanks();
     return true;

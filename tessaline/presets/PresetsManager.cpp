@@ -8,6 +8,7 @@
 #include "tessaline/audio/UniqueName.hpp"
 #include "tessaline/presets/AutomaticPresetCollection.hpp"
 #include "tessaline/presets/FileConstants.hpp"
+#include "tessaline/presets/FilePersistence.hpp"
 #include "tessaline/presets/PresetsLog.hpp"
 #include "tessaline/presets/SettingsStore.hpp"
 
@@ -24,6 +25,10 @@ InstrumentPreset* firstWithUid(PresetBank& bank, const std::string& uid) {
     return nullptr;
 }
 
+const InstrumentPreset* firstWithUid(const PresetBank& bank, const std::string& uid) {
+    return firstWithUid(const_cast<PresetBank&>(bank), uid);
+}
+
 std::string lowercased(const std::string& text) {
     std::string out = text;
     for (auto& c : out)
@@ -32,6 +37,72 @@ std::string lowercased(const std::string& text) {
 }
 
 std::string urlText(const URL& url) { return "file://" + url.path(); }
+
+bool samePreset(const InstrumentPreset& a, const InstrumentPreset& b) { return a.json() == b.json(); }
+
+std::vector<std::string> uidsOf(const PresetBank& bank) {
+    std::vector<std::string> uids;
+    for (const auto& p : bank.presets) uids.push_back(p.uid);
+    return uids;
+}
+
+// This process's change of a bank, from what it last saw (`before`; none for a bank new here) to
+// `after`, applied onto the bank as its file holds it now. Presets it removed go, presets it
+// added come in after their neighbour, presets it edited are replaced where the file still holds
+// them (one another program removed stays removed); its name, number and order of presets apply
+// when it changed them. Everything else is the file's.
+PresetBank mergedChange(const PresetBank* before, const PresetBank& after, PresetBank file) {
+    if (!before || after.name != before->name) file.name = after.name;
+    if (!before || after.midiBankChangeNumber != before->midiBankChangeNumber)
+        file.midiBankChangeNumber = after.midiBankChangeNumber;
+    if (!before || after.canDelete != before->canDelete) file.canDelete = after.canDelete;
+    if (before)
+        for (const auto& p : before->presets)
+            if (!holds(after, p.uid)) file.removePreset(p);
+    // Presets appended here go after everything the file holds, the other program's too.
+    std::size_t appended = after.presets.size();
+    while (appended > 0 && !(before && holds(*before, after.presets[appended - 1].uid))) --appended;
+    for (std::size_t i = 0; i < after.presets.size(); ++i) {
+        const InstrumentPreset& q = after.presets[i];
+        const InstrumentPreset* seen = before ? firstWithUid(*before, q.uid) : nullptr;
+        const bool known = seen != nullptr;
+        if (InstrumentPreset* there = firstWithUid(file, q.uid)) {
+            if (!known || !samePreset(*seen, q)) *there = q;
+            continue;
+        }
+        if (known) continue;  // removed from the file meanwhile
+        auto at = i >= appended ? file.presets.end() : file.presets.begin();
+        for (std::size_t k = i; i < appended && k-- > 0;) {
+            const auto found = std::find_if(file.presets.begin(), file.presets.end(),
+                                            [&](const InstrumentPreset& p) { return p.uid == after.presets[k].uid; });
+            if (found != file.presets.end()) {
+                at = found + 1;
+                break;
+            }
+        }
+        // A preset new here takes its place in the bank as its position.
+        const auto placed = file.presets.insert(at, q);
+        placed->position = placed - file.presets.begin();
+    }
+    // A move made here: its presets in its order, then the file's others as they were.
+    if (before) {
+        std::vector<std::string> was = uidsOf(*before), now = uidsOf(after);
+        std::erase_if(was, [&](const std::string& uid) { return !holds(after, uid); });
+        std::vector<std::string> kept = now;
+        std::erase_if(kept, [&](const std::string& uid) { return !holds(*before, uid); });
+        if (was != kept) {
+            std::vector<InstrumentPreset> ordered;
+            for (const auto& uid : now)
+                if (InstrumentPreset* p = firstWithUid(file, uid)) ordered.push_back(*p);
+            for (const auto& p : file.presets)
+                if (!holds(after, p.uid)) ordered.push_back(p);
+            file.presets = std::move(ordered);
+        }
+    }
+    return file;
+}
+
+std::unique_ptr<FileLock> lockBanks() { return FilePersistence::lockSharedContainer(); }
 }  // namespace
 
 void sortBanksByBankNumber(std::vector<PresetBank>& banks) {
@@ -70,12 +141,20 @@ std::optional<std::vector<PresetBank>> PresetsManager::factoryBanks() const {
 }
 
 void PresetsManager::loadBanks() {
+    // One start-up at a time: a second program sees the files the first one wrote.
+    const auto lock = lockBanks();
+    loading_ = true;
+    struct Loaded_ {
+        bool& flag;
+        ~Loaded_() { flag = false; }
+    } loadedAtEnd{loading_};
     // Read before anything attaches as delegate, so deleted banks stay deleted.
     const std::set<std::string> deleted = deletedIDs();
 
     struct Loaded {
         PresetBank bank;
         std::optional<std::string> path;  // where it was read from; none for a factory bank
+        bool lenient = false;
     };
     std::vector<Loaded> stored;
     if (const auto files = disk_.readStoredFiles())
@@ -94,7 +173,7 @@ void PresetsManager::loadBanks() {
                 continue;
             }
             if (!file.strict) deboog("read " + file.path + " leniently (" + file.error + ")");
-            stored.push_back({*file.bank, file.path});
+            stored.push_back({*file.bank, file.path, !file.strict});
         }
 
     // Stored banks by number, an unnumbered one between 0 and 1.
@@ -111,7 +190,7 @@ void PresetsManager::loadBanks() {
             const bool known = std::any_of(stored.begin(), stored.end(), [&](const Loaded& s) {
                 return s.bank.uuid == f.uuid || s.bank.name == f.name;
             });
-            if (!known) banks.push_back({f, std::nullopt});
+            if (!known) banks.push_back({f, std::nullopt, false});
         }
     std::erase_if(banks, [&](const Loaded& l) { return deleted.count(l.bank.uuid.uuidString()) != 0; });
 
@@ -177,7 +256,10 @@ void PresetsManager::loadBanks() {
         const bool landed = files && std::any_of(files->begin(), files->end(), [&](const DiskManager::StoredFile& f) {
             return f.path == target && f.strict && f.bank->uuid == l.bank.uuid;
         });
-        if (landed) removeStoredFile(*l.path);
+        if (!landed) continue;
+        if (l.lenient && disk_.keepOriginal(*l.path))
+            deboog("kept " + *l.path + " as it was in " + *l.path + DiskManager::originalSuffix);
+        removeStoredFile(*l.path);
     }
 }
 
@@ -187,11 +269,6 @@ const PresetBank* PresetsManager::loaded(const UUID& uuid) const {
     return nullptr;
 }
 
-PresetBank* PresetsManager::loadedFavorites() {
-    for (auto& b : banksLoaded)
-        if (b.name == favoritesName) return &b;
-    return nullptr;
-}
 
 // Collections.
 
@@ -250,13 +327,74 @@ std::vector<std::shared_ptr<const PresetCollection>> PresetsManager::fullList() 
 
 // Bookkeeping.
 
-bool PresetsManager::storeBank(const PresetBank& bank) const {
-    const std::string path = DiskManager::bankPath(bank.name);
-    if (unreadablePaths_.count(path)) {
-        deboog("not saving bank " + bank.name + ": " + path + " holds a file that could not be read");
-        return false;
+std::optional<PresetBank> PresetsManager::writeChange(const PresetBank& bank) {
+    if (const auto over = bank.oversizedText()) {
+        deboog("not saving bank " + bank.name + ": " + *over);
+        return std::nullopt;
     }
-    return disk_.saveBank(bank);
+    const auto lock = lockBanks();
+    const PresetBank* before = loaded(bank.uuid);
+    std::vector<std::string> likely{DiskManager::bankPath(bank.name)};
+    if (before) likely.push_back(DiskManager::bankPath(before->name));
+    const auto file = disk_.findStored(bank.uuid, likely);
+    if (!file && deletedIDs(true).count(bank.uuid.uuidString())) {
+        deboog("not saving bank " + bank.name + ": it was deleted");
+        std::erase_if(banksLoaded, [&](const PresetBank& b) { return b.uuid == bank.uuid; });
+        return std::nullopt;
+    }
+    // While loading, memory is what the files held a moment ago under this same lock, corrected
+    // by the loader: it is written as it is.
+    PresetBank result = file && !loading_ ? mergedChange(before, bank, *file->bank) : bank;
+
+    const auto unreadableAt = [&](const std::string& name) {
+        const std::string path = DiskManager::bankPath(name);
+        if (!unreadablePaths_.count(path)) return false;
+        deboog("not saving bank " + name + ": " + path + " holds a file that could not be read");
+        return true;
+    };
+    if (unreadableAt(result.name)) return std::nullopt;
+    // A name another program took meanwhile (a bank of a uuid not loaded here) gets a unique one.
+    const auto occupant = [&](const std::string& path) -> std::optional<UUID> {
+        if ((file && file->path == path) || !FilePersistence::fileExists(path, FilePersistence::Directory::sharedContainer))
+            return std::nullopt;
+        const auto there = disk_.readStoredFile(path);
+        if (!there.bank) return UUID();
+        return there.bank->uuid;
+    };
+    if (const auto other = occupant(DiskManager::bankPath(result.name)); other && !loaded(*other)) {
+        std::vector<std::string> taken = blockedNames_;
+        for (const auto& b : banksLoaded)
+            if (b.uuid != bank.uuid) taken.push_back(b.name);
+        std::string name = result.name;
+        while (occupant(DiskManager::bankPath(name)).has_value() ||
+               std::find(taken.begin(), taken.end(), name) != taken.end()) {
+            taken.push_back(name);
+            name = uniqueName(result.name, taken);
+        }
+        deboog("bank " + result.name + " is named " + name + ": another program took its name");
+        result.name = name;
+    }
+    const std::string target = DiskManager::bankPath(result.name);
+    if (unreadableAt(result.name)) return std::nullopt;
+    if (file && !file->strict && file->path == target && disk_.keepOriginal(file->path))
+        deboog("kept " + file->path + " as it was in " + file->path + DiskManager::originalSuffix +
+               ": it is rewritten in the form this program writes");
+    if (!disk_.saveBank(result)) return std::nullopt;
+    if (file && file->path != target && !loading_) {
+        if (!file->strict && disk_.keepOriginal(file->path))
+            deboog("kept " + file->path + " as it was in " + file->path + DiskManager::originalSuffix);
+        removeStoredFile(file->path);
+    }
+    return result;
+}
+
+bool PresetsManager::storeBank(const PresetBank& given) {
+    const PresetBank bank = given;
+    const auto stored = writeChange(bank);
+    if (!stored) return false;
+    for (auto& b : banksLoaded)
+        if (b.uuid == stored->uuid) b = *stored;
+    return true;
 }
 
 bool PresetsManager::removeStoredFile(const std::string& relativePath) const {
@@ -278,11 +416,12 @@ bool PresetsManager::addBank(const PresetBank& bank, bool assignBankNumber) {
         }
         copy.midiBankChangeNumber = static_cast<std::uint8_t>(banksLoaded.size());
     }
-    if (!storeBank(copy)) {
+    const auto stored = writeChange(copy);
+    if (!stored) {
         deboog("couldn't add bank " + bank.name + ": its file could not be written");
         return false;
     }
-    banksLoaded.push_back(std::move(copy));
+    banksLoaded.push_back(*stored);
     return true;
 }
 
@@ -296,6 +435,7 @@ void PresetsManager::updateBankInMemory(const PresetBank& bank) {
 }
 
 void PresetsManager::renumberBanks() {
+    const auto lock = lockBanks();
     auto ordered = banksInNumberOrder();
     for (std::size_t i = 0; i < ordered.size(); ++i) {
         if (i >= maxBanks) {
@@ -303,18 +443,69 @@ void PresetsManager::renumberBanks() {
             continue;
         }
         ordered[i].midiBankChangeNumber = static_cast<std::uint8_t>(i);
-        storeBank(ordered[i]);
-        updateBankInMemory(ordered[i]);
+        // Memory keeps the number even when the file cannot take it.
+        if (!storeBank(ordered[i]) && loaded(ordered[i].uuid)) updateBankInMemory(ordered[i]);
     }
 }
 
 bool PresetsManager::commitBank(const PresetBank& bank) {
     // Memory changes only once the file is written, so no bank shows what was never stored.
-    if (!loaded(bank.uuid) && banksLoaded.size() >= maxBanks) return addBank(bank, true);
-    if (!storeBank(bank)) return false;
     if (!loaded(bank.uuid)) return addBank(bank, true);
-    updateBankInMemory(bank);
-    return true;
+    return storeBank(bank);
+}
+
+const PresetBank* PresetsManager::bankHolding(const std::string& uid) const {
+    for (const auto& b : banksInNumberOrder())
+        if (holds(b, uid)) return loaded(b.uuid);
+    const PresetBank* favorites = loaded(favoritesBank().uuid);
+    return favorites && holds(*favorites, uid) ? favorites : nullptr;
+}
+
+void PresetsManager::reloadFromContainer() {
+    const auto lock = lockBanks();
+    const auto files = disk_.readStoredFiles();
+    if (!files) return;
+    const auto deleted = deletedIDs(true);
+    std::set<UUID> seen;
+    for (const auto& file : *files) {
+        if (!file.bank || seen.count(file.bank->uuid)) continue;
+        seen.insert(file.bank->uuid);
+        bool found = false;
+        for (auto& b : banksLoaded)
+            if (b.uuid == file.bank->uuid) {
+                b = *file.bank;
+                found = true;
+            }
+        if (!found && !deleted.count(file.bank->uuid.uuidString())) banksLoaded.push_back(*file.bank);
+    }
+    // Banks another program deleted; one only this program holds (its file not written yet) stays.
+    std::erase_if(banksLoaded, [&](const PresetBank& b) { return !seen.count(b.uuid) && deleted.count(b.uuid.uuidString()); });
+}
+
+std::optional<InstrumentPreset> PresetsManager::storedCurrentPreset(const AppSetting& settings) const {
+    if (settings.currentPresetUID.empty()) return preset(static_cast<int>(settings.currentPresetIndex));
+    if (const auto uuid = UUID::fromString(settings.currentBankUUID))
+        if (const PresetBank* b = loaded(*uuid))
+            for (const auto& p : b->presets)
+                if (p.uid == settings.currentPresetUID) return p;
+    if (const PresetBank* b = bankHolding(settings.currentPresetUID))
+        for (const auto& p : b->presets)
+            if (p.uid == settings.currentPresetUID) return p;
+    return std::nullopt;
+}
+
+void PresetsManager::noteCurrentPreset(AppSetting& settings, const std::optional<InstrumentPreset>& preset) const {
+    const PresetBank* b = preset ? bankHolding(preset->uid) : nullptr;
+    settings.currentPresetUID = preset ? preset->uid : "";
+    settings.currentBankUUID = b ? b->uuid.uuidString() : "";
+    // Older programs find it by its position, as stored.
+    settings.currentPresetIndex = preset ? preset->position : 0;
+    if (b)
+        for (const auto& p : b->presets)
+            if (p.uid == preset->uid) {
+                settings.currentPresetIndex = p.position;
+                break;
+            }
 }
 
 // Edits.
@@ -336,13 +527,9 @@ PresetBank PresetsManager::makeBank(const std::string& named, bool withInitPrese
     return made;
 }
 
-std::set<std::string> PresetsManager::deletedIDs() const {
-    std::set<std::string> ids;
-    if (delegate && delegate->appSettings())
-        ids = delegate->appSettings()->deletedPresetBankIDs;
-    else
-        ids = SettingsStore::deletedPresetBankIDs();
-    // Compared in the upper-case form banks are written with.
+namespace {
+// Compared in the upper-case form banks are written with.
+std::set<std::string> upperCased(const std::set<std::string>& ids) {
     std::set<std::string> upper;
     for (auto id : ids) {
         for (auto& c : id)
@@ -351,53 +538,61 @@ std::set<std::string> PresetsManager::deletedIDs() const {
     }
     return upper;
 }
+}  // namespace
 
-void PresetsManager::changeDeletedIDs(const std::vector<std::string>& add, const std::vector<std::string>& drop) {
-    const auto apply = [&](AppSetting& settings) {
-        for (const auto& id : add) settings.deletedPresetBankIDs.insert(id);
-        for (const auto& id : drop) settings.deletedPresetBankIDs.erase(id);
-    };
-    if (delegate) {
-        if (const auto settings = delegate->appSettings()) {
-            apply(*settings);
-            delegate->gatherAndSaveAppSettings();
-        }
-        return;
-    }
-    // No screen owns the settings (the plug-in without its view): keep the file itself current.
-    AppSetting settings;
-    if (SettingsStore::exists() && SettingsStore::load(settings) != SettingsStore::LoadResult::loaded) {
-        deboog("could not record deleted banks: settings.json cannot be read");
-        return;
-    }
-    apply(settings);
-    std::string error;
-    if (!SettingsStore::save(settings, &error)) deboog("error saving settings: " + error);
+std::set<std::string> PresetsManager::deletedIDs(bool fileOnly) const {
+    // The file is what both programs agree on: every deletion is recorded there first.
+    if (fileOnly || !delegate || !delegate->appSettings()) return upperCased(SettingsStore::deletedPresetBankIDs());
+    return upperCased(delegate->appSettings()->deletedPresetBankIDs);
 }
 
-void PresetsManager::deleteBank(const PresetBank& doomed) {
-    if (PresetBank* favorites = loadedFavorites())
-        for (const auto& p : doomed.presets) favorites->removePreset(p);
-    storeBank(favoritesBank());
-    removeStoredFile(DiskManager::bankPath(doomed.name));
+void PresetsManager::changeDeletedIDs(const std::vector<std::string>& add, const std::vector<std::string>& drop) {
+    // The file first, under the lock, so the other program's deletions stay beside these.
+    std::string error;
+    if (!SettingsStore::changeDeletedPresetBankIDs(add, drop, &error))
+        deboog("could not record deleted banks: " + error);
+    if (!delegate) return;
+    if (const auto settings = delegate->appSettings()) {
+        for (const auto& id : add) settings->deletedPresetBankIDs.insert(id);
+        for (const auto& id : drop) settings->deletedPresetBankIDs.erase(id);
+        delegate->gatherAndSaveAppSettings();
+    }
+}
+
+void PresetsManager::deleteBank(const PresetBank& given) {
+    const PresetBank doomed = given;  // may be a loaded bank, which this changes
+    const auto lock = lockBanks();
+    if (const PresetBank* loadedOnes = loaded(favoritesBank().uuid)) {
+        PresetBank favorites = *loadedOnes;
+        for (const auto& p : doomed.presets) favorites.removePreset(p);
+        storeBank(favorites);
+    } else {
+        storeBank(favoritesBank());
+    }
+    const PresetBank* own = loaded(doomed.uuid);
+    const std::string name = own ? own->name : doomed.name;
+    // Wherever its file is now: the other program may have renamed it.
+    const auto file = disk_.findStored(doomed.uuid, {DiskManager::bankPath(name), DiskManager::bankPath(doomed.name)});
+    removeStoredFile(file ? file->path : DiskManager::bankPath(doomed.name));
     changeDeletedIDs({doomed.uuid.uuidString()}, {});
     deboog("Deleting bank " + doomed.name + " " + doomed.uuid.uuidString());
     std::erase_if(banksLoaded, [&](const PresetBank& b) { return b.uuid == doomed.uuid; });
     renumberBanks();
 }
 
-void PresetsManager::deletePreset(const InstrumentPreset& preset) {
+void PresetsManager::deletePreset(const InstrumentPreset& given) {
+    const InstrumentPreset preset = given;  // may be a loaded preset, which this changes
     const auto banks = banksLoaded;
     for (auto bank : banks) {
         if (!bank.removePreset(preset)) continue;
         storeBank(bank);
-        updateBankInMemory(bank);
     }
 }
 
-bool PresetsManager::changePresetInBanks(const InstrumentPreset& preset, const std::string& what,
+bool PresetsManager::changePresetInBanks(const InstrumentPreset& given, const std::string& what,
                                          const std::function<void(InstrumentPreset&)>& change,
                                          std::vector<std::string>* unwritten) {
+    const InstrumentPreset preset = given;
     bool changed = false;
     const auto banks = banksLoaded;
     for (auto bank : banks) {
@@ -411,8 +606,9 @@ bool PresetsManager::changePresetInBanks(const InstrumentPreset& preset, const s
             if (unwritten) unwritten->push_back(bank.name);
             continue;
         }
-        updateBankInMemory(bank);
-        changed = true;
+        // Another program may have removed it meanwhile: then it stays removed.
+        const PresetBank* stored = loaded(bank.uuid);
+        changed = changed || (stored && holds(*stored, p->uid));
     }
     return changed;
 }
@@ -427,17 +623,17 @@ std::optional<std::string> PresetsManager::renamePreset(const InstrumentPreset& 
 
 bool PresetsManager::updatePreset(const InstrumentPreset& preset, const InstrumentPreset& with,
                                   std::vector<std::string>* unwritten) {
-    return changePresetInBanks(preset, "update", [&](InstrumentPreset& p) { p = with; }, unwritten);
+    return changePresetInBanks(preset, "update", [replacement = with](InstrumentPreset& p) { p = replacement; }, unwritten);
 }
 
-bool PresetsManager::toggleFavorite(const InstrumentPreset& preset) {
+bool PresetsManager::toggleFavorite(const InstrumentPreset& given) {
+    const InstrumentPreset preset = given;
     const PresetBank* found = loaded(favoritesBank().uuid);
     if (!found) return false;
     PresetBank favorites = *found;
     const bool removed = favorites.removePreset(preset);
     if (!removed) favorites.presets.push_back(preset);
-    storeBank(favorites);
-    updateBankInMemory(favorites);
+    if (!storeBank(favorites)) updateBankInMemory(favorites);
     return !removed;
 }
 
@@ -478,10 +674,15 @@ std::string PresetsManager::uniqueBankName(const std::string& name, const std::o
 std::optional<InstrumentPreset> PresetsManager::importPreset(const URL& from, const PresetBank& into) {
     std::optional<InstrumentPreset> preset;
     try {
-        const auto parsed = nlohmann::json::parse(FileManager::defaultManager().contentsOfFile(from.path()));
+        const auto parsed = nlohmann::json::parse(FilePersistence::readBounded(from.path(), PresetBank::maxFileBytes));
         if (parsed.is_object()) preset = InstrumentPreset::fromDictionary(parsed, false);
     } catch (const std::exception&) {
     }
+    if (preset)
+        if (const auto over = PresetBank(std::nullopt, "", {*preset}).oversizedText()) {
+            deboog("importPreset refused " + urlText(from) + ": " + *over);
+            preset.reset();
+        }
     if (!preset) {
         deboog("importPreset URL Data failed: " + urlText(from));
         return std::nullopt;
@@ -497,9 +698,14 @@ std::optional<InstrumentPreset> PresetsManager::importPreset(const URL& from, co
 std::optional<PresetBank> PresetsManager::importBank(const URL& from) {
     std::optional<PresetBank> bank;
     try {
-        bank = PresetBank::fromJSONData(FileManager::defaultManager().contentsOfFile(from.path()));
+        bank = PresetBank::fromJSONData(FilePersistence::readBounded(from.path(), PresetBank::maxFileBytes));
     } catch (const std::exception&) {
     }
+    if (bank)
+        if (const auto over = bank->oversizedText()) {
+            deboog("importBank refused " + urlText(from) + ": " + *over);
+            bank.reset();
+        }
     if (!bank) {
         deboog("importBank URL Data failed: " + urlText(from));
         return std::nullopt;
@@ -513,6 +719,7 @@ std::optional<PresetBank> PresetsManager::importBank(const URL& from) {
 }
 
 bool PresetsManager::restoreFactoryPresets() {
+    const auto lock = lockBanks();
     const auto factory = factoryBanks();
     if (!factory) {
         deboog("can't restore the factory presets: the sound assets are missing");
@@ -538,7 +745,6 @@ bool PresetsManager::restoreFactoryPresets() {
                                     f.presets[k]);
         }
         storeBank(bank);
-        updateBankInMemory(bank);
     }
     renumberBanks();
     return true;

@@ -3,7 +3,16 @@
 // the shared container with the factory banks of the sound-assets bundle, leaves out the banks
 // "settings.json" lists as deleted, keeps a "Favorites" bank of full preset copies, numbers the
 // banks 0, 1, 2 … and stores them all again. Every edit works on copies, writes the changed bank
-// back by uuid and stores it. Main thread only; no lock.
+// back by uuid and stores it. Main thread only.
+//
+// Both programs change the same files. Every store is a read-modify-write of the bank's file
+// under the container's lock (FilePersistence::lockSharedContainer): what this manager changed
+// since it last saw the bank (presets added, edited or removed by uid, its name, its number) is
+// applied onto what the file holds now, and memory then holds the file's bank. So concurrent
+// saves all stay, and a deletion stays one: a preset or bank another program removed does not
+// come back from this manager's older copy (an edit of a removed preset is dropped; a bank whose
+// uuid is listed as deleted is never written again). Each preset's `position` is its place in
+// its bank.
 //
 // Files are never lost to the merge: a stored file neither bank reader takes is logged and left
 // as it is, and no bank is ever stored at its path (a bank whose name would land there gets a
@@ -104,22 +113,41 @@ public:
     // A bank file as a new bank: unique name, a fresh uuid when its own is taken, fresh preset uids.
     std::optional<PresetBank> importBank(const URL& from);
 
+    // Reads the container again: banks changed, added or removed by the other program, as the
+    // files hold them.
+    void reloadFromContainer();
+
+    // The preset the settings name as the one chosen last: by its uid in its bank (another bank
+    // holding that uid next); only settings written without a uid fall back on the position.
+    std::optional<InstrumentPreset> storedCurrentPreset(const AppSetting& settings) const;
+    // Records the preset as the one chosen last: uid, the bank holding it, its place there.
+    void noteCurrentPreset(AppSetting& settings, const std::optional<InstrumentPreset>& preset) const;
+
     // Puts back deleted factory banks and the shipped values of every factory preset (by uid) in
     // the factory banks; user banks and presets the user added stay. False without factory banks.
     bool restoreFactoryPresets();
 
-    // Stores a changed bank and writes it back, or adds it when it is not loaded yet; false, and
-    // nothing changed in memory, when the file cannot be written.
+    // Stores a changed bank (a renamed one moves to its new name's file) and writes back what the
+    // file then holds, or adds it when it is not loaded yet; false, and nothing changed in memory,
+    // when the file cannot be written, a name or text is too long, or another program deleted
+    // the bank (it then leaves memory too).
     bool commitBank(const PresetBank& bank);
-    // `DiskManager::saveBank` and `removeFile`, refused (false) at the path of an unreadable file.
-    bool storeBank(const PresetBank& bank) const;
+    // `commitBank` for a loaded bank, or the file alone for one that is not: refused (false) at
+    // the path of an unreadable file.
+    bool storeBank(const PresetBank& bank);
     bool removeStoredFile(const std::string& relativePath) const;
     const PresetBank* loaded(const UUID& uuid) const;
+    const PresetBank* bankHolding(const std::string& uid) const;
 
 private:
     void loadBanks();
-    PresetBank* loadedFavorites();
-    std::set<std::string> deletedIDs() const;
+    // This manager's change of a loaded bank (or a new one) applied onto its file under the
+    // lock; the bank as stored, nothing when it was not. Memory is not touched.
+    std::optional<PresetBank> writeChange(const PresetBank& bank);
+
+    // The deleted banks of the owner's settings, or (`fileOnly`, or without an owner) as the
+    // file lists them now.
+    std::set<std::string> deletedIDs(bool fileOnly = false) const;
     void changeDeletedIDs(const std::vector<std::string>& add, const std::vector<std::string>& drop);
     // Changes the preset in every bank but Favorites that holds it, each bank in memory only once
     // its file is written (`what` names the edit in the log). True when some bank changed.
@@ -129,6 +157,7 @@ private:
     // Paths of stored files no reader took, and the names whose files they would be.
     std::set<std::string> unreadablePaths_;
     std::vector<std::string> blockedNames_;
+    bool loading_ = false;
     DiskManager disk_;
 };
 

@@ -223,9 +223,9 @@ TEST_F(PresetsManagerTest, FavoritesHoldCopiesThatRenameAndReplaceDoNotReach) {
 TEST_F(PresetsManagerTest, BanksThatCannotBeWrittenAreNeitherAddedNorChanged) {
     PresetsManager m;
     const auto beta0 = m.bank("Beta").presets[0];
-    // Large enough that writing fails under FailingWrites.
+    // Large enough that writing fails under FailingWrites, within the bound of a text.
     auto replacement = beta0;
-    replacement.infoText = std::string(8000, 'x');
+    replacement.infoText = std::string(3000, 'x');
     PresetBank fresh(std::nullopt, "Fresh", {}, std::nullopt);
     fresh.presets.push_back(replacement);
     fresh.presets.back().uid = "fresh-uid";
@@ -342,3 +342,132 @@ TEST_F(PresetsManagerTest, RestoreBringsBackTheFactoryPresetsAndKeepsTheUsersOwn
     expectNumberedInMemoryAndFiles(m);
 }
 }  // namespace
+
+// Two managers over one container stand for the two programs: each changes the files from its
+// own, older copy of the banks.
+TEST_F(PresetsManagerTest, AChangeFromAnOlderCopyKeepsWhatTheOtherProgramChanged) {
+    PresetsManager a;
+    PresetsManager b;
+    const auto beta = [](const PresetsManager& m) { return *m.loaded(UUID::fromString(kBetaID).value()); };
+    const InstrumentPreset beta0 = beta(a).presets[0], beta1 = beta(a).presets[1];
+
+    // a adds a preset, renames the bank and deletes Beta 0; b, not knowing, adds its own, edits
+    // Beta 0 and Beta 1 and moves nothing.
+    PresetBank fromA = beta(a);
+    fromA.presets.push_back(fixturePreset("From A", "uid-a"));
+    ASSERT_TRUE(a.commitBank(fromA));
+    a.deletePreset(beta0);
+    PresetBank renamed = beta(a);
+    renamed.name = "Beta Renamed";
+    ASSERT_TRUE(a.commitBank(renamed));
+
+    PresetBank fromB = beta(b);
+    fromB.presets.push_back(fixturePreset("From B", "uid-b"));
+    ASSERT_TRUE(b.commitBank(fromB));
+    auto edited0 = beta0, edited1 = beta1;
+    edited0.infoText = "edited by b";
+    edited1.infoText = "edited by b";
+    b.updatePreset(beta0, edited0);
+    EXPECT_TRUE(b.updatePreset(beta1, edited1));
+
+    // b now shows what the file holds: a's rename, a's preset, no Beta 0, b's own changes.
+    for (const PresetBank& seen : {beta(b), DiskManager().findStored(beta(b).uuid, {})->bank.value()}) {
+        EXPECT_EQ(seen.name, "Beta Renamed");
+        EXPECT_EQ(names(seen.presets), (std::vector<std::string>{"Beta 1", "From A", "From B"}));
+        EXPECT_EQ(seen.presets[0].infoText, "edited by b");
+        // A preset new to the bank takes its place there as its position.
+        EXPECT_EQ(seen.presets[2].position, 2);
+    }
+    EXPECT_FALSE(container.exists("PresetBanks/Beta.t2000.bank.json"));
+    EXPECT_TRUE(container.exists("PresetBanks/Beta Renamed.t2000.bank.json"));
+
+    // A bank one program deleted is not written again from the other's copy.
+    a.deleteBank(beta(a));
+    PresetBank stale = beta(b);
+    stale.presets.push_back(fixturePreset("Too Late", "uid-late"));
+    EXPECT_FALSE(b.commitBank(stale));
+    EXPECT_FALSE(b.loaded(stale.uuid));
+    EXPECT_FALSE(container.exists("PresetBanks/Beta Renamed.t2000.bank.json"));
+    EXPECT_TRUE(SettingsStore::deletedPresetBankIDs().count(kBetaID));
+
+    // Banks made at once under one name by the two programs each keep a file of their own.
+    ASSERT_TRUE(a.commitBank(a.makeBank("Mine", false)));
+    ASSERT_TRUE(b.commitBank(b.makeBank("Mine", false)));
+    b.reloadFromContainer();
+    std::vector<std::string> rows;
+    for (const auto& bank : b.banksInNumberOrder()) rows.push_back(bank.name);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Mine"), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "Mine 1"), rows.end());
+    EXPECT_EQ(std::find(rows.begin(), rows.end(), "Beta Renamed"), rows.end());
+}
+
+TEST_F(PresetsManagerTest, FilesAndTextsAboveTheirBoundsAreRefusedAndLeftAsTheyAre) {
+    auto named = [](std::size_t nameBytes, std::size_t textBytes) {
+        PresetBank bank = fixtureBank("Big", 4, "00000000-0000-4000-8000-0000000000D4", 1);
+        bank.presets[0].name = std::string(nameBytes, 'n');
+        bank.presets[0].infoText = std::string(textBytes, 't');
+        return bank.json().dump();
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"names and texts at the bound", named(PresetBank::maxTextBytes, PresetBank::maxTextBytes), true},
+        {"a name past it", named(PresetBank::maxTextBytes + 1, 10), false},
+        {"a text past it", named(10, PresetBank::maxTextBytes + 1), false},
+        {"a file past 16 MB", named(10, 10) + std::string(PresetBank::maxFileBytes, ' '), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContainerFixture fresh;
+        fresh.write("PresetBanks/Big.t2000.bank.json", c.bytes);
+        testing::internal::CaptureStdout();
+        PresetsManager m;
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(m.bank("Big").presets.size(), c.loads ? 1u : 0u);
+        if (!c.loads) {
+            EXPECT_EQ(fresh.read("PresetBanks/Big.t2000.bank.json"), c.bytes);
+            EXPECT_NE(log.find("deboog: left PresetBanks/Big.t2000.bank.json as it is"), std::string::npos) << log;
+            // Nor does it come in as an import.
+            const auto file = fresh.write("import.t2000.bank.json", c.bytes);
+            EXPECT_FALSE(m.importBank(URL::fileURLWithPath(file.string())));
+        }
+    }
+    // A name typed past the bound is not saved either.
+    PresetsManager m;
+    PresetBank beta = m.bank("Beta");
+    beta.presets.push_back(fixturePreset(std::string(PresetBank::maxTextBytes + 1, 'x'), "long-uid"));
+    EXPECT_FALSE(m.commitBank(beta));
+    EXPECT_EQ(m.bank("Beta").presets.size(), 2u);
+    // Settings past the bound are not read.
+    container.write("settings.json", "{\"launches\": 7}" + std::string(PresetBank::maxFileBytes, ' '));
+    AppSetting settings;
+    EXPECT_EQ(SettingsStore::load(settings), SettingsStore::LoadResult::unreadable);
+}
+
+TEST_F(PresetsManagerTest, ABankReadLenientlyKeepsItsOriginalBytesWhenRewritten) {
+    // A number past a 32-bit float and a missing key: only the lenient reader takes it.
+    std::string bytes = fixtureBank("Loose", 4, "00000000-0000-4000-8000-0000000000E5", 1).json().dump();
+    const auto at = bytes.find("0.5");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 3, "1e300");
+    auto loose = nlohmann::json::parse(bytes);
+    loose["presets"][0].erase("infoText");
+    bytes = loose.dump();
+    container.write("PresetBanks/Loose.t2000.bank.json", bytes);
+    testing::internal::CaptureStdout();
+    PresetsManager m;
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(container.read("PresetBanks/Loose.t2000.bank.json.orig"), bytes);
+    EXPECT_NE(log.find("deboog: kept PresetBanks/Loose.t2000.bank.json as it was in "
+                       "PresetBanks/Loose.t2000.bank.json.orig"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(container.read("PresetBanks/Loose.t2000.bank.json"), bytes);
+    // Only the first rewrite's original is kept, and the copy is never read as a bank.
+    PresetsManager again;
+    EXPECT_EQ(container.read("PresetBanks/Loose.t2000.bank.json.orig"), bytes);
+    EXPECT_EQ(names(again.banksInNumberOrder()), (std::vector<std::string>{"Beta", "Gamma", "Alpha", "Loose"}));
+}

@@ -1,9 +1,13 @@
 #pragma once
 // "settings.json" at the root of the shared container, as the screens' owner loads and saves it.
-// Writes are whole and atomic: the other program reads the old file or the new one, and the last
-// writer wins.
+// Both programs write it, so a save is a read-modify-write under the container's lock: what this
+// process changed since it last loaded or saved the file (key by key; ids added to or removed from
+// `deletedPresetBankIDs` one by one) is applied onto what the file holds now, so another
+// program's changes, and its deleted banks above all, are kept. Files above
+// `PresetBank::maxFileBytes` are not read.
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tessaline/presets/AppSetting.hpp"
 
@@ -23,4 +27,7 @@ public:
     static bool save(const AppSetting& settings, std::string* error = nullptr);
     // The ids of deleted banks as the file holds them; none without a readable file.
     static std::set<std::string> deletedPresetBankIDs();
+    // Adds and removes ids of deleted banks in the file itself, touching nothing else.
+    static bool changeDeletedPresetBankIDs(const std::vector<std::string>& add, const std::vector<std::string>& drop,
+                                           std::string* error = nullptr);
 };

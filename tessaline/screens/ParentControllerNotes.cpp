@@ -6,6 +6,7 @@
 #include "platform/uikit/UIImage.hpp"
 #include "tessaline/audio/Conductor.hpp"
 #include "tessaline/audio/LocalNotificationCenter.hpp"
+#include "tessaline/presets/PresetsManager.hpp"
 #include "tessaline/screens/PaneLayout.hpp"
 #include "tessaline/screens/ParentController.hpp"
 
@@ -149,7 +150,10 @@ void ParentController::presetLoadedNotification(const NSNotification& n) {
         self->displayMessage(p.name);
         if (self->conductor) self->conductor->setModwheelDest(p.modWheelDestination);
         const auto current = self->conductor ? self->conductor->currentPreset() : std::nullopt;
-        self->appSettings->currentPresetIndex = current ? current->position : 0;
+        if (self->presetsList)
+            self->presetsList->noteCurrentPreset(*self->appSettings, current);
+        else
+            self->appSettings->currentPresetIndex = current ? current->position : 0;
         self->storeAppSettings();
     });
 }

@@ -77,16 +77,17 @@ void ParentController::didFinishEditing(const std::string& name, bool isEditingP
             const auto uids = bank.presetUIDs();
             if (std::find(uids.begin(), uids.end(), s.uid) == uids.end()) bank.presets.push_back(s);
             // The bank is written first: when that fails nothing changes.
-            if (!presetsList->storeBank(bank)) {
+            if (!presetsList->commitBank(bank)) {
                 showAlert("Could Not Save", "The bank \"" + bank.name + "\" could not be written.");
                 return;
             }
-            if (!presetsList->addBank(bank, true)) {
-                showAlert("Could Not Save", "The bank \"" + bank.name + "\" could not be added.");
-                return;
-            }
-            browser->selectCollection(bank);
             preset = s;
+            // As stored, with its place in the bank.
+            if (const PresetBank* saved = presetsList->loaded(bank.uuid)) {
+                browser->selectCollection(*saved);
+                for (const auto& p : saved->presets)
+                    if (p.uid == s.uid) preset = p;
+            }
         }
     }
     conductor->replaceCurrentPreset(preset);

@@ -244,7 +244,7 @@ void PresetsController::newPreset() {
     if (std::none_of(target->presets.begin(), target->presets.end(),
                      [&](const InstrumentPreset& p) { return p.uid == preset.uid; }))
         target->presets.push_back(preset);
-    if (!presetsList->storeBank(*target)) {
+    if (!presetsList->commitBank(*target)) {
         showAlert("Could not save the new preset", unwritten(target->name));
         return;
     }
@@ -252,7 +252,6 @@ void PresetsController::newPreset() {
         conductor->applyPresetValues(preset);
         conductor->setCurrentPreset(preset);
     }
-    presetsList->addBank(*target, true);
     if (const PresetBank* saved = presetsList->loaded(target->uuid)) selectCollection(*saved);
 }
 
@@ -262,11 +261,10 @@ void PresetsController::newBank() {
         showAlert("Bank limit reached", "There are already 256 banks: delete one to make room.");
         return;
     }
-    if (!presetsList->storeBank(bank)) {
+    if (!presetsList->commitBank(bank)) {
         showAlert("Could not save the new bank", unwritten(bank.name));
         return;
     }
-    presetsList->addBank(bank, true);
     if (const PresetBank* saved = presetsList->loaded(bank.uuid)) selectCollection(*saved);
 }
 
@@ -573,7 +571,7 @@ void PresetsController::moveRowAt(UITableView& table, IndexPath from, IndexPath 
     bank.presets.erase(bank.presets.begin() + from.item);
     bank.presets.insert(bank.presets.begin() + to.item, moved);
     // Memory follows the file: a move that could not be written is not shown.
-    if (presetsList->storeBank(bank)) presetsList->updateBankInMemory(bank);
+    presetsList->commitBank(bank);
 }
 
 void PresetsController::willDisplay(UITableView&, UITableViewCell& cell, IndexPath) {
