@@ -37,7 +37,7 @@ enum class BRSamplerParameter : AUParameterAddress {
     keyTracking, filterEnvelopeVelocityScaling, rampDuration,
 };
 
-class BRSamplerDSP : public BRVoiceKernel, private BRCoreSampler::ChunkSource {
+class BRSamplerDSP : public BRVoiceKernel {
 public:
     static constexpr AUParameterAddress parameterCount = 40;
 
@@ -71,10 +71,8 @@ private:
     void takeUpSettings() override;
     void initEngine(double sampleRate) override { sampler.init(sampleRate); }
     void deinitEngine() override { sampler.deinit(); }
-    void renderChunk(unsigned frameCount, float** buffers) override { sampler.render(2, frameCount, buffers); }
     // The whole segment in one pass of each voice; the ramps move chunk by chunk inside it.
     void renderSegment(unsigned frameCount, float** buffers) override { sampler.render(2, frameCount, buffers, this); }
-    void beforeChunk(unsigned offset) override { advanceRamps(offset); }
 
     void publish(std::unique_ptr<MappedSampleSet> set);
     void freeRetiredSets();

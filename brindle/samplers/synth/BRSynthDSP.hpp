@@ -31,7 +31,7 @@ private:
     void applyEvent(const BRVoiceEvent& event) override;
     void initEngine(double sampleRate) override { synth.init(sampleRate); }
     void deinitEngine() override { synth.deinit(); }
-    void renderChunk(unsigned frameCount, float** buffers) override { synth.render(2, frameCount, buffers); }
+    void renderSegment(unsigned frameCount, float** buffers) override { synth.render(2, frameCount, buffers, this); }
 };
 
 extern "C" {
