@@ -109,9 +109,10 @@ TEST(BRVoiceKernel, TheRampDurationIsTheSingleProductOfSecondsAndRate) {
             k->setParameter(s.rampDuration, c.seconds, false);
             k->setParameter(0, 0.0f, true);
             k->setParameter(0, 1.0f, false);
-            // The volume is read at each chunk's start: the last chunk before the ramp's end.
+            // The volume is read at the start of each 16-frame chunk, also in calls of 10 frames
+            // (which must not allocate): up to the last chunk before the ramp's end.
             const std::int64_t last = (c.samples - 1) / 16 * 16;
-            for (std::int64_t t = 0; t <= last; t += 16) render(*k, 16, t);
+            for (std::int64_t t = 0; t <= last; t += 10) render(*k, 10, t);
             EXPECT_FLOAT_EQ(s.engineVolume(*k), static_cast<float>(last) / static_cast<float>(c.samples));
         }
     }

@@ -12,8 +12,9 @@ namespace BrindleCore {
 
 // One note of the sampler: an interpolated, looping read of one sample with amplitude, filter and
 // pitch envelopes, glide and its own vibrato. A block of chunks renders in up to three passes:
-// the sample is read (single precision, positions computed from each run's start so the loop
-// vectorises; chunks with a steady gain and pitch read as one run), straight into the output
+// the sample is read (single precision, each position computed from where the read at its step
+// began, so the loop vectorises and any split reads the same positions; chunks with a steady gain
+// and pitch read as one run), straight into the output
 // when no filter is on, otherwise into a chunk buffer that the filter runs over with its state
 // held in registers (in double precision) before it is added to the output. The passes have an
 // AVX2/FMA form, chosen once by a CPU check; other CPUs run the baseline form.

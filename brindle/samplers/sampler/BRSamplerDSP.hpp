@@ -1,7 +1,7 @@
 #pragma once
 // The sampler's render kernel: a BRCoreSampler behind eleven ramped settings and forty parameter
 // addresses (0…38 as the sampler's parameter tree numbers them, 39 the ramp duration), rendered in
-// chunks of at most 16 frames, with MIDI note-on, note-off and All Notes Off from the render
+// the engine's 16-frame chunks, with MIDI note-on, note-off and All Notes Off from the render
 // call, and a plain C interface for the node and the unit.
 //
 // Threads: as BRVoiceKernel describes, and the C entry points may be called from any thread

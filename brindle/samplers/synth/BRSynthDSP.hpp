@@ -1,7 +1,7 @@
 #pragma once
 // The synth's render kernel: a BRCoreSynth behind six ramped settings and fifteen parameter
 // addresses (0…13 as the synth's parameter tree numbers them, 14 the ramp duration), rendered in
-// chunks of at most 16 frames. Notes come only through the C interface; MIDI events of the
+// the engine's 16-frame chunks. Notes come only through the C interface; MIDI events of the
 // render call are not played. Threads: as BRVoiceKernel describes.
 #include <cstdint>
 
