@@ -85,7 +85,8 @@ std::vector<BRMIDIEvent> BRMIDIPacketDecoder::events(const MIDIPacket& packet) {
         }
         std::size_t length = b >= 0x80 ? messageLength(b) : 0;
         if (length == 0 || p + length > count) break;
-        result.emplace_back(std::span(bytes + p, length), length == 1 ? stamp : 0);
+        // Every message keeps its packet's time stamp: the listener places it in time by it.
+        result.emplace_back(std::span(bytes + p, length), stamp);
         p += length;
     }
     return result;

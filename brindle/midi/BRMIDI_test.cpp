@@ -38,18 +38,18 @@ TEST_F(BRMIDITest, DeliversEachMessageKindOnTheReceiveThread) {
     inject(a, 10, {0xF0, 0x7E, 0xF7, 0xF3, 0x02});
     flush();
     EXPECT_EQ(listener->calls(), (Calls{
-                                     "noteOn 64 100 ch1 port101 @0",
-                                     "noteOff 64 0 ch1 port101 @0",  // a note-on of velocity 0 ends the note
-                                     "noteOff 64 16 ch1 port101 @0",
-                                     "pitchWheel 8192 ch2 port101 @0",
-                                     "pitchWheel 16383 ch2 port101 @0",
-                                     "controller 7 100 ch3 port101 @0",
-                                     "program 5 ch4 port101 @0",
-                                     "aftertouch 48 ch5 port101 @0",
-                                     "polyAftertouch 60 32 ch6 port101 @0",
+                                     "noteOn 64 100 ch1 port101 @7",
+                                     "noteOff 64 0 ch1 port101 @7",  // a note-on of velocity 0 ends the note
+                                     "noteOff 64 16 ch1 port101 @7",
+                                     "pitchWheel 8192 ch2 port101 @8",
+                                     "pitchWheel 16383 ch2 port101 @8",
+                                     "controller 7 100 ch3 port101 @8",
+                                     "program 5 ch4 port101 @8",
+                                     "aftertouch 48 ch5 port101 @8",
+                                     "polyAftertouch 60 32 ch6 port101 @8",
                                      "system 248 port101 @1000",
                                      "system 240 126 247 port101 @10",
-                                     "system 243 2 port101 @0",
+                                     "system 243 2 port101 @10",  // every message keeps its packet's stamp
                                  }));
     for (auto id : listener->threads()) EXPECT_NE(id, std::this_thread::get_id());
 }
@@ -121,7 +121,7 @@ TEST_F(BRMIDITest, SysExIsGatheredPerInput) {
     inject(a, 4, {0x7E, 0xF7});
     flush();
     EXPECT_EQ(listener->calls(),
-              (Calls{"noteOn 60 100 ch0 port0 @0", "system 240 67 16 76 0 126 247 port0 @4"}));
+              (Calls{"noteOn 60 100 ch0 port0 @2", "system 240 67 16 76 0 126 247 port0 @4"}));
 }
 
 TEST_F(BRMIDITest, ClientNotificationsReachListeners) {

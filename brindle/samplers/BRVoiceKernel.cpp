@@ -32,7 +32,7 @@ float BRVoiceKernel::rampTarget(AUParameterAddress a, float value) const {
     return a == resonanceAddress_ ? BRDampingFromDecibels(value) : value;
 }
 
-void BRVoiceKernel::setRampLength(double seconds) {
+void BRVoiceKernel::setRampLength(float seconds) {
     const std::int64_t length = BRRampLengthInSamples(seconds, sampleRate);
     rampLength_.store(length, relaxed);
     for (auto& r : ramps_) r.durationInSamples.store(length, relaxed);
@@ -111,17 +111,9 @@ void BRVoiceKernel::takeUpControl() {
     events_.drain([this](const BRVoiceEvent& e) { applyEvent(e); });
 }
 
-void BRVoiceKernel::advanceRamps(unsigned offset) {
+void BRVoiceKernel::beforeChunk(unsigned offset) {
     const std::int64_t t = segmentTime_ + offset;
     for (std::size_t i = 0; i < rampCount_; ++i) *rampSpecs_[i].target = ramps_[i].advance(t);
-}
-
-void BRVoiceKernel::renderSegment(unsigned frameCount, float** buffers) {
-    for (unsigned at = 0; at < frameCount; at += chunkSize) {
-        advanceRamps(at);
-        float* chunk[2] = {buffers[0] + at, buffers[1] + at};
-        renderChunk(std::min(chunkSize, frameCount - at), chunk);
-    }
 }
 
 void BRVoiceKernel::process(std::uint32_t frameCount, std::uint32_t bufferOffset) {

@@ -1,9 +1,8 @@
 #pragma once
 // The part the sampler and synth kernels share: addressed settings, some behind linear ramps, the
 // last address being the ramp duration; notes, pedal and muting through a BRVoiceEventQueue; and
-// rendering in chunks of at most 16 frames, the ramps read into the engine before each chunk and
-// the engine writing two channels (a mono output gets the left one). An engine that can take a
-// whole segment at once reads the ramps itself, chunk by chunk, through advanceRamps.
+// rendering in the engine's 16-frame chunks, the ramps read into the engine before each chunk and
+// the engine writing two channels (a mono output gets the left one).
 //
 // Threads:
 // - A setting crosses as its latest value (BRLatestValues): the render thread takes up what
@@ -21,8 +20,9 @@
 #include "brindle/internals/BRLinearParameterRamp.hpp"
 #include "brindle/samplers/BRLatestValues.hpp"
 #include "brindle/samplers/BRVoiceEventQueue.hpp"
+#include "brindle/samplers/core/ChunkGrid.hpp"
 
-class BRVoiceKernel : public BRDSPBase {
+class BRVoiceKernel : public BRDSPBase, protected BrindleCore::ChunkSource {
 public:
     static constexpr unsigned chunkSize = 16;
     static constexpr std::size_t maxAddresses = 64;
@@ -70,19 +70,17 @@ protected:
     virtual void takeUpSettings();
     virtual void initEngine(double sampleRate) = 0;
     virtual void deinitEngine() = 0;
-    virtual void renderChunk(unsigned frameCount, float** buffers) = 0;
-    // At most segmentLimit frames. By default chunk by chunk through renderChunk, the ramps read
-    // before each chunk; an engine that renders the segment in one call overrides it and calls
-    // advanceRamps before each of its chunks.
-    virtual void renderSegment(unsigned frameCount, float** buffers);
+    // At most segmentLimit frames, in the engine's chunks, with this kernel as the engine's chunk
+    // source: the ramps are read before each chunk.
+    virtual void renderSegment(unsigned frameCount, float** buffers) = 0;
     // Render thread: the ramped settings, read into the engine, for the chunk that starts `offset`
     // frames into the segment being rendered.
-    void advanceRamps(unsigned offset);
+    void beforeChunk(unsigned offset) final;
 
 private:
     BRParameterRampBase* rampFor(AUParameterAddress address);
     float rampTarget(AUParameterAddress address, float value) const;
-    void setRampLength(double seconds);
+    void setRampLength(float seconds);
 
     const AUParameterAddress rampDurationAddress_;
     const AUParameterAddress resonanceAddress_;

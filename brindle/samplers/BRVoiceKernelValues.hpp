@@ -17,11 +17,12 @@ inline float BRDampingFromDecibels(float dB) {
 }
 inline float BRDecibelsFromDamping(float damping) { return -20.0f * std::log10(damping); }
 
-// A ramp duration in samples: the rate truncated to whole hertz, the product toward zero.
-inline std::int64_t BRRampLengthInSamples(double seconds, double sampleRate) {
-    const double samples = seconds * std::trunc(sampleRate);
-    if (!(samples > 0)) return 0;
-    if (samples >= 9.0e18) return std::numeric_limits<std::int64_t>::max();
+// A ramp duration in samples: the rate truncated to whole hertz, the product in single precision
+// (0.01 s at 44100 Hz is 441 samples, where a double product gives 440.99999) toward zero.
+inline std::int64_t BRRampLengthInSamples(float seconds, double sampleRate) {
+    const float samples = seconds * static_cast<float>(std::trunc(sampleRate));
+    if (!(samples > 0.0f)) return 0;
+    if (samples >= 9.0e18f) return std::numeric_limits<std::int64_t>::max();
     return static_cast<std::int64_t>(samples);
 }
 inline float BRRampLengthInSeconds(std::int64_t length, double sampleRate) {

@@ -16,15 +16,16 @@ struct Subject {
     const char* name;
     std::function<std::unique_ptr<BRVoiceKernel>()> make;
     AUParameterAddress decay;
+    AUParameterAddress rampDuration;
     std::function<float(BRVoiceKernel&)> engineDecay;
     std::function<float(BRVoiceKernel&)> engineVolume;
 };
 
 const Subject subjects[] = {
-    {"sampler", [] { return std::make_unique<BRSamplerDSP>(); }, 12,
+    {"sampler", [] { return std::make_unique<BRSamplerDSP>(); }, 12, 39,
      [](BRVoiceKernel& k) { return static_cast<BRSamplerDSP&>(k).sampler.getADSRDecayDurationSeconds(); },
      [](BRVoiceKernel& k) { return static_cast<BRSamplerDSP&>(k).sampler.masterVolume; }},
-    {"synth", [] { return std::make_unique<BRSynthDSP>(); }, 7,
+    {"synth", [] { return std::make_unique<BRSynthDSP>(); }, 7, 14,
      [](BRVoiceKernel& k) { return static_cast<BRSynthDSP&>(k).synth.getAmpDecayDurationSeconds(); },
      [](BRVoiceKernel& k) { return static_cast<BRSynthDSP&>(k).synth.masterVolume; }},
 };
@@ -89,5 +90,30 @@ TEST(BRVoiceKernel, AHostRampTakesTheEventsLength) {
         k->setParameter(0, 0.25f, false);
         render(*k, 16, 480);
         EXPECT_FLOAT_EQ(s.engineVolume(*k), 0.25f);
+    }
+}
+
+// The ramp duration becomes samples as a single-precision product of the seconds and the whole
+// rate, truncated: 0.01 s is 441 samples at 44100 Hz (a double product gives 440.99999).
+TEST(BRVoiceKernel, TheRampDurationIsTheSingleProductOfSecondsAndRate) {
+    const struct {
+        double rate;
+        float seconds;
+        std::int64_t samples;
+    } cases[] = {{44100, 0.01f, 441}, {44100, 0.02f, 882}, {48000, 0.05f, 2400}, {48000, 0.01f, 480}};
+    for (const Subject& s : subjects) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(s.name) + " " + std::to_string(c.samples));
+            auto k = s.make();
+            k->init(2, c.rate);
+            k->setParameter(s.rampDuration, c.seconds, false);
+            k->setParameter(0, 0.0f, true);
+            k->setParameter(0, 1.0f, false);
+            // The volume is read at the start of each 16-frame chunk, also in calls of 10 frames
+            // (which must not allocate): up to the last chunk before the ramp's end.
+            const std::int64_t last = (c.samples - 1) / 16 * 16;
+            for (std::int64_t t = 0; t <= last; t += 10) render(*k, 10, t);
+            EXPECT_FLOAT_EQ(s.engineVolume(*k), static_cast<float>(last) / static_cast<float>(c.samples));
+        }
     }
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/audiotoolbox/HostTime.hpp"
+#include "platform/coremidi/MIDIArrivalStamps.hpp"
 #include "platform/coremidi/MIDIPacketListBuffer.hpp"
 #include "platform/coremidi/MIDIServer.hpp"
 #include "platform/foundation/OSLog.hpp"
@@ -62,6 +63,7 @@ struct MIDISystemBridge::Impl {
         MIDIServer* server = nullptr;
         MIDIEndpointRef source = 0;
         std::unique_ptr<RtMidiIn> port;
+        MIDIArrivalStamps stamps;  // on RtMidi's thread only
     };
     struct Output {
         MIDIEndpointRef destination = 0;
@@ -115,13 +117,13 @@ struct MIDISystemBridge::Impl {
         return false;
     }
 
-    static void received(double, std::vector<unsigned char>* message, void* userData) {
+    static void received(double sinceLast, std::vector<unsigned char>* message, void* userData) {
         auto* input = static_cast<Input*>(userData);
         if (!message || message->empty() || input->source == 0) return;
         // A long system-exclusive message goes out as consecutive packets of at most 256 bytes.
         const std::size_t count = message->size();
         MIDIPacketListBuffer buffer(kMIDIPacketListHeaderSize + (count / 256 + 1) * (kMIDIPacketHeaderSize + 259));
-        MIDITimeStamp now = mach_absolute_time();
+        const MIDITimeStamp now = input->stamps.next(sinceLast, mach_absolute_time());
         for (std::size_t at = 0; at < count; at += 256) {
             buffer.add(now, message->data() + at, std::min<std::size_t>(256, count - at));
         }

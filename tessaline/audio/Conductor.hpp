@@ -30,6 +30,7 @@
 
 #include "brindle/generators/BROscillator.hpp"
 #include "brindle/midi/BRMIDI.hpp"
+#include "brindle/midi/BRMIDICycleClock.hpp"
 #include "brindle/midi/BRMIDIListener.hpp"
 #include "platform/audiotoolbox/AUParameterTree.hpp"
 #include "platform/audiotoolbox/MPSCQueue.hpp"
@@ -233,4 +234,20 @@ private:
     MPSCQueue<RenderMIDIMessage> renderMessages_{256};
     std::atomic<bool> stopping_{false};
     std::thread controlThread_;
+
+    // Notes the start of every render cycle of the instrument, onto which the time stamps of
+    // MIDI input are mapped.
+    struct MIDICycleWatch {
+        explicit MIDICycleWatch(TessalineInstrument& instrument);
+        ~MIDICycleWatch();
+        MIDICycleWatch(const MIDICycleWatch&) = delete;
+        MIDICycleWatch& operator=(const MIDICycleWatch&) = delete;
+        // The frame of the next cycle at which an event stamped `stamp` plays.
+        std::uint64_t offset(MIDITimeStamp stamp) const;
+
+        const std::shared_ptr<BRMIDICycleClock> clock = std::make_shared<BRMIDICycleClock>();
+        std::shared_ptr<AUAudioUnit> unit;
+        NSInteger token = 0;
+    };
+    MIDICycleWatch midiCycles_{*instrument};
 };

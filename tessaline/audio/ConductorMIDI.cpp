@@ -4,11 +4,36 @@
 #include "tessaline/audio/Conductor.hpp"
 #include "tessaline/audio/LocalNotificationCenter.hpp"
 
+Conductor::MIDICycleWatch::MIDICycleWatch(TessalineInstrument& instrument) {
+    const auto node = instrument.core->sampler1->avAudioUnit();
+    unit = node ? node->auAudioUnit() : nullptr;
+    if (!unit) return;
+    token = unit->tokenByAddingRenderObserver(
+        [clock = clock](AudioUnitRenderActionFlags flags, const AudioTimeStamp* ts, AUAudioFrameCount, NSInteger) {
+            if ((flags & kAudioUnitRenderAction_PreRender) && ts && (ts->mFlags & kAudioTimeStampHostTimeValid))
+                clock->cycleStarted(ts->mHostTime);
+        });
+}
+
+Conductor::MIDICycleWatch::~MIDICycleWatch() {
+    if (unit) unit->removeRenderObserver(token);
+}
+
+std::uint64_t Conductor::MIDICycleWatch::offset(MIDITimeStamp stamp) const {
+    if (!unit || stamp == 0) return 0;
+    const auto busses = unit->outputBusses();
+    const auto bus = busses ? (*busses)[0] : nullptr;
+    const double rate = bus && bus->format() ? bus->format()->sampleRate() : 0.0;
+    return clock->offsetInNextCycle(stamp, rate);
+}
+
+// MIDI input carries host time stamps; the layers take frames from the start of the next cycle.
 void Conductor::receivedMIDINoteOn(std::uint8_t note, std::uint8_t velocity, std::uint8_t channel, MIDIPortID,
-                                   MIDITimeStamp offset) {
+                                   MIDITimeStamp stamp) {
     if (!passes(channel)) return;
+    const std::uint64_t offset = midiCycles_.offset(stamp);
     if (velocity == 0) {
-        noteOff(note, channel, 0);
+        noteOff(note, channel, offset);
         return;
     }
     const std::uint8_t tapered = applyVelocityTaper(velocity);
@@ -18,8 +43,8 @@ void Conductor::receivedMIDINoteOn(std::uint8_t note, std::uint8_t velocity, std
 }
 
 void Conductor::receivedMIDINoteOff(std::uint8_t note, std::uint8_t, std::uint8_t channel, MIDIPortID,
-                                    MIDITimeStamp offset) {
-    noteOff(note, channel, offset);
+                                    MIDITimeStamp stamp) {
+    noteOff(note, channel, midiCycles_.offset(stamp));
 }
 
 void Conductor::noteOff(std::uint8_t note, std::uint8_t channel, MIDITimeStamp offset) {

@@ -2,6 +2,7 @@
 
 #include <any>
 
+#include "platform/audiotoolbox/HostTime.hpp"
 #include "platform/coremidi/MIDIPacketListBuffer.hpp"
 #include "tessaline/audio/Conductor.hpp"
 #include "tessaline/audio/MIDICCDefinition.hpp"
@@ -197,4 +198,24 @@ TEST_F(ConductorMIDITest, AKeyboardPluggedInAgainPlaysAgain) {
     recordEvents();
     send({{0x90, 61, 100}});
     EXPECT_TRUE(sentEvents().empty());
+}
+
+// Notes keep the spacing of their time stamps, one cycle late, as a JACK MIDI client plays them:
+// a burst stamped 1000 frames apart is sent 1000 frames apart from the start of the next cycle.
+TEST_F(ConductorMIDITest, ABurstOfStampedNotesKeepsItsSpacingOneCycleLate) {
+    HostClock::useManualClock(5'000'000'000);
+    startRendering(512);
+    render(512.0 / 44100);  // the cycle that starts at the clock's time
+    const MIDITimeStamp start = 5'000'000'000;
+    auto at = [&](double frames) { return start + static_cast<MIDITimeStamp>(std::llround(frames / 44100 * 1e9)); };
+    MIDIPacketListBuffer buffer;
+    buffer.add(at(300), {0x90, 60, 100});
+    buffer.add(at(1300), {0x90, 62, 100});
+    buffer.add(at(2300), {0x80, 60, 0});
+    buffer.add(start - 1000, {0x90, 64, 100});  // older than the cycle: at its first frame
+    MIDIServer::shared().inject(keys, buffer.list());
+    MIDIServer::shared().flush();
+    HostClock::restore();
+    EXPECT_EQ(sentEvents(), (Lines{"1 90 60 99 @300", "2 90 60 99 @300", "1 90 62 99 @1300", "2 90 62 99 @1300",
+                                   "1 80 60 0 @2300", "2 80 60 0 @2300", "1 90 64 99 @0", "2 90 64 99 @0"}));
 }

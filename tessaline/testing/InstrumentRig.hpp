@@ -132,10 +132,10 @@ protected:
         conductor = Conductor::create([draws, n = std::size_t(0)](std::size_t) mutable { return draws[n++ % 2]; });
     }
 
-    // Offline rendering of the instrument's output in calls of up to `maxFrames`.
-    void startRendering(AVAudioFrameCount maxFrames = 4096) {
+    // Offline rendering of the instrument's output (or of `heard`) in calls of up to `maxFrames`.
+    void startRendering(AVAudioFrameCount maxFrames = 4096, std::shared_ptr<BRNode> heard = nullptr) {
         engine = BRManager::engine();
-        BRManager::setOutput(conductor->instrument->finalDCBlock);
+        BRManager::setOutput(heard ? std::move(heard) : conductor->instrument->finalDCBlock);
         engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, BRSettings::audioFormat(),
                                           maxFrames);
         buffer = AVAudioPCMBuffer::create(engine->manualRenderingFormat(), maxFrames);

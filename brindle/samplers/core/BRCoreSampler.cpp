@@ -28,6 +28,9 @@ struct CoreSamplerData {
     SustainPedalLogic pedalLogic;
     std::array<float, 128> keyFrequencies;
     SampleDataPool pool;
+    ChunkGrid grid;
+    // The settings of the chunk being rendered, for a render call that starts inside it.
+    SamplerVoice::ChunkSettings chunk;
     // One voice's chunks before they are added to the output.
     alignas(32) std::array<float, 2 * BRCoreSampler::blockSize> scratch;
 
@@ -84,6 +87,7 @@ void BRCoreSampler::init(double rate) {
     data_->vibratoLFO.waveTable.init(256);
     data_->vibratoLFO.waveTable.sinusoid(1.0f);
     data_->vibratoLFO.init(envelopeRate, 5.0f, 256);
+    data_->grid.reset();
     for (auto& v : data_->voice) v.init(rate);
 }
 
@@ -229,42 +233,51 @@ void BRCoreSampler::sustainPedal(bool down) {
 void BRCoreSampler::render(unsigned /*channelCount*/, unsigned sampleCount, float** outBuffers, ChunkSource* source) {
     if (!outBuffers || !outBuffers[0] || !outBuffers[1]) return;
     const FlushSubnormals flush;
-    for (unsigned offset = 0; offset < sampleCount; offset += blockSize)
-        renderBlock(std::min(blockSize, sampleCount - offset), outBuffers[0] + offset, outBuffers[1] + offset, offset,
-                    source);
+    // A block has at most blockSize frames in at most blockSize / chunkSize pieces of chunks.
+    for (unsigned offset = 0; offset < sampleCount;) {
+        const unsigned frames = std::min(blockSize - data_->grid.into(), sampleCount - offset);
+        renderBlock(frames, outBuffers[0] + offset, outBuffers[1] + offset, offset, source);
+        offset += frames;
+    }
 }
 
 // Chunk by chunk as far as every voice is concerned, but each voice renders all chunks of the
 // block in turn: voices do not affect each other, and reading one sample stream at a time keeps
 // its data in cache. The per-chunk values shared by all voices are worked out first.
 void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right, unsigned offset, ChunkSource* source) {
-    static_assert(blockSize == SamplerVoice::maxChunks * SamplerVoice::chunkSize && chunkSize == SamplerVoice::chunkSize);
-    const unsigned chunks = (sampleCount + chunkSize - 1) / chunkSize;
+    static_assert(blockSize == SamplerVoice::maxChunks * SamplerVoice::chunkSize && chunkSize == SamplerVoice::chunkSize &&
+                  chunkSize == ChunkGrid::size);
     SamplerVoice::ChunkSettings settings[blockSize / chunkSize];
+    unsigned chunks = 0;
     auto& lfo = data_->vibratoLFO;
-    for (unsigned c = 0; c < chunks; ++c) {
-        if (source) source->beforeChunk(offset + c * chunkSize);
-        SamplerVoice::ChunkSettings& s = settings[c];
-        const int frames = static_cast<int>(std::min(chunkSize, sampleCount - c * chunkSize));
-        s.frames = frames;
-        s.frameReciprocal = frames == static_cast<int>(chunkSize) ? 1.0f / chunkSize : 1.0f / static_cast<float>(frames);
-        lfo.setFrequency(vibratoFrequency);
-        s.pitchOffset = pitchBend + vibratoDepth * lfo.getSample();
-        s.masterVolume = masterVolume;
-        s.cutoffMultiple = filterEnable ? filterCutoff : -1.0f;
-        s.keyTracking = keyTrackingFraction;
-        s.cutoffEnvelopeStrength = filterStrength;
-        s.cutoffEnvelopeVelocityScaling = filterEnvelopeVelocityScaling;
-        s.resonance = filterResonance;
-        s.pitchADSRSemitones = pitchADSRSemitones;
-        s.voiceVibratoDepth = voiceVibratoDepth;
-        s.voiceVibratoFrequency = voiceVibratoFrequency;
-        s.userCutoff = static_cast<float>(userCutoff);
-        s.glideRate = glideRate;
-        s.glideStep = glideRate > 0.0f ? SamplerVoice::glideStepFor(frames, sampleRate, glideRate) : 0.0f;
-        s.vintage = isVintageFilterADSR;
-        s.juno = isJunoFilter;
-    }
+    data_->grid.split(sampleCount, [&](unsigned at, unsigned frames, bool starts, unsigned length) {
+        SamplerVoice::ChunkSettings& s = data_->chunk;
+        if (starts) {
+            if (source) source->beforeChunk(offset + at);
+            lfo.setFrequency(vibratoFrequency);
+            s.pitchOffset = pitchBend + vibratoDepth * lfo.getSample();
+            s.masterVolume = masterVolume;
+            s.cutoffMultiple = filterEnable ? filterCutoff : -1.0f;
+            s.keyTracking = keyTrackingFraction;
+            s.cutoffEnvelopeStrength = filterStrength;
+            s.cutoffEnvelopeVelocityScaling = filterEnvelopeVelocityScaling;
+            s.resonance = filterResonance;
+            s.pitchADSRSemitones = pitchADSRSemitones;
+            s.voiceVibratoDepth = voiceVibratoDepth;
+            s.voiceVibratoFrequency = voiceVibratoFrequency;
+            s.userCutoff = static_cast<float>(userCutoff);
+            s.glideRate = glideRate;
+            s.vintage = isVintageFilterADSR;
+            s.juno = isJunoFilter;
+        }
+        SamplerVoice::ChunkSettings& piece = settings[chunks++];
+        piece = s;
+        piece.frames = static_cast<int>(frames);
+        piece.length = static_cast<int>(length);
+        piece.frameReciprocal = length == chunkSize ? 1.0f / chunkSize : 1.0f / static_cast<float>(length);
+        piece.glideStep =
+            s.glideRate > 0.0f ? SamplerVoice::glideStepFor(piece.length, sampleRate, s.glideRate) : 0.0f;
+    });
     const bool muted = voicesMuted;
     const bool keepRunOut = isMonophonic && isLegato;
     auto& voices = data_->voice;

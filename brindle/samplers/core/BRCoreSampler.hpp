@@ -1,5 +1,6 @@
 #pragma once
 #include "brindle/samplers/core/BRSampleDescriptor.hpp"
+#include "brindle/samplers/core/ChunkGrid.hpp"
 
 #include <array>
 #include <atomic>
@@ -52,18 +53,11 @@ public:
     void stopAllVoices() { voicesMuted = true; }
     void restartVoices() { voicesMuted = false; }
 
-    // Sets the settings that change within a render, before each chunk (render thread).
-    struct ChunkSource {
-        // `offset`: the chunk's first frame, counted from the start of the render call.
-        virtual void beforeChunk(unsigned offset) = 0;
+    using ChunkSource = BrindleCore::ChunkSource;
 
-    protected:
-        ~ChunkSource() = default;
-    };
-
-    // Adds all voices into outBuffers[0] (left) and outBuffers[1] (right), 16 frames per chunk.
-    // With a source, the settings are read afresh for every chunk; each voice still renders its
-    // chunks in one pass.
+    // Adds all voices into outBuffers[0] (left) and outBuffers[1] (right), in 16-frame chunks
+    // on the engine's own grid (ChunkGrid). With a source, the settings are read afresh for every
+    // chunk; each voice still renders its chunks in one pass.
     void render(unsigned channelCount, unsigned sampleCount, float** outBuffers, ChunkSource* source = nullptr);
 
     void setADSRAttackDurationSeconds(float seconds);

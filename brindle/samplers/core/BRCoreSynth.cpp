@@ -17,6 +17,8 @@ struct CoreSynthData {
     SynthVoiceParameters voiceParameters;
     ADSREnvelopeParameters ampEnvelopeParameters;
     ADSREnvelopeParameters filterEnvelopeParameters;
+    ChunkGrid grid;
+    float pitchMultiplier = 1.0f;  // of the chunk being rendered
 
     SynthVoice* voicePlayingNote(unsigned n) {
         for (auto& v : voice)
@@ -51,6 +53,7 @@ void BRCoreSynth::init(double sampleRate) {
     data_->vibratoLFO.waveTable.init(256);
     data_->vibratoLFO.waveTable.sinusoid(1.0f);
     data_->vibratoLFO.init(envelopeRate, 5.0f, 256);
+    data_->grid.reset();
 
     SynthVoiceParameters& p = data_->voiceParameters;
     p.osc1 = {4, 25.0f, 0.95f, 0.0f, 0.7f};
@@ -124,22 +127,29 @@ void BRCoreSynth::sustainPedal(bool down) {
     data_->pedalLogic.pedalUp();
 }
 
-void BRCoreSynth::render(unsigned /*channelCount*/, unsigned sampleCount, float** outBuffers) {
+void BRCoreSynth::render(unsigned /*channelCount*/, unsigned sampleCount, float** outBuffers, ChunkSource* source) {
     if (!outBuffers || !outBuffers[0] || !outBuffers[1]) return;
-    for (unsigned offset = 0; offset < sampleCount; offset += chunkSize)
-        renderChunk(std::min(chunkSize, sampleCount - offset), outBuffers[0] + offset, outBuffers[1] + offset);
+    data_->grid.split(sampleCount, [&](unsigned at, unsigned frames, bool starts, unsigned length) {
+        if (starts) {
+            if (source) source->beforeChunk(at);
+            const float lfo = data_->vibratoLFO.getSample();
+            data_->pitchMultiplier = std::exp2((pitchBend + lfo * vibratoDepth) / 12.0f);
+        }
+        renderPiece(frames, length, outBuffers[0] + at, outBuffers[1] + at);
+    });
 }
 
-void BRCoreSynth::renderChunk(unsigned sampleCount, float* left, float* right) {
-    const float lfo = data_->vibratoLFO.getSample();
-    const float pitchMultiplier = std::exp2((pitchBend + lfo * vibratoDepth) / 12.0f);
+void BRCoreSynth::renderPiece(unsigned frames, unsigned length, float* left, float* right) {
+    const float pitchMultiplier = data_->pitchMultiplier;
     for (auto& v : data_->voice) {
         if (v.noteNumber < 0) continue;
-        if (v.prepToGetSamples(masterVolume, pitchMultiplier, filterCutoff, filterStrength, filterResonance)) {
+        // A voice started inside a chunk prepares for the rest of it.
+        if (v.framesLeft() == 0 && v.prepToGetSamples(masterVolume, pitchMultiplier, filterCutoff, filterStrength,
+                                                      filterResonance, static_cast<int>(length))) {
             v.stop(++eventCounter_);
             continue;
         }
-        v.getSamples(static_cast<int>(sampleCount), left, right);
+        v.getSamples(static_cast<int>(frames), left, right);
     }
 }
 

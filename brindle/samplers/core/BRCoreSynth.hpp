@@ -1,4 +1,6 @@
 #pragma once
+#include "brindle/samplers/core/ChunkGrid.hpp"
+
 #include <cstdint>
 #include <memory>
 
@@ -23,8 +25,10 @@ public:
     void playNote(unsigned noteNumber, unsigned velocity, float frequency);
     void stopNote(unsigned noteNumber, bool immediate);
     void sustainPedal(bool down);
-    // Adds into outBuffers[0] and outBuffers[1], 16 frames per chunk.
-    void render(unsigned channelCount, unsigned sampleCount, float** outBuffers);
+    // Adds into outBuffers[0] and outBuffers[1], in 16-frame chunks on the engine's own grid
+    // (ChunkGrid); with a source, the settings are read afresh for every chunk.
+    void render(unsigned channelCount, unsigned sampleCount, float** outBuffers,
+                BrindleCore::ChunkSource* source = nullptr);
 
     void setAmpAttackDurationSeconds(float seconds);
     float getAmpAttackDurationSeconds();
@@ -54,7 +58,8 @@ public:
     int voiceNoteNumber(int voice) const;
 
 private:
-    void renderChunk(unsigned sampleCount, float* left, float* right);
+    // `frames` of a chunk that has `length` frames left.
+    void renderPiece(unsigned frames, unsigned length, float* left, float* right);
     void updateAmpEnvelopes();
     void updateFilterEnvelopes();
 

@@ -30,7 +30,8 @@ void SamplerVoice::init(double rate) {
     restartVoiceLFO = false;
     chunkGain = 0.0f;
     ampGain = ampTarget = ampStep = 0.0f;
-    ampStepsLeft = 0;
+    ampStepsLeft = ampDone = 0;
+    chunkLeft_ = 0;
 }
 
 double SamplerVoice::incrementFor(const SampleBuffer* b, float frequency) const {
@@ -41,6 +42,7 @@ double SamplerVoice::incrementFor(const SampleBuffer* b, float frequency) const 
 void SamplerVoice::setupBuffer(SampleBuffer* buffer, float frequency) {
     currentBuffer = buffer;
     reader.position = buffer ? buffer->startPoint : 0.0;
+    reader.anchorStep = std::nan("");  // the next read starts afresh from the start point
     reader.increment = incrementFor(buffer, frequency);
     reader.pitchRatio = 1.0;
     lastSemitones_ = std::nanf("");  // the next chunk computes the ratio afresh
@@ -78,7 +80,8 @@ void SamplerVoice::start(unsigned note, float rate, float frequency, float volum
     noteGain = volume;
     ampEnv.start();
     ampGain = ampTarget = ampStep = 0.0f;
-    ampStepsLeft = 0;
+    ampStepsLeft = ampDone = 0;
+    chunkLeft_ = 0;
     switchPending_ = false;
     setFilterRate(junoFilter);
     // A free voice may have been cut off mid-sound; its filters must not ring into the new note.
@@ -144,22 +147,26 @@ void SamplerVoice::stop() {
     noteNumber = -1;
     ampEnv.reset();
     ampGain = ampTarget = ampStep = 0.0f;
-    ampStepsLeft = 0;
+    ampStepsLeft = ampDone = 0;
+    chunkLeft_ = 0;
     switchPending_ = false;
     filterEnv.reset();
     pitchEnv.reset();
 }
 
 BR_INLINE void SamplerVoice::rampTo(float value, int sampleCount, float reciprocal) {
+    // A ramp cut short (the sample ran out) goes on from the gain it reached.
+    if (ampStepsLeft > 0) ampGain += static_cast<float>(ampDone) * ampStep;
     ampTarget = value;
     if (sampleCount >= 1 && value != ampGain) {
         ampStepsLeft = sampleCount;
+        ampDone = 0;
         ampStep = (value - ampGain) * reciprocal;
     } else {
         // A steady gain needs no ramp.
         ampGain = value;
         ampStep = 0.0f;
-        ampStepsLeft = 0;
+        ampStepsLeft = ampDone = 0;
     }
 }
 
@@ -177,7 +184,7 @@ BR_INLINE void SamplerVoice::setFilters(double cutoff, double resonance, bool ju
 }
 
 bool SamplerVoice::prep(const ChunkSettings& s) {
-    const int sampleCount = s.frames;
+    const int sampleCount = s.length;
     if (ampEnv.isIdle()) {
         // An envelope that ended at once (no release time) still ramps out over one chunk.
         if (ampGain == 0.0f) return true;
@@ -262,7 +269,7 @@ bool SamplerVoice::prepToGetSamples(int sampleCount, float masterVolume, float p
                                     float voiceVibratoFrequency, float isVintageFilterADSR,
                                     float isJunoFilter, float /*isGlideOn*/, float userCutoff) {
     ChunkSettings s;
-    s.frames = sampleCount;
+    s.frames = s.length = sampleCount;
     s.frameReciprocal = sampleCount > 0 ? 1.0f / static_cast<float>(sampleCount) : 0.0f;
     s.masterVolume = masterVolume;
     s.pitchOffset = pitchOffset;
@@ -335,18 +342,20 @@ BR_INLINE int uncheckedRun(double pos, double step, int remaining, const SampleB
     return run >= 1.0 ? static_cast<int>(run) : 0;
 }
 
-// The gain of frame k of a chunk whose ramp has `steps` steps left: the ramp moves one step per
-// frame, then holds.
+// The gain of frame k of a read whose ramp of `steps` steps has passed `done` of them: the ramp
+// moves one step per frame from its start, then holds; a read split anywhere gives the same gains.
 struct GainRamp {
-    float base, start, step, steps;
-    BR_INLINE float at(int k) const { return base * (start + std::min(static_cast<float>(k + 1), steps) * step); }
+    float base, start, step, steps, done;
+    BR_INLINE float at(int k) const {
+        return base * (start + std::min(done + static_cast<float>(k + 1), steps) * step);
+    }
     BR_INLINE f4 at4(int k) const {
-        f4 n = static_cast<float>(k + 1) + f4{0, 1, 2, 3};
+        f4 n = (done + static_cast<float>(k + 1)) + f4{0, 1, 2, 3};
         n = n < steps ? n : steps;
         return base * (start + n * step);
     }
     BR_INLINE f8 at8(int k) const {
-        f8 n = static_cast<float>(k + 1) + f8{0, 1, 2, 3, 4, 5, 6, 7};
+        f8 n = (done + static_cast<float>(k + 1)) + f8{0, 1, 2, 3, 4, 5, 6, 7};
         n = n < steps ? n : steps;
         return base * (start + n * step);
     }
@@ -368,25 +377,30 @@ BR_INLINE void put1(float* p, float v) {
     *p = Accumulate ? *p + v : v;
 }
 
-// Reads `count` frames from pos, all of them inside the data: positions are the run's start plus
-// j steps, a 32-bit index relative to the start's frame, so no frame waits for the one before.
+// Reads `count` frames from frame `n` of a straight read from `anchor` on, all of them inside the
+// data: frame n + j is at anchor + (n + j) steps, whatever runs the read is cut into, so a render
+// split anywhere reads the same positions; as a 32-bit index relative to the run's first frame,
+// so no frame waits for the one before.
 // With Wide (the AVX2 form), a short step reads each group of frames with two or four contiguous
 // loads and a permute instead of sixteen scattered ones; `frameCount` bounds those loads.
 // Accumulate adds into the output instead of writing it.
 template <bool Stereo, bool Wide, bool Accumulate>
-BR_INLINE void interpolateRun(const float* dl, const float* dr, double pos, double step, int count, float* outL,
-                              float* outR, int k0, const GainRamp& gain, std::int64_t frameCount) {
-    const auto base = static_cast<std::int64_t>(pos);
-    const double f0 = pos - static_cast<double>(base);
+BR_INLINE void interpolateRun(const float* dl, const float* dr, double anchor, std::int64_t n, double step,
+                              int count, float* outL, float* outR, int k0, const GainRamp& gain,
+                              std::int64_t frameCount) {
+    const double nd = static_cast<double>(n);
+    const auto base = static_cast<std::int64_t>(anchor + nd * step);
+    // Exact: a position less its whole frame loses no bits.
+    const double b0 = static_cast<double>(base);
     dl += base;
     dr += base;
     int j = 0;
     auto groups = [&](auto reach) __attribute__((always_inline)) {
         constexpr Reach R = decltype(reach)::value;
         for (; j + 8 <= count; j += 8) {
-            const double jd = j;
-            const d4 lo = f0 + (jd + d4{0, 1, 2, 3}) * step;
-            const d4 hi = f0 + (jd + d4{4, 5, 6, 7}) * step;
+            const double jd = nd + j;
+            const d4 lo = (anchor + (jd + d4{0, 1, 2, 3}) * step) - b0;
+            const d4 hi = (anchor + (jd + d4{4, 5, 6, 7}) * step) - b0;
             const i4 il = __builtin_convertvector(lo, i4), ih = __builtin_convertvector(hi, i4);
             const f4 tl = __builtin_convertvector(lo - __builtin_convertvector(il, d4), f4);
             const f4 th = __builtin_convertvector(hi - __builtin_convertvector(ih, d4), f4);
@@ -426,9 +440,9 @@ BR_INLINE void interpolateRun(const float* dl, const float* dr, double pos, doub
     // four frames at a time.
     if constexpr (!Wide) {
         for (; j + 4 <= count; j += 4) {
-            const double jd = j;
-            const d2 lo = f0 + (jd + d2{0, 1}) * step;
-            const d2 hi = f0 + (jd + d2{2, 3}) * step;
+            const double jd = nd + j;
+            const d2 lo = (anchor + (jd + d2{0, 1}) * step) - b0;
+            const d2 hi = (anchor + (jd + d2{2, 3}) * step) - b0;
             const std::int32_t i0 = static_cast<std::int32_t>(lo[0]), i1 = static_cast<std::int32_t>(lo[1]);
             const std::int32_t i2 = static_cast<std::int32_t>(hi[0]), i3 = static_cast<std::int32_t>(hi[1]);
             const f4 t = {static_cast<float>(lo[0] - i0), static_cast<float>(lo[1] - i1),
@@ -458,7 +472,7 @@ BR_INLINE void interpolateRun(const float* dl, const float* dr, double pos, doub
     } else {
         // The last group's loads reach 17 values past its first frame.
         const bool near =
-            count >= 8 && step <= 2.0 && base + static_cast<std::int64_t>(f0 + (count - 8) * step) + 17 <= frameCount;
+            count >= 8 && step <= 2.0 && static_cast<std::int64_t>(anchor + (nd + (count - 8)) * step) + 17 <= frameCount;
         if (near && step <= 1.0)
             groups(std::integral_constant<Reach, Reach::near8>{});
         else if (near)
@@ -467,7 +481,7 @@ BR_INLINE void interpolateRun(const float* dl, const float* dr, double pos, doub
             groups(std::integral_constant<Reach, Reach::scattered>{});
     }
     for (; j < count; ++j) {
-        const double p = f0 + static_cast<double>(j) * step;
+        const double p = (anchor + (nd + j) * step) - b0;
         const auto i = static_cast<std::int32_t>(p);
         const float t = static_cast<float>(p - static_cast<double>(i));
         const float g = gain.at(k0 + j);
@@ -483,26 +497,36 @@ BR_INLINE void fillZero(float* p, int n) {
         for (int k = 0; k < n; ++k) p[k] = 0.0f;
 }
 
-// Reads `frames` frames of `b` from pos on at `step` and `gain` into the outputs (added to them
-// with Accumulate); frames after the sample runs out are zeroed (left alone with Accumulate).
-// Returns the frames the sample gave; `passed` is the frames the gain ramp moved through.
+// Reads `frames` frames of `b` from the reader's position on at `step` and `gain` into the outputs
+// (added to them with Accumulate); frames after the sample runs out are zeroed (left alone with
+// Accumulate). Returns the frames the sample gave; `passed` is the frames the gain ramp moved
+// through. A new step, or a wrap of the loop, starts a new straight read at the position reached.
 template <bool Stereo, bool Wide, bool Accumulate>
-BR_INLINE int readSpan(const SampleBuffer& b, bool wraps, double& position, double step, const GainRamp& gain,
-                       int frames, float* outL, float* outR, bool& ranOut, int& passed) {
+BR_INLINE int readSpan(const SampleBuffer& b, bool wraps, SamplerVoice::Reader& reader, double step,
+                       const GainRamp& gain, int frames, float* outL, float* outR, bool& ranOut, int& passed) {
     const float* dataL = b.samples.get();
     const std::int64_t count = b.sampleCount;
     const float* dataR = Stereo ? dataL + count : dataL;
     const double endPoint = b.endPoint;
     const double loopStart = b.loopStartPoint, loopEnd = b.loopEndPoint;
 
-    double pos = position;
+    if (step != reader.anchorStep) {
+        reader.anchor = reader.position;
+        reader.anchorStep = step;
+        reader.since = 0;
+    }
+    double anchor = reader.anchor;
+    std::int64_t n = reader.since;
+    double pos = reader.position;
     int k = 0;
     passed = frames;
     while (k < frames) {
         const int run = uncheckedRun(pos, step, frames - k, b, wraps);
         if (run > 0) {
-            interpolateRun<Stereo, Wide, Accumulate>(dataL, dataR, pos, step, run, outL + k, outR + k, k, gain, count);
-            pos += static_cast<double>(run) * step;
+            interpolateRun<Stereo, Wide, Accumulate>(dataL, dataR, anchor, n, step, run, outL + k, outR + k, k, gain,
+                                                     count);
+            n += run;
+            pos = anchor + static_cast<double>(n) * step;
             k += run;
             if (k >= frames) break;
         }
@@ -526,12 +550,14 @@ BR_INLINE int readSpan(const SampleBuffer& b, bool wraps, double& position, doub
                 r = (dataR[i] + t * (nr - dataR[i])) * g;
             }
         }
-        pos += step;
+        pos = anchor + static_cast<double>(++n) * step;
         if (wraps && pos > loopEnd) {
             pos = pos - loopEnd + loopStart;
             // A loop shorter than one step wraps as often as it takes.
             const double length = loopEnd - loopStart;
             if (pos > loopEnd && length > 0.0) pos = loopStart + std::fmod(pos - loopStart, length);
+            anchor = pos;
+            n = 0;
         }
         put1<Accumulate>(outL + k, l);
         put1<Accumulate>(outR + k, Stereo ? r : l);
@@ -539,17 +565,19 @@ BR_INLINE int readSpan(const SampleBuffer& b, bool wraps, double& position, doub
     }
     fillZero<Accumulate>(outL + k, frames - k);
     fillZero<Accumulate>(outR + k, frames - k);
-    position = pos;
+    reader.position = pos;
+    reader.anchor = anchor;
+    reader.since = n;
     return k;
 }
 
 // readSpan for the buffer's channel count.
 template <bool Wide, bool Accumulate>
-BR_INLINE int readFrames(const SampleBuffer& b, bool wraps, double& position, double step, const GainRamp& gain,
-                         int frames, float* outL, float* outR, bool& ranOut, int& passed) {
+BR_INLINE int readFrames(const SampleBuffer& b, bool wraps, SamplerVoice::Reader& reader, double step,
+                         const GainRamp& gain, int frames, float* outL, float* outR, bool& ranOut, int& passed) {
     return b.channelCount > 1
-               ? readSpan<true, Wide, Accumulate>(b, wraps, position, step, gain, frames, outL, outR, ranOut, passed)
-               : readSpan<false, Wide, Accumulate>(b, wraps, position, step, gain, frames, outL, outR, ranOut, passed);
+               ? readSpan<true, Wide, Accumulate>(b, wraps, reader, step, gain, frames, outL, outR, ranOut, passed)
+               : readSpan<false, Wide, Accumulate>(b, wraps, reader, step, gain, frames, outL, outR, ranOut, passed);
 }
 
 // A filter history smaller than this is silence; flushing it keeps a decayed filter out of
@@ -564,8 +592,14 @@ BR_INLINE d2 flushTiny(d2 v) {
 BR_INLINE void SamplerVoice::advanceRamp(int passed, int steps) {
     if (steps < 1) return;
     const int used = std::min(passed, steps);
-    ampGain = used == steps ? ampTarget : ampGain + static_cast<float>(used) * ampStep;
-    ampStepsLeft = steps - used;
+    if (used == steps) {
+        ampGain = ampTarget;
+        ampStepsLeft = ampDone = 0;
+    } else {
+        // The ramp's start stays; the next read goes on from `ampDone` steps into it.
+        ampDone += used;
+        ampStepsLeft = steps - used;
+    }
 }
 
 int SamplerVoice::readChunk(int frames, float* left, float* right, bool& ranOut) {
@@ -577,11 +611,11 @@ int SamplerVoice::readChunk(int frames, float* left, float* right, bool& ranOut)
     }
     const SampleBuffer& b = *currentBuffer;
     const int steps = ampStepsLeft;
-    const GainRamp gain{chunkGain, ampGain, ampStep, static_cast<float>(steps)};
+    const GainRamp gain{chunkGain, ampGain, ampStep, static_cast<float>(ampDone + steps), static_cast<float>(ampDone)};
     const bool wraps = b.isLooping && reader.loopEnabled;
     const double step = reader.increment * reader.pitchRatio;
     int passed = 0;
-    const int k = readFrames<false, false>(b, wraps, reader.position, step, gain, frames, left, right, ranOut, passed);
+    const int k = readFrames<false, false>(b, wraps, reader, step, gain, frames, left, right, ranOut, passed);
     advanceRamp(passed, steps);
     return k;
 }
@@ -705,12 +739,11 @@ BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int c
         const bool wraps = b.isLooping && reader.loopEnabled;
         float* l = (run.direct ? left : sl) + run.at;
         float* r = (run.direct ? right : sr) + run.at;
-        double& pos = reader.position;
         int passed = 0;
         const int k =
-            run.direct ? readFrames<Wide, true>(b, wraps, pos, run.step, run.gain, run.frames, l, r, ranOut, passed)
-                       : readFrames<Wide, false>(b, wraps, pos, run.step, run.gain, run.frames, l, r, ranOut, passed);
-        advanceRamp(passed, static_cast<int>(run.gain.steps));
+            run.direct ? readFrames<Wide, true>(b, wraps, reader, run.step, run.gain, run.frames, l, r, ranOut, passed)
+                       : readFrames<Wide, false>(b, wraps, reader, run.step, run.gain, run.frames, l, r, ranOut, passed);
+        advanceRamp(passed, static_cast<int>(run.gain.steps - run.gain.done));
         run.frames = 0;
         return k;
     };
@@ -720,11 +753,15 @@ BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int c
     };
     for (int c = 0; c < count && c < maxChunks; ++c) {
         const ChunkSettings& s = chunks[c];
-        if (switchPending_) flushSteady();  // the preparation may move to the pending buffer
-        if (prep(s)) {
-            finished = true;
-            break;
+        if (chunkLeft_ <= 0) {
+            if (switchPending_) flushSteady();  // the preparation may move to the pending buffer
+            if (prep(s)) {
+                finished = true;
+                break;
+            }
+            chunkLeft_ = s.length;
         }
+        chunkLeft_ -= s.frames;
         ChunkRecord& r = records[done++];
         r = record(s.juno);
         r.at = at;
@@ -747,7 +784,8 @@ BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int c
                 run.at = at;
                 run.direct = direct;
                 run.step = step;
-                run.gain = {chunkGain, ampGain, ampStep, static_cast<float>(ampStepsLeft)};
+                run.gain = {chunkGain, ampGain, ampStep, static_cast<float>(ampDone + ampStepsLeft),
+                            static_cast<float>(ampDone)};
             }
             run.frames += s.frames;
             if (extend || (steady && fits(run.frames, step)))

@@ -12,8 +12,9 @@ namespace BrindleCore {
 
 // One note of the sampler: an interpolated, looping read of one sample with amplitude, filter and
 // pitch envelopes, glide and its own vibrato. A block of chunks renders in up to three passes:
-// the sample is read (single precision, positions computed from each run's start so the loop
-// vectorises; chunks with a steady gain and pitch read as one run), straight into the output
+// the sample is read (single precision, each position computed from where the read at its step
+// began, so the loop vectorises and any split reads the same positions; chunks with a steady gain
+// and pitch read as one run), straight into the output
 // when no filter is on, otherwise into a chunk buffer that the filter runs over with its state
 // held in registers (in double precision) before it is added to the output. The passes have an
 // AVX2/FMA form, chosen once by a CPU check; other CPUs run the baseline form.
@@ -22,10 +23,13 @@ public:
     static constexpr int chunkSize = 16;
     static constexpr int maxChunks = 16;  // per renderChunks call
 
-    // What every voice reads for one chunk, worked out once per chunk for all voices.
+    // What every voice reads for one chunk, worked out once per chunk for all voices. A render
+    // call may hold only a piece of a chunk: the voice prepares at a chunk's first piece (or its
+    // first piece after it started) and goes on with the same values through the others.
     struct ChunkSettings {
-        int frames = chunkSize;
-        float frameReciprocal = 1.0f / chunkSize;  // 1 / frames
+        int frames = chunkSize;  // in this piece
+        int length = chunkSize;  // from this piece's start to the chunk's end
+        float frameReciprocal = 1.0f / chunkSize;  // 1 / length
         float masterVolume = 1.0f;
         float pitchOffset = 0.0f;     // semitones: bend and the global vibrato
         float cutoffMultiple = -1.0f; // negative: no filter
@@ -38,7 +42,7 @@ public:
         float voiceVibratoFrequency = 5.0f;
         float userCutoff = 22050.0f;
         float glideRate = 0.0f;       // seconds per octave
-        float glideStep = 0.0f;       // semitones a glide moves in this chunk
+        float glideStep = 0.0f;       // semitones a glide moves in `length` frames
         bool vintage = false;
         bool juno = false;
     };
@@ -48,6 +52,10 @@ public:
         double position = 0.0;   // frames
         double increment = 1.0;  // frames per output frame at unit pitch
         double pitchRatio = 1.0;
+        // The straight read the position is on: `since` frames of `anchorStep` from `anchor`.
+        double anchor = 0.0;
+        double anchorStep = 0.0;
+        std::int64_t since = 0;
     };
 
     SamplerVoice();
@@ -121,6 +129,7 @@ public:
     float ampTarget = 0.0f;
     float ampStep = 0.0f;
     int ampStepsLeft = 0;
+    int ampDone = 0;  // steps of the ramp from ampGain already rendered
     bool filterActive = false;
     bool lfoStarted = false;
 
@@ -166,6 +175,7 @@ private:
     float lastSemitones_ = 0.0f;
     float vibratoFrequency_ = 5.0f;
     double lowPassCutoff_ = -1.0, lowPassResonance_ = -1.0;  // last set on the low-pass pair
+    int chunkLeft_ = 0;  // frames of the prepared chunk still to render
 };
 
 }  // namespace BrindleCore

@@ -114,7 +114,7 @@ void render(Player<SamplerVoice>& p, const Settings& s, int frames) {
         const int count = (n + 15) / 16;
         for (int c = 0; c < count; ++c) {
             SamplerVoice::ChunkSettings& cs = chunks[c];
-            cs.frames = std::min(16, n - c * 16);
+            cs.frames = cs.length = std::min(16, n - c * 16);
             cs.frameReciprocal = 1.0f / static_cast<float>(cs.frames);
             cs.masterVolume = s.master;
             cs.pitchOffset = s.pitchAt(p.chunk++);

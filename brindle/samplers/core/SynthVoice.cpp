@@ -1,5 +1,6 @@
 #include "brindle/samplers/core/SynthVoice.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace BrindleCore {
@@ -45,6 +46,7 @@ void SynthVoice::start(unsigned event, unsigned n, float f, float volume) {
     pendingNote = -1;
     switchPending_ = false;
     gain_ = 0.0f;
+    framesLeft_ = 0;
     // A voice stopped mid-sound must not ring into the new note.
     for (int i = 0; i < MultiStageFilter::maxStages; ++i) {
         leftFilter.stage[i].section.clear();
@@ -85,16 +87,20 @@ void SynthVoice::stop(unsigned event) {
     pendingNote = -1;
     switchPending_ = false;
     gain_ = chunkGain = 0.0f;
+    framesLeft_ = 0;
     ampEnv.reset();
     filterEnv.reset();
 }
 
 bool SynthVoice::prepToGetSamples(float masterVolume, float pitchMultiplier, float cutoffMultiple,
-                                  float cutoffStrength, float resonance) {
+                                  float cutoffStrength, float resonance, int frames) {
+    if (frames < 1) return false;
+    framesLeft_ = frames;
     if (ampEnv.isIdle()) {
         // An envelope that ended at once still ramps out over one chunk.
         if (gain_ == 0.0f) return true;
         chunkGain = 0.0f;
+        step_ = -gain_ / static_cast<float>(frames);
         return false;
     }
     if (switchPending_) {
@@ -116,6 +122,7 @@ bool SynthVoice::prepToGetSamples(float masterVolume, float pitchMultiplier, flo
     } else {
         chunkGain = noteGain * masterVolume * ampEnv.getValue();
     }
+    step_ = (chunkGain - gain_) / static_cast<float>(frames);
     float e = filterEnv.getValue();
     float cutoff = noteFrequency * (cutoffMultiple + 1.0f + e * cutoffStrength);
     leftFilter.setParameters(cutoff, resonance);
@@ -125,10 +132,11 @@ bool SynthVoice::prepToGetSamples(float masterVolume, float pitchMultiplier, flo
 }
 
 bool SynthVoice::getSamples(int sampleCount, float* left, float* right) {
+    sampleCount = std::min(sampleCount, framesLeft_);
     if (sampleCount < 1) return false;
     const SynthVoiceParameters& p = *pParameters;
     const bool filtered = p.filterStageCount != 0;
-    const float step = (chunkGain - gain_) / static_cast<float>(sampleCount);
+    const float step = step_;
     float g = gain_;
     for (int k = 0; k < sampleCount; ++k) {
         float l = 0.0f, r = 0.0f;
@@ -144,7 +152,9 @@ bool SynthVoice::getSamples(int sampleCount, float* left, float* right) {
             right[k] += r * g;
         }
     }
-    gain_ = chunkGain;
+    framesLeft_ -= sampleCount;
+    // The chunk ends on its gain exactly.
+    gain_ = framesLeft_ == 0 ? chunkGain : g;
     return false;
 }
 

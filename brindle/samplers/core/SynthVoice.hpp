@@ -42,10 +42,12 @@ public:
     void release(unsigned event);
     void stop(unsigned event);
 
-    // True when the voice has finished and should be freed.
+    // Prepares a chunk of `frames` frames; true when the voice has finished and should be freed.
     bool prepToGetSamples(float masterVolume, float pitchMultiplier, float cutoffMultiple,
-                          float cutoffStrength, float resonance);
+                          float cutoffStrength, float resonance, int frames = 16);
+    // Adds the next `sampleCount` frames of the prepared chunk, at most framesLeft().
     bool getSamples(int sampleCount, float* left, float* right);
+    int framesLeft() const { return framesLeft_; }
 
     bool isReleasing() const { return ampEnv.currentSegment() == 5; }
 
@@ -65,7 +67,9 @@ public:
 private:
     void tune(float frequency);
 
-    float gain_ = 0.0f;  // the gain reached at the end of the last chunk
+    float gain_ = 0.0f;  // the gain reached so far
+    float step_ = 0.0f;  // per frame, towards chunkGain
+    int framesLeft_ = 0;  // of the prepared chunk
     bool switchPending_ = false;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // The sampler's render kernel: a BRCoreSampler behind eleven ramped settings and forty parameter
 // addresses (0…38 as the sampler's parameter tree numbers them, 39 the ramp duration), rendered in
-// chunks of at most 16 frames, with MIDI note-on, note-off and All Notes Off from the render
+// the engine's 16-frame chunks, with MIDI note-on, note-off and All Notes Off from the render
 // call, and a plain C interface for the node and the unit.
 //
 // Threads: as BRVoiceKernel describes, and the C entry points may be called from any thread
@@ -37,7 +37,7 @@ enum class BRSamplerParameter : AUParameterAddress {
     keyTracking, filterEnvelopeVelocityScaling, rampDuration,
 };
 
-class BRSamplerDSP : public BRVoiceKernel, private BRCoreSampler::ChunkSource {
+class BRSamplerDSP : public BRVoiceKernel {
 public:
     static constexpr AUParameterAddress parameterCount = 40;
 
@@ -71,10 +71,8 @@ private:
     void takeUpSettings() override;
     void initEngine(double sampleRate) override { sampler.init(sampleRate); }
     void deinitEngine() override { sampler.deinit(); }
-    void renderChunk(unsigned frameCount, float** buffers) override { sampler.render(2, frameCount, buffers); }
     // The whole segment in one pass of each voice; the ramps move chunk by chunk inside it.
     void renderSegment(unsigned frameCount, float** buffers) override { sampler.render(2, frameCount, buffers, this); }
-    void beforeChunk(unsigned offset) override { advanceRamps(offset); }
 
     void publish(std::unique_ptr<MappedSampleSet> set);
     void freeRetiredSets();

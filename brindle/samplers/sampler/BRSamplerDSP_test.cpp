@@ -10,6 +10,7 @@
 #include "brindle/samplers/core/MappedSample.hpp"
 #include "brindle/samplers/sampler/BRWavPackDecoder.hpp"
 #include "brindle/samplers/testing/BRSamplerGraphRig.hpp"
+#include "brindle/samplers/testing/VoiceScenes.hpp"
 #include "brindle/testing/BRSampleTestFiles.hpp"
 #include "platform/foundation/NSPathUtilities.hpp"
 #include "platform/foundation/OSLog.hpp"
@@ -71,16 +72,7 @@ void loadSine(BRSamplerDSP& dsp) {
     doBRSamplerLoadData(&dsp, &d);
 }
 
-AURenderEvent midiEvent(std::int64_t time, std::uint8_t status, std::uint8_t d1, std::uint8_t d2) {
-    AURenderEvent e{};
-    e.MIDI.eventSampleTime = time;
-    e.MIDI.eventType = AURenderEventType::MIDI;
-    e.MIDI.length = 3;
-    e.MIDI.data[0] = status;
-    e.MIDI.data[1] = d1;
-    e.MIDI.data[2] = d2;
-    return e;
-}
+using voice_scenes::midi;
 
 int soundingVoices(const BRSamplerDSP& dsp) {
     int n = 0;
@@ -137,10 +129,12 @@ TEST(BRSamplerDSP, RampDurationSpreadsAChangeOverItsSamples) {
     // Read once per 16-frame chunk: halfway through, about half the gain.
     EXPECT_NEAR(left[441], 0.5f, 0.03f);
     rig.render();
-    EXPECT_NEAR(left[10], 1.0f, 1e-4f);
+    // The last chunk read before the ramp's end (at 880) runs to 896.
+    EXPECT_NEAR(left[13], 1.0f - 2.0f / 882.0f, 1e-4f);
+    EXPECT_NEAR(left[14], 1.0f, 1e-4f);
 }
 
-TEST(BRSamplerDSP, AFortyFrameRenderRunsChunksOfSixteenSixteenAndEight) {
+TEST(BRSamplerDSP, AFortyFrameRenderAfterAnotherEndsTheChunkItBeganThenRunsTwo) {
     KernelRig rig(40);
     loadConstant(rig.dsp, 1.0f);
     doBRSamplerBuildKeyMap(&rig.dsp);
@@ -149,12 +143,13 @@ TEST(BRSamplerDSP, AFortyFrameRenderRunsChunksOfSixteenSixteenAndEight) {
     rig.dsp.setParameter(39, 0.02f, false);  // 882 samples
     rig.dsp.setParameter(0, 0.0f, false);
     const float* left = rig.render();
-    // The volume is read once at the start of each chunk: three flat runs, each lower.
-    const int starts[] = {0, 16, 32, 40};
-    for (int c = 0; c < 3; ++c) {
-        const float level = 1.0f - float(starts[c]) / 882.0f;
-        for (int i = starts[c]; i < starts[c + 1]; ++i) ASSERT_NEAR(left[i], level, 1e-4f) << i;
-    }
+    // The volume is read at the start of each chunk of the engine's 16-frame grid: the render ends
+    // the chunk the last one began (frames 32-47), then the ramp starts with the chunk at 48 and is
+    // read again at 64.
+    const int starts[] = {0, 8, 24, 40};
+    const float levels[] = {1.0f, 1.0f, 1.0f - 16.0f / 882.0f};
+    for (int c = 0; c < 3; ++c)
+        for (int i = starts[c]; i < starts[c + 1]; ++i) ASSERT_NEAR(left[i], levels[c], 1e-4f) << i;
 }
 
 TEST(BRSamplerDSP, NoteSixtyNineSoundsAtTheTunedA) {
@@ -177,25 +172,25 @@ TEST(BRSamplerDSP, MidiNotesVelocityZeroAndAllNotesOff) {
     loadConstant(rig.dsp, 1.0f);
     doBRSamplerBuildKeyMap(&rig.dsp);
     rig.dsp.setParameter(15, 0.01f, false);  // short release
-    AURenderEvent on = midiEvent(0, 0x91, 60, 100);
+    AURenderEvent on = midi(0, 0x91, 60, 100);
     rig.render(&on);
     EXPECT_EQ(soundingVoices(rig.dsp), 1);
-    AURenderEvent off = midiEvent(rig.time, 0x91, 60, 0);  // note-on of velocity 0 ends the note
+    AURenderEvent off = midi(rig.time, 0x91, 60, 0);  // note-on of velocity 0 ends the note
     rig.render(&off);
     for (int i = 0; i < 40; ++i) rig.render();
     EXPECT_EQ(soundingVoices(rig.dsp), 0);
 
     // All Notes Off lets the notes release and leaves the sampler playable.
-    AURenderEvent chord[2] = {midiEvent(rig.time, 0x90, 60, 100), midiEvent(rig.time, 0x90, 64, 100)};
+    AURenderEvent chord[2] = {midi(rig.time, 0x90, 60, 100), midi(rig.time, 0x90, 64, 100)};
     chord[0].head.next = &chord[1];
     rig.render(chord);
     EXPECT_EQ(soundingVoices(rig.dsp), 2);
-    AURenderEvent allOff = midiEvent(rig.time, 0xB0, 123, 0);
+    AURenderEvent allOff = midi(rig.time, 0xB0, 123, 0);
     rig.render(&allOff);
     for (int i = 0; i < 40; ++i) rig.render();
     EXPECT_EQ(soundingVoices(rig.dsp), 0);
     EXPECT_EQ(rig.peak(), 0.0f);
-    AURenderEvent again = midiEvent(rig.time, 0x90, 67, 100);
+    AURenderEvent again = midi(rig.time, 0x90, 67, 100);
     rig.render(&again);
     EXPECT_GT(rig.peak(), 0.5f);
 }
@@ -204,11 +199,11 @@ TEST(BRSamplerDSP, EventStampedPastTheBufferIsAppliedAtItsEnd) {
     KernelRig rig(40);  // 16 + 16 + 8 frames
     loadConstant(rig.dsp, 1.0f);
     doBRSamplerBuildKeyMap(&rig.dsp);
-    AURenderEvent late = midiEvent(1000, 0x90, 60, 127);
+    AURenderEvent late = midi(1000, 0x90, 60, 127);
     rig.render(&late);
     EXPECT_EQ(rig.peak(), 0.0f);  // nothing written in this cycle (ASan guards the buffer end)
     EXPECT_EQ(soundingVoices(rig.dsp), 1);
-    AURenderEvent middle = midiEvent(rig.time + 20, 0x80, 60, 0);
+    AURenderEvent middle = midi(rig.time + 20, 0x80, 60, 0);
     const float* left = rig.render(&middle);
     EXPECT_NEAR(left[19], 1.0f, 1e-3f);
 }

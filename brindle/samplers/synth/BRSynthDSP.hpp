@@ -1,7 +1,7 @@
 #pragma once
 // The synth's render kernel: a BRCoreSynth behind six ramped settings and fifteen parameter
 // addresses (0…13 as the synth's parameter tree numbers them, 14 the ramp duration), rendered in
-// chunks of at most 16 frames. Notes come only through the C interface; MIDI events of the
+// the engine's 16-frame chunks. Notes come only through the C interface; MIDI events of the
 // render call are not played. Threads: as BRVoiceKernel describes.
 #include <cstdint>
 
@@ -31,7 +31,7 @@ private:
     void applyEvent(const BRVoiceEvent& event) override;
     void initEngine(double sampleRate) override { synth.init(sampleRate); }
     void deinitEngine() override { synth.deinit(); }
-    void renderChunk(unsigned frameCount, float** buffers) override { synth.render(2, frameCount, buffers); }
+    void renderSegment(unsigned frameCount, float** buffers) override { synth.render(2, frameCount, buffers, this); }
 };
 
 extern "C" {
