@@ -6,6 +6,7 @@
 
 #include "brindle/internals/BRComponent.hpp"
 #include "brindle/sequencing/BRSequencerEngine.hpp"
+#include "brindle/sequencing/BRTimeline.hpp"
 #include "brindle/testing/BRMIDIRecordingUnit.hpp"
 #include "brindle/testing/BRSplitInvariance.hpp"
 #include "platform/audiotoolbox/AudioBufferList.hpp"
@@ -64,10 +65,50 @@ BRSplitScene sequencerScene(bool looping) {
     };
 }
 
+// A timeline started at a sample time, looping: channel 0 holds, at each frame the callback
+// passes, the position of that frame plus one (0 where it does not run).
+BRSplitScene timelineScene() {
+    return [](AVAudioFrameCount) -> BRSplitRender {
+        struct State {
+            BRTimeline timeline;
+            std::vector<float>* out = nullptr;
+            std::size_t base = 0;  // the first frame of the render in progress
+            double clock = 0;
+            static AudioTimeStamp stamp(double sample) {
+                AudioTimeStamp t;
+                t.mSampleTime = sample;
+                t.mHostTime = 1000000000000ull + static_cast<std::uint64_t>(std::llround(sample / 44100 * 1e9));
+                t.mFlags = kAudioTimeStampSampleHostTimeValid;
+                return t;
+            }
+        };
+        auto state = std::make_shared<State>();
+        AudioStreamBasicDescription format;
+        format.mSampleRate = 44100;
+        auto callback = [](void* ref, const AudioTimeStamp* ts, UInt32 frames, UInt32 offset, AudioBufferList*) {
+            auto& s = *static_cast<State*>(ref);
+            for (UInt32 k = 0; k < frames; ++k) (*s.out)[s.base + offset + k] = static_cast<float>(ts->mSampleTime + k + 1);
+        };
+        EXPECT_EQ(BRTimelineInit(&state->timeline, format, callback, state.get()), 0);
+        BRTimelineSetLoop(&state->timeline, 500, 2900);
+        BRTimelineStartAtTime(&state->timeline, State::stamp(1234));
+        return [state](AVAudioFrameCount frames, BRSplitFrames& out) {
+            out.resize(1);
+            state->base = out[0].size();
+            out[0].resize(out[0].size() + frames, 0.0f);
+            state->out = &out[0];
+            const auto t = State::stamp(state->clock);
+            BRTimelineRender(&state->timeline, &t, frames, nullptr);
+            state->clock += frames;
+        };
+    };
+}
+
 std::vector<BRSplitCase> cases() {
     return {
         {"StepSequencerLooping", sequencerScene(true), 66150},
         {"StepSequencerOnePass", sequencerScene(false), 66150},
+        {"Timeline", timelineScene(), 22050},
     };
 }
 
