@@ -225,7 +225,8 @@ private:
     void gatherSettingsFromConductor();
     void sanitizeLoadedSettings();
     void setPreferredBufferDuration(bool logFailure);
-    void midiLearn(std::uint8_t controller, std::uint8_t channel);
+    // `from`: the conductor a host controller came from (null: any, from the MIDI input).
+    void midiLearn(std::uint8_t controller, std::uint8_t channel, const void* from);
     std::shared_ptr<ParentController> self() {
         return std::static_pointer_cast<ParentController>(UIViewController::shared_from_this());
     }

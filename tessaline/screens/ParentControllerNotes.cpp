@@ -136,15 +136,15 @@ void ParentController::restoreArrowImages() {
 }
 
 void ParentController::presetLoadedNotification(const NSNotification& n) {
-    // Two nones count as equal: a root without a conductor takes the posts without a sender.
-    const void* own = conductor ? static_cast<const void*>(&conductor->uid) : nullptr;
-    if (n.object != own) return;
     const auto preset = valueAt<InstrumentPreset>(n.userInfo, "preset");
     if (!preset) return;
-    // A program change posts on the MIDI thread: everything past the check runs on the main queue.
-    DispatchQueue::main().async([weak = weakSelf(), p = *preset] {
+    // A program change posts on the MIDI thread: `conductor` and everything else is read on the
+    // main queue, where it is assigned.
+    DispatchQueue::main().async([weak = weakSelf(), p = *preset, from = n.object] {
         const auto self = weak.lock();
         if (!self) return;
+        // Two nones count as equal: a root without a conductor takes the posts without a sender.
+        if (from != (self->conductor ? static_cast<const void*>(&self->conductor->uid) : nullptr)) return;
         DispatchQueue::main().asyncAfter(0.5, [self] { self->restoreArrowImages(); });
         self->displayMessage(p.name);
         if (self->conductor) self->conductor->setModwheelDest(p.modWheelDestination);
@@ -157,24 +157,26 @@ void ParentController::presetLoadedNotification(const NSNotification& n) {
 void ParentController::MIDIKnobTouched(const NSNotification&) { displayMessage("MIDI Learn: Move control on device"); }
 
 void ParentController::receivedHostController(const NSNotification& n) {
-    if (!conductor || n.object != static_cast<const void*>(conductor.get())) return;
     const auto controller = valueAt<std::uint8_t>(n.userInfo, "controller");
     const auto channel = valueAt<std::uint8_t>(n.userInfo, "channel");
     if (!controller || !channel) return;
-    midiLearn(*controller, *channel);
+    midiLearn(*controller, *channel, n.object);
 }
 
 void ParentController::receivedMIDIController(std::uint8_t controller, std::uint8_t, std::uint8_t channel, MIDIPortID,
                                               MIDITimeStamp) {
-    midiLearn(controller, channel);
+    midiLearn(controller, channel, nullptr);
 }
 
-void ParentController::midiLearn(std::uint8_t controller, std::uint8_t channel) {
-    const auto c = conductor;
-    if (!c || (channel != c->midiChannelIn.load() && !c->omniMode.load())) return;
-    DispatchQueue::main().async([weak = weakSelf(), controller] {
+// Called on the MIDI thread and the conductor's control thread. `conductor` is assigned on the main
+// thread and only read there: everything that needs it runs on the main queue.
+void ParentController::midiLearn(std::uint8_t controller, std::uint8_t channel, const void* from) {
+    DispatchQueue::main().async([weak = weakSelf(), controller, channel, from] {
         const auto self = weak.lock();
         if (!self) return;
+        const auto c = self->conductor;
+        if (!c || (from && from != static_cast<const void*>(c.get()))) return;
+        if (channel != c->midiChannelIn.load() && !c->omniMode.load()) return;
         const auto learn = self->midiLearnButton.lock();
         if (!learn || !learn->isSelected()) return;
         for (const auto& k : self->midiKnobs) {
