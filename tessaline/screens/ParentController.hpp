@@ -225,8 +225,7 @@ private:
     void gatherSettingsFromConductor();
     void sanitizeLoadedSettings();
     void setPreferredBufferDuration(bool logFailure);
-    // `from`: the conductor a host controller came from (null: any, from the MIDI input).
-    void midiLearn(std::uint8_t controller, std::uint8_t channel, const void* from);
+    void midiLearn(std::uint8_t controller, std::uint8_t channel);
     std::shared_ptr<ParentController> self() {
         return std::static_pointer_cast<ParentController>(UIViewController::shared_from_this());
     }

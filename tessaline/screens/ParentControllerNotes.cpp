@@ -42,7 +42,15 @@ void ParentController::observeNotifications() {
     const auto weak = weakSelf();
     const auto observe = [&](const std::string& name, void (ParentController::*handler)(const NSNotification&),
                              const void* object = nullptr) {
+        // The conductor posts on the MIDI and control threads too; `conductor` and the views are
+        // assigned and read on the main thread, so those posts are handled there.
         observers_.push_back(center.addObserver(name, object, [weak, handler](const NSNotification& n) {
+            if (!DispatchQueue::isMainThread()) {
+                DispatchQueue::main().async([weak, handler, n] {
+                    if (const auto self = weak.lock()) ((*self).*handler)(n);
+                });
+                return;
+            }
             if (const auto self = weak.lock()) ((*self).*handler)(n);
         }));
     };
@@ -136,15 +144,15 @@ void ParentController::restoreArrowImages() {
 }
 
 void ParentController::presetLoadedNotification(const NSNotification& n) {
+    // Two nones count as equal: a root without a conductor takes the posts without a sender.
+    const void* own = conductor ? static_cast<const void*>(&conductor->uid) : nullptr;
+    if (n.object != own) return;
     const auto preset = valueAt<InstrumentPreset>(n.userInfo, "preset");
     if (!preset) return;
-    // A program change posts on the MIDI thread: `conductor` and everything else is read on the
-    // main queue, where it is assigned.
-    DispatchQueue::main().async([weak = weakSelf(), p = *preset, from = n.object] {
+    // A program change posts on the MIDI thread: everything past the check runs on the main queue.
+    DispatchQueue::main().async([weak = weakSelf(), p = *preset] {
         const auto self = weak.lock();
         if (!self) return;
-        // Two nones count as equal: a root without a conductor takes the posts without a sender.
-        if (from != (self->conductor ? static_cast<const void*>(&self->conductor->uid) : nullptr)) return;
         DispatchQueue::main().asyncAfter(0.5, [self] { self->restoreArrowImages(); });
         self->displayMessage(p.name);
         if (self->conductor) self->conductor->setModwheelDest(p.modWheelDestination);
@@ -157,26 +165,27 @@ void ParentController::presetLoadedNotification(const NSNotification& n) {
 void ParentController::MIDIKnobTouched(const NSNotification&) { displayMessage("MIDI Learn: Move control on device"); }
 
 void ParentController::receivedHostController(const NSNotification& n) {
+    if (!conductor || n.object != static_cast<const void*>(conductor.get())) return;
     const auto controller = valueAt<std::uint8_t>(n.userInfo, "controller");
     const auto channel = valueAt<std::uint8_t>(n.userInfo, "channel");
     if (!controller || !channel) return;
-    midiLearn(*controller, *channel, n.object);
+    midiLearn(*controller, *channel);
 }
 
 void ParentController::receivedMIDIController(std::uint8_t controller, std::uint8_t, std::uint8_t channel, MIDIPortID,
                                               MIDITimeStamp) {
-    midiLearn(controller, channel, nullptr);
+    // On the MIDI thread: the learn reads `conductor`, which is the main thread's.
+    DispatchQueue::main().async([weak = weakSelf(), controller, channel] {
+        if (const auto self = weak.lock()) self->midiLearn(controller, channel);
+    });
 }
 
-// Called on the MIDI thread and the conductor's control thread. `conductor` is assigned on the main
-// thread and only read there: everything that needs it runs on the main queue.
-void ParentController::midiLearn(std::uint8_t controller, std::uint8_t channel, const void* from) {
-    DispatchQueue::main().async([weak = weakSelf(), controller, channel, from] {
+void ParentController::midiLearn(std::uint8_t controller, std::uint8_t channel) {
+    const auto c = conductor;
+    if (!c || (channel != c->midiChannelIn.load() && !c->omniMode.load())) return;
+    DispatchQueue::main().async([weak = weakSelf(), controller] {
         const auto self = weak.lock();
         if (!self) return;
-        const auto c = self->conductor;
-        if (!c || (from && from != static_cast<const void*>(c.get()))) return;
-        if (channel != c->midiChannelIn.load() && !c->omniMode.load()) return;
         const auto learn = self->midiLearnButton.lock();
         if (!learn || !learn->isSelected()) return;
         for (const auto& k : self->midiKnobs) {
