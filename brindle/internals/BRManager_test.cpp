@@ -71,50 +71,6 @@ private:
     AVAudioIODevice::Factory saved_;
 };
 
-// A device whose rate a test sets, reported to the session when it is made and when it changes
-// (as a real device does when it opens); the test renders its cycles on its own thread.
-class RateDevice : public AVAudioIODevice {
-public:
-    explicit RateDevice(double rate) { setRate(rate); }
-    std::shared_ptr<AVAudioFormat> outputFormat() const override { return AVAudioFormat::standard(rate_, 2); }
-    std::shared_ptr<AVAudioFormat> inputFormat() const override { return nullptr; }
-    AUAudioFrameCount framesPerCycle() const override { return 512; }
-    void start(RenderCallback callback) override { callback_ = std::move(callback); }
-    void stop() override { callback_ = nullptr; }
-    bool isRunning() const override { return callback_ != nullptr; }
-
-    void setRate(double rate) {
-        rate_ = rate;
-        AVAudioSession::sharedInstance()->setHardwareSampleRate(rate);
-    }
-    // The server came back at another rate: the device stops and tells its engine.
-    void changeRate(double rate) {
-        stop();
-        setRate(rate);
-        configurationChanged();
-    }
-    double rate() const { return rate_; }
-    // Left channel of `frames` frames, rendered in device cycles.
-    std::vector<float> render(int frames) {
-        std::vector<float> left(frames), right(frames);
-        for (int done = 0; done < frames && callback_; done += 512) {
-            auto list = AudioBufferListCreate(2);
-            list->mBuffers[0] = {1, 512 * 4, left.data() + done};
-            list->mBuffers[1] = {1, 512 * 4, right.data() + done};
-            AudioTimeStamp ts;
-            ts.mSampleTime = sampleTime_;
-            ts.mFlags = kAudioTimeStampSampleTimeValid;
-            callback_(512, list.get(), nullptr, ts);
-            sampleTime_ += 512;
-        }
-        return left;
-    }
-
-private:
-    double rate_ = 0;
-    double sampleTime_ = 0;
-    RenderCallback callback_;
-};
 }  // namespace
 
 // The device runs at another rate than the framework's default: the graph, its kernels with it,
@@ -123,7 +79,7 @@ private:
 TEST_F(BRManagerTest, TheGraphRunsAtTheDeviceRateAndFollowsItsChanges) {
     const double savedRate = BRSettings::sampleRate();
     const auto savedFactory = AVAudioIODevice::factory();
-    auto device = std::make_shared<RateDevice>(48000);
+    auto device = std::make_shared<BRRateTestDevice>(48000);
     AVAudioIODevice::factory() = [device] { return device; };
     BRManager::shutdown();  // a fresh engine takes the device above
     auto tone = BROscillator::create(BRTable(), 1000, 0.5);
