@@ -77,11 +77,8 @@ private:
 // runs at the device's rate from the first start, and follows the device when it comes back at
 // another one, so a tone keeps its pitch.
 TEST_F(BRManagerTest, TheGraphRunsAtTheDeviceRateAndFollowsItsChanges) {
-    const double savedRate = BRSettings::sampleRate();
-    const auto savedFactory = AVAudioIODevice::factory();
-    auto device = std::make_shared<BRRateTestDevice>(48000);
-    AVAudioIODevice::factory() = [device] { return device; };
-    BRManager::shutdown();  // a fresh engine takes the device above
+    BRHolderOnRateDevice holder(48000);
+    const auto& device = holder.device;
     auto tone = BROscillator::create(BRTable(), 1000, 0.5);
     BRManager::setOutput(tone);
     EXPECT_EQ(BRManager::deviceSampleRate(), 48000);
@@ -104,10 +101,6 @@ TEST_F(BRManagerTest, TheGraphRunsAtTheDeviceRateAndFollowsItsChanges) {
         EXPECT_EQ(BRManager::deviceSampleRate(), rate);
         EXPECT_NEAR(cents(measure()), 0, 2);
     }
-    BRManager::stop();
-    BRManager::shutdown();
-    AVAudioIODevice::factory() = savedFactory;
-    BRSettings::setSampleRate(savedRate);
 }
 
 TEST_F(BRManagerTest, StartSetsUpTheSessionInOrderAndRegistersObserversOnce) {

@@ -76,6 +76,28 @@ private:
     double sampleTime_ = 0;
     RenderCallback callback_;
 };
+// While it lives, the holder's engine plays through a fresh BRRateTestDevice at `rate`; the
+// factory and the framework's rate come back afterwards.
+struct BRHolderOnRateDevice {
+    explicit BRHolderOnRateDevice(double rate)
+        : device(std::make_shared<BRRateTestDevice>(rate)), savedRate_(BRSettings::sampleRate()),
+          savedFactory_(AVAudioIODevice::factory()) {
+        AVAudioIODevice::factory() = [d = device] { return d; };
+        BRManager::shutdown();  // a fresh engine takes the device above
+    }
+    ~BRHolderOnRateDevice() {
+        BRManager::stop(nullptr);
+        BRManager::shutdown();
+        AVAudioIODevice::factory() = savedFactory_;
+        BRSettings::setSampleRate(savedRate_);
+    }
+    const std::shared_ptr<BRRateTestDevice> device;
+
+private:
+    double savedRate_;
+    AVAudioIODevice::Factory savedFactory_;
+};
+
 // Every test starts from a shut-down holder with a fresh session and default switches.
 class BRGraphTest : public ::testing::Test {
 protected:

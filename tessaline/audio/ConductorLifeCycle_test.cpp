@@ -144,11 +144,8 @@ TEST_F(ConductorLifeCycleTest, InterruptionsStopAndRestartAndTheEndedNoticeNeeds
 // The instrument built at the framework's default rate, on a device at another rate: a note plays
 // at its sample's pitch from the first start, and again once the device comes back at another rate.
 TEST_F(InstrumentTest, NotesKeepTheirPitchAtTheDeviceRateAndAfterItChanges) {
-    const double savedRate = BRSettings::sampleRate();
-    const auto savedFactory = AVAudioIODevice::factory();
-    auto device = std::make_shared<BRRateTestDevice>(48000);
-    AVAudioIODevice::factory() = [device] { return device; };
-    BRManager::shutdown();  // a fresh engine takes the device above
+    BRHolderOnRateDevice holder(48000);
+    const auto& device = holder.device;
     makeConductor();        // layer 1 plays the 441 Hz sine at key 69
     quietEffects();
     set(BaseParameter::layer2Volume, 0);
@@ -169,8 +166,4 @@ TEST_F(InstrumentTest, NotesKeepTheirPitchAtTheDeviceRateAndAfterItChanges) {
         const double hz = signal_measures::frequency(left.data() + 4096, 12288, rate);
         EXPECT_NEAR(1200 * std::log2(hz / InstrumentAssets::kLow), 0, 2) << hz << " Hz";
     }
-    BRManager::stop();
-    BRManager::shutdown();
-    AVAudioIODevice::factory() = savedFactory;
-    BRSettings::setSampleRate(savedRate);
 }
