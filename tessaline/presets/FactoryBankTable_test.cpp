@@ -69,16 +69,16 @@ protected:
         FileConstants::resetSoundsFolderPath();
     }
     static double dBFS(const Stereo& s) { return 20 * std::log10(std::max({peak(s.left), peak(s.right), 1e-9f})); }
-    // The preset's notes held for `seconds`, from a fresh instrument.
-    Stereo play(const InstrumentPreset& preset, const std::vector<std::uint8_t>& notes, std::uint8_t velocity,
-                double seconds) {
+    void start(const InstrumentPreset& preset) {
         makeConductor();
         conductor->applyPresetValues(preset);
         startRendering();
+    }
+    // The notes held for `seconds`, then let go.
+    Stereo hold(const std::vector<std::uint8_t>& notes, std::uint8_t velocity, double seconds) {
         for (const auto note : notes) conductor->receivedMIDINoteOn(note, velocity, 0, 0, 0);
         auto out = render(seconds);
-        engine->stop();
-        conductor.reset();
+        for (const auto note : notes) conductor->receivedMIDINoteOff(note, 0, 0, 0, 0);
         return out;
     }
 };
@@ -87,11 +87,13 @@ TEST_F(FactoryPresetLevels, ASingleNoteIsMezzoForteAndAFullChordDoesNotClip) {
     for (const auto& bank : factoryBankTable()) {
         for (const auto& preset : bank.presets) {
             SCOPED_TRACE(preset.name);
-            const double note = dBFS(play(preset, {60}, 72, 1.2));
+            start(preset);
+            const double note = dBFS(hold({60}, 72, 1.0));
             EXPECT_GE(note, -18);
             EXPECT_LE(note, -10);
-            const double chord = dBFS(play(preset, {36, 48, 55, 60, 64, 67, 72, 76, 79, 84}, 127, 1.2));
-            EXPECT_LT(chord, 0);
+            // The note's tail is far below the chord.
+            EXPECT_LT(dBFS(hold({36, 48, 55, 60, 64, 67, 72, 76, 79, 84}, 127, 1.0)), 0);
+            engine->stop();
         }
     }
 }
@@ -101,7 +103,8 @@ TEST_F(FactoryPresetLevels, ASingleNoteIsMezzoForteAndAFullChordDoesNotClip) {
 // within two semitones of 440 Hz over 0.1 ... 0.9 s, found to a fifth of a cent. It is 431.3 Hz
 // (the piano sample's fundamental; the generator tuned its samples by their autocorrelation).
 TEST_F(FactoryPresetLevels, KeyA4OfTheFirstPresetSoundsAtItsSamplesPitch) {
-    const auto out = play(factoryBankTable().front().presets.front(), {69}, 64, 1.0);
+    start(factoryBankTable().front().presets.front());
+    const auto out = hold({69}, 64, 1.0);
     double hz = 440;
     for (const double step : {20.0, 2.0, 0.2}) {
         double best = hz, most = -1;
