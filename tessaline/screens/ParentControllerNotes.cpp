@@ -174,14 +174,13 @@ void ParentController::receivedHostController(const NSNotification& n) {
 
 void ParentController::receivedMIDIController(std::uint8_t controller, std::uint8_t, std::uint8_t channel, MIDIPortID,
                                               MIDITimeStamp) {
-    // On the MIDI thread: the learn reads `conductor`, which is the main thread's.
-    DispatchQueue::main().async([weak = weakSelf(), controller, channel] {
-        if (const auto self = weak.lock()) self->midiLearn(controller, channel);
-    });
+    midiLearn(controller, channel);
 }
 
 void ParentController::midiLearn(std::uint8_t controller, std::uint8_t channel) {
-    const auto c = conductor;
+    // Controllers from the MIDI input come on the MIDI thread, where `conductor` (the main
+    // thread's) is not read but the one last handed to the panes.
+    const auto c = DispatchQueue::isMainThread() ? conductor : midiConductor.load();
     if (!c || (channel != c->midiChannelIn.load() && !c->omniMode.load())) return;
     DispatchQueue::main().async([weak = weakSelf(), controller] {
         const auto self = weak.lock();
