@@ -26,10 +26,10 @@ stop_xvfb() {
   fi
 }
 
-# start_jack NAME LOG: the server NAME at 44100 Hz and 256 frames; fails when it does not answer
-# within 10 s.
+# start_jack NAME LOG [RATE]: the server NAME at RATE Hz (44100 when not given) and 256 frames;
+# fails when it does not answer within 10 s.
 start_jack() {
-  JACK_NO_AUDIO_RESERVATION=1 jackd -n "$1" -d dummy -r 44100 -p 256 >"$2" 2>&1 &
+  JACK_NO_AUDIO_RESERVATION=1 jackd -n "$1" -d dummy -r "${3:-44100}" -p 256 >"$2" 2>&1 &
   jack_pid=$!
   JACK_DEFAULT_SERVER=$1 timeout 10 jack_wait -w -t 10 >/dev/null 2>&1 || { stop_jack; return 1; }
 }

@@ -134,12 +134,35 @@ AVAudioEngineManualRenderingStatus renderRetrying(const BRManualRender& render, 
 void setSessionFromSettings() {
     BRSettings::setSession(BRSettings::computedSessionCategory(), BRSettings::computedSessionOptions());
 }
+
+// Before the engine (re)starts on its device: when the device runs at another rate than the graph,
+// the framework's rate becomes the device's and every bus at the old rate moves to the new one, so
+// units reallocate and kernels, samples and effects run at what the device plays. A bus at another
+// rate (behind a converting mixer) keeps its own.
+void followDeviceRate() {
+    auto engine = state().engine;
+    if (engine->isInManualRenderingMode()) return;
+    const double rate = BRManager::deviceSampleRate();
+    const double old = BRSettings::sampleRate();
+    if (!(rate > 0) || rate == old) return;
+    BRLog("The device runs at " + swiftDescription(rate) + " Hz; the engine follows it from " + swiftDescription(old) +
+          " Hz");
+    BRSettings::setSampleRate(rate);
+    for (const auto& node : engine->attachedNodes()) {
+        for (NSUInteger bus = 0; bus < node->numberOfOutputs(); ++bus) {
+            const auto format = node->outputFormat(bus);
+            if (!format || format->sampleRate() != old) continue;
+            const auto points = engine->outputConnectionPoints(node, bus);
+            if (points.empty()) continue;
+            engine->connect(node, points, bus, AVAudioFormat::standard(rate, format->channelCount()));
+        }
+    }
+}
 }  // namespace
 
 std::shared_ptr<AVAudioEngine> BRManager::engine() {
     auto engine = state().engine;
     if (BRSettings::audioInputEnabled()) engine->inputNode();
-    deviceSampleRate();
     return engine;
 }
 
@@ -148,8 +171,11 @@ bool BRManager::shouldBeRunning() { return state().shouldBeRunning; }
 void BRManager::setShouldBeRunning(bool value) { state().shouldBeRunning = value; }
 
 double BRManager::deviceSampleRate() {
-    static const double rate = AVAudioSession::sharedInstance()->sampleRate();
-    return rate;
+    auto engine = state().engine;
+    if (engine->isInManualRenderingMode()) return engine->manualRenderingFormat()->sampleRate();
+    // Making the engine's device opens it once, and an opened device reports its rate to the session.
+    engine->outputHardwareFormat();
+    return AVAudioSession::sharedInstance()->sampleRate();
 }
 
 const std::shared_ptr<BRMIDI>& BRManager::midi() {
@@ -228,6 +254,7 @@ void BRManager::start() {
     s.configurationObserver = center.addObserver(AVAudioEngineConfigurationChangeNotification, nullptr,
                                                  [](const NSNotification& n) { restartEngineAfterConfigurationChange(n); });
     BRTry([] {
+        followDeviceRate();
         engine()->start();
         if (BRSettings::notificationsEnabled()) NSNotificationCenter::defaultCenter().post(BREngineStarted);
     });
@@ -299,7 +326,10 @@ void BRManager::restartEngineAfterRouteChange(const NSNotification& notification
             return;
         }
         std::optional<NSError> error;
-        if (!catchingInto(&error, [] { engine()->start(); })) {
+        if (!catchingInto(&error, [] {
+                followDeviceRate();
+                engine()->start();
+            })) {
             BRLog("error restarting engine after route change");
             return;
         }
@@ -319,7 +349,10 @@ void BRManager::restartEngineAfterConfigurationChange(const NSNotification& noti
             return;
         }
         std::optional<NSError> error;
-        if (!catchingInto(&error, [] { engine()->start(); })) {
+        if (!catchingInto(&error, [] {
+                followDeviceRate();
+                engine()->start();
+            })) {
             BRLog("error restarting engine after configuration change");
             return;
         }

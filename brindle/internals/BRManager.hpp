@@ -35,14 +35,15 @@ class BRManager {
 public:
     BRManager() = delete;
 
-    // Every read makes the engine's input node exist when audio input is enabled, and captures
-    // the device sample rate once.
+    // Every read makes the engine's input node exist when audio input is enabled.
     static std::shared_ptr<AVAudioEngine> engine();
     // Nodes attached to the previous engine stay there.
     static void setEngine(std::shared_ptr<AVAudioEngine> engine);
     static bool shouldBeRunning();
     static void setShouldBeRunning(bool value);
-    // The session's rate at first use; never refreshed.
+    // The rate the engine's device runs at, asked afresh on every read (the device is made, and so
+    // reports its rate, first); in manual rendering the manual format's rate. `start` and the
+    // restarts after route and configuration changes move the graph to it.
     static double deviceSampleRate();
     static const std::shared_ptr<BRMIDI>& midi();
     static std::shared_ptr<AVAudioFormat> format();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "brindle/generators/BROscillator.hpp"
 #include "brindle/internals/BRMixer.hpp"
 #include "brindle/operations/BRPeriodicFunction.hpp"
 #include "brindle/testing/BRGraphTesting.hpp"
@@ -15,6 +16,7 @@
 #include "platform/foundation/NSPathUtilities.hpp"
 #include "platform/foundation/OSLog.hpp"
 #include "platform/foundation/URL.hpp"
+#include "platform/testing/SignalMeasures.hpp"
 
 namespace {
 class BRManagerTest : public BRGraphTest {
@@ -68,7 +70,38 @@ protected:
 private:
     AVAudioIODevice::Factory saved_;
 };
+
 }  // namespace
+
+// The device runs at another rate than the framework's default: the graph, its kernels with it,
+// runs at the device's rate from the first start, and follows the device when it comes back at
+// another one, so a tone keeps its pitch.
+TEST_F(BRManagerTest, TheGraphRunsAtTheDeviceRateAndFollowsItsChanges) {
+    BRHolderOnRateDevice holder(48000);
+    const auto& device = holder.device;
+    auto tone = BROscillator::create(BRTable(), 1000, 0.5);
+    BRManager::setOutput(tone);
+    EXPECT_EQ(BRManager::deviceSampleRate(), 48000);
+    BRManager::start();
+    tone->start();
+    auto measure = [&] {
+        const auto left = device->render(16384);
+        return signal_measures::frequency(left.data() + 4096, 12288, device->rate());
+    };
+    auto cents = [](double f) { return 1200 * std::log2(f / 1000); };
+    EXPECT_EQ(BRSettings::sampleRate(), 48000);
+    EXPECT_NEAR(cents(measure()), 0, 2);
+    for (double rate : {96000.0, 44100.0}) {
+        SCOPED_TRACE(rate);
+        device->changeRate(rate);
+        RunLoop::main().runUntilIdle();
+        ASSERT_TRUE(BRManager::engine()->isRunning());
+        tone->start();  // a generator is silent after each allocation until started
+        EXPECT_EQ(BRSettings::sampleRate(), rate);
+        EXPECT_EQ(BRManager::deviceSampleRate(), rate);
+        EXPECT_NEAR(cents(measure()), 0, 2);
+    }
+}
 
 TEST_F(BRManagerTest, StartSetsUpTheSessionInOrderAndRegistersObserversOnce) {
     BRManager::setOutput(source());

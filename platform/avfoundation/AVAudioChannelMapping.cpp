@@ -53,8 +53,19 @@ void AVAudioSilence(AudioBufferList* list, AUAudioFrameCount frames) {
 
 // The mixing loops inside are the hottest code of a graph: an AVX2 form where the processor has it
 // (half the loads and stores), chosen once when the program loads; aligned, as their speed moved by
-// a fifth with where the linker happened to put them.
-__attribute__((aligned(64), target_clones("avx2", "default"))) void AVAudioChannelMap(
+// a fifth with where the linker happened to put them. ThreadSanitizer instruments the chooser, which
+// runs before its runtime is ready, so its builds have only the default form.
+#if defined(__SANITIZE_THREAD__)
+#define BR_MIXING_CLONES
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define BR_MIXING_CLONES
+#endif
+#endif
+#ifndef BR_MIXING_CLONES
+#define BR_MIXING_CLONES , target_clones("avx2", "default")
+#endif
+__attribute__((aligned(64) BR_MIXING_CLONES)) void AVAudioChannelMap(
     const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate, const float* gains) {
     const UInt32 in = src->mNumberBuffers, out = dst->mNumberBuffers;
     auto gain = [&](UInt32 c) { return gains ? gains[c] : 1.0f; };

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -61,7 +62,8 @@ std::optional<RtMidi::Api> systemApi() {
 struct MIDISystemBridge::Impl {
     struct Input {
         MIDIServer* server = nullptr;
-        MIDIEndpointRef source = 0;
+        // Set once the port is open, while its callback may already run.
+        std::atomic<MIDIEndpointRef> source{0};
         std::unique_ptr<RtMidiIn> port;
         MIDIArrivalStamps stamps;  // on RtMidi's thread only
     };
@@ -119,7 +121,8 @@ struct MIDISystemBridge::Impl {
 
     static void received(double sinceLast, std::vector<unsigned char>* message, void* userData) {
         auto* input = static_cast<Input*>(userData);
-        if (!message || message->empty() || input->source == 0) return;
+        const MIDIEndpointRef source = input->source.load(std::memory_order_acquire);
+        if (!message || message->empty() || source == 0) return;
         // A long system-exclusive message goes out as consecutive packets of at most 256 bytes.
         const std::size_t count = message->size();
         MIDIPacketListBuffer buffer(kMIDIPacketListHeaderSize + (count / 256 + 1) * (kMIDIPacketHeaderSize + 259));
@@ -127,7 +130,7 @@ struct MIDISystemBridge::Impl {
         for (std::size_t at = 0; at < count; at += 256) {
             buffer.add(now, message->data() + at, std::min<std::size_t>(256, count - at));
         }
-        input->server->inject(input->source, buffer.list());
+        input->server->inject(source, buffer.list());
     }
 
     void publishInput(const std::string& name) {
@@ -139,7 +142,7 @@ struct MIDISystemBridge::Impl {
             input->port->ignoreTypes(false, false, false);
             input->port->setCallback(&Impl::received, input.get());
             if (!openByName(*input->port, name, "Brindle In")) return;
-            input->source = server.addSource(name);
+            input->source.store(server.addSource(name), std::memory_order_release);
             inputs.emplace(name, std::move(input));
         } catch (const RtMidiError& error) {
             reportError(error.getType(), error.getMessage(), nullptr);
@@ -165,7 +168,7 @@ struct MIDISystemBridge::Impl {
 
     void retireInput(std::unique_ptr<Input>& input) {
         input->port.reset();  // no more callbacks
-        server.removeEndpoint(input->source);
+        server.removeEndpoint(input->source.load());
     }
 
     bool openProbes() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "brindle/testing/BRGraphTesting.hpp"
+#include "platform/testing/SignalMeasures.hpp"
 #include "tessaline/audio/Conductor.hpp"
 #include "tessaline/testing/CountingDevice.hpp"
 #include "tessaline/testing/InstrumentRig.hpp"
@@ -137,4 +139,31 @@ TEST_F(ConductorLifeCycleTest, InterruptionsStopAndRestartAndTheEndedNoticeNeeds
     EXPECT_TRUE(running());
     ASSERT_EQ(posts.named(AudioInterruptionEnded).size(), 1u);
     EXPECT_EQ(posts.named(AudioInterruptionEnded)[0].object, conductor.get());
+}
+
+// The instrument built at the framework's default rate, on a device at another rate: a note plays
+// at its sample's pitch from the first start, and again once the device comes back at another rate.
+TEST_F(InstrumentTest, NotesKeepTheirPitchAtTheDeviceRateAndAfterItChanges) {
+    BRHolderOnRateDevice holder(48000);
+    const auto& device = holder.device;
+    makeConductor();        // layer 1 plays the 441 Hz sine at key 69
+    quietEffects();
+    set(BaseParameter::layer2Volume, 0);
+    BRManager::setOutput(conductor->instrument->finalDCBlock);
+    for (double rate : {48000.0, 96000.0, 44100.0}) {
+        SCOPED_TRACE(rate);
+        if (rate != device->rate()) {
+            device->changeRate(rate);
+            RunLoop::main().runUntilIdle();
+        } else {
+            BRManager::start();
+        }
+        ASSERT_TRUE(BRManager::engine()->isRunning());
+        conductor->receivedMIDINoteOn(69, 100, 0, 0, 0);
+        const auto left = device->render(16384);
+        conductor->receivedMIDINoteOff(69, 0, 0, 0, 0);
+        device->render(8192);
+        const double hz = signal_measures::frequency(left.data() + 4096, 12288, rate);
+        EXPECT_NEAR(1200 * std::log2(hz / InstrumentAssets::kLow), 0, 2) << hz << " Hz";
+    }
 }

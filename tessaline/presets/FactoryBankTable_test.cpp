@@ -7,6 +7,7 @@
 #include "tessaline/audio/SFZCollection.hpp"
 #include "tessaline/presets/FileConstants.hpp"
 #include "tessaline/presets/PresetsManager.hpp"
+#include "tessaline/testing/InstrumentRig.hpp"
 #include "tessaline/testing/PresetsFixture.hpp"
 
 namespace {
@@ -56,5 +57,64 @@ TEST(FactoryBankTable, TheCommittedBanksAreTheTableAndTheirSoundsExist) {
     for (const auto& bank : manager.banksInNumberOrder()) names.push_back(bank.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Keys", "Organs and Pads", "Ensembles"}));
     EXPECT_EQ(manager.allPresets().size(), 10u);
+}
+
+// Every factory preset with the repository's sounds, as a player meets it: a mezzo-forte single
+// note peaks between -18 and -10 dBFS and a full two-hand chord played hard stays below 0 dBFS.
+class FactoryPresetLevels : public InstrumentTest {
+protected:
+    void SetUp() override {
+        InstrumentTest::SetUp();
+        assets.reset();  // the repository's bundle ($TESSALINE_ASSETS as the tests are run)
+        FileConstants::resetSoundsFolderPath();
+    }
+    static double dBFS(const Stereo& s) { return 20 * std::log10(std::max({peak(s.left), peak(s.right), 1e-9f})); }
+    void start(const InstrumentPreset& preset) {
+        makeConductor();
+        conductor->applyPresetValues(preset);
+        startRendering();
+    }
+    // The notes held for `seconds`, then let go.
+    Stereo hold(const std::vector<std::uint8_t>& notes, std::uint8_t velocity, double seconds) {
+        for (const auto note : notes) conductor->receivedMIDINoteOn(note, velocity, 0, 0, 0);
+        auto out = render(seconds);
+        for (const auto note : notes) conductor->receivedMIDINoteOff(note, 0, 0, 0, 0);
+        return out;
+    }
+};
+
+TEST_F(FactoryPresetLevels, ASingleNoteIsMezzoForteAndAFullChordDoesNotClip) {
+    for (const auto& bank : factoryBankTable()) {
+        for (const auto& preset : bank.presets) {
+            SCOPED_TRACE(preset.name);
+            start(preset);
+            const double note = dBFS(hold({60}, 72, 1.0));
+            EXPECT_GE(note, -18);
+            EXPECT_LE(note, -10);
+            // The note's tail is far below the chord.
+            EXPECT_LT(dBFS(hold({36, 48, 55, 60, 64, 67, 72, 76, 79, 84}, 127, 1.0)), 0);
+            engine->stop();
+        }
+    }
+}
+
+// What the real-time pitch test (tessaline/app/pitch-at-rate) expects of key 69 of the first
+// factory preset, which a fresh container plays, measured as it measures: the strongest partial
+// within two semitones of 440 Hz over 0.1 ... 0.9 s, found to a fifth of a cent. It is 431.3 Hz
+// (the piano sample's fundamental; the generator tuned its samples by their autocorrelation).
+TEST_F(FactoryPresetLevels, KeyA4OfTheFirstPresetSoundsAtItsSamplesPitch) {
+    start(factoryBankTable().front().presets.front());
+    const auto out = hold({69}, 64, 1.0);
+    double hz = 440;
+    for (const double step : {20.0, 2.0, 0.2}) {
+        double best = hz, most = -1;
+        for (int k = -10; k <= 10; ++k) {
+            const double f = hz * std::exp2(k * step / 1200);
+            const double m = magnitudeAt(out.left, f, 4410, 4410 + 35280);
+            if (m > most) most = m, best = f;
+        }
+        hz = best;
+    }
+    EXPECT_NEAR(1200 * std::log2(hz / 431.3), 0, 0.5) << hz << " Hz";
 }
 }  // namespace

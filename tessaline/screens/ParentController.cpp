@@ -148,6 +148,7 @@ std::shared_ptr<UIViewController> ParentController::aboutController() {
 }
 
 void ParentController::passConductorToPanes() {
+    midiConductor.store(conductor);
     mainController()->conductor = conductor;
     moreController()->conductor = conductor;
     presetsController()->conductor = conductor;

@@ -22,6 +22,7 @@
 //   posts (object: its conductor) for the same learn step.
 // - The presets manager holds a small forwarder as its delegate, which reaches this controller
 //   weakly, so the process-wide manager does not keep a screen alive.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -112,7 +113,9 @@ public:
     ChildView topChildView = ChildView::mainView;
     std::optional<ChildView> prevTopChildView;
     std::vector<std::shared_ptr<MIDIKnob>> midiKnobs;
-    // `conductor` comes from AudioUnitRootScreen.
+    // `conductor` comes from AudioUnitRootScreen; it is the main thread's. The MIDI thread reads
+    // the one last handed to the panes from here.
+    std::atomic<std::shared_ptr<Conductor>> midiConductor;
     std::shared_ptr<AppSetting> appSettings = std::make_shared<AppSetting>();
     bool isLoaded = false;
     bool isPresetsPanelVisible = false;

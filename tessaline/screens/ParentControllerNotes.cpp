@@ -43,7 +43,15 @@ void ParentController::observeNotifications() {
     const auto weak = weakSelf();
     const auto observe = [&](const std::string& name, void (ParentController::*handler)(const NSNotification&),
                              const void* object = nullptr) {
+        // The conductor posts on the MIDI and control threads too; `conductor` and the views are
+        // assigned and read on the main thread, so those posts are handled there.
         observers_.push_back(center.addObserver(name, object, [weak, handler](const NSNotification& n) {
+            if (!DispatchQueue::isMainThread()) {
+                DispatchQueue::main().async([weak, handler, n] {
+                    if (const auto self = weak.lock()) ((*self).*handler)(n);
+                });
+                return;
+            }
             if (const auto self = weak.lock()) ((*self).*handler)(n);
         }));
     };
@@ -174,7 +182,9 @@ void ParentController::receivedMIDIController(std::uint8_t controller, std::uint
 }
 
 void ParentController::midiLearn(std::uint8_t controller, std::uint8_t channel) {
-    const auto c = conductor;
+    // Controllers from the MIDI input come on the MIDI thread, where `conductor` (the main
+    // thread's) is not read but the one last handed to the panes.
+    const auto c = DispatchQueue::isMainThread() ? conductor : midiConductor.load();
     if (!c || (channel != c->midiChannelIn.load() && !c->omniMode.load())) return;
     DispatchQueue::main().async([weak = weakSelf(), controller] {
         const auto self = weak.lock();

@@ -511,6 +511,35 @@ TEST_F(RootTest, TheLearnSwitchGivesHotSpotsAndTurningItOffStores) {
     EXPECT_TRUE(found);
 }
 
+// MIDI learn hears controllers on the MIDI thread and host controllers on the conductor's control
+// thread while the main thread hands conductors over: `conductor` is read only where it is assigned
+// (the ThreadSanitizer run sees any other read), and a learn still lands on the conductor it names.
+TEST_F(RootTest, ControllersFromOtherThreadsLearnWhileTheConductorIsHandedOver) {
+    makeRoot();
+    const auto knob = root->midiKnobs.front();
+    const auto parameter = knob->parameter()->baseParameter;
+    driver->tap(root->midiLearnButton.lock());
+    driver->pump();
+    std::atomic<bool> done{false};
+    std::thread midi([&] {
+        for (int i = 0; i < 200 && !done.load(); ++i) {
+            root->receivedMIDIController(21, 64, 0, 0, 0);
+            LocalNotificationCenter::shared().center.post(
+                "MIDIController", conductor.get(), {{"channel", std::uint8_t(0)}, {"controller", std::uint8_t(21)}});
+        }
+    });
+    for (int i = 0; i < 200; ++i) root->conductor = i % 2 ? conductor : nullptr;
+    done.store(true);
+    midi.join();
+    root->conductor = conductor;
+    driver->pump();
+    knob->setIsActive(true);
+    LocalNotificationCenter::shared().center.post("MIDIController", conductor.get(),
+                                                  {{"channel", std::uint8_t(0)}, {"controller", std::uint8_t(22)}});
+    driver->pump();
+    EXPECT_EQ(conductor->control(parameter).midiControllers, std::vector<std::uint8_t>{22});
+}
+
 TEST_F(RootTest, ThePadsDriveModAndBendAndThePitchPadSpringsBack) {
     makeRoot();
     const auto mod = root->modWheelPad.lock();
