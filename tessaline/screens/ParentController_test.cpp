@@ -323,7 +323,8 @@ TEST_F(RootTest, MIDIEchoesMoveTheKeyboardAndPadsWithoutCallbacks) {
     driver->pump();
     EXPECT_DOUBLE_EQ(mod->verticalValue(), 1);
     EXPECT_EQ(conductor->modValue(), 5);
-    EXPECT_NEAR(mod->touchPointView->center().y, mod->yVisualAdjust, 1e-9);
+    // At the top of its travel the marker stays whole inside the pad.
+    EXPECT_NEAR(mod->touchPointView->center().y, mod->touchPointView->bounds().height() / 2, 1e-9);
 
     const auto pitch = root->pitchPad.lock();
     const double before = pitch->verticalValue();
