@@ -12,6 +12,7 @@
 #include "platform/testing/UITestDriver.hpp"
 #include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIDevice.hpp"
+#include "platform/uikit/UIImage.hpp"
 #include "platform/uikit/UINavigationController.hpp"
 #include "platform/uikit/UIPopoverPresentationController.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
@@ -662,6 +663,32 @@ TEST_F(RootTest, ADamagedSettingsFileIsKeptAside) {
 }
 
 // Preset buttons and saving.
+
+TEST_F(RootTest, TappingAPresetRowShowsLoadingOnTheArrowsUntilItHasLoaded) {
+    makeRoot();
+    root->switchToChildView(ChildView::presetsView);
+    driver->pump();
+    const auto browser = root->presetsController();
+    const auto left = root->leftButton.lock(), right = root->rightButton.lock();
+    // The pictures the arrows show now.
+    const auto shows = [](const std::shared_ptr<UIButton>& b, const std::string& name) {
+        const auto shown = b->image(UIControlState::normal), wanted = UIImage::named(name, PaneStyle::imageBundle().get());
+        return shown && wanted && shown->cgImage() == wanted->cgImage();
+    };
+    ASSERT_TRUE(shows(left, "left-arrow"));
+    const auto shown = browser->visibleCollection();
+    ASSERT_TRUE(shown && shown->presets.size() > 1);
+    const auto current = conductor->currentPreset();
+    const long row = current && current->uid == shown->presets[0].uid ? 1 : 0;
+    browser->didSelectRowAt(*browser->presetsTableView.lock(), {0, row});
+    driver->pump();
+    EXPECT_EQ(conductor->currentPreset()->uid, shown->presets[std::size_t(row)].uid);
+    EXPECT_TRUE(shows(left, "loading"));
+    EXPECT_TRUE(shows(right, "loading"));
+    driver->advance(0.6);
+    EXPECT_TRUE(shows(left, "left-arrow"));
+    EXPECT_TRUE(shows(right, "right-arrow"));
+}
 
 TEST_F(RootTest, SavingANewNameAppendsToTheShownBankAndTheLabelFollows) {
     makeRoot();

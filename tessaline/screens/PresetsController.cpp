@@ -1,5 +1,7 @@
 #include "tessaline/screens/PresetsController.hpp"
 
+#include "tessaline/screens/ParentController.hpp"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -521,6 +523,12 @@ void PresetsController::didSelectRowAt(UITableView& table, IndexPath path) {
     const auto current = conductor ? conductor->currentPreset() : std::nullopt;
     if (current && current->uid == u) return;
     DispatchQueue::main().async([self = owner(*this), p = *found] {
+        // The root's arrows show that a preset loads; the root puts them back once it has.
+        if (const auto root = std::dynamic_pointer_cast<ParentController>(self->parent())) {
+            const auto loading = UIImage::named("loading", PaneStyle::imageBundle().get());
+            for (const auto& arrow : {root->leftButton.lock(), root->rightButton.lock()})
+                if (arrow) arrow->setImage(loading);
+        }
         if (self->conductor) {
             self->conductor->applyPresetValues(p);
             self->conductor->setCurrentPreset(p);

@@ -10,6 +10,7 @@
 
 #include "platform/testing/UIFitCheck.hpp"
 #include "platform/testing/UITestDriver.hpp"
+#include "platform/uikit/MFMailComposeViewController.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
 #include "tessaline/app/PadLayout.hpp"
@@ -127,6 +128,16 @@ protected:
         settle();
         root->moreController()->soundPickerOneTapped();
         check(prefix + "-SegueToSoundPicker");
+        dismissAll();
+        // The mail sheet as the about pane's "Contact Us" opens it where mail can be sent.
+        root->switchToChildView(ChildView::aboutView);
+        settle();
+        auto mail = std::make_shared<MFMailComposeViewController>();
+        mail->setToRecipients({"someone@example.org"});
+        mail->setSubject("Tessaline");
+        mail->setMessageBody("", false);
+        root->aboutController()->present(mail, false);
+        check(prefix + "-mail");
         dismissAll();
         root->switchToChildView(ChildView::presetsView);
         settle();
