@@ -16,6 +16,8 @@ void BRVerticalPad::awakeFromNib() {
     touchPointView = std::make_shared<TouchPoint>(CGRect{-200, -200, 58, 58});
     touchPointView->setCenter({centerPointX, bounds().height() / 2});
     touchPointView->setOpaque(false);
+    // The marker shows the finger; the pad takes the touches, also those that land on it.
+    touchPointView->setUserInteractionEnabled(false);
     addSubview(touchPointView);
     laidOutFor_ = bounds().size;
 }
@@ -32,8 +34,9 @@ void BRVerticalPad::setVerticalRange(ClosedRange<double> r) {
 
 void BRVerticalPad::placeMarker(CGFloat centreY) {
     if (!touchPointView) return;
+    // Kept whole inside the pad; a pad lower than its marker (not laid out yet) keeps the place as is.
     const CGFloat h = bounds().height(), half = touchPointView->bounds().height() / 2;
-    touchPointView->setCenter({centerPointX, h > 2 * half ? std::clamp(centreY, half, h - half) : h / 2});
+    touchPointView->setCenter({centerPointX, h > 2 * half ? std::clamp(centreY, half, h - half) : centreY});
 }
 
 void BRVerticalPad::placeMarkerAt(double p) {
@@ -46,9 +49,11 @@ void BRVerticalPad::layoutSubviews() {
     // Made before the root sets its frame: centre and marker follow the bounds it is given.
     const CGSize size = bounds().size;
     if (!touchPointView || size == laidOutFor_) return;
+    // A pad too small for a marker (a hidden keyboard bar) leaves it as it is.
+    const CGFloat side = std::clamp<CGFloat>(size.width - 4, 1, 58);
+    if (size.height < side) return;
     laidOutFor_ = size;
     centerPointX = size.width / 2;
-    const CGFloat side = std::clamp<CGFloat>(size.width - 4, 1, 58);
     touchPointView->setBounds({0, 0, side, side});
     touchPointView->width = side;
     touchPointView->setNeedsDisplay();

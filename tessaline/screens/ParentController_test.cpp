@@ -26,6 +26,7 @@
 #include "tessaline/screens/MoreController.hpp"
 #include "tessaline/screens/PaneLayout.hpp"
 #include "tessaline/screens/PresetsController.hpp"
+#include "tessaline/testing/ControlTesting.hpp"
 #include "tessaline/testing/InstrumentRig.hpp"
 #include "tessaline/testing/PresetsFixture.hpp"
 
@@ -324,8 +325,7 @@ TEST_F(RootTest, MIDIEchoesMoveTheKeyboardAndPadsWithoutCallbacks) {
     driver->pump();
     EXPECT_DOUBLE_EQ(mod->verticalValue(), 1);
     EXPECT_EQ(conductor->modValue(), 5);
-    // At the top of its travel the marker stays whole inside the pad.
-    EXPECT_NEAR(mod->touchPointView->center().y, mod->touchPointView->bounds().height() / 2, 1e-9);
+    EXPECT_NEAR(mod->touchPointView->center().y, mod->yVisualAdjust, 1e-9);
 
     const auto pitch = root->pitchPad.lock();
     const double before = pitch->verticalValue();
@@ -790,7 +790,18 @@ TEST_F(RootTest, AProgramCanInstallItsOwnLifeCycle) {
 TEST_F(RootTest, EveryPopOverOfTheRootDrawsAtItsButton) {
     makeRoot();
     showKeyboardBar();
-    const auto empty = measureContent(*driver->screenshot());
+    const auto emptyShot = driver->screenshot();
+    const auto empty = measureContent(*emptyShot);
+    // The share of the presented panel's pixels that differ from the root drawn alone.
+    const auto panelChange = [&](UIViewController& shown) {
+        const auto shot = driver->screenshot();
+        const CGRect r = shown.view()->convertTo(shown.view()->bounds(), nullptr);
+        long changed = 0, all = 0;
+        for (int y = std::max(0, int(r.minY())); y < std::min(shot->height(), int(r.maxY())); ++y)
+            for (int x = std::max(0, int(r.minX())); x < std::min(shot->width(), int(r.maxX())); ++x, ++all)
+                if (!sameColour(pixelAt(*shot, x, y), pixelAt(*emptyShot, x, y), 0.02)) ++changed;
+        return all ? double(changed) / double(all) : 0;
+    };
     const std::pair<const char*, std::weak_ptr<SynthUIButton> ParentController::*> popovers[] = {
         {"SegueToKeySettingsPopOver", &ParentController::configureKeyboardButton},
         {"SegueToSettingsPopOver", &ParentController::settingsButton},
@@ -807,7 +818,7 @@ TEST_F(RootTest, EveryPopOverOfTheRootDrawsAtItsButton) {
         EXPECT_EQ(popover->sourceView(), (root.get()->*button).lock()) << segue;
         // The root already covers most of the window: the panel shows as a change, not as coverage.
         const auto shot = measureContent(*driver->screenshot());
-        EXPECT_GT(shot.distance(empty), 0.005) << segue;
+        EXPECT_GT(panelChange(*shown), 0.5) << segue;
         for (const auto& other : seen) EXPECT_GT(shot.distance(other), 1e-4) << segue;
         seen.push_back(shot);
         if (const char* dir = std::getenv("TESSALINE_SCREENSHOTS"))
@@ -818,7 +829,7 @@ TEST_F(RootTest, EveryPopOverOfTheRootDrawsAtItsButton) {
     root->performSegue("SegueToSave", root);
     driver->pump();
     ASSERT_TRUE(std::dynamic_pointer_cast<PresetSavePopOver>(root->presentedViewController()));
-    EXPECT_GT(measureContent(*driver->screenshot()).distance(empty), 0.005);
+    EXPECT_GT(panelChange(*root->presentedViewController()), 0.5);
     root->dismiss(false);
     driver->pump();
 

@@ -720,6 +720,8 @@ void PresetsController::registerStoryboard() {
         pane->bankButtons = {c.newPresetButton.lock(), c.newBankButton.lock()};
         pane->presetButtons = {reorder, import};
         pane->editButtons = {c.doneEditingButton.lock(), c.cancelEditingButton.lock()};
+        // Laid out now: the tables are filled and scrolled to their rows before the first layout.
+        pane->layoutSubviews();
         c.banksTableView = banks;
         c.presetsTableView = presets;
         c.presetDescriptionField = info;
