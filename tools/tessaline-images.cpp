@@ -72,6 +72,8 @@ void keyboardMockup(bool dark) {
     SynthKeyboard keyboard(CGRect{0, 0, 280, 84});
     keyboard.darkMode = dark;
     keyboard.labelMode = 1;
+    // The octaves the root's keyboard starts at, so the picture reads as the keyboard does.
+    keyboard.setFirstOctave(2);
     keyboard.onKeys = {60, 64, 67};
     keyboard.draw(keyboard.bounds());
 }

@@ -155,6 +155,9 @@ void BRCoarseFineSlider::layoutContents(const CGRect& r) {
     nameLabel->setFrame({r.origin.x + e, r.origin.y, r.width(), r.height() * 0.25});
     nameLabel->setText(name);
     nameLabel->setTextAlignment(NSTextAlignment::left);
+    // The theme's font colour at each layout: the default black does not show on the dark theme.
+    nameLabel->setTextColor(BRStylist::sharedInstance().fontColor());
+    valueLabel->setTextColor(BRStylist::sharedInstance().fontColor());
     valueLabel->setFrame({r.origin.x - e, r.origin.y, r.width(), r.height() * 0.25});
     valueLabel->setTextAlignment(NSTextAlignment::right);
     slider->setFrame({r.origin.x, r.origin.y + nameLabel->frame().height(), r.width(), r.height() * 0.25});

@@ -116,6 +116,9 @@ void BRStepper::layoutContents(const CGRect& r) {
     label->setFrame({r.origin.x + e, r.origin.y, r.width(), r.height() * 0.3});
     label->setText(text);
     label->setTextAlignment(NSTextAlignment::left);
+    // Labels take the theme's font colour at each layout, so a theme change reaches them.
+    label->setTextColor(BRStylist::sharedInstance().fontColor());
+    if (valueLabel) valueLabel->setTextColor(BRStylist::sharedInstance().fontColor());
     if (valueLabel) {
         valueLabel->setFrame({r.origin.x - e, r.origin.y, r.width(), r.height() * 0.3});
         valueLabel->setTextAlignment(NSTextAlignment::right);

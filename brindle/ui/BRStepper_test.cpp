@@ -193,6 +193,23 @@ TEST_F(Steppers, NudgerTimerFollowsTheClockStopsOffScreenAndHoldsNoReference) {
 
 // MARK: coarse-fine slider and tweaker
 
+TEST_F(Steppers, LabelsTakeTheThemesFontColourAtEachLayout) {
+    auto slider = BRCoarseFineSlider::create({0, 0, 400, 200});
+    auto tweaker = BRTweaker::create({0, 0, 400, 200});
+    for (BRTheme theme : {BRTheme::midnight, BRTheme::basic}) {
+        BRStylist::sharedInstance().setTheme(theme);
+        const UIColor expected = BRStylist::sharedInstance().fontColor();
+        for (const std::shared_ptr<BRCoarseFineSlider>& c : {std::shared_ptr<BRCoarseFineSlider>(slider), std::shared_ptr<BRCoarseFineSlider>(tweaker)}) {
+            c->layoutSubviews();
+            c->coarseStepper->layoutSubviews();
+            EXPECT_EQ(c->nameLabel->textColor(), expected);
+            EXPECT_EQ(c->valueLabel->textColor(), expected);
+            EXPECT_EQ(c->coarseStepper->label->textColor(), expected);
+        }
+    }
+}
+
+
 TEST_F(Steppers, CoarseFineChildrenMoveEachOther) {
     auto c = BRCoarseFineSlider::create({0, 0, 400, 200});
     c->callback = record;

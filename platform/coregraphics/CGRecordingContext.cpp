@@ -51,6 +51,7 @@ void CGRecordingContext::backendImage(const CGImage&, const CGRect& rect) { reco
 void CGRecordingContext::backendText(const CGTextRun& run) {
     auto& op = record(CGRecordedOperation::Kind::text);
     op.text = run;
+    op.lines = textLines(run.layout);
     op.text.layout = nullptr;
     op.rect = run.rect;
 }

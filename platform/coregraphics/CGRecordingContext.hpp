@@ -3,6 +3,7 @@
 // tests check geometry exactly: paths in user space and device space, colours, widths, shadow,
 // clip, alpha and blend mode.
 #include "platform/coregraphics/CGContext.hpp"
+#include "platform/coregraphics/TextLayout.hpp"
 
 struct CGRecordedOperation {
     enum class Kind { fill, stroke, clear, gradient, image, text, beginLayer, endLayer };
@@ -15,6 +16,7 @@ struct CGRecordedOperation {
     CGPoint start, end;           // gradient, user space
     CGGradientDrawingOptions options = CGGradientDrawingOptions::none;
     CGTextRun text;               // text (its layout pointer is not kept)
+    std::vector<TextLine> lines;  // text: its lines as laid out, relative to `rect`'s origin
 
     // The path in the user space of the operation.
     CGPath path() const;

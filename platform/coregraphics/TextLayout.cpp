@@ -160,3 +160,19 @@ bool TextLayoutCache::hasFamily(const std::string& family) {
     g_object_unref(font);
     return same;
 }
+
+std::vector<TextLine> textLines(void* layout) {
+    std::vector<TextLine> lines;
+    if (!layout) return lines;
+    PangoLayoutIter* it = pango_layout_get_iter(static_cast<PangoLayout*>(layout));
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        lines.push_back({std::size_t(line->start_index), std::size_t(line->length),
+                         CGRect(logical.x / double(PANGO_SCALE), logical.y / double(PANGO_SCALE),
+                                logical.width / double(PANGO_SCALE), logical.height / double(PANGO_SCALE))});
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    return lines;
+}

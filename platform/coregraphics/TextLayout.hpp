@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/coregraphics/CGContext.hpp"
 
@@ -22,6 +23,15 @@ struct TextFontMetrics {
     CGFloat descender = 0;   // below the baseline, negative
     CGFloat lineHeight = 0;
 };
+
+// One line of a laid-out text: its bytes of the text and its logical box, relative to the
+// layout's top-left corner (the alignment's offset included).
+struct TextLine {
+    std::size_t start = 0, length = 0;
+    CGRect logical;
+};
+// The lines of a layout the cache returned.
+std::vector<TextLine> textLines(void* layout);
 
 struct TextLayoutResult {
     void* layout = nullptr;  // the PangoLayout, valid until the cache evicts it

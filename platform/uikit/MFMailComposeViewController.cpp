@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -93,8 +94,21 @@ void MFMailComposeViewController::finish(MFMailComposeResult result, const std::
     if (auto d = mailComposeDelegate.lock()) d->mailComposeController(*this, result, error);
 }
 
+namespace {
+// The sheet lays its rows out whenever its bounds change: the bar, the two header lines, the body.
+class ComposeSheet : public UIView {
+public:
+    using UIView::UIView;
+    std::function<void()> layout;
+    void layoutSubviews() override {
+        UIView::layoutSubviews();
+        if (layout) layout();
+    }
+};
+}  // namespace
+
 void MFMailComposeViewController::loadView() {
-    auto root = std::make_shared<UIView>(CGRect{0, 0, 540, 620});
+    auto root = std::make_shared<ComposeSheet>(CGRect{0, 0, 540, 620});
     root->setBackgroundColor(UIColor(1, 1, 1, 1));
     std::weak_ptr<MFMailComposeViewController> weak =
         std::static_pointer_cast<MFMailComposeViewController>(shared_from_this());
@@ -116,8 +130,19 @@ void MFMailComposeViewController::loadView() {
     to_->setText("To: " + to);
     subjectLine_ = line(*root, 15);
     subjectLine_->setText("Subject: " + subject_);
-    bodyText_ = line(*root, 15);
-    bodyText_->setText(body_);
+    body_field_ = std::make_shared<UITextField>();
+    body_field_->setText(body_);
+    body_field_->placeholder = "Message";
+    body_field_->font = UIFont::systemFont(15);
+    body_field_->layer()->setBorderWidth(1);
+    body_field_->layer()->setBorderColor(CGColor(0.8, 0.8, 0.82, 1));
+    body_field_->addTarget([weak](UIControl& c, UIEvent*) {
+        if (auto self = weak.lock()) self->body_ = static_cast<UITextField&>(c).text().value_or("");
+    }, UIControlEvents::editingChanged);
+    root->addSubview(body_field_);
+    root->layout = [weak] {
+        if (auto self = weak.lock()) self->viewDidLayoutSubviews();
+    };
     setView(root);
 }
 
@@ -128,5 +153,5 @@ void MFMailComposeViewController::viewDidLayoutSubviews() {
     const CGFloat w = std::max<CGFloat>(0, b.width() - 32);
     to_->setFrame({b.minX() + 16, b.minY() + kBar + 4, w, 28});
     subjectLine_->setFrame({b.minX() + 16, b.minY() + kBar + 36, w, 28});
-    bodyText_->setFrame({b.minX() + 16, b.minY() + kBar + 72, w, std::max<CGFloat>(0, b.height() - kBar - 80)});
+    body_field_->setFrame({b.minX() + 16, b.minY() + kBar + 72, w, 36});
 }

@@ -5,7 +5,8 @@
 // Decided here: `canSendMail()` is true when an executable `xdg-email` is on the PATH; Send runs
 // it off the main thread and tells the delegate on the main queue: sent when it exits with 0,
 // failed otherwise (with an error naming the exit status); Cancel tells cancelled at once. An
-// HTML body is passed as it stands. A recipient that begins with "-" would read as an option and
+// HTML body is passed as it stands. The sheet shows the recipients and the subject and a body
+// field the user writes in. A recipient that begins with "-" would read as an option and
 // is left out.
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "platform/foundation/NSError.hpp"
 #include "platform/uikit/UIButton.hpp"
 #include "platform/uikit/UILabel.hpp"
+#include "platform/uikit/UITextField.hpp"
 #include "platform/uikit/UIViewController.hpp"
 
 enum class MFMailComposeResult : int { cancelled = 0, saved = 1, sent = 2, failed = 3 };
@@ -39,6 +41,7 @@ public:
     void setMessageBody(std::string body, bool isHTML) {
         body_ = std::move(body);
         isHTML_ = isHTML;
+        if (body_field_) body_field_->setText(body_);
     }
     const std::vector<std::string>& toRecipients() const { return recipients_; }
     const std::string& subject() const { return subject_; }
@@ -52,6 +55,8 @@ public:
     void cancel();
     std::shared_ptr<UIButton> sendButton() const { return send_; }
     std::shared_ptr<UIButton> cancelButton() const { return cancel_; }
+    // The body as the user writes it; what it holds is what Send passes.
+    std::shared_ptr<UITextField> bodyField() const { return body_field_; }
 
     void loadView() override;
     void viewDidLayoutSubviews() override;
@@ -63,5 +68,6 @@ private:
     bool isHTML_ = false;
     bool sending_ = false;
     std::shared_ptr<UIButton> send_, cancel_;
-    std::shared_ptr<UILabel> to_, subjectLine_, bodyText_;
+    std::shared_ptr<UILabel> to_, subjectLine_;
+    std::shared_ptr<UITextField> body_field_;
 };

@@ -100,3 +100,25 @@ TEST_F(MailStubTest, SendPassesEachFieldAsItsOwnArgument) {
     mail->cancelButton()->sendActions(UIControlEvents::touchUpInside);
     EXPECT_EQ(outcome->results, (std::vector<MFMailComposeResult>{MFMailComposeResult::cancelled}));
 }
+
+TEST_F(MailStubTest, TheSheetHasABodyFieldWhoseTextIsSent) {
+    writeStub();
+    auto outcome = std::make_shared<Outcome>();
+    auto mail = std::make_shared<MFMailComposeViewController>();
+    mail->mailComposeDelegate = outcome;
+    mail->setToRecipients({"someone@example.org"});
+    mail->setSubject("Hi");
+    mail->setMessageBody("Dear", false);
+    mail->loadViewIfNeeded();
+    mail->view()->setFrame({0, 0, 500, 400});
+    mail->view()->layoutIfNeeded();
+    const auto body = mail->bodyField();
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->text(), "Dear");
+    EXPECT_EQ(body->frame(), (CGRect{16, 116, 468, 36}));
+    body->becomeFirstResponder();
+    body->insertText(" all");
+    mail->send();
+    waitFor(*outcome);
+    EXPECT_EQ(arguments(), "[--subject]\n[Hi]\n[--body]\n[Dear all]\n[someone@example.org]\n");
+}

@@ -5,6 +5,8 @@
 #include "platform/coregraphics/CGRecordingContext.hpp"
 #include "platform/coregraphics/UIGraphics.hpp"
 #include "platform/foundation/OSLog.hpp"
+#include "platform/uikit/UIButton.hpp"
+#include "platform/uikit/UILabel.hpp"
 
 namespace {
 NSStringAttributes with(UIFont font, NSTextAlignment align = NSTextAlignment::left) {
@@ -83,4 +85,52 @@ TEST(NSStringDrawing, DrawsIntoTheCurrentContextThroughTheCache) {
     EXPECT_EQ(texts[0].text.color, CGColor(1, 0, 0, 1));
     EXPECT_EQ(texts[0].text.fontSize, 16);
     EXPECT_EQ(texts[0].rect, CGRect(10, 20, 120, r.height()));
+}
+
+// A one-line label and a button's title stay one line however narrow the box: they are cut (and
+// the fit check reports it) or, where asked, drawn smaller down to the label's floor.
+TEST(NSStringDrawing, OneLineLabelsAndTitlesNeverWrap) {
+    const UIFont font = UIFont::systemFont(12);
+    const CGFloat natural = NSString("SETTINGS").size(with(font)).width;
+    struct Case {
+        const char* what;
+        bool button;
+        CGFloat width;
+        bool adjusts;
+        CGFloat floor;
+        CGFloat size;  // the font size drawn
+    };
+    const Case cases[] = {
+        {"a label wide enough", false, natural + 10, true, 0.75, 12},
+        {"a narrow label is cut, not wrapped", false, natural * 0.5, false, 0, 12},
+        {"a narrow label shrinks to fit", false, natural * 0.9, true, 0.75, std::floor(12 * 0.9 * 4) / 4},
+        {"down to its floor", false, natural * 0.5, true, 0.75, 9},
+        {"a narrow title is cut, not wrapped", true, natural * 0.5, false, 0, 12},
+        {"a narrow title shrinks where its label asks", true, natural * 0.8, true, 0.5, std::floor(12 * 0.8 * 4) / 4},
+    };
+    for (const auto& c : cases) {
+        CGRecordingContext ctx({400, 100});
+        UIGraphicsContextScope scope(ctx);
+        std::shared_ptr<UILabel> label;
+        if (c.button) {
+            auto button = std::make_shared<UIButton>(CGRect{0, 0, c.width, 30});
+            button->setTitle("SETTINGS");
+            label = button->titleLabel();
+            label->setFont(font);
+            label->setAdjustsFontSizeToFitWidth(c.adjusts);
+            label->setMinimumScaleFactor(c.floor);
+            button->draw(button->bounds());
+        } else {
+            label = std::make_shared<UILabel>(CGRect{0, 0, c.width, 30});
+            label->setText("SETTINGS");
+            label->setFont(font);
+            label->setAdjustsFontSizeToFitWidth(c.adjusts);
+            label->setMinimumScaleFactor(c.floor);
+            label->draw(label->bounds());
+        }
+        const auto texts = ctx.operations(CGRecordedOperation::Kind::text);
+        ASSERT_EQ(texts.size(), 1u) << c.what;
+        EXPECT_EQ(texts[0].lines.size(), 1u) << c.what;
+        EXPECT_DOUBLE_EQ(texts[0].text.fontSize, c.size) << c.what;
+    }
 }

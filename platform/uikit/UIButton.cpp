@@ -100,8 +100,15 @@ void UIButton::draw(const CGRect&) {
     NSStringAttributes a{titleLabel_->font(), titleColor(state()), p};
     CGSize textSize;
     if (t && !t->empty()) {
-        CGRect r = NSString(*t).boundingRect({b.width(), 1e6}, NSStringDrawingOptions::usesLineFragmentOrigin, a);
-        textSize = {std::ceil(r.width()), std::ceil(r.height())};
+        // A title is one line: a word broken over two lines reads as two words.
+        a.paragraphStyle = NSParagraphStyle{};
+        textSize = NSString(*t).size(a);
+        const CGFloat room = b.width() - imgSize.width;
+        if (titleLabel_->adjustsFontSizeToFitWidth() && textSize.width > room && textSize.width > 0) {
+            const CGFloat factor = std::max(room / textSize.width, titleLabel_->minimumScaleFactor());
+            a.font = titleLabel_->font().withSize(std::floor(titleLabel_->font().pointSize() * factor * 4) / 4);
+            textSize = NSString(*t).size(a);
+        }
     }
     ctx->saveGState();
     ctx->clip(b);
@@ -111,6 +118,6 @@ void UIButton::draw(const CGRect&) {
     CGFloat x = b.midX() - total / 2;
     if (img) img->draw(CGRect{x, b.midY() - imgSize.height / 2, imgSize.width, imgSize.height});
     if (textSize.width > 0)
-        NSString(*t).draw(CGRect{x + imgSize.width, b.midY() - textSize.height / 2, textSize.width, textSize.height}, a);
+        NSString(*t).draw(CGPoint{x + imgSize.width, b.midY() - textSize.height / 2}, a);
     ctx->restoreGState();
 }

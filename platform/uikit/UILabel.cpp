@@ -68,6 +68,14 @@ CGSize UILabel::intrinsicContentSize() const {
     return sizeThatFits({lines_ == 1 ? 0 : bounds().width(), 0});
 }
 
+UIFont UILabel::fittedFont() const {
+    if (!adjusts_ || lines_ != 1 || text_.empty()) return font_;
+    const CGFloat width = NSString(text_).size(attributes()).width, room = bounds().width();
+    if (width <= room || width <= 0) return font_;
+    const CGFloat factor = std::max(room / width, minimumScale_);
+    return font_.withSize(std::floor(font_.pointSize() * factor * 4) / 4);
+}
+
 CGRect UILabel::textRect() const {
     CGRect b = bounds();
     CGSize fit = sizeThatFits({b.width(), 0});
@@ -81,6 +89,20 @@ void UILabel::draw(const CGRect&) {
     if (!ctx) return;
     ctx->saveGState();
     ctx->clip(bounds());
-    NSString(text_).draw(textRect(), attributes());
+    NSStringAttributes a = attributes();
+    if (lines_ == 1) {
+        // One line, placed by the alignment within the bounds and never wrapped.
+        a.font = fittedFont();
+        const NSString s(text_);
+        const CGSize size = s.size(a);
+        const CGRect b = bounds();
+        CGFloat x = b.minX();
+        if (alignment_ == NSTextAlignment::center) x = b.midX() - size.width / 2;
+        else if (alignment_ == NSTextAlignment::right) x = b.maxX() - size.width;
+        a.paragraphStyle = NSParagraphStyle{};
+        s.draw(CGPoint{x, b.midY() - size.height / 2}, a);
+    } else {
+        NSString(text_).draw(textRect(), a);
+    }
     ctx->restoreGState();
 }

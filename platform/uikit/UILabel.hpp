@@ -1,8 +1,10 @@
 #pragma once
 // A view that draws a text in one font and colour.
 // Decided here: the text is centred vertically in the bounds; with `numberOfLines` 1 it is one
-// line (cut at the bounds), otherwise it wraps to the width and shows at most that many lines
-// (0: as many as fit). Each look setter redraws.
+// line (never wrapped; cut at the bounds), otherwise it wraps to the width and shows at most that
+// many lines (0: as many as fit). With `adjustsFontSizeToFitWidth` a line wider than the bounds is
+// drawn in a smaller font, down to `minimumScaleFactor` of the font's size (0: any size). Each look
+// setter redraws.
 #include <string>
 
 #include "platform/uikit/NSStringDrawing.hpp"
@@ -26,7 +28,17 @@ public:
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool e);
     bool adjustsFontSizeToFitWidth() const { return adjusts_; }
-    void setAdjustsFontSizeToFitWidth(bool a) { adjusts_ = a; }
+    void setAdjustsFontSizeToFitWidth(bool a) {
+        adjusts_ = a;
+        setNeedsDisplay();
+    }
+    CGFloat minimumScaleFactor() const { return minimumScale_; }
+    void setMinimumScaleFactor(CGFloat f) {
+        minimumScale_ = f;
+        setNeedsDisplay();
+    }
+    // The font the text is drawn in: the font, or a smaller one that fits the width.
+    UIFont fittedFont() const;
 
     CGSize intrinsicContentSize() const override;
     CGSize sizeThatFits(CGSize size) const override;
@@ -42,4 +54,5 @@ private:
     int lines_ = 1;
     bool enabled_ = true;
     bool adjusts_ = false;
+    CGFloat minimumScale_ = 0;
 };

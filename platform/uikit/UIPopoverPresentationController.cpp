@@ -43,15 +43,14 @@ UIPopoverPresentationController::Placement UIPopoverPresentationController::plac
             chosen = d;
             break;
         }
+    bool covers = false;
     if (chosen == D::unknown) {
+        // A panel cut to the room would cut its content: it keeps its size, placed on the side
+        // with the most room and moved inside the margins over its source, without an arrow.
         CGFloat best = -1e18;
         for (D d : order)
             if ((bits & unsigned(d)) && room(d) > best) best = room(d), chosen = d;
-        CGFloat r = std::max(room(chosen), 0.0);
-        if (chosen == D::up || chosen == D::down)
-            size.height = std::min(size.height, r);
-        else
-            size.width = std::min(size.width, r);
+        covers = true;
     }
     auto clampInto = [](CGFloat v, CGFloat lo, CGFloat hi) { return std::max(lo, std::min(v, hi)); };
     CGRect p;
@@ -76,6 +75,6 @@ UIPopoverPresentationController::Placement UIPopoverPresentationController::plac
     p.origin.x = clampInto(p.origin.x, area.minX(), area.maxX() - p.size.width);
     p.origin.y = clampInto(p.origin.y, area.minY(), area.maxY() - p.size.height);
     out.panel = p;
-    out.arrow = chosen;
+    out.arrow = covers ? D::unknown : chosen;
     return out;
 }

@@ -5,8 +5,10 @@
 // - The panel keeps 10 points from the window's edges; the arrow is 13 points long.
 // - Directions are tried in the order up (panel below the source), down (above), left (to the
 //   right), right (to the left), among the permitted ones; the first where the whole panel fits
-//   wins. When none fits, the permitted direction with the most room wins and the panel shrinks
-//   to that room.
+//   wins. When none fits, the panel keeps its size (its content is laid out for it): it stands on
+//   the side of the permitted direction with the most room, moved inside the margins over its
+//   source, with no arrow (`arrowDirection` unknown). Only a panel larger than the window less its
+//   margins is cut to that.
 // - Along the other axis the panel is centred on the source rectangle, then moved inside the
 //   margins.
 // - With no permitted direction (or no source view) the panel is centred in the window and has

@@ -117,6 +117,9 @@ void UIPresentation::present(const std::shared_ptr<UIViewController>& presenter,
         size = {std::min(size.width, wb.width()), std::min(size.height, wb.height())};
         backdrop->setBackgroundColor(UIColor::white(0, 0.4));
         view->setFrame({wb.midX() - size.width / 2, wb.midY() - size.height / 2, size.width, size.height});
+        // Stays centred when the window takes a new size.
+        view->setAutoresizingMask(UIViewAutoresizing::flexibleLeftMargin | UIViewAutoresizing::flexibleRightMargin |
+                                  UIViewAutoresizing::flexibleTopMargin | UIViewAutoresizing::flexibleBottomMargin);
         backdrop->addSubview(view);
     } else if (style == S::custom || style == S::overFullScreen || style == S::overCurrentContext) {
         // A custom controller (an alert) lays its own view out over the window.

@@ -207,7 +207,8 @@ TEST(UIPopoverPresentationController, Placement) {
         {"above a bottom button", {500, 700, 40, 30}, {300, 200}, D::any, D::down, {370, 487, 300, 200}},
         {"kept inside the margin", {0, 20, 40, 30}, {300, 200}, D::any, D::up, {10, 63, 300, 200}},
         {"to the right when only left arrows", {20, 300, 40, 40}, {300, 200}, D::left, D::left, {73, 220, 300, 200}},
-        {"shrunk when nothing fits", {500, 300, 40, 40}, {300, 700}, D::up, D::up, {370, 353, 300, 405}},
+        {"kept whole over its source when nothing fits", {500, 300, 40, 40}, {300, 700}, D::up, D::unknown,
+         {370, 58, 300, 700}},
         {"centred without arrows", {500, 20, 40, 30}, {300, 200}, D(0), D::unknown, {362, 284, 300, 200}},
     };
     for (auto& c : cases) {

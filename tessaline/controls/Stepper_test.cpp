@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/coregraphics/CGRecordingContext.hpp"
 #include "platform/testing/UITestDriver.hpp"
 #include "tessaline/controls/BRVerticalPad.hpp"
 #include "tessaline/testing/ControlTesting.hpp"
@@ -144,4 +145,41 @@ TEST(BRVerticalPad, TracksTheFingerAndSpringsBack) {
     pad->setVerticalValue(5);
     EXPECT_EQ(pad->verticalValue(), 1);
     EXPECT_EQ(pad->y, 1);
+}
+
+// The root makes its pads before it sets their frames: the marker follows the frames it gets,
+// stays whole inside the pad at the place of its value, and the pad draws its track.
+TEST(BRVerticalPad, MarkerFollowsTheFrameItGetsAndStaysInsideAtItsValue) {
+    UITestDriver driver{{200, 400}};
+    auto pad = makeFromArchive<BRVerticalPad>();
+    driver.show(pad);
+    ASSERT_TRUE(pad->touchPointView);
+    pad->resetToPosition(0.5, 0);  // the mod wheel's rest at the bottom, before any frame
+    driver.advance(0.1);
+    pad->setFrame({4, 10, 56, 300});
+    driver.pump();
+    const auto marker = pad->touchPointView;
+    const CGFloat side = 52;  // the pad's width less 4, 58 at most
+    EXPECT_EQ(marker->bounds().size, (CGSize{side, side}));
+    EXPECT_EQ(marker->center(), (CGPoint{28, 300 - side / 2}));
+    struct Case {
+        double position;
+        CGFloat centreY;
+    };
+    for (const Case c : {Case{0.5, 156}, Case{1, side / 2}, Case{0, 300 - side / 2}, Case{0.25, 231}}) {
+        pad->moveTouchPoint(c.position, false);
+        EXPECT_EQ(marker->center(), (CGPoint{28, c.centreY})) << c.position;
+        EXPECT_TRUE(pad->bounds().contains(marker->frame())) << c.position;
+    }
+    // A new size keeps the marker at its value.
+    pad->setFrame({4, 10, 40, 200});
+    driver.pump();
+    EXPECT_EQ(marker->center(), (CGPoint{20, 200 - 200 * 0.25 + 6}));
+    EXPECT_EQ(marker->bounds().size, (CGSize{36, 36}));
+
+    CGRecordingContext context({200, 400});
+    pad->drawHierarchy(context);
+    const auto fills = context.operations(CGRecordedOperation::Kind::fill);
+    ASSERT_FALSE(fills.empty());
+    EXPECT_EQ(fills.front().bounds(), (CGRect{1, 1, 38, 198}));
 }

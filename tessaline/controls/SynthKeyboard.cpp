@@ -293,13 +293,17 @@ void SynthKeyboard::addLabels(int i, int n, const CGRect& rect) {
     static const std::optional<UIFont> font = UIFont::named("AvenirNextCondensed-Regular", 14);
     if (!context || !font) return;
     const NSString text = naturalNotes[std::size_t(std::clamp(i, 0, 6))] + std::to_string(firstOctave_ + n);
-    NSParagraphStyle style;
-    style.alignment = NSTextAlignment::center;
-    const NSStringAttributes attributes{font, color, style};
-    const CGFloat textHeight =
-        text.boundingRect({rect.width(), 1e7}, NSStringDrawingOptions::usesLineFragmentOrigin, attributes).height();
+    // One line, in a smaller font where the key is narrow; a key too narrow for 9 points shows none.
+    NSStringAttributes attributes{font, color, std::nullopt};
+    const CGFloat room = rect.width() - 2, natural = text.size(attributes).width;
+    if (natural > room) {
+        const CGFloat size = std::floor(font->pointSize() * room / natural * 4) / 4;
+        if (size < kSmallestLabelPoints) return;
+        attributes.font = font->withSize(size);
+    }
+    const CGSize size = text.size(attributes);
     context->saveGState();
     context->clip(rect);
-    text.draw(CGRect{rect.minX(), rect.minY() + rect.height() - textHeight - 6, rect.width(), textHeight}, attributes);
+    text.draw(CGPoint{rect.midX() - size.width / 2, rect.maxY() - size.height - 6}, attributes);
     context->restoreGState();
 }

@@ -68,6 +68,7 @@ public:
     bool holdMode = false;
     std::set<std::uint8_t> touchedNotes;
     static constexpr int baseMIDINote = 24;
+    static constexpr CGFloat kSmallestLabelPoints = 9;
     bool polyphonicMode() const { return polyphonicMode_; }
     void setPolyphonicMode(bool p);
     static const std::vector<std::string> naturalNotes;

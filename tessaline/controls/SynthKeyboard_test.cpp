@@ -316,14 +316,33 @@ TEST(SynthKeyboard, LabelsFollowTheLabelModeAndFirstOctave) {
     k.setFirstOctave(-1);
     EXPECT_EQ(labels(*recordDrawing(k))[0], "C-1");
 
-    // Each label sits 6 points above its key's bottom edge, clipped to the key.
+    // Each label sits 6 points above its key's bottom edge, on one line centred on the key (1 … 68),
+    // clipped to the key.
     k.setFirstOctave(3);
     auto rec = recordDrawing(k);
     auto text = rec->operations(CGRecordedOperation::Kind::text)[0];
     EXPECT_DOUBLE_EQ(text.text.rect.maxY(), 83 - 6);
-    EXPECT_EQ(text.text.rect.minX(), 1);
-    EXPECT_EQ(text.text.rect.width(), 67);
+    EXPECT_NEAR(text.text.rect.midX(), 1 + 67 / 2.0, 1e-9);
+    EXPECT_EQ(text.lines.size(), 1u);
     ASSERT_TRUE(text.state.clipBox);
+
+    // Narrow keys draw their labels smaller, on one line, or none below 9 points.
+    struct Narrow {
+        CGFloat width;
+        int octaves;
+        bool labelled;
+    };
+    for (const Narrow n : {Narrow{1024, 8, true}, Narrow{300, 8, false}}) {
+        SynthKeyboard narrow(CGRect{0, 0, n.width, 84});
+        narrow.octaveCount = n.octaves;
+        narrow.labelMode = 1;
+        const auto texts = recordDrawing(narrow)->operations(CGRecordedOperation::Kind::text);
+        EXPECT_EQ(!texts.empty(), n.labelled) << n.width;
+        for (const auto& t : texts) {
+            EXPECT_EQ(t.lines.size(), 1u) << t.text.text;
+            EXPECT_GE(t.text.fontSize, SynthKeyboard::kSmallestLabelPoints) << t.text.text;
+        }
+    }
 }
 
 TEST(SynthKeyboard, ScreenshotsShowPressedKeysInBothSchemes) {

@@ -1,6 +1,8 @@
 #include "tessaline/screens/AboutController.hpp"
 
 #include "platform/uikit/UIAlertController.hpp"
+#include "platform/uikit/UIImageView.hpp"
+#include "platform/uikit/UIScrollView.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
 #include "tessaline/controls/SmallViews.hpp"
 #include "tessaline/screens/PopUpStyle.hpp"
@@ -41,6 +43,50 @@ void AboutController::mailComposeController(MFMailComposeViewController& control
     controller.dismiss(true);
 }
 
+namespace {
+// The about pane's column, laid out for the height it is given: title, description, version and
+// the buttons at their sizes, the video's picture taking what is left (hidden when too little is);
+// a pane lower than that scrolls.
+class AboutColumn : public UIScrollView {
+public:
+    AboutColumn(bool phone) : UIScrollView(CGRect{}), phone_(phone) {}
+    std::shared_ptr<UIView> title, text, version, thumbnail, video;
+    std::vector<std::shared_ptr<UIView>> buttons;
+    void layoutSubviews() override {
+        UIScrollView::layoutSubviews();
+        const CGRect b = bounds();
+        const CGFloat big = phone_ ? 24 : 32, line = phone_ ? 14 : 17, bw = phone_ ? 150 : 200, bh = phone_ ? 34 : 44;
+        const CGFloat w = std::min<CGFloat>(b.width(), phone_ ? 736 : 964), x0 = (b.width() - w) / 2, gap = phone_ ? 6 : 12;
+        const CGFloat textH = std::ceil(line * 1.25) * 3 + 4;
+        const CGFloat fixed = gap + (big + 10) + gap + textH + std::ceil(line * 1.25) + 4 + gap + bh + gap + bh * 0.8 + gap;
+        const CGFloat picture = std::min(bw * 9 / 16, std::max<CGFloat>(0, b.height() - fixed - gap));
+        CGFloat y = gap;
+        title->setFrame({x0, y, w, big + 10});
+        y += big + 10 + gap;
+        text->setFrame({x0 + w * 0.05, y, w * 0.9, textH});
+        y += textH;
+        version->setFrame({x0, y, w, std::ceil(line * 1.25) + 4});
+        y += std::ceil(line * 1.25) + 4 + gap;
+        const CGFloat between = std::min<CGFloat>(20, (w - 3 * bw) / 4);
+        const CGFloat bw3 = std::min(bw, (w - 4 * between) / 3);
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            buttons[i]->setFrame({x0 + w / 2 + (CGFloat(i) - 1.5) * bw3 + (CGFloat(i) - 1) * between, y, bw3, bh});
+        y += bh + gap;
+        thumbnail->setHidden(picture < 40);
+        if (picture >= 40) {
+            thumbnail->setFrame({x0 + w / 2 - picture * 8 / 9, y, picture * 16 / 9, picture});
+            y += picture + gap;
+        }
+        video->setFrame({x0 + w / 2 - bw / 2, y, bw, bh * 0.8});
+        y += bh * 0.8 + gap;
+        setContentSize({b.width(), y});
+    }
+
+private:
+    bool phone_;
+};
+}  // namespace
+
 UIStoryboardScene AboutController::scene(bool phone) {
     UIStoryboardScene s;
     s.identifier = phone ? "iPhoneAboutController" : "AboutController";
@@ -49,35 +95,37 @@ UIStoryboardScene AboutController::scene(bool phone) {
         auto& c = static_cast<AboutController&>(vc);
         auto self = std::static_pointer_cast<AboutController>(c.shared_from_this());
         UIView& root = *c.view();
-        const CGSize design = phone ? CGSize{736, 300} : CGSize{964, 500};
         root.setBackgroundColor(PopUpStyle::background());
-        auto column = std::make_shared<UIView>(CGRect{0, 0, design.width, design.height});
-        column->setAutoresizingMask(UIViewAutoresizing::flexibleLeftMargin | UIViewAutoresizing::flexibleRightMargin |
-                                    UIViewAutoresizing::flexibleTopMargin | UIViewAutoresizing::flexibleBottomMargin);
+        auto column = std::make_shared<AboutColumn>(phone);
+        column->setFrame(root.bounds());
+        column->setAutoresizingMask(UIViewAutoresizing::flexibleWidth | UIViewAutoresizing::flexibleHeight);
         root.addSubview(column);
-        const CGFloat w = design.width, big = phone ? 24 : 32, text = phone ? 14 : 17;
-        PopUpStyle::label(*column, "TESSALINE", {0, 10, w, big + 10}, big, NSTextAlignment::center);
-        PopUpStyle::label(*column,
+        const CGFloat big = phone ? 24 : 32, text = phone ? 14 : 17;
+        column->title = PopUpStyle::label(*column, "TESSALINE", {}, big, NSTextAlignment::center);
+        auto description = PopUpStyle::label(*column,
                           "A two-layer sample player: every key plays two sounds at once, each with its own "
                           "volume, tuning and pan, through filter, phaser, delay and reverb.",
-                          {w * 0.1, big + 28, w * 0.8, text * 4}, text, NSTextAlignment::center);
-        auto version = VersionLabel::create(CGRect{0, big + 28 + text * 4, w, text + 8});
+                          {}, text, NSTextAlignment::center);
+        description->setNumberOfLines(0);
+        column->text = description;
+        auto version = VersionLabel::create(CGRect{});
         version->setFontColour(UIColor(187 / 255.0, 187 / 255.0, 187 / 255.0, 1));
+        version->setFontSize(text);
         column->addSubview(version);
-        const CGFloat y = design.height * 0.5, bw = phone ? 150 : 200, bh = phone ? 34 : 44;
-        auto button = [&](const char* title, CGFloat x) {
-            return PopUpStyle::button<PresetUIButton>(*column, title, {x, y, bw, bh});
-        };
-        c.contactButton = button("Contact Us", w / 2 - 1.5 * bw - 20);
-        c.websiteButton = button("Website", w / 2 - bw / 2);
-        c.moreAppsButton = button("More Apps", w / 2 + bw / 2 + 20);
-        auto thumbnail = std::make_shared<UIImageView>(CGRect{w / 2 - bw / 2, y + bh + 20, bw, bw * 9 / 16});
+        column->version = version;
+        c.contactButton = PopUpStyle::button<PresetUIButton>(*column, "Contact Us", {});
+        c.websiteButton = PopUpStyle::button<PresetUIButton>(*column, "Website", {});
+        c.moreAppsButton = PopUpStyle::button<PresetUIButton>(*column, "More Apps", {});
+        column->buttons = {c.contactButton.lock(), c.websiteButton.lock(), c.moreAppsButton.lock()};
+        auto thumbnail = std::make_shared<UIImageView>(CGRect{});
         thumbnail->setBackgroundColor(UIColor(0.1, 0.1, 0.1, 1));
         thumbnail->setUserInteractionEnabled(true);
         thumbnail->addGestureRecognizer(std::make_shared<UITapGestureRecognizer>(self, &AboutController::videoThumbnailTapped));
         column->addSubview(thumbnail);
-        auto video = PopUpStyle::button<PresetUIButton>(*column, "Watch the Video", {w / 2 - bw / 2, y + bh + 24 + bw * 9 / 16, bw, bh * 0.8});
+        column->thumbnail = thumbnail;
+        auto video = PopUpStyle::button<PresetUIButton>(*column, "Watch the Video", {});
         c.videoButton = video;
+        column->video = video;
     };
     return s;
 }

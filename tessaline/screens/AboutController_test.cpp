@@ -15,6 +15,7 @@
 #include "platform/testing/UITestDriver.hpp"
 #include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
+#include "tessaline/controls/SmallViews.hpp"
 
 namespace {
 // The about pane on a window, with the PATH limited to a folder that may hold a stub `xdg-email`
@@ -53,6 +54,15 @@ protected:
     std::shared_ptr<AboutController> about;
 };
 }  // namespace
+
+TEST_F(AboutTest, ShowsTheProjectsVersion) {
+    std::shared_ptr<VersionLabel> label;
+    about->view()->forEachDescendant([&](UIView& v) {
+        if (auto* l = dynamic_cast<VersionLabel*>(&v)) label = std::static_pointer_cast<VersionLabel>(l->shared_from_this());
+    });
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->textLabel()->text(), BRINDLE_SHORT_VERSION);
+}
 
 TEST_F(AboutTest, WithoutAMailProgramTheAlertShows) {
     driver.tap(about->contactButton.lock());

@@ -9,6 +9,10 @@
 #include "tessaline/controls/SmallViews.hpp"
 #include "tessaline/screens/PaneLayout.hpp"
 
+namespace {
+constexpr CGSize kSoundCellSize{190, 40};
+}  // namespace
+
 void PCMController::viewDidLoad() {
     UIViewController::viewDidLoad();
     if (const auto c = containerView.lock()) {
@@ -27,7 +31,8 @@ void PCMController::viewDidLoad() {
         list->dataSource = std::static_pointer_cast<UICollectionViewDataSource>(self);
         list->delegate = std::static_pointer_cast<UICollectionViewDelegate>(self);
         list->registerCell(cellIdentifier, [] {
-            auto cell = std::make_shared<CollectionViewCell>(CGRect{}, cellIdentifier);
+            // Made at the item's size, so the label's margins hold when the cell is placed.
+            auto cell = std::make_shared<CollectionViewCell>(CGRect{{0, 0}, kSoundCellSize}, cellIdentifier);
             auto label = PaneStyle::label("", 15);
             label->setFrame(cell->contentView()->bounds().insetBy(6, 0));
             label->setAutoresizingMask(UIViewAutoresizing::flexibleWidth | UIViewAutoresizing::flexibleHeight);
@@ -101,7 +106,7 @@ UIStoryboardScene PCMController::scene() {
         }, UIControlEvents::touchUpInside);
         container->addSubview(done);
         UICollectionViewFlowLayout layout;
-        layout.itemSize = {190, 40};
+        layout.itemSize = kSoundCellSize;
         layout.minimumInteritemSpacing = 6;
         layout.minimumLineSpacing = 6;
         layout.insetTop = layout.insetBottom = layout.insetLeft = layout.insetRight = 8;

@@ -1,7 +1,7 @@
 #pragma once
-// The panes' own layouts, made in code: each view keeps a rectangle of a design size and is
-// placed by scaling that rectangle to the content's bounds (uniformly, centred), and the content
-// sits between two margin strips whose widths the panes' margin constraints set.
+// The panes' own layouts, made in code: each view has a cell of a design grid and keeps its own
+// size in it (see PaneGridView), the bars lay their buttons out by their titles' widths, and the
+// content sits between two margin strips whose widths the panes' margin constraints set.
 // Decided here: a margin constraint is the width constraint of its strip; the pad design is
 // 1024 × 768 with 30-point margins, the phone design 736 × 414.
 #include <memory>
@@ -14,21 +14,56 @@
 
 class NSBundle;
 
+// Places views in the cells of a design grid laid out for the space the grid is given: a cell
+// follows the bounds on each axis, a view keeps its designed size and shape, shrunk only as far
+// as its cell needs, and a caption keeps its font on the line below its view.
 class PaneGridView : public UIView {
 public:
     PaneGridView(CGRect frame, CGSize design) : UIView(frame), design_(design) {}
-    // Adds `view` as a subview placed at `rect` of the design.
-    void place(const std::shared_ptr<UIView>& view, CGRect rect);
+    struct Placement {
+        CGSize size;            // the designed size; a zero side takes the cell's less the inset
+        std::shared_ptr<UILabel> caption;
+        bool keepHeight = false;  // the height is kept whatever the cell's
+        CGFloat inset = 4;
+    };
+    // Adds `view` (and its caption) as subviews, centred in `cell` of the design.
+    void place(const std::shared_ptr<UIView>& view, CGRect cell, Placement placement);
     void layoutSubviews() override;
     CGSize design() const { return design_; }
 
 private:
     struct Slot {
         std::weak_ptr<UIView> view;
-        CGRect rect;
+        CGRect cell;
+        Placement placement;
     };
     CGSize design_;
     std::vector<Slot> slots_;
+};
+
+// A row of views across the bounds, each as wide as its content asks (or as given) and as high
+// as the row's share given; flexible views share what is left. Views keep their order; when the
+// row is too narrow the gaps shrink first.
+class BarView : public UIView {
+public:
+    using UIView::UIView;
+    struct Item {
+        CGFloat width = 0;        // 0: the view's intrinsic width
+        CGFloat height = 0.65;    // a share of the bar's height
+        bool flexible = false;
+    };
+    void add(const std::shared_ptr<UIView>& view, Item item);
+    // A flexible space with no view.
+    void addSpace();
+    void layoutSubviews() override;
+    CGFloat gap = 6;
+
+private:
+    struct Entry {
+        std::weak_ptr<UIView> view;
+        Item item;
+    };
+    std::vector<Entry> entries_;
 };
 
 // Content between a left and a right margin strip.

@@ -10,7 +10,6 @@
 
 namespace {
 constexpr CGSize kPadDesign{964, 768}, kPhoneDesign{736, 414};
-constexpr CGFloat kCaptionHeight = 20;
 }  // namespace
 
 PaneBuilder::PaneBuilder(UIViewController& controller, bool phone)
@@ -25,12 +24,10 @@ CGRect PaneBuilder::cell(int column, int row, int columns, int rows) const {
 
 void PaneBuilder::placeWithCaption(const std::shared_ptr<UIView>& v, const std::string& caption, CGRect c,
                                    CGFloat side, CGFloat height) {
-    const CGFloat h = height > 0 ? height : side;
-    const CGFloat top = c.minY() + (c.height() - h - kCaptionHeight) / 2;
-    grid_->place(v, {c.midX() - side / 2, top, side, h});
-    if (!caption.empty())
-        grid_->place(PaneStyle::label(caption, phone_ ? 10 : 12),
-                     {c.minX() + 4, top + h + 2, c.width() - 8, kCaptionHeight - 4});
+    PaneGridView::Placement p;
+    p.size = {side, height > 0 ? height : side};
+    if (!caption.empty()) p.caption = PaneStyle::label(caption, phone_ ? 10 : 12);
+    grid_->place(v, c, std::move(p));
 }
 
 std::shared_ptr<ImageKnob> PaneBuilder::smallKnob(const std::string& caption, int column, int row, int half) {
@@ -54,21 +51,28 @@ std::shared_ptr<ToggleSwitchTessaline> PaneBuilder::toggle(const std::string& ca
 std::shared_ptr<ParameterTextButton> PaneBuilder::textButton(const std::string& caption, int column, int row, int span) {
     auto b = makeFromArchive<ParameterTextButton>();
     b->setTitle(caption);
-    const CGRect c = cell(column, row, span);
-    const CGFloat h = phone_ ? 30 : 40;
-    grid_->place(b, {c.minX() + 6, c.midY() - h / 2, c.width() - 12, h});
+    PaneGridView::Placement p;
+    p.size = {0, phone_ ? 30.0 : 40.0};
+    p.inset = 6;
+    grid_->place(b, cell(column, row, span), std::move(p));
     return b;
 }
 
 std::shared_ptr<UIView> PaneBuilder::area(int column, int row, int columns, int rows) {
     auto v = std::make_shared<UIView>();
-    grid_->place(v, cell(column, row, columns, rows).insetBy(8, 8));
+    PaneGridView::Placement p;
+    p.inset = 8;
+    grid_->place(v, cell(column, row, columns, rows), std::move(p));
     return v;
 }
 
 std::shared_ptr<UILabel> PaneBuilder::headsUp() {
     auto l = PaneStyle::label("", 12);
-    grid_->place(l, {0, 0, grid_->design().width, 16});
+    PaneGridView::Placement p;
+    p.size = {0, std::ceil(l->font().lineHeight()) + 2};
+    p.keepHeight = true;
+    p.inset = 0;
+    grid_->place(l, {0, 0, grid_->design().width, 16}, std::move(p));
     return l;
 }
 

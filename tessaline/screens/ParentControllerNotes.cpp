@@ -105,9 +105,7 @@ void ParentController::receivedModwheel(const NSNotification& n) {
         const auto pad = self->modWheelPad.lock();
         if (!pad) return;
         pad->setVerticalValue(v / 127.0);
-        const CGFloat h = pad->bounds().height();
-        if (pad->touchPointView)
-            pad->touchPointView->setCenter({pad->centerPointX, h - pad->verticalValue() * h + pad->yVisualAdjust});
+        pad->placeMarkerAt(pad->verticalValue());
     });
 }
 
@@ -120,9 +118,7 @@ void ParentController::receivedPitchbend(const NSNotification& n) {
         const auto self = weak.lock();
         if (!self) return;
         const auto pad = self->pitchPad.lock();
-        if (!pad || !pad->touchPointView) return;
-        const CGFloat h = pad->bounds().height();
-        pad->touchPointView->setCenter({pad->centerPointX, h - h * x + pad->yVisualAdjust});
+        if (pad) pad->placeMarkerAt(x);
     });
 }
 

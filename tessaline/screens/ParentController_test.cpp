@@ -12,6 +12,7 @@
 #include "platform/testing/UITestDriver.hpp"
 #include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIDevice.hpp"
+#include "platform/uikit/UIImage.hpp"
 #include "platform/uikit/UINavigationController.hpp"
 #include "platform/uikit/UIPopoverPresentationController.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
@@ -25,6 +26,7 @@
 #include "tessaline/screens/MoreController.hpp"
 #include "tessaline/screens/PaneLayout.hpp"
 #include "tessaline/screens/PresetsController.hpp"
+#include "tessaline/testing/ControlTesting.hpp"
 #include "tessaline/testing/InstrumentRig.hpp"
 #include "tessaline/testing/PresetsFixture.hpp"
 
@@ -691,6 +693,32 @@ TEST_F(RootTest, ADamagedSettingsFileIsKeptAside) {
 
 // Preset buttons and saving.
 
+TEST_F(RootTest, TappingAPresetRowShowsLoadingOnTheArrowsUntilItHasLoaded) {
+    makeRoot();
+    root->switchToChildView(ChildView::presetsView);
+    driver->pump();
+    const auto browser = root->presetsController();
+    const auto left = root->leftButton.lock(), right = root->rightButton.lock();
+    // The pictures the arrows show now.
+    const auto shows = [](const std::shared_ptr<UIButton>& b, const std::string& name) {
+        const auto shown = b->image(UIControlState::normal), wanted = UIImage::named(name, PaneStyle::imageBundle().get());
+        return shown && wanted && shown->cgImage() == wanted->cgImage();
+    };
+    ASSERT_TRUE(shows(left, "left-arrow"));
+    const auto shown = browser->visibleCollection();
+    ASSERT_TRUE(shown && shown->presets.size() > 1);
+    const auto current = conductor->currentPreset();
+    const long row = current && current->uid == shown->presets[0].uid ? 1 : 0;
+    browser->didSelectRowAt(*browser->presetsTableView.lock(), {0, row});
+    driver->pump();
+    EXPECT_EQ(conductor->currentPreset()->uid, shown->presets[std::size_t(row)].uid);
+    EXPECT_TRUE(shows(left, "loading"));
+    EXPECT_TRUE(shows(right, "loading"));
+    driver->advance(0.6);
+    EXPECT_TRUE(shows(left, "left-arrow"));
+    EXPECT_TRUE(shows(right, "right-arrow"));
+}
+
 TEST_F(RootTest, SavingANewNameAppendsToTheShownBankAndTheLabelFollows) {
     makeRoot();
     const auto browser = root->presetsController();
@@ -791,7 +819,18 @@ TEST_F(RootTest, AProgramCanInstallItsOwnLifeCycle) {
 TEST_F(RootTest, EveryPopOverOfTheRootDrawsAtItsButton) {
     makeRoot();
     showKeyboardBar();
-    const auto empty = measureContent(*driver->screenshot());
+    const auto emptyShot = driver->screenshot();
+    const auto empty = measureContent(*emptyShot);
+    // The share of the presented panel's pixels that differ from the root drawn alone.
+    const auto panelChange = [&](UIViewController& shown) {
+        const auto shot = driver->screenshot();
+        const CGRect r = shown.view()->convertTo(shown.view()->bounds(), nullptr);
+        long changed = 0, all = 0;
+        for (int y = std::max(0, int(r.minY())); y < std::min(shot->height(), int(r.maxY())); ++y)
+            for (int x = std::max(0, int(r.minX())); x < std::min(shot->width(), int(r.maxX())); ++x, ++all)
+                if (!sameColour(pixelAt(*shot, x, y), pixelAt(*emptyShot, x, y), 0.02)) ++changed;
+        return all ? double(changed) / double(all) : 0;
+    };
     const std::pair<const char*, std::weak_ptr<SynthUIButton> ParentController::*> popovers[] = {
         {"SegueToKeySettingsPopOver", &ParentController::configureKeyboardButton},
         {"SegueToSettingsPopOver", &ParentController::settingsButton},
@@ -808,7 +847,7 @@ TEST_F(RootTest, EveryPopOverOfTheRootDrawsAtItsButton) {
         EXPECT_EQ(popover->sourceView(), (root.get()->*button).lock()) << segue;
         // The root already covers most of the window: the panel shows as a change, not as coverage.
         const auto shot = measureContent(*driver->screenshot());
-        EXPECT_GT(shot.distance(empty), 0.005) << segue;
+        EXPECT_GT(panelChange(*shown), 0.5) << segue;
         for (const auto& other : seen) EXPECT_GT(shot.distance(other), 1e-4) << segue;
         seen.push_back(shot);
         if (const char* dir = std::getenv("TESSALINE_SCREENSHOTS"))
@@ -819,7 +858,7 @@ TEST_F(RootTest, EveryPopOverOfTheRootDrawsAtItsButton) {
     root->performSegue("SegueToSave", root);
     driver->pump();
     ASSERT_TRUE(std::dynamic_pointer_cast<PresetSavePopOver>(root->presentedViewController()));
-    EXPECT_GT(measureContent(*driver->screenshot()).distance(empty), 0.005);
+    EXPECT_GT(panelChange(*root->presentedViewController()), 0.5);
     root->dismiss(false);
     driver->pump();
 

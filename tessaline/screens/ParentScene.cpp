@@ -20,7 +20,8 @@
 void RootView::layoutSubviews() {
     const CGRect b = bounds();
     const CGFloat s = b.height() / kDesignHeight;
-    const CGFloat topBarH = kTopBarHeight * s;
+    // The bars keep room for their 13-point titles however low the screen.
+    const CGFloat topBarH = std::max(kTopBarHeight * s, kSmallestBarHeight);
     const CGFloat top = std::clamp<CGFloat>(keyboardTopGuide->frame().height(), 0, kKeyboardArea);
     const bool keyboardShown = keyboardContainer && !keyboardContainer->isHidden();
     const CGFloat kbTop = keyboardShown ? b.height() - (kKeyboardArea - top) * s : b.height();
@@ -28,7 +29,7 @@ void RootView::layoutSubviews() {
     if (topContainer) topContainer->setFrame({0, topBarH, b.width(), std::max<CGFloat>(0, kbTop - topBarH)});
     if (!keyboardContainer) return;
     keyboardContainer->setFrame({0, kbTop, b.width(), b.height() - kbTop});
-    const CGFloat stripH = kStripHeight * s, h = std::max<CGFloat>(0, b.height() - kbTop - stripH);
+    const CGFloat stripH = std::max(kStripHeight * s, kSmallestBarHeight), h = std::max<CGFloat>(0, b.height() - kbTop - stripH);
     const CGFloat padW = kPadWidth * s, gap = 4 * s;
     if (keyboardStrip) keyboardStrip->setFrame({0, 0, b.width(), stripH});
     if (const auto p = pitchPad.lock()) p->setFrame({gap, stripH, padW, h});
@@ -78,26 +79,22 @@ void buildRoot(ParentController& c, bool phone) {
     root->setBackgroundColor(UIColor(0.05, 0.05, 0.06, 1));
     c.setView(root);
 
-    // Top bar, designed at 1024 × 56.
-    root->topBar = std::make_shared<PaneGridView>(CGRect{}, CGSize{1024, RootView::kTopBarHeight});
+    // Top bar: the buttons as wide as their titles, the display taking what is left.
+    root->topBar = std::make_shared<BarView>();
     root->topBar->setBackgroundColor(kBarColour);
     auto& bar = *root->topBar;
     auto main = button<TopNavButton>("MAIN"), more = button<TopNavButton>("MORE"), about = button<TopNavButton>("ABOUT");
-    bar.place(main, {8, 10, 72, 36});
-    bar.place(more, {84, 10, 72, 36});
-    bar.place(about, {160, 10, 72, 36});
     auto left = imageButton("left-arrow", "<"), right = imageButton("right-arrow", ">");
     auto dice = imageButton("dice", "?");
-    bar.place(left, {244, 10, 36, 36});
     auto headsUp = std::make_shared<UIView>();
     headsUp->setBackgroundColor(UIColor(0.16, 0.17, 0.19, 1));
     headsUp->layer()->setBorderWidth(1);
-    bar.place(headsUp, {284, 8, 380, 40});
     auto label = PaneStyle::label("", 16);
     label->setUserInteractionEnabled(true);
-    bar.place(label, {290, 10, 368, 36});
-    bar.place(right, {668, 10, 36, 36});
-    bar.place(dice, {708, 10, 36, 36});
+    label->setFrame({6, 0, 100, 40});
+    label->setAutoresizingMask(UIViewAutoresizing::flexibleWidth | UIViewAutoresizing::flexibleHeight);
+    headsUp->setFrame({0, 0, 112, 40});
+    headsUp->addSubview(label);
     auto save = button<PresetUIButton>("SAVE");
     auto settings = button<SynthUIButton>("SETTINGS");
     auto learn = button<NavButton>("LEARN");
@@ -105,11 +102,14 @@ void buildRoot(ParentController& c, bool phone) {
     auto bluetooth = std::make_shared<BRBluetoothMIDIButton>();
     bluetooth->setTitle("BT");
     bluetooth->setTitleColor(UIColor(0.9, 0.9, 0.92, 1));
-    bar.place(save, {752, 10, 56, 36});
-    bar.place(settings, {812, 10, 72, 36});
-    bar.place(learn, {888, 10, 52, 36});
-    bar.place(panic, {944, 10, 52, 36});
-    bar.place(bluetooth, {998, 14, 22, 28});
+    const BarView::Item titled{}, square{36, 0.65}, display{0, 0.72, true};
+    for (const auto& b : {main, more, about}) bar.add(b, titled);
+    bar.add(left, square);
+    bar.add(headsUp, display);
+    bar.add(right, square);
+    bar.add(dice, square);
+    for (const std::shared_ptr<UIView>& b : {std::shared_ptr<UIView>(save), std::shared_ptr<UIView>(settings), std::shared_ptr<UIView>(learn), std::shared_ptr<UIView>(panic)}) bar.add(b, titled);
+    bar.add(bluetooth, titled);
     // The button sits in the top bar, not in a controller's own view: anchored in the root's
     // view, the picker opens centred there.
     bluetooth->anchorPicker(root);
@@ -124,10 +124,10 @@ void buildRoot(ParentController& c, bool phone) {
     auto keyboardBar = makeFromArchive<KeyboardContainer>();
     keyboardBar->setBackgroundColor(kBarColour);
     root->keyboardContainer = keyboardBar;
-    root->keyboardStrip = std::make_shared<PaneGridView>(CGRect{}, CGSize{1024, RootView::kStripHeight});
+    root->keyboardStrip = std::make_shared<BarView>();
     auto& strip = *root->keyboardStrip;
     auto octave = makeFromArchive<Stepper>();
-    strip.place(octave, {8, 4, 109, 37});
+    strip.add(octave, {109, 0.84});
     auto hold = button<SynthUIButton>("HOLD");
     auto velocity = button<SynthUIButton>("VELOCITY");
     auto keys = button<SynthUIButton>("KEYS");
@@ -135,11 +135,9 @@ void buildRoot(ParentController& c, bool phone) {
     auto hide = std::make_shared<UIButton>();
     hide->setTitle("KEYBOARD");
     hide->setTitleColor(UIColor(0.9, 0.9, 0.92, 1));
-    strip.place(hold, {128, 6, 72, 32});
-    strip.place(velocity, {206, 6, 88, 32});
-    strip.place(keys, {300, 6, 72, 32});
-    strip.place(wheels, {378, 6, 80, 32});
-    strip.place(hide, {920, 6, 96, 32});
+    for (const auto& b : {hold, velocity, keys, wheels}) strip.add(b, {0, 0.73});
+    strip.addSpace();
+    strip.add(hide, {0, 0.73});
     keyboardBar->addSubview(root->keyboardStrip);
     auto pitch = makeFromArchive<BRVerticalPad>();
     auto mod = makeFromArchive<BRVerticalPad>();

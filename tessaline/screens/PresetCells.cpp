@@ -1,11 +1,25 @@
 #include "tessaline/screens/PresetCells.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIFont.hpp"
 #include "platform/uikit/UIImage.hpp"
 #include "tessaline/presets/PresetBank.hpp"
 
 namespace {
+constexpr CGFloat kStripFontPoints = 13;
+
+// A strip button's title in the largest font up to 13 points its height holds, 9 at least.
+void fitTitle(UIButton& button) {
+    const UIFont font = UIFont::systemFont(kStripFontPoints);
+    const CGFloat room = button.bounds().height() - 1;
+    const CGFloat size = std::clamp<CGFloat>(std::floor(kStripFontPoints * room / font.lineHeight()), 9, kStripFontPoints);
+    button.titleLabel()->setFont(font.withSize(size));
+    button.setNeedsDisplay();
+}
+
 // Phones get a smaller name so a row's text fits beside its buttons.
 void usePhoneFont(UITableViewCell& cell) {
     if (UIDevice::current().userInterfaceIdiom() == UIUserInterfaceIdiom::phone)
@@ -17,6 +31,7 @@ std::shared_ptr<UIButton> stripButton(const std::string& title) {
     b->setTitle(title);
     b->setTitleColor(UIColor(1, 1, 1, 1));
     b->setBackgroundColor(UIColor(0.25, 0.25, 0.27, 1));
+    b->titleLabel()->setFont(UIFont::systemFont(kStripFontPoints));
     return b;
 }
 
@@ -32,7 +47,10 @@ void wire(Cell& cell, const std::shared_ptr<UIButton>& button, const char* name)
 void lineUp(UIView& strip, const std::vector<std::shared_ptr<UIButton>>& buttons) {
     const CGRect b = strip.bounds();
     const CGFloat w = buttons.empty() ? 0 : b.width() / CGFloat(buttons.size());
-    for (std::size_t i = 0; i < buttons.size(); ++i) buttons[i]->setFrame({w * CGFloat(i) + 1, 2, w - 2, b.height() - 4});
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setFrame({w * CGFloat(i) + 1, 2, w - 2, b.height() - 4});
+        fitTitle(*buttons[i]);
+    }
 }
 }  // namespace
 
@@ -132,6 +150,8 @@ void PresetCollectionCell::layoutSubviews() {
     editStrip->setFrame({b.width() - strip, 0, strip, b.height()});
     editButton->setFrame({0, 2, strip, b.height() / 2 - 3});
     shareButton->setFrame({0, b.height() / 2 + 1, strip, b.height() / 2 - 3});
+    fitTitle(*editButton);
+    fitTitle(*shareButton);
     CGRect label = textLabel()->frame();
     label.size.width = std::max<CGFloat>(0, b.width() - strip - label.minX());
     textLabel()->setFrame(label);

@@ -1,5 +1,7 @@
 #include "tessaline/screens/PresetsController.hpp"
 
+#include "tessaline/screens/ParentController.hpp"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -521,6 +523,12 @@ void PresetsController::didSelectRowAt(UITableView& table, IndexPath path) {
     const auto current = conductor ? conductor->currentPreset() : std::nullopt;
     if (current && current->uid == u) return;
     DispatchQueue::main().async([self = owner(*this), p = *found] {
+        // The root's arrows show that a preset loads; the root puts them back once it has.
+        if (const auto root = std::dynamic_pointer_cast<ParentController>(self->parent())) {
+            const auto loading = UIImage::named("loading", PaneStyle::imageBundle().get());
+            for (const auto& arrow : {root->leftButton.lock(), root->rightButton.lock()})
+                if (arrow) arrow->setImage(loading);
+        }
         if (self->conductor) {
             self->conductor->applyPresetValues(p);
             self->conductor->setCurrentPreset(p);
@@ -631,6 +639,39 @@ void PresetsController::prepare(UIStoryboardSegue& segue, const std::shared_ptr<
     if (const auto p = pop->popoverPresentationController()) p->setBackgroundColor(clear);
 }
 
+namespace {
+// The browser's pane laid out for its bounds: three columns (banks, presets, info), each with its
+// buttons in a row below it, sharing the column's width.
+class PresetsPaneView : public UIView {
+public:
+    using UIView::UIView;
+    std::shared_ptr<UIView> banks, presets, info, infoEdit;
+    std::vector<std::shared_ptr<UIView>> bankButtons, presetButtons, editButtons;
+    void layoutSubviews() override {
+        const CGRect b = bounds();
+        const CGFloat gap = 8, buttonH = 36, bottom = buttonH + 2 * gap;
+        const CGFloat banksW = std::max<CGFloat>(160, b.width() * 0.3), presetsW = b.width() * 0.4;
+        const CGFloat infoX = banksW + presetsW + 3 * gap, infoW = std::max<CGFloat>(0, b.width() - infoX - gap);
+        const CGFloat tableH = std::max<CGFloat>(0, b.height() - bottom - gap), rowY = b.height() - buttonH - gap;
+        banks->setFrame({gap, gap, banksW, tableH});
+        presets->setFrame({banksW + 2 * gap, gap, presetsW, tableH});
+        const CGFloat editH = 32;
+        info->setFrame({infoX, gap, infoW, std::max<CGFloat>(0, tableH - editH - gap)});
+        infoEdit->setFrame({infoX, gap + tableH - editH, infoW, editH});
+        row(bankButtons, gap, banksW, rowY, buttonH);
+        row(presetButtons, banksW + 2 * gap, presetsW, rowY, buttonH);
+        row(editButtons, infoX, infoW, rowY, buttonH);
+    }
+
+private:
+    static void row(const std::vector<std::shared_ptr<UIView>>& views, CGFloat x, CGFloat width, CGFloat y, CGFloat h) {
+        const CGFloat gap = 8, n = CGFloat(views.size());
+        const CGFloat w = std::min<CGFloat>(120, std::max<CGFloat>(0, (width - gap * (n - 1)) / n));
+        for (std::size_t i = 0; i < views.size(); ++i) views[i]->setFrame({x + CGFloat(i) * (w + gap), y, w, h});
+    }
+};
+}  // namespace
+
 void PresetsController::registerStoryboard() {
     if (UIStoryboard::isRegistered("PresetsPanel")) return;
     UIStoryboardScene s;
@@ -638,53 +679,49 @@ void PresetsController::registerStoryboard() {
     s.makeController = [](const NSCoder& coder) { return std::make_shared<PresetsController>(coder); };
     s.buildView = [](UIViewController& vc) {
         auto& c = static_cast<PresetsController&>(vc);
-        const auto root = vc.view();
+        const auto pane = std::make_shared<PresetsPaneView>(vc.view()->bounds());
+        pane->setAutoresizingMask(UIViewAutoresizing::flexibleWidth | UIViewAutoresizing::flexibleHeight);
+        vc.view()->addSubview(pane);
+        const auto root = std::static_pointer_cast<UIView>(pane);
         root->setBackgroundColor(PaneStyle::background());
-        const CGRect b = root->bounds();
-        const CGFloat gap = 8, bottom = 52;
-        const CGFloat banksWidth = std::max<CGFloat>(160, b.width() * 0.3);
-        auto banks = std::make_shared<UITableView>(CGRect{gap, gap, banksWidth, b.height() - bottom - gap});
+        auto banks = std::make_shared<UITableView>(CGRect{});
         banks->registerCell("PresetCollectionCell", [] { return std::make_shared<PresetCollectionCell>(); });
-        auto presets = std::make_shared<UITableView>(
-            CGRect{banksWidth + 2 * gap, gap, b.width() * 0.4, b.height() - bottom - gap});
+        auto presets = std::make_shared<UITableView>(CGRect{});
         presets->registerCell("PresetCell", [] { return std::make_shared<PresetCell>(); });
-        const CGFloat infoX = presets->frame().maxX() + gap;
         auto info = PaneStyle::label("", 14);
-        info->setFrame({infoX, gap, std::max<CGFloat>(0, b.width() - infoX - gap), b.height() - bottom - gap});
         info->setNumberOfLines(0);
         info->setTextAlignment(NSTextAlignment::left);
         auto reorder = makeFromArchive<SynthUIButton>();
         reorder->setTitle("Reorder");
-        reorder->setFrame({presets->frame().minX(), b.height() - bottom + 8, 120, 36});
-        for (const std::shared_ptr<UIView>& v : std::vector<std::shared_ptr<UIView>>{banks, presets, info, reorder}) {
-            v->setAutoresizingMask(UIViewAutoresizing::flexibleHeight);
+        for (const std::shared_ptr<UIView>& v : std::vector<std::shared_ptr<UIView>>{banks, presets, info, reorder})
             root->addSubview(v);
-        }
-        reorder->setAutoresizingMask(UIViewAutoresizing::flexibleTopMargin);
-        auto addButton = [&](const char* title, CGFloat x) {
+        auto addButton = [&](const char* title) {
             auto button = makeFromArchive<PresetUIButton>();
             button->setTitle(title);
-            button->setFrame({x, b.height() - bottom + 8, 120, 36});
-            button->setAutoresizingMask(UIViewAutoresizing::flexibleTopMargin);
             root->addSubview(button);
             return button;
         };
-        c.newPresetButton = addButton("New Preset", gap);
-        c.newBankButton = addButton("New Bank", gap + 128);
+        c.newPresetButton = addButton("New Preset");
+        c.newBankButton = addButton("New Bank");
         auto import = makeFromArchive<SynthUIButton>();
         import->setTitle("Import");
-        import->setFrame({presets->frame().minX() + 128, b.height() - bottom + 8, 120, 36});
-        import->setAutoresizingMask(UIViewAutoresizing::flexibleTopMargin);
         root->addSubview(import);
         c.importButton = import;
-        auto infoEdit = std::make_shared<UITextField>(
-            CGRect{infoX, b.height() - bottom - 40, std::max<CGFloat>(0, b.width() - infoX - gap), 32});
-        infoEdit->setAutoresizingMask(UIViewAutoresizing::flexibleTopMargin);
+        auto infoEdit = std::make_shared<UITextField>(CGRect{});
         root->addSubview(infoEdit);
         c.infoTextField = infoEdit;
-        c.doneEditingButton = addButton("Done", infoX);
-        c.cancelEditingButton = addButton("Cancel", infoX + 128);
+        c.doneEditingButton = addButton("Done");
+        c.cancelEditingButton = addButton("Cancel");
         for (const auto& b2 : {c.doneEditingButton.lock(), c.cancelEditingButton.lock()}) b2->setHidden(true);
+        pane->banks = banks;
+        pane->presets = presets;
+        pane->info = info;
+        pane->infoEdit = infoEdit;
+        pane->bankButtons = {c.newPresetButton.lock(), c.newBankButton.lock()};
+        pane->presetButtons = {reorder, import};
+        pane->editButtons = {c.doneEditingButton.lock(), c.cancelEditingButton.lock()};
+        // Laid out now: the tables are filled and scrolled to their rows before the first layout.
+        pane->layoutSubviews();
         c.banksTableView = banks;
         c.presetsTableView = presets;
         c.presetDescriptionField = info;

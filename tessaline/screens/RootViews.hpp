@@ -27,17 +27,17 @@ std::vector<std::shared_ptr<V>> allSubviewsOfType(const std::shared_ptr<UIView>&
     return found;
 }
 
-class PaneGridView;
+class BarView;
 
 class RootView : public UIView {
 public:
     static constexpr CGFloat kDesignHeight = 768, kTopBarHeight = 56, kStripHeight = 44, kKeyboardArea = 470,
-                             kPadWidth = 56;
+                             kPadWidth = 56, kSmallestBarHeight = 30;
     using UIView::UIView;
-    std::shared_ptr<PaneGridView> topBar;
+    std::shared_ptr<BarView> topBar;
     std::shared_ptr<UIView> topContainer;
     std::shared_ptr<UIView> keyboardContainer;
-    std::shared_ptr<PaneGridView> keyboardStrip;
+    std::shared_ptr<BarView> keyboardStrip;
     std::shared_ptr<UIView> keyboardTopGuide = std::make_shared<UIView>();
     std::weak_ptr<UIView> pitchPad, modWheelPad, keyboard;
     void layoutSubviews() override;
