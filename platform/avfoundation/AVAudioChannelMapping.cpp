@@ -1,5 +1,6 @@
 #include "platform/avfoundation/AVAudioChannelMapping.hpp"
 
+#include <atomic>
 #include <cstring>
 
 // The vectors below never cross a call (everything is inline), so the ABI note about passing them
@@ -105,12 +106,23 @@ MapFunction chosenMapping() {
 #endif
     return mapBaseline;
 }
+
+// Set before any code runs, and replaced by the form chosen on the first call: no guard, no lock.
+void chooseAndMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate,
+                  const float* gains);
+constinit std::atomic<MapFunction> chosen{chooseAndMap};
+
+void chooseAndMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate,
+                  const float* gains) {
+    const MapFunction map = chosenMapping();
+    chosen.store(map, std::memory_order_relaxed);
+    map(src, dst, frames, accumulate, gains);
+}
 }  // namespace
 
 // The mixing loops are the hottest code of a graph: an AVX2 form where the processor has it (half
-// the loads and stores), chosen on the first call.
+// the loads and stores).
 void AVAudioChannelMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate,
                        const float* gains) {
-    static const MapFunction map = chosenMapping();
-    map(src, dst, frames, accumulate, gains);
+    chosen.load(std::memory_order_relaxed)(src, dst, frames, accumulate, gains);
 }
