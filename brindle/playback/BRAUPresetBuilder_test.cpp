@@ -463,7 +463,7 @@ TEST_F(BRAUPresetBuilderTest, TwoDescriptionsOfOneFileWriteTheExactText) {
                                          {"triggerMode", "loop"}})};
     const json before = list;
     written(list, 0.25, 1e-05);
-    EXPECT_EQ(list, before);  // the caller's descriptions stay as they were
+    EXPECT_EQ(json(list), before);  // the caller's descriptions stay as they were
     EXPECT_EQ(text(), kGolden);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/avfoundation/AVAudioChannelMapping.hpp"
 
+#include <atomic>
 #include <cstring>
 
 // The vectors below never cross a call (everything is inline), so the ABI note about passing them
@@ -14,26 +15,29 @@ namespace {
 using Vec = float __attribute__((vector_size(32)));
 constexpr AUAudioFrameCount kWidth = sizeof(Vec) / sizeof(float);
 
-inline Vec load(const float* p) {
+// Inlined into whichever form of the mapping calls them, so each is compiled for its processor.
+#define BR_MAPPING_INLINE inline __attribute__((always_inline))
+
+BR_MAPPING_INLINE Vec load(const float* p) {
     Vec v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline void store(float* p, Vec v) { std::memcpy(p, &v, sizeof v); }
+BR_MAPPING_INLINE void store(float* p, Vec v) { std::memcpy(p, &v, sizeof v); }
 
-inline void accumulate(float* __restrict d, const float* __restrict s, AUAudioFrameCount n, float g) {
+BR_MAPPING_INLINE void accumulate(float* __restrict d, const float* __restrict s, AUAudioFrameCount n, float g) {
     AUAudioFrameCount i = 0;
     for (; i + kWidth <= n; i += kWidth) store(d + i, load(d + i) + load(s + i) * g);
     for (; i < n; ++i) d[i] += s[i] * g;
 }
 
-inline void scale(float* __restrict d, const float* __restrict s, AUAudioFrameCount n, float g) {
+BR_MAPPING_INLINE void scale(float* __restrict d, const float* __restrict s, AUAudioFrameCount n, float g) {
     AUAudioFrameCount i = 0;
     for (; i + kWidth <= n; i += kWidth) store(d + i, load(s + i) * g);
     for (; i < n; ++i) d[i] = s[i] * g;
 }
 
-inline void write(float* d, const float* s, AUAudioFrameCount n, float g, bool acc) {
+BR_MAPPING_INLINE void write(float* d, const float* s, AUAudioFrameCount n, float g, bool acc) {
     if (acc) {
         accumulate(d, s, n, g);
     } else if (g == 1.0f) {
@@ -51,22 +55,9 @@ void AVAudioSilence(AudioBufferList* list, AUAudioFrameCount frames) {
         if (list->mBuffers[c].mData) std::memset(list->mBuffers[c].mData, 0, frames * sizeof(float));
 }
 
-// The mixing loops inside are the hottest code of a graph: an AVX2 form where the processor has it
-// (half the loads and stores), chosen once when the program loads; aligned, as their speed moved by
-// a fifth with where the linker happened to put them. ThreadSanitizer instruments the chooser, which
-// runs before its runtime is ready, so its builds have only the default form.
-#if defined(__SANITIZE_THREAD__)
-#define BR_MIXING_CLONES
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define BR_MIXING_CLONES
-#endif
-#endif
-#ifndef BR_MIXING_CLONES
-#define BR_MIXING_CLONES , target_clones("avx2", "default")
-#endif
-__attribute__((aligned(64) BR_MIXING_CLONES)) void AVAudioChannelMap(
-    const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate, const float* gains) {
+namespace {
+BR_MAPPING_INLINE void mapChannels(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames,
+                                   bool accumulate, const float* gains) {
     const UInt32 in = src->mNumberBuffers, out = dst->mNumberBuffers;
     auto gain = [&](UInt32 c) { return gains ? gains[c] : 1.0f; };
     if (in == 0) {
@@ -90,4 +81,48 @@ __attribute__((aligned(64) BR_MIXING_CLONES)) void AVAudioChannelMap(
         if (c < in) write(d, AudioBufferListChannel(src, c), frames, gain(c), accumulate);
         else if (!accumulate) std::memset(d, 0, frames * sizeof(float));
     }
+}
+
+using MapFunction = void (*)(const AudioBufferList*, AudioBufferList*, AUAudioFrameCount, bool, const float*);
+
+// Aligned, as their speed moved by a fifth with where the linker happened to put them.
+__attribute__((aligned(64))) void mapBaseline(const AudioBufferList* src, AudioBufferList* dst,
+                                              AUAudioFrameCount frames, bool accumulate, const float* gains) {
+    mapChannels(src, dst, frames, accumulate, gains);
+}
+
+#if defined(__x86_64__)
+__attribute__((aligned(64), target("avx2"))) void mapAVX2(const AudioBufferList* src, AudioBufferList* dst,
+                                                          AUAudioFrameCount frames, bool accumulate,
+                                                          const float* gains) {
+    mapChannels(src, dst, frames, accumulate, gains);
+}
+#endif
+
+MapFunction chosenMapping() {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return mapAVX2;
+#endif
+    return mapBaseline;
+}
+
+// Set before any code runs, and replaced by the form chosen on the first call: no guard, no lock.
+void chooseAndMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate,
+                  const float* gains);
+constinit std::atomic<MapFunction> chosen{chooseAndMap};
+
+void chooseAndMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate,
+                  const float* gains) {
+    const MapFunction map = chosenMapping();
+    chosen.store(map, std::memory_order_relaxed);
+    map(src, dst, frames, accumulate, gains);
+}
+}  // namespace
+
+// The mixing loops are the hottest code of a graph: an AVX2 form where the processor has it (half
+// the loads and stores).
+void AVAudioChannelMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate,
+                       const float* gains) {
+    chosen.load(std::memory_order_relaxed)(src, dst, frames, accumulate, gains);
 }

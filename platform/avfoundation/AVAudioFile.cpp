@@ -227,8 +227,12 @@ void AVAudioFile::openForReading(AVAudioCommonFormat commonFormat, bool interlea
     processingFormat_ = AVAudioFormat::make(commonFormat, info.samplerate, fileFormat_->channelCount(), interleaved);
     if (!processingFormat_) fail(kAudio_ParamError, "unsupported processing format");
 
-    // Float data read as integers spans the integer range, like integer data does.
-    sf_command(file_.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    // Float data read as integers spans the integer range, like integer data does. The library
+    // finds the data's peak for that by reading the whole file: only once such a read comes, so a
+    // long file (or a sparse one claiming 2^31 frames) opens from its header alone.
+    const int data = info.format & SF_FORMAT_SUBMASK;
+    scaleForIntegerReads_ = data != SF_FORMAT_PCM_S8 && data != SF_FORMAT_PCM_U8 && data != SF_FORMAT_PCM_16 &&
+                            data != SF_FORMAT_PCM_24 && data != SF_FORMAT_PCM_32;
     if (info.frames >= 0 && info.frames != SF_COUNT_MAX) {
         length_ = info.frames;
     } else {
@@ -386,6 +390,11 @@ void AVAudioFile::read(AVAudioPCMBuffer& buffer, AVAudioFrameCount frames) {
     const std::uint32_t bytes = sampleBytes(common);
     const bool interleaved = processingFormat_->isInterleaved();
     const sf_count_t wanted = std::min(frames, buffer.frameCapacity());
+    if (scaleForIntegerReads_ &&
+        (common == AVAudioCommonFormat::pcmFormatInt16 || common == AVAudioCommonFormat::pcmFormatInt32)) {
+        sf_command(file_.get(), SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+        scaleForIntegerReads_ = false;
+    }
 
     auto readInto = [&](void* to, sf_count_t n) -> sf_count_t {
         switch (common) {

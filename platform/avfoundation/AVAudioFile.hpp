@@ -112,6 +112,7 @@ private:
     std::shared_ptr<AVAudioFormat> processingFormat_;
     AVAudioFramePosition length_ = 0;
     AVAudioFramePosition position_ = 0;
+    bool scaleForIntegerReads_ = false;  // data that is not integer PCM, until it is first read as integers
     mutable std::mutex mutex_;
     std::vector<unsigned char> scratch_;  // interleaved frames on their way to or from the library
     std::vector<double> decoded_;         // interleaved frames from the decoder

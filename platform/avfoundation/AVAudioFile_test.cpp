@@ -452,6 +452,59 @@ TEST_F(AVAudioFileTest, WholeReadsAreBoundedByWhatTheFileHolds) {
     EXPECT_THROW(AVAudioFileReadToEnd(*AVAudioFile::forReading(at("true.flac")), 99999), NSError);
 }
 
+namespace {
+// The bytes this process has read through system calls so far.
+std::int64_t bytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    std::int64_t value = 0;
+    while (io >> name >> value)
+        if (name == "rchar:") return value;
+    return -1;
+}
+}  // namespace
+
+TEST_F(AVAudioFileTest, ALongFileOpensFromItsHeaderAndFloatsReadAsIntegersStillSpanTheirRange) {
+    // A sparse 8-bit WAV of 2^31 frames: its header and size agree, and nothing but the header is
+    // read to open it and to refuse reading it whole.
+    const std::string path = dir_ + "/sparse.wav";
+    {
+        const std::uint32_t data = 0x80000000u;
+        std::string header = "RIFF" + std::string(4, '\0') + "WAVEfmt " + std::string("\x10\0\0\0\x01\0\x01\0", 8);
+        auto put32 = [&](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i) header += static_cast<char>(v >> (8 * i) & 0xFF);
+        };
+        put32(44100);
+        put32(44100);
+        header += std::string("\x01\0\x08\0", 4);
+        header += "data";
+        put32(data);
+        const std::uint32_t riff = data + 36;
+        for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<char>(riff >> (8 * i) & 0xFF);
+        std::ofstream(path, std::ios::binary) << header;
+        std::filesystem::resize_file(path, header.size() + data);
+    }
+    ASSERT_GE(bytesRead(), 0) << "no /proc/self/io";
+    const std::int64_t before = bytesRead();
+    auto file = AVAudioFile::forReading(URL::fileURLWithPath(path));
+    EXPECT_EQ(file->length(), std::int64_t{1} << 31);
+    EXPECT_THROW(AVAudioFileReadToEnd(*file), NSError);
+    EXPECT_LT(bytesRead() - before, 1 << 20);
+    file.reset();
+    std::filesystem::remove(path);
+
+    // Float data read as integers is still scaled by its peak, also when the first read comes
+    // after a seek: a peak of 0.5 reads as full scale.
+    writeWithLibrary(at("half.wav"), SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, {0.5f, -0.25f, 0.125f, 0.5f});
+    auto ints = AVAudioFile::forReading(at("half.wav"), AVAudioCommonFormat::pcmFormatInt16, true);
+    ints->setFramePosition(2);
+    auto b = AVAudioPCMBuffer::create(ints->processingFormat(), 4);
+    ints->read(*b);
+    ASSERT_EQ(b->frameLength(), 2u);
+    EXPECT_NEAR(b->int16ChannelData()[0][0], 8192, 2);
+    EXPECT_NEAR(b->int16ChannelData()[0][1], 32767, 2);
+}
+
 TEST_F(AVAudioFileTest, AReadThatEndsBeforeThePromisedLengthIsAnError) {
     WriteFLACClaimingFrames(dir_ + "/short.flac", 4800, 9600);
     auto file = AVAudioFile::forReading(at("short.flac"));

@@ -75,6 +75,8 @@ TEST_F(SamplerSoundFontTest, BadBanksAndPresetsThrowAndKeepTheInstrument) {
     damaged.resize(damaged.size() - 200);  // the sample headers cut off
     std::string badChunk = sf2testing::soundFont({{0, 0}});
     badChunk.replace(badChunk.find("pdta") + 8, 4, std::string("\xff\xff\xff\x7f", 4));  // phdr size past the end
+    std::string noSample = sf2testing::soundFont({{0, 0}});
+    noSample[noSample.find("igen") + 8 + 6] = 5;  // the instrument's zone names sample 5 of 1
     struct Case {
         const char* what;
         URL url;
@@ -84,6 +86,7 @@ TEST_F(SamplerSoundFontTest, BadBanksAndPresetsThrowAndKeepTheInstrument) {
     const URL good = font();
     for (const Case& c : {Case{"cut short", file("cut.sf2", damaged), 0, 121, 0, kAudioUnitErr_InvalidFile},
                           Case{"chunk past the end", file("chunk.sf2", badChunk), 0, 121, 0, kAudioUnitErr_InvalidFile},
+                          Case{"a zone naming no sample", file("zone.sf2", noSample), 0, 121, 0, kAudioUnitErr_InvalidFile},
                           Case{"a WAV", file("tone.sf2", std::string("RIFF\x24\0\0\0WAVEfmt ", 16)), 0, 121, 0,
                                kAudioUnitErr_InvalidFile},
                           Case{"empty", file("empty.sf2", ""), 0, 121, 0, kAudioUnitErr_InvalidFile},

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "platform/foundation/FoundationErrors.hpp"
 #include "platform/foundation/NSError.hpp"
@@ -70,13 +71,12 @@ public:
         if (!starts("<plist")) corrupt("no plist element");
         auto tag = openTag();
         if (tag.name != "plist") corrupt("no plist element");
-        nlohmann::json value;
-        if (!tag.empty) {
-            skipSpace();
-            value = element(0);
-            skipSpace();
-            closeTag("plist");
-        }
+        // A property list holds one value; there is no null to stand for none.
+        if (tag.empty) corrupt("the plist element holds no value");
+        skipSpace();
+        nlohmann::json value = element(0);
+        skipSpace();
+        closeTag("plist");
         skipMisc();
         if (pos_ != s_.size()) corrupt("text after the plist element");
         return value;
@@ -116,11 +116,37 @@ private:
         Tag tag;
         while (pos_ < s_.size() && std::isalnum(static_cast<unsigned char>(s_[pos_]))) tag.name += s_[pos_++];
         if (tag.name.empty()) corrupt("expected an element");
-        const auto end = s_.find('>', pos_);
-        if (end == std::string_view::npos) corrupt("unterminated tag");
-        tag.empty = end > pos_ && s_[end - 1] == '/';
-        pos_ = end + 1;
+        attributes(tag.name);
+        tag.empty = starts("/");
+        if (tag.empty) ++pos_;
+        if (!starts(">")) corrupt("malformed tag <" + tag.name + ">");
+        ++pos_;
         return tag;
+    }
+    // Blank-separated name="value" pairs (either quote), read past and not kept.
+    void attributes(const std::string& element) {
+        const std::string bad = "malformed tag <" + element + ">";
+        for (;;) {
+            const std::size_t before = pos_;
+            skipSpace();
+            if (pos_ == s_.size()) corrupt("unterminated tag");
+            if (starts("/") || starts(">")) return;
+            if (pos_ == before) corrupt(bad);
+            const std::size_t name = pos_;
+            while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == ':' ||
+                                        s_[pos_] == '_' || s_[pos_] == '-' || s_[pos_] == '.'))
+                ++pos_;
+            if (pos_ == name) corrupt(bad);
+            skipSpace();
+            if (!starts("=")) corrupt(bad);
+            ++pos_;
+            skipSpace();
+            if (!starts("\"") && !starts("'")) corrupt(bad);
+            const auto close = s_.find(s_[pos_], pos_ + 1);
+            if (close == std::string_view::npos) corrupt("unterminated tag");
+            if (s_.substr(pos_, close - pos_).find('<') != std::string_view::npos) corrupt(bad);
+            pos_ = close + 1;
+        }
     }
     void closeTag(const std::string& name) {
         skipComments();
@@ -276,6 +302,12 @@ private:
     std::size_t pos_ = 0;
 };
 
+// What the reader would refuse or read as another value is not written.
+[[noreturn]] void invalid(const std::string& what) {
+    throw NSError(NSCocoaErrorDomain, NSPropertyListWriteInvalidError,
+                  {{NSLocalizedFailureReasonErrorKey, "Property list: " + what + " has no form in a property list"}});
+}
+
 std::string escaped(const std::string& t) {
     std::string out;
     for (char c : t) {
@@ -312,14 +344,19 @@ void write(std::string& out, const nlohmann::json& v, int depth) {
             out += indent + "</array>\n";
             return;
         case nlohmann::json::value_t::boolean: out += indent + (v.get<bool>() ? "<true/>\n" : "<false/>\n"); return;
-        case nlohmann::json::value_t::number_integer:
-        case nlohmann::json::value_t::number_unsigned: out += indent + "<integer>" + v.dump() + "</integer>\n"; return;
-        case nlohmann::json::value_t::number_float: out += indent + "<real>" + v.dump() + "</real>\n"; return;
+        case nlohmann::json::value_t::number_unsigned:
+            if (v.get<std::uint64_t>() > std::numeric_limits<std::int64_t>::max()) invalid("an integer above 2^63 - 1");
+            [[fallthrough]];
+        case nlohmann::json::value_t::number_integer: out += indent + "<integer>" + v.dump() + "</integer>\n"; return;
+        case nlohmann::json::value_t::number_float:
+            if (!std::isfinite(v.get<double>())) invalid("a real that is not finite");
+            out += indent + "<real>" + v.dump() + "</real>\n";
+            return;
         case nlohmann::json::value_t::binary:
             out += indent + "<data>\n" + indent + encodeBase64(v.get_binary()) + "\n" + indent + "</data>\n";
             return;
         case nlohmann::json::value_t::string: out += indent + "<string>" + escaped(v.get<std::string>()) + "</string>\n"; return;
-        default: out += indent + "<string></string>\n"; return;
+        default: invalid("null");
     }
 }
 }  // namespace

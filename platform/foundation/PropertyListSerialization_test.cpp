@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/foundation/FoundationErrors.hpp"
 #include "platform/foundation/NSError.hpp"
 
@@ -58,6 +61,11 @@ TEST(PropertyListSerialization, DamagedTextIsACorruptError) {
           wrapped("<data>A===</data>"), wrapped("<data>AB!C</data>"), wrapped("<string>&bogus;</string>"),
           wrapped("<string>&#0;</string>"), wrapped("<date>never"), wrapped("<array><string>x</string>"),
           wrapped("<color/>"), wrapped("<true>yes</true>"), wrapped("<string/>") + "<string/>",
+          // Tags that are not well formed, and a plist element without a value.
+          std::string("<plist a </>"), std::string("<plist/>"), std::string("<plist version=\"1.0\"/>"),
+          std::string("<plist version=\"1.0\" <string>x</string></plist>"), std::string("<plist-x><true/></plist>"),
+          wrapped("<string a>x</string>"), wrapped("<string a=\"<\">x</string>"), wrapped("<true / >"),
+          wrapped("<string a='x'"),
           std::string("<!DOCTYPE plist [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><plist><string>&x;</string></plist>"),
           wrapped([] {
               std::string s;
@@ -73,4 +81,24 @@ TEST(PropertyListSerialization, DamagedTextIsACorruptError) {
             EXPECT_TRUE(e.localizedFailureReason().has_value());
         }
     }
+}
+
+TEST(PropertyListSerialization, AttributesAreReadPastAndWhatCannotBeReadBackIsNotWritten) {
+    const std::string text = "<plist version=\"1.0\" x:y = 'a b'><dict a=\"1\"><key>k</key><true /></dict></plist>";
+    EXPECT_EQ(PropertyListSerialization::propertyListWithData(text), nlohmann::json::parse(R"({"k": true})"));
+
+    for (const nlohmann::json& value :
+         {nlohmann::json(), nlohmann::json::parse(R"({"a": [1, null]})"), nlohmann::json(std::nan("")),
+          nlohmann::json(std::numeric_limits<double>::infinity()), nlohmann::json(std::uint64_t{1} << 63)}) {
+        SCOPED_TRACE(value.dump());
+        try {
+            PropertyListSerialization::dataWithPropertyList(value);
+            ADD_FAILURE() << "written";
+        } catch (const NSError& e) {
+            EXPECT_EQ(std::make_pair(e.domain(), e.code()), std::make_pair(NSCocoaErrorDomain, NSPropertyListWriteInvalidError));
+        }
+    }
+    const nlohmann::json largest = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(PropertyListSerialization::propertyListWithData(PropertyListSerialization::dataWithPropertyList(largest)),
+              largest);
 }

@@ -102,4 +102,22 @@ TEST_F(GeneratorBankTest, AnUnknownOrBrokenSoundKeepsTheLayersSound) {
         EXPECT_EQ(core.layer2SFZ->id, 20);
         EXPECT_EQ(get(P::layer2Sound), 20);
     }
+    // A damaged WavPack sample is found before the layer lets go of its sound: it still plays.
+    assets->write(std::string(FileConstants::sfzFolderName) + "/broken.sfz", "sample=damaged.wv\n");
+    assets->write(std::string(FileConstants::sfzFolderName) + "/damaged.wv", "wvpk and nothing a decoder reads");
+    quietEffects();
+    set(P::layer1Pan, 0);  // layer 1 left, layer 2 right
+    set(P::layer2Pan, 1);
+    set(P::layer2Volume, 0.1f);
+    startRendering();
+    render(0.1);
+    set(P::layer2Sound, 7);
+    ASSERT_TRUE(core.layer2SFZ);
+    EXPECT_EQ(core.layer2SFZ->id, 20);
+    EXPECT_EQ(get(P::layer2Sound), 20);
+    core.playLayer2(69, 100, 0, 0);
+    const auto right = render(0.3).right;
+    EXPECT_GT(rms(right, 4410), 0.01f);
+    EXPECT_GT(magnitudeAt(right, InstrumentAssets::kHigh, 4410, 13230),
+              10 * magnitudeAt(right, InstrumentAssets::kLow, 4410, 13230));
 }

@@ -12,6 +12,8 @@
 
 #include "brindle/internals/BRLog.hpp"
 #include "brindle/samplers/sampler/BRSFZText.hpp"
+#include "brindle/samplers/sampler/BRSampleFileCache.hpp"
+#include "brindle/samplers/sampler/BRSamplerSFZ.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "tessaline/audio/ASCIIText.hpp"
 
@@ -139,27 +141,10 @@ std::vector<Region> parse(const std::string& text) {
     return regions;
 }
 
-// The sample's path inside the folder, or nothing when it is absolute or leaves the folder.
-bool resolveInside(const std::filesystem::path& folder, const std::string& samplePath, std::filesystem::path& out) {
-    const std::filesystem::path relative(samplePath);
-    if (relative.is_absolute()) return false;
-    int depth = 0;
-    for (const auto& part : relative.lexically_normal()) {
-        if (part == "..") {
-            if (--depth < 0) return false;
-        } else if (part != "." && !part.empty()) {
-            ++depth;
-        }
-    }
-    out = (folder / relative).lexically_normal();
-    return true;
-}
-
-// One region ready to load: a WavPack file for the sampler's decoder, or a plain file already read.
+// One region ready to load, its samples decoded.
 struct Load {
     BRSampleDescriptor descriptor;
-    std::string wavPackPath;
-    std::shared_ptr<BRAudioFile> file;
+    std::shared_ptr<const BRDecodedSample> samples;
 };
 
 }  // namespace
@@ -173,7 +158,17 @@ bool loadSFZAndFixBackslash(BRSampler& sampler, const URL& url) {
         return false;
     }
 
+    std::error_code failed;
+    const std::filesystem::path resolvedFolder = std::filesystem::weakly_canonical(folder, failed);
+    if (failed) {
+        logReason(url.path() + ": the instrument\u2019s folder cannot be followed: " + failed.message() + ".");
+        return false;
+    }
+
+    // Every sample is decoded before the loaded set is touched, each file once however many
+    // regions name it.
     std::vector<Load> loads;
+    BRSampleFileCache cache(BRDecodeSFZSample);
     for (const Region& r : parse(*text)) {
         const BRSampleDescriptor& d = r.descriptor;
         const bool wavPack = endsWith(r.samplePath, ".wv");
@@ -183,43 +178,35 @@ bool loadSFZAndFixBackslash(BRSampler& sampler, const URL& url) {
                       " lies above its high key " + std::to_string(d.maximumNoteNumber) + ".");
             continue;
         }
-        std::filesystem::path path, twin;
-        const std::string twinPath = wavPack ? r.samplePath : r.samplePath.substr(0, r.samplePath.size() - 4) + ".wv";
-        if (!resolveInside(folder, r.samplePath, path) || !resolveInside(folder, twinPath, twin)) {
+        const std::string twin = wavPack ? r.samplePath : r.samplePath.substr(0, r.samplePath.size() - 4) + ".wv";
+        if (!BRSFZPathStaysInside(r.samplePath)) {
             logReason(url.path() + ": the sample path \u201c" + r.samplePath + "\u201d leaves the instrument\u2019s folder.");
             return false;
         }
-        if (wavPack || FileManager::defaultManager().fileExists(twin.string())) {
-            loads.push_back({d, twin.string(), nullptr});
-            continue;
+        const std::string& chosen =
+            wavPack || FileManager::defaultManager().fileExists((folder / twin).string()) ? twin : r.samplePath;
+        std::filesystem::path path;
+        if (!BRResolveSFZSamplePath(folder, resolvedFolder, chosen, path, error)) {
+            logReason(url.path() + ": " + error);
+            return false;
         }
         if (!FileManager::defaultManager().fileExists(path.string())) {
             logReason(path.string() + ": there is no such file.");
             return false;
         }
-        try {
-            auto file = std::make_shared<BRAudioFile>(URL::fileURLWithPath(path.string()));
-            // Read now, so a damaged file is found before the loaded set is touched.
-            if (!file->floatChannelData() || file->floatChannelData()->empty()) {
-                logReason(path.string() + ": the samples cannot be read.");
-                return false;
-            }
-            loads.push_back({d, "", std::move(file)});
-        } catch (const NSError& e) {
-            logReason(path.string() + ": " + e.localizedDescription());
+        auto samples = cache.samples(path, error);
+        if (!samples) {
+            logReason(error);
             return false;
         }
+        loads.push_back({d, std::move(samples)});
     }
 
     sampler.stopAllVoices();
     sampler.unloadAllSamples();
     for (Load& l : loads) {
-        if (l.file) {
-            if (!sampler.loadBRAudioFile(l.descriptor, *l.file)) logReason(l.file->url().path() + ": the samples cannot be read.");
-            l.file.reset();
-        } else {
-            sampler.loadCompressedSampleFile({l.descriptor, l.wavPackPath.c_str()});
-        }
+        BRLoadSFZRegion(sampler, l.descriptor, *l.samples);
+        l.samples.reset();
     }
     sampler.buildKeyMap();
     sampler.restartVoices();

@@ -8,10 +8,11 @@
 //   twin when there is one, other endings (case counts) load nothing;
 // - key and velocity values are clamped into 0…127; a region whose low key lies above its high
 //   key is skipped with a log line.
-// Every sample path must stay inside the SFZ file's folder. The new set replaces the sampler's
-// only once the file was read and every plain sample file opened; otherwise the reason is logged,
-// false comes back and the loaded instrument keeps playing. A ".wv" file the decoder refuses is
-// reported by the decoder and skipped.
+// Every sample path must stay inside the SFZ file's folder, as written and once symbolic links
+// are followed. Every sample is decoded first, each file once per load however many regions name
+// it (the framework's sample cache); the new set replaces the sampler's only once the file was read
+// and every sample decoded. Otherwise the reason is logged, false comes back and the loaded
+// instrument keeps playing.
 #include "brindle/samplers/sampler/BRSampler.hpp"
 #include "platform/foundation/URL.hpp"
 

@@ -4,15 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "brindle/samplers/testing/BRSamplerGraphRig.hpp"
 #include "brindle/testing/BRSampleTestFiles.hpp"
 #include "platform/foundation/NSPathUtilities.hpp"
 #include "platform/foundation/OSLog.hpp"
 #include "platform/foundation/UUID.hpp"
-#include "brindle/samplers/sampler/BRWavPackDecoder.hpp"
 #include "tessaline/audio/SFZCollection.hpp"
 #include "tessaline/presets/FileConstants.hpp"
 #include "tessaline/testing/PitchNear.hpp"
@@ -21,26 +22,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Notes what the reader asks of the sampler instead of loading anything.
+// Notes what the reader hands the sampler instead of loading anything.
 class RecordingSampler : public BRSampler {
 public:
     struct Load {
-        std::string kind;  // "wv" or "file"
-        std::string path;
         BRSampleDescriptor d;
+        std::int32_t frames, channels;
+        std::vector<float> data;  // interleaved when there are two channels
     };
     std::vector<std::string> calls;
     std::vector<Load> loads;
 
-    bool loadBRAudioFile(const BRSampleDescriptor& d, BRAudioFile& file) override {
+    std::vector<const float*> memories;  // the distinct sample memories handed over
+
+    void loadRawSampleData(BRSampleDataDescriptor d) override {
         calls.push_back("load");
-        loads.push_back({"file", file.url().path(), d});
-        return true;
+        if (std::find(memories.begin(), memories.end(), d.data) == memories.end()) memories.push_back(d.data);
+        EXPECT_EQ(d.isInterleaved, d.channelCount > 1);
+        loads.push_back({d.sampleDescriptor, d.sampleCount, d.channelCount,
+                         std::vector<float>(d.data, d.data + std::size_t(d.sampleCount) * std::size_t(d.channelCount))});
     }
-    void loadCompressedSampleFile(BRSampleFileDescriptor d) override {
-        calls.push_back("load");
-        loads.push_back({"wv", d.path, d.sampleDescriptor});
+    bool loadBRAudioFile(const BRSampleDescriptor&, BRAudioFile&) override {
+        ADD_FAILURE() << "samples are decoded by the reader";
+        return false;
     }
+    void loadCompressedSampleFile(BRSampleFileDescriptor) override { ADD_FAILURE() << "samples are decoded by the reader"; }
     void stopAllVoices() override { calls.push_back("stop"); }
     void unloadAllSamples() override { calls.push_back("unload"); }
     void buildKeyMap() override { calls.push_back("keymap"); }
@@ -52,21 +58,41 @@ void write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// A folder of samples: plain WAVs, a WAV whose twin is WavPack and which is itself damaged (so
-// opening it would fail), and a damaged WAV with no twin.
+// A folder of samples, each file its own length so a load tells which file it read: plain WAVs,
+// a WAV whose twin is WavPack and which is itself damaged (so opening it would fail), and a
+// damaged WAV with no twin.
 struct Folder {
     fs::path root = fs::path(NSTemporaryDirectory()) / ("isfz-" + UUID().uuidString());
+    fs::path outside = fs::path(NSTemporaryDirectory()) / ("isfz-outside-" + UUID().uuidString());
+    std::map<std::string, std::int32_t> frames;
     Folder() {
-        const auto tone = BRTestSine(440, 0.5f, 0.01);
+        fs::create_directories(outside);
+        std::int32_t length = 400;
         for (const char* name : {"Grand Piano C4.wav", "dir/a.wav", "b.wav", "c.wav", "x.WAV", "b.aiff"}) {
             fs::create_directories((root / name).parent_path());
-            EXPECT_TRUE(BRWriteWavTestFile((root / name).string(), tone, 1, 44100));
+            EXPECT_TRUE(BRWriteWavTestFile((root / name).string(), tone(++length), 1, 44100));
+            frames[name] = length;
         }
-        EXPECT_TRUE(BRWriteWavPackTestFile((root / "t.wv").string(), tone, 1, 44100));
+        EXPECT_TRUE(BRWriteWavPackTestFile((root / "t.wv").string(), tone(++length), 1, 44100));
+        frames["t.wv"] = length;
         write(root / "t.wav", "not a wave file");
         write(root / "bad.wav", "not a wave file");
+        write(root / "damaged.wv", "wvpk and then nothing a decoder could read");
+        // Symbolic links: one to a file of the folder, one to a file outside, one to a folder outside.
+        EXPECT_TRUE(BRWriteWavTestFile((outside / "o.wav").string(), tone(300), 1, 44100));
+        fs::create_symlink(root / "b.wav", root / "link.wav");
+        fs::create_symlink(outside / "o.wav", root / "out.wav");
+        fs::create_directory_symlink(outside, root / "away");
     }
-    ~Folder() { fs::remove_all(root); }
+    ~Folder() {
+        fs::remove_all(root);
+        fs::remove_all(outside);
+    }
+    static std::vector<float> tone(std::int32_t frames) {
+        auto t = BRTestSine(440, 0.5f, 1.0);
+        t.resize(std::size_t(frames));
+        return t;
+    }
     URL sfz(const std::string& text) const {
         write(root / "i.sfz", text);
         return URL::fileURLWithPath((root / "i.sfz").string());
@@ -74,7 +100,6 @@ struct Folder {
 };
 
 struct Want {
-    const char* kind;
     const char* path;
     int lo, hi, root, lovel, hivel;
     bool looping;
@@ -91,33 +116,34 @@ TEST(InstrumentSFZReader, ReadsTheLineGrammar) {
         std::vector<Want> loads;
     } cases[] = {
         {"blanks in the path, earlier lines' keys", "lokey=40 hikey=50 pitch_keycenter=45\nsample=Grand Piano C4.wav\n",
-         {{"file", "Grand Piano C4.wav", 40, 50, 45, 0, 127, false, 0, 0}}},
-        {"backslashes", "sample=dir\\a.wav", {{"file", "dir/a.wav", 0, 127, 60, 0, 127, false, 0, 0}}},
-        {"key= then hikey= on one line", "key=60 hikey=64 sample=b.wav", {{"file", "b.wav", 60, 64, 60, 0, 127, false, 0, 0}}},
+         {{"Grand Piano C4.wav", 40, 50, 45, 0, 127, false, 0, 0}}},
+        {"backslashes", "sample=dir\\a.wav", {{"dir/a.wav", 0, 127, 60, 0, 127, false, 0, 0}}},
+        {"key= then hikey= on one line", "key=60 hikey=64 sample=b.wav", {{"b.wav", 60, 64, 60, 0, 127, false, 0, 0}}},
         {"sticky settings over two sample lines",
          "lokey=36 hikey=48 pitch_keycenter=40 lovel=10 hivel=90\n<region> sample=b.wav\n<region> sample=c.wav\n",
-         {{"file", "b.wav", 36, 48, 40, 10, 90, false, 0, 0}, {"file", "c.wav", 36, 48, 40, 10, 90, false, 0, 0}}},
+         {{"b.wav", 36, 48, 40, 10, 90, false, 0, 0}, {"c.wav", 36, 48, 40, 10, 90, false, 0, 0}}},
         {"<global> resets all but the loop mode",
          "loop_mode=loop_continuous lokey=10 hikey=20 pitch_keycenter=15 lovel=5 hivel=6 loop_start=100 loop_end=200\n"
          "<global> <global>\nsample=b.wav",
-         {{"file", "b.wav", 0, 127, 60, 0, 127, true, 0, 0}}},
+         {{"b.wav", 0, 127, 60, 0, 127, true, 0, 0}}},
         {"no_loop against other modes",
          "loop_mode=no_loop loop_start=0.25 loop_end=900 sample=b.wav\nloop_mode=one_shot sample=c.wav\n",
-         {{"file", "b.wav", 0, 127, 60, 0, 127, false, 0.25f, 900}, {"file", "c.wav", 0, 127, 60, 0, 127, true, 0.25f, 900}}},
+         {{"b.wav", 0, 127, 60, 0, 127, false, 0.25f, 900}, {"c.wav", 0, 127, 60, 0, 127, true, 0.25f, 900}}},
         {"endings are case-sensitive", "sample=x.WAV\nsample=b.aiff\nsample=b.flac\n", {}},
         {"sample= runs to the end of the line", "sample=b.wav lokey=50\nsample=c.wav",
-         {{"file", "c.wav", 50, 127, 60, 0, 127, false, 0, 0}}},
+         {{"c.wav", 50, 127, 60, 0, 127, false, 0, 0}}},
         {"empty file", "", {}},
         {"comments only", "// one\r\n   // two\n\n", {}},
         {"the twin wins and the damaged .wav is never opened", "sample=t.wav",
-         {{"wv", "t.wv", 0, 127, 60, 0, 127, false, 0, 0}}},
-        {"a .wv named itself", "pitch_keycenter=69 sample=t.wv", {{"wv", "t.wv", 0, 127, 69, 0, 127, false, 0, 0}}},
+         {{"t.wv", 0, 127, 60, 0, 127, false, 0, 0}}},
+        {"a .wv named itself", "pitch_keycenter=69 sample=t.wv", {{"t.wv", 0, 127, 69, 0, 127, false, 0, 0}}},
         {"keys and velocities are clamped", "lokey=-5 hikey=200 pitch_keycenter=300 lovel=-1 hivel=999 sample=b.wav",
-         {{"file", "b.wav", 0, 127, 127, 0, 127, false, 0, 0}}},
+         {{"b.wav", 0, 127, 127, 0, 127, false, 0, 0}}},
         {"a range upside down is skipped", "lokey=100 hikey=20 sample=b.wav\nlokey=0 sample=c.wav",
-         {{"file", "c.wav", 0, 20, 60, 0, 127, false, 0, 0}}},
+         {{"c.wav", 0, 20, 60, 0, 127, false, 0, 0}}},
+        {"a link to a file of the folder", "sample=link.wav", {{"b.wav", 0, 127, 60, 0, 127, false, 0, 0}}},
         {"names without values and words are ignored", "lokey hikey=c4 key=+ loop_end=1x sample=b.wav\r\n",
-         {{"file", "b.wav", 0, 127, 60, 0, 127, false, 0, 0}}},
+         {{"b.wav", 0, 127, 60, 0, 127, false, 0, 0}}},
     };
     Folder folder;
     for (const auto& c : cases) {
@@ -132,8 +158,7 @@ TEST(InstrumentSFZReader, ReadsTheLineGrammar) {
         for (std::size_t i = 0; i < c.loads.size(); ++i) {
             const Want& w = c.loads[i];
             const auto& got = sampler->loads[i];
-            EXPECT_EQ(got.kind, w.kind);
-            EXPECT_EQ(got.path, (folder.root / w.path).string());
+            EXPECT_EQ(got.frames, folder.frames.at(w.path)) << w.path;
             EXPECT_EQ(got.d.minimumNoteNumber, w.lo);
             EXPECT_EQ(got.d.maximumNoteNumber, w.hi);
             EXPECT_EQ(got.d.noteNumber, w.root);
@@ -146,6 +171,19 @@ TEST(InstrumentSFZReader, ReadsTheLineGrammar) {
             EXPECT_EQ(got.d.endPoint, 0);
         }
     }
+}
+
+TEST(InstrumentSFZReader, EachSampleFileIsDecodedOncePerLoad) {
+    Folder folder;
+    std::string text;
+    for (int i = 0; i < 250; ++i)
+        text += "key=" + std::to_string(i % 128) + " sample=b.wav\nsample=./b.wav\nsample=dir/../link.wav\nsample=c.wav\n";
+    auto sampler = BRPolyphonicNode::make<RecordingSampler>();
+    ASSERT_TRUE(loadSFZAndFixBackslash(*sampler, folder.sfz(text)));
+    ASSERT_EQ(sampler->loads.size(), 1000u);
+    EXPECT_EQ(sampler->memories.size(), 2u);  // one each for b.wav, by any spelling or link, and c.wav
+    for (std::size_t i = 0; i < 1000; ++i)
+        EXPECT_EQ(sampler->loads[i].frames, folder.frames.at(i % 4 == 3 ? "c.wav" : "b.wav"));
 }
 
 TEST(InstrumentSFZReader, RootFrequencyFollowsTheRootKey) {
@@ -165,6 +203,9 @@ TEST(InstrumentSFZReader, AFailedLoadTouchesNothingAndSaysWhy) {
     } cases[] = {
         {"a missing sample", "sample=b.wav\nsample=missing.wav\n", "missing.wav"},
         {"a damaged sample", "sample=bad.wav", "bad.wav"},
+        {"a damaged WavPack sample", "sample=b.wav\nsample=damaged.wv", "damaged.wv"},
+        {"a link to a file outside the folder", "sample=b.wav\nsample=out.wav", "out.wav"},
+        {"a path through a link to a folder outside", "sample=away/o.wav", "away/o.wav"},
         {"a path leaving the folder", "sample=b.wav\nsample=dir/../../outside.wav", "outside.wav"},
         {"an absolute path", "sample=/tmp/b.wav", "/tmp/b.wav"},
         {"not ASCII", "sample=b\xc3\xa9.wav", "i.sfz"},
@@ -236,13 +277,10 @@ TEST(InstrumentSFZReader, TheCommittedSoundsPlay) {
         ASSERT_FALSE(recorder->loads.empty());
         std::vector<bool> covered(128, false);
         for (const auto& load : recorder->loads) {
-            SCOPED_TRACE(load.path);
-            EXPECT_EQ(load.kind, "wv");
+            SCOPED_TRACE(load.d.noteNumber);
             for (int k = load.d.minimumNoteNumber; k <= load.d.maximumNoteNumber; ++k) covered[std::size_t(k)] = true;
-            BRWavPackSamples samples;
-            std::string error;
-            ASSERT_TRUE(BRDecodeWavPackFile(load.path.c_str(), samples, error)) << error;
-            ASSERT_GT(samples.sampleCount, 0);
+            const auto& samples = load;
+            ASSERT_GT(samples.frames, 0);
             if (!load.d.isLooping) continue;
             // The voice plays x[end - 1] and then x[start].
             const auto start = static_cast<std::size_t>(load.d.loopStartPoint);

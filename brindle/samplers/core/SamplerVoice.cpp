@@ -421,12 +421,22 @@ BR_INLINE void interpolateRun(const float* dl, const float* dr, double anchor, s
                     const std::int32_t first = il[0];
                     const i8 rel = __builtin_shufflevector(il, ih, 0, 1, 2, 3, 4, 5, 6, 7) - first;
                     const float* p = d + first;
-                    a = __builtin_shuffle(load8(p), rel);
-                    b = __builtin_shuffle(load8(p + 1), rel);
+                    // Indices taken modulo eight; GCC's one-vector shuffle is its own, and clang
+                    // makes the same permute of the element form.
+                    auto permute = [&](f8 v) __attribute__((always_inline)) {
+#if defined(__clang__)
+                        const i8 k = rel & 7;
+                        return f8{v[k[0]], v[k[1]], v[k[2]], v[k[3]], v[k[4]], v[k[5]], v[k[6]], v[k[7]]};
+#else
+                        return __builtin_shuffle(v, rel);
+#endif
+                    };
+                    a = permute(load8(p));
+                    b = permute(load8(p + 1));
                     if constexpr (R == Reach::near16) {
                         const i8 far = rel > 7;
-                        a = far ? __builtin_shuffle(load8(p + 8), rel) : a;
-                        b = far ? __builtin_shuffle(load8(p + 9), rel) : b;
+                        a = far ? permute(load8(p + 8)) : a;
+                        b = far ? permute(load8(p + 9)) : b;
                     }
                 }
                 return (a + t * (b - a)) * g;

@@ -284,6 +284,29 @@ bool readText(const fs::path& path, std::string& text, std::string& error) {
 
 }  // namespace
 
+bool BRSFZPathStaysInside(const std::string& samplePath) { return staysInside(samplePath); }
+
+bool BRResolveSFZSamplePath(const fs::path& folder, const fs::path& resolvedFolder, const std::string& samplePath,
+                            fs::path& out, std::string& error) {
+    return resolveInside(folder, resolvedFolder, samplePath, out, error);
+}
+
+bool BRDecodeSFZSample(const fs::path& path, BRDecodedSample& samples, std::string& error) {
+    return decodeSampleFile(path, samples, error);
+}
+
+void BRLoadSFZRegion(BRSampler& sampler, const BRSampleDescriptor& descriptor, const BRDecodedSample& samples) {
+    BRSampleDataDescriptor d{};
+    d.sampleDescriptor = descriptor;
+    d.sampleRate = samples.sampleRate;
+    d.isInterleaved = samples.interleaved;
+    d.channelCount = samples.channelCount;
+    d.sampleCount = samples.sampleCount;
+    // Read, never written: the kernel keeps one copy of equal audio for every region naming it.
+    d.data = const_cast<float*>(samples.data.data());
+    sampler.loadRawSampleData(d);
+}
+
 bool BRSampler::loadSFZ(const URL& url) {
     const fs::path file(url.path());
     const fs::path folder = file.parent_path();
@@ -327,15 +350,7 @@ bool BRSampler::loadSFZ(const URL& url) {
     stopAllVoices();
     unloadAllSamples();
     for (LoadedRegion& r : loaded) {
-        BRSampleDataDescriptor d{};
-        d.sampleDescriptor = r.descriptor;
-        d.sampleRate = r.samples->sampleRate;
-        d.isInterleaved = r.samples->interleaved;
-        d.channelCount = r.samples->channelCount;
-        d.sampleCount = r.samples->sampleCount;
-        // Read, never written: the kernel keeps one copy of equal audio for every region naming it.
-        d.data = const_cast<float*>(r.samples->data.data());
-        loadRawSampleData(d);
+        BRLoadSFZRegion(*this, r.descriptor, *r.samples);
         r.samples.reset();
     }
     buildKeyMap();

@@ -13,10 +13,14 @@
 // it, loads through WavPack; other endings load nothing. Only regular files are read; an SFZ text
 // over 8 MB and a sample over BRMaximumSampleValues values are refused. Regions that name the
 // same file share one decoding of it.
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "brindle/samplers/core/BRSampleDescriptor.hpp"
+#include "brindle/samplers/sampler/BRSampleFileCache.hpp"
+
+class BRSampler;
 
 struct BRSFZRegion {
     BRSampleDescriptor descriptor;
@@ -25,3 +29,16 @@ struct BRSFZRegion {
 
 // Fails (false, with the reason) only for text that is not ASCII.
 bool BRParseSFZ(const std::string& text, std::vector<BRSFZRegion>& regions, std::string& error);
+
+// The reader's sample rules, for other SFZ readers. Whether a relative path stays inside its
+// folder as written.
+bool BRSFZPathStaysInside(const std::string& samplePath);
+// The sample's path in `folder` when it stays inside as written and also once symbolic links are
+// followed (`resolvedFolder`: the folder with its links resolved); false with the reason otherwise.
+bool BRResolveSFZSamplePath(const std::filesystem::path& folder, const std::filesystem::path& resolvedFolder,
+                            const std::string& samplePath, std::filesystem::path& out, std::string& error);
+// A sample file decoded as the reader decodes it (WavPack for ".wv", otherwise an audio file, read
+// within BRMaximumSampleValues and the bytes on disk); a BRSampleFileCache decoder.
+bool BRDecodeSFZSample(const std::filesystem::path& path, BRDecodedSample& samples, std::string& error);
+// Hands one region and its decoded samples to the sampler's loader (loadRawSampleData).
+void BRLoadSFZRegion(BRSampler& sampler, const BRSampleDescriptor& descriptor, const BRDecodedSample& samples);
