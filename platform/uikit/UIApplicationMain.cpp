@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include <SDL.h>
@@ -72,6 +73,19 @@ int UIApplicationMain(int argc, char* argv[], std::shared_ptr<UIApplicationDeleg
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         fail("Cannot start the window system");
+        return 1;
+    }
+    // Without an X or Wayland display that answers, SDL goes on to drivers that show nothing
+    // (the console's, an off-screen one); the program would play on unseen. Asked for by name
+    // they are taken.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (name != "x11" && name != "wayland" && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+        os_log_with_type(os_log_create("Brindle", "UI"), OSLogType::error,
+                         "Cannot open a window: no X or Wayland display answered" +
+                             (std::getenv("DISPLAY") ? std::string(" at DISPLAY=") + std::getenv("DISPLAY") : std::string()) +
+                             " (SDL fell back to its \"" + name + "\" video driver)");
+        SDL_Quit();
         return 1;
     }
     // A lost X connection (the server reset or ended) takes the window with it: the program then
