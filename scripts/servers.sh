@@ -4,10 +4,11 @@ xvfb_pid=
 jack_pid=
 
 # start_xvfb DIR: a display of its own, exported as DISPLAY; fails when none is up within 10 s
-# (Xvfb's log in DIR/xvfb.log).
+# (Xvfb's log in DIR/xvfb.log). It never resets: a reset when the last client leaves takes the
+# windows of a test connecting meanwhile.
 start_xvfb() {
   rm -f "$1/xvfb.display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$1/xvfb.display" >"$1/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$1/xvfb.display" >"$1/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$1/xvfb.display" ] && break

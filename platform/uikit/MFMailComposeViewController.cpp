@@ -1,38 +1,11 @@
 #include "platform/uikit/MFMailComposeViewController.hpp"
 
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <functional>
-#include <cstdlib>
-#include <cstring>
-#include <thread>
 
-#include "platform/foundation/DispatchQueue.hpp"
-
-extern char** environ;
+#include "platform/uikit/DesktopProgram.hpp"
 
 namespace {
 constexpr CGFloat kBar = 44;
-
-// 0 and "" when it ran and exited with 0; otherwise what went wrong.
-std::string run(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    if (const int e = posix_spawnp(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ); e != 0)
-        return std::string("could not start ") + argv[0] + ": " + std::strerror(e);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) return std::string("lost ") + argv[0] + ": " + std::strerror(errno);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-    if (WIFEXITED(status)) return argv[0] + " exited with status " + std::to_string(WEXITSTATUS(status));
-    return argv[0] + " ended by signal " + std::to_string(WTERMSIG(status));
-}
 
 std::shared_ptr<UILabel> line(UIView& parent, CGFloat size) {
     auto l = std::make_shared<UILabel>();
@@ -43,22 +16,7 @@ std::shared_ptr<UILabel> line(UIView& parent, CGFloat size) {
 }
 }  // namespace
 
-bool MFMailComposeViewController::canSendMail() {
-    const char* path = std::getenv("PATH");
-    if (!path) return false;
-    std::string all(path);
-    std::size_t start = 0;
-    while (start <= all.size()) {
-        const std::size_t end = std::min(all.find(':', start), all.size());
-        const std::string dir = end > start ? all.substr(start, end - start) : ".";
-        const std::string candidate = dir + "/" + program;
-        struct stat st {};
-        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
+bool MFMailComposeViewController::canSendMail() { return DesktopProgram::onPath(program); }
 
 std::vector<std::string> MFMailComposeViewController::arguments() const {
     std::vector<std::string> args{"--subject", subject_, "--body", body_};
@@ -74,18 +32,15 @@ void MFMailComposeViewController::send() {
     for (auto& a : arguments()) argv.push_back(std::move(a));
     std::weak_ptr<MFMailComposeViewController> weak =
         std::static_pointer_cast<MFMailComposeViewController>(shared_from_this());
-    std::thread([argv = std::move(argv), weak] {
-        std::string problem = run(argv);
-        DispatchQueue::main().async([weak, problem = std::move(problem)] {
-            auto self = weak.lock();
-            if (!self) return;
-            self->sending_ = false;
-            if (problem.empty())
-                self->finish(MFMailComposeResult::sent, std::nullopt);
-            else
-                self->finish(MFMailComposeResult::failed, NSError("MFMailComposeErrorDomain", 1, {{NSLocalizedDescriptionKey, problem}}));
-        });
-    }).detach();
+    DesktopProgram::start(std::move(argv), [weak](const std::string& problem) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->sending_ = false;
+        if (problem.empty())
+            self->finish(MFMailComposeResult::sent, std::nullopt);
+        else
+            self->finish(MFMailComposeResult::failed, NSError("MFMailComposeErrorDomain", 1, {{NSLocalizedDescriptionKey, problem}}));
+    });
 }
 
 void MFMailComposeViewController::cancel() { finish(MFMailComposeResult::cancelled, std::nullopt); }

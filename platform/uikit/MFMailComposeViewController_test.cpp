@@ -12,6 +12,7 @@
 #include "platform/foundation/NSPathUtilities.hpp"
 #include "platform/foundation/RunLoop.hpp"
 #include "platform/foundation/UUID.hpp"
+#include "platform/uikit/UIApplication.hpp"
 
 namespace {
 struct Outcome : MFMailComposeViewControllerDelegate {
@@ -24,9 +25,9 @@ struct Outcome : MFMailComposeViewControllerDelegate {
     }
 };
 
-// A folder put first on the PATH, where a stub `xdg-email` writes each argument it gets as
+// A folder put first on the PATH, where a stub desktop program writes each argument it gets as
 // "[argument]" on a line of "<folder>/args" and exits with $STUB_STATUS.
-class MailStubTest : public ::testing::Test {
+class DesktopStubTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RunLoop::main();
@@ -41,8 +42,8 @@ protected:
         unsetenv("STUB_STATUS");
         std::filesystem::remove_all(folder);
     }
-    void writeStub(bool executable = true) const {
-        const std::string path = folder + "/xdg-email";
+    void writeStub(bool executable = true, const std::string& program = "xdg-email") const {
+        const std::string path = folder + "/" + program;
         std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"" << folder
                             << "/args\"\nexit ${STUB_STATUS:-0}\n";
         chmod(path.c_str(), executable ? 0755 : 0644);
@@ -63,7 +64,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(MailStubTest, CanSendOnlyWithAnExecutableOnThePath) {
+TEST_F(DesktopStubTest, CanSendOnlyWithAnExecutableOnThePath) {
     setenv("PATH", folder.c_str(), 1);
     EXPECT_FALSE(MFMailComposeViewController::canSendMail());
     writeStub(false);
@@ -72,7 +73,7 @@ TEST_F(MailStubTest, CanSendOnlyWithAnExecutableOnThePath) {
     EXPECT_TRUE(MFMailComposeViewController::canSendMail());
 }
 
-TEST_F(MailStubTest, SendPassesEachFieldAsItsOwnArgument) {
+TEST_F(DesktopStubTest, SendPassesEachFieldAsItsOwnArgument) {
     writeStub();
     auto outcome = std::make_shared<Outcome>();
     auto mail = std::make_shared<MFMailComposeViewController>();
@@ -101,7 +102,7 @@ TEST_F(MailStubTest, SendPassesEachFieldAsItsOwnArgument) {
     EXPECT_EQ(outcome->results, (std::vector<MFMailComposeResult>{MFMailComposeResult::cancelled}));
 }
 
-TEST_F(MailStubTest, TheSheetHasABodyFieldWhoseTextIsSent) {
+TEST_F(DesktopStubTest, TheMailSheetHasABodyFieldWhoseTextIsSent) {
     writeStub();
     auto outcome = std::make_shared<Outcome>();
     auto mail = std::make_shared<MFMailComposeViewController>();
@@ -121,4 +122,36 @@ TEST_F(MailStubTest, TheSheetHasABodyFieldWhoseTextIsSent) {
     mail->send();
     waitFor(*outcome);
     EXPECT_EQ(arguments(), "[--subject]\n[Hi]\n[--body]\n[Dear all]\n[someone@example.org]\n");
+}
+
+TEST_F(DesktopStubTest, AnAddressGoesToTheDesktopsOpenerAsOneArgument) {
+    std::vector<bool> results;
+    auto wait = [&](std::size_t n) {
+        for (int i = 0; i < 500 && results.size() < n; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            RunLoop::main().runUntilIdle();
+        }
+        ASSERT_EQ(results.size(), n);
+    };
+    const auto record = [&](bool ok) { results.push_back(ok); };
+    setenv("PATH", folder.c_str(), 1);
+    UIApplication::shared().open("https://example.org/a b;$(touch x)", record);
+    wait(1);
+    EXPECT_FALSE(results[0]) << "no opener on the PATH";
+    writeStub(true, UIApplication::openProgram);
+    UIApplication::shared().open("https://example.org/a b;$(touch x)", record);
+    wait(2);
+    EXPECT_TRUE(results[1]);
+    EXPECT_EQ(arguments(), "[https://example.org/a b;$(touch x)]\n");
+    EXPECT_FALSE(std::filesystem::exists("x"));
+    // What the opener refuses, and what would read as an option, fail.
+    setenv("STUB_STATUS", "4", 1);
+    UIApplication::shared().open("https://example.org/", record);
+    wait(3);
+    EXPECT_FALSE(results[2]);
+    std::filesystem::remove(folder + "/args");
+    UIApplication::shared().open("--help", record);
+    wait(4);
+    EXPECT_FALSE(results[3]);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/args"));
 }

@@ -9,7 +9,10 @@
 // - Closing the window, SIGINT or SIGTERM end the main loop; the program then cleans up itself.
 // - The idle timer is the desktop's screen saver. `isIdleTimerDisabled` true keeps it off while
 //   the program runs; the window layer installs the hook that tells the desktop (SDL's inhibit).
+// - `open` hands an address to the desktop's `xdg-open`, which opens it in the program the user
+//   chose for it (the browser for a web page); without one on the PATH it fails and says why.
 #include <atomic>
+#include <functional>
 #include <string>
 
 // Posted on the default centre as the program leaves and regains the foreground.
@@ -38,6 +41,11 @@ public:
         idleTimerHook_.store(hook);
         if (hook) hook(isIdleTimerDisabled());
     }
+
+    // The completion, on the main queue, hears whether the desktop took the address. Defined in
+    // the UI library.
+    static constexpr const char* openProgram = "xdg-open";
+    void open(const std::string& url, std::function<void(bool success)> completion = {});
 
 private:
     std::atomic<UIApplicationState> state_{UIApplicationState::active};

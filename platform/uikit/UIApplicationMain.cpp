@@ -2,11 +2,14 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include <SDL.h>
 
+#include "platform/foundation/DispatchQueue.hpp"
 #include "platform/foundation/NSNotificationCenter.hpp"
+#include "platform/foundation/NSTimer.hpp"
 #include "platform/foundation/OSLog.hpp"
 #include "platform/foundation/RunLoop.hpp"
 #include "platform/uikit/UIPasteboard.hpp"
@@ -72,6 +75,27 @@ int UIApplicationMain(int argc, char* argv[], std::shared_ptr<UIApplicationDeleg
         fail("Cannot start the window system");
         return 1;
     }
+    // Without an X or Wayland display that answers, SDL goes on to drivers that show nothing
+    // (the console's, an off-screen one); the program would play on unseen. Asked for by name
+    // they are taken.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (name != "x11" && name != "wayland" && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+        os_log_with_type(os_log_create("Brindle", "UI"), OSLogType::error,
+                         "Cannot open a window: no X or Wayland display answered" +
+                             (std::getenv("DISPLAY") ? std::string(" at DISPLAY=") + std::getenv("DISPLAY") : std::string()) +
+                             " (SDL fell back to its \"" + name + "\" video driver)");
+        SDL_Quit();
+        return 1;
+    }
+    // A lost X connection (the server reset or ended) takes the window with it: the program then
+    // ends with an error instead of running on unseen.
+    static std::atomic<bool> displayLost{false};
+    displayLost = false;
+    UISDLBackend::setDisplayLostHandler([] {
+        displayLost = true;
+        DispatchQueue::main().async([] { RunLoop::main().stop(); });
+    });
     const Uint32 wakeEvent = SDL_RegisterEvents(1);
     UIScreen::main().setScale(UISDLBackend::displayScale());
     CGRect frame = UIScreen::main().bounds();
@@ -79,10 +103,16 @@ int UIApplicationMain(int argc, char* argv[], std::shared_ptr<UIApplicationDeleg
                                       UIScreen::main().scale());
     if (!backend || wakeEvent == Uint32(-1)) {
         if (backend) fail("Cannot register the main loop's wake-up event");
+        backend.reset();
         SDL_Quit();
+        UISDLBackend::setDisplayLostHandler(nullptr);
         return 1;
     }
     backend->setMinimumPixelSize(options.minimumPixelSize);
+    // Now and then the server is asked whether the window is still there: a server that reset
+    // while the program connected can leave it running with nothing shown and nothing said.
+    UISDLBackend* shown = backend.get();
+    auto watch = NSTimer::scheduledTimer(2, true, [shown](NSTimer&) { shown->checkWindow(); });
     const Uint32 windowID = backend->windowID();
 
     auto& app = UIApplication::shared();
@@ -129,6 +159,7 @@ int UIApplicationMain(int argc, char* argv[], std::shared_ptr<UIApplicationDeleg
         }
     });
 
+    watch->invalidate();
     RunLoop::main().setWaker({});
     UIPasteboard::general().setStore({});
     app.setIdleTimerHook(nullptr);
@@ -137,6 +168,8 @@ int UIApplicationMain(int argc, char* argv[], std::shared_ptr<UIApplicationDeleg
     window->setBackend(std::make_unique<UIHeadlessBackend>(window->bounds().size, window->screenScale()));
     state.foreground = false;
     state.delegate.reset();
+    if (displayLost) return 1;  // SDL cannot take down a window the server lost; the process ends soon
     SDL_Quit();
+    UISDLBackend::setDisplayLostHandler(nullptr);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <atomic>
 #include <bit>
 #include <condition_variable>
 #include <mutex>
@@ -32,7 +33,55 @@ const os_log_t& uiLog() {
     static const os_log_t& log = os_log_create_lasting("Brindle", "UI");
     return log;
 }
+
+std::atomic<UISDLBackend::DisplayLost> displayLost{nullptr};
+std::atomic<bool> windowLost{false};
+XErrorHandler previousErrorHandler = nullptr;
+// The connections the frames are shown on: there a window that went away fails the next put.
+std::mutex framesLock;
+std::vector<Display*> frameDisplays;
+
+void lose(Display* display, const std::string& why) {
+    if (!windowLost.exchange(true))
+        os_log_with_type(uiLog(), OSLogType::error,
+                         std::string("Lost the window on the X server ") + DisplayString(display) + ": " + why);
+    if (const auto lost = displayLost.load()) lost();
+}
+int onIOError(Display* display) {
+    lose(display, "the connection closed");
+    return 0;
+}
+// Returning leaves the connection closed instead of ending the process.
+void onIOErrorExit(Display*, void*) {}
+int onXError(Display* display, XErrorEvent* e) {
+    if (windowLost) return 0;  // what is left of the lost window's requests
+    if (e->error_code == BadDrawable || e->error_code == BadWindow) {
+        std::lock_guard lock(framesLock);
+        if (std::find(frameDisplays.begin(), frameDisplays.end(), display) != frameDisplays.end()) {
+            lose(display, "the server destroyed it");
+            return 0;
+        }
+    }
+    return previousErrorHandler ? previousErrorHandler(display, e) : 0;
+}
+// A lost connection of this display goes to the handler, when there is one.
+void reportLoss(Display* display) {
+    if (displayLost.load()) XSetIOErrorExitHandler(display, onIOErrorExit, nullptr);
+}
+void watchFrame(Display* display, bool watch) {
+    std::lock_guard lock(framesLock);
+    std::erase(frameDisplays, display);
+    if (watch) frameDisplays.push_back(display);
+}
 }  // namespace
+
+void UISDLBackend::setDisplayLostHandler(DisplayLost handler) {
+    const bool was = displayLost.exchange(handler) != nullptr;
+    windowLost = false;
+    XSetIOErrorHandler(handler ? onIOError : nullptr);
+    if (handler && !was) previousErrorHandler = XSetErrorHandler(onXError);
+    if (!handler && was) XSetErrorHandler(previousErrorHandler);
+}
 
 // ---- frames shown through shared memory on X11
 
@@ -49,6 +98,8 @@ public:
         if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
         Display* display = XOpenDisplay(DisplayString(info.info.x11.display));
         if (!display) return nullptr;
+        reportLoss(display);
+        watchFrame(display, true);
         std::unique_ptr<X11Frame> frame(new X11Frame(display, info.info.x11.window));
         XWindowAttributes a;
         const bool rgb = XGetWindowAttributes(display, frame->window_, &a) && (a.depth == 24 || a.depth == 32) &&
@@ -76,6 +127,7 @@ public:
         }
         release();
         if (gc_) XFreeGC(display_, gc_);
+        watchFrame(display_, false);
         XCloseDisplay(display_);
     }
 
@@ -212,6 +264,7 @@ bool showWindow(SDL_Window* window) {
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
         return (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN) != 0;
     Display* display = info.info.x11.display;
+    reportLoss(display);
     const Window xwindow = info.info.x11.window;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kShowWait);
     for (int tries = 0;; ++tries) {
@@ -252,10 +305,21 @@ std::unique_ptr<UISDLBackend> UISDLBackend::open(const std::string& title, CGSiz
 
 UISDLBackend::UISDLBackend(SDL_Window* window, CGFloat scale) : window_(window), scale_(scale) {}
 
+void UISDLBackend::checkWindow() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (windowLost || !SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    XWindowAttributes a{};
+    XErrorTrap trap(display);
+    if (!XGetWindowAttributes(display, info.info.x11.window, &a) || trap.failed()) lose(display, "the server no longer has it");
+}
+
 UISDLBackend::~UISDLBackend() {
     context_.reset();
     x11_.reset();
-    SDL_DestroyWindow(window_);
+    // A lost window cannot be destroyed: SDL would wait for the server to unmap it.
+    if (!windowLost) SDL_DestroyWindow(window_);
 }
 
 std::uint32_t UISDLBackend::windowID() const { return SDL_GetWindowID(window_); }

@@ -46,6 +46,16 @@ public:
     // The scale a window opened now would get.
     static CGFloat displayScale();
 
+    // Called, on whichever thread met it, when a connection to the X server is lost (the server
+    // ended or reset, or the client was killed), after the loss is logged. While one is set the
+    // loss does not end the process at once, so the program can stop and say why; unset, Xlib's
+    // default ends it.
+    using DisplayLost = void (*)();
+    static void setDisplayLostHandler(DisplayLost handler);
+    // Asks the server whether the window is still there (one round trip); a window gone, or a
+    // connection closed without a word, counts as lost.
+    void checkWindow();
+
     CGFloat scale() const override { return scale_; }
     double refreshInterval() const override;
     CGCairoContext& context() override {

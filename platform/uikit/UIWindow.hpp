@@ -71,7 +71,7 @@ public:
     void scrollWheel(CGPoint at, CGFloat dx, CGFloat dy);
     void typeText(const std::string& text);
     void typeBackspace();
-    bool pressKey(UIKey key, UIKeyModifiers modifiers = {});
+    bool pressKey(UIKey key, UIKeyModifiers modifiers = {}) override;
     bool hasTouches() const { return !tracked_.empty(); }
 
     using UIView::scrollWheel;

@@ -1,6 +1,7 @@
 #include "tessaline/screens/AboutController.hpp"
 
 #include "platform/uikit/UIAlertController.hpp"
+#include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIImageView.hpp"
 #include "platform/uikit/UIScrollView.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
@@ -15,11 +16,15 @@ void AboutController::viewDidLoad() {
     const ValueCallback link = PopUpStyle::weakly<AboutController>(self, [](AboutController& a, double) { a.openLink(); });
     websiteButton.lock()->setCallback(link);
     moreAppsButton.lock()->setCallback(link);
+    if (auto video = videoButton.lock()) video->setCallback(link);
 }
 
 void AboutController::videoThumbnailTapped(UIGestureRecognizer&) { openLink(); }
 
-std::string AboutController::openLink() { return webPageAddress; }
+std::string AboutController::openLink() {
+    UIApplication::shared().open(webPageAddress);
+    return webPageAddress;
+}
 
 void AboutController::sendEmail() {
     if (!MFMailComposeViewController::canSendMail()) {

@@ -1,10 +1,11 @@
 #pragma once
 // The about pane: texts about the instrument, a contact button that writes a mail to the maker
-// through the mail composer, and three link controls (website, more apps, the video thumbnail)
-// that form the web page's address and open nothing.
+// through the mail composer, and link controls (website, more apps, the video thumbnail and the
+// "Watch the Video" button under it) that open the web page.
 // Decided here: the storyboard "About" holds the pad scene "AboutController" and the phone scene
 // "iPhoneAboutController", both built in code; whether mail can be sent is asked before a
-// composer is made.
+// composer is made; the page opens in the desktop's browser, and the video button opens it as
+// the thumbnail above it does, since a button named so that did nothing would look broken.
 #include <memory>
 #include <string>
 
@@ -39,6 +40,6 @@ public:
                                const std::optional<NSError>& error) override;
 
     void sendEmail();
-    // The linked page's address; nothing is opened.
+    // Asks the desktop to open the linked page; returns its address.
     std::string openLink();
 };

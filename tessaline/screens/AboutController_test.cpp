@@ -13,7 +13,9 @@
 #include "platform/foundation/RunLoop.hpp"
 #include "platform/foundation/UUID.hpp"
 #include "platform/testing/UITestDriver.hpp"
+#include "platform/uikit/DesktopProgram.hpp"
 #include "platform/uikit/UIAlertController.hpp"
+#include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
 #include "tessaline/controls/SmallViews.hpp"
 
@@ -104,11 +106,26 @@ TEST_F(AboutTest, TheComposerHandsTheMailToTheMailProgram) {
     EXPECT_LT(measureContent(*driver.screenshot()).distance(before), 1e-9);
 }
 
-TEST_F(AboutTest, TheLinksFormTheAddressAndOpenNothing) {
+TEST_F(AboutTest, EveryLinkAsksTheDesktopToOpenTheWebPage) {
     if (const char* dir = std::getenv("TESSALINE_SCREENSHOTS")) driver.screenshot(std::string(dir) + "/About.png");
-    EXPECT_EQ(about->openLink(), AboutController::webPageAddress);
-    driver.tap(about->websiteButton.lock());
-    driver.tap(about->moreAppsButton.lock());
-    driver.tap(about->videoButton.lock());
+    std::vector<std::vector<std::string>> started;
+    DesktopProgram::setRecorder([&](const std::vector<std::string>& argv) { started.push_back(argv); });
+    const std::vector<std::string> open{UIApplication::openProgram, AboutController::webPageAddress};
+    std::shared_ptr<UIView> thumbnail;
+    about->view()->forEachDescendant([&](UIView& v) {
+        if (!v.gestureRecognizers().empty()) thumbnail = std::static_pointer_cast<UIView>(v.shared_from_this());
+    });
+    ASSERT_TRUE(thumbnail);
+    for (const auto& [name, control] : std::vector<std::pair<std::string, std::shared_ptr<UIView>>>{
+             {"website", about->websiteButton.lock()},
+             {"more apps", about->moreAppsButton.lock()},
+             {"video", about->videoButton.lock()},
+             {"thumbnail", thumbnail}}) {
+        started.clear();
+        driver.tap(control);
+        RunLoop::main().runUntilIdle();
+        EXPECT_EQ(started, std::vector<std::vector<std::string>>{open}) << name;
+    }
+    DesktopProgram::setRecorder({});
     EXPECT_FALSE(driver.presented());
 }

@@ -10,6 +10,8 @@
 #include "brindle/internals/BRSettings.hpp"
 #include "platform/coregraphics/CGImage.hpp"
 #include "platform/testing/UITestDriver.hpp"
+#include "platform/uikit/AudioPlotView.hpp"
+#include "platform/uikit/DesktopProgram.hpp"
 #include "platform/uikit/UICollectionView.hpp"
 #include "platform/uikit/UIDevice.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
@@ -31,13 +33,21 @@
 #include "tessaline/testing/PresetsFixture.hpp"
 
 namespace {
+// The desktop programs the presses asked for, in order.
+std::vector<std::vector<std::string>>& started() {
+    static std::vector<std::vector<std::string>> programs;
+    return programs;
+}
+
 class EveryControl : public InstrumentTest {
 protected:
     void SetUp() override {
         InstrumentTest::SetUp();
-        // No desktop mail program for the presses to start.
+        // No desktop program for the presses to start: what would start is recorded.
         if (const char* path = std::getenv("PATH")) savedPath = path;
         setenv("PATH", "/nonexistent", 1);
+        started().clear();
+        DesktopProgram::setRecorder([](const std::vector<std::string>& argv) { started().push_back(argv); });
         container = std::make_unique<ContainerFixture>();
         writeFactoryBanks(*assets);
         PaneStyle::imageBundle() = NSBundle::bundleWithPath(std::string(BRINDLE_BINARY_DIR) + "/share");
@@ -55,6 +65,7 @@ protected:
         manager.reset();
         InstrumentTest::TearDown();
         container.reset();
+        DesktopProgram::setRecorder({});
         setenv("PATH", savedPath.c_str(), 1);
     }
     void makeRoot(bool pad) {
@@ -140,12 +151,16 @@ std::vector<std::shared_ptr<UIView>> targets(UIWindow& window) {
     return found;
 }
 
-// What a press can change: the pixels, the controllers shown, the instrument's values, the label.
+// What a press can change: the pixels, the controllers shown, the instrument's values, the label,
+// the desktop programs asked for, how the output plots draw (over silence a filled and an
+// outlined waveform look alike).
 struct Seen {
     std::vector<unsigned char> pixels;
     std::vector<const UIViewController*> presented;
     std::vector<float> values;
     std::string label;
+    std::vector<std::vector<std::string>> started;
+    std::vector<bool> plotsFilled;
     bool operator==(const Seen&) const = default;
 };
 
@@ -242,7 +257,6 @@ public:
             if (i >= now.size()) break;
             const auto view = now[i];
             const std::string what = pressName(*view);
-            if (what.find("\"Send\"") != std::string::npos) continue;  // would start the desktop's mail program
             const Seen before = seen();
             press(*view);
             ++pressed;
@@ -304,6 +318,10 @@ private:
         if (root_.conductor)
             for (const auto* p : root_.conductor->allParameters()) s.values.push_back(p->param->value());
         s.label = root_.displayLabel.lock()->text();
+        s.started = started();
+        driver_.window()->forEachDescendant([&](UIView& v) {
+            if (auto plot = dynamic_cast<AudioPlotView*>(&v)) s.plotsFilled.push_back(plot->shouldFill());
+        });
         return s;
     }
 
@@ -320,12 +338,10 @@ TEST_F(EveryControl, EveryEnabledControlOfEveryPaneAndPopUpDoesSomethingAndNothi
         for (const auto pane : {ChildView::mainView, ChildView::moreView, ChildView::presetsView, ChildView::aboutView}) {
             SCOPED_TRACE(int(pane));
             // What shows no change when pressed here, as it should: the tab of the pane already
-            // shown, the segment already chosen, and the output plot's fill over silence.
-            // The Bluetooth list's row with no device in reach does nothing either. The about
-            // pane's links ask the desktop to open them, which shows nothing in this window.
-            std::vector<std::string> inert{"UISegmentedControl", "BRNodeOutputPlot", "UITableViewCell at 512,294 in what 21BRBluetoothMIDIButton",
-                                           "UITableViewCell at 368,160 in what 21BRBluetoothMIDIButton", "\"Website\"", "\"More Apps\"",
-                                           "\"Watch the Video\"", "UIImageView", "\"Send\""};
+            // shown and the segment already chosen.
+            // The Bluetooth list's row with no device in reach does nothing either.
+            std::vector<std::string> inert{"UISegmentedControl", "UITableViewCell at 512,294 in what 21BRBluetoothMIDIButton",
+                                           "UITableViewCell at 368,160 in what 21BRBluetoothMIDIButton"};
             if (pane == ChildView::mainView) inert.push_back("TopNavButton \"MAIN\"");
             Walker walker(seenControllers, *driver, *root, inert);
             walker.restore = [&] {
