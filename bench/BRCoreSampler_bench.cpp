@@ -1,16 +1,21 @@
 // The sampler core rendering 64 voices of stereo 44.1 kHz samples in 256-frame cycles, beside a
 // plain linear-interpolation loop over the same data and the same voices through the sampler
 // kernel (the node's render path), and the core in the form CPUs without AVX2 run. Read the
-// voice_frame counter: time per voice per frame.
+// voice_frame counter: time per voice per frame. BM_SamplerCoreCycles measures the core at short
+// host cycles against 256-frame ones in alternated rounds and prints the ratios.
 #include "brindle/samplers/core/BRCoreSampler.hpp"
 #include "brindle/samplers/core/SamplerVoice.hpp"
 #include "brindle/samplers/sampler/BRSamplerDSP.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -63,7 +68,8 @@ BRSampleDataDescriptor voiceSample(int v) {
     return d;
 }
 
-std::unique_ptr<BRCoreSampler> makeSampler(bool filter) {
+// `voices` of the 64 keys, spread over them.
+std::unique_ptr<BRCoreSampler> makeSampler(bool filter, int voices = kVoices) {
     auto s = std::make_unique<BRCoreSampler>();
     s->init(44100.0);
     for (int v = 0; v < kVoices; ++v) {
@@ -80,7 +86,7 @@ std::unique_ptr<BRCoreSampler> makeSampler(bool filter) {
     s->setFilterAttackDurationSeconds(0.05f);
     s->setFilterDecayDurationSeconds(0.5f);
     s->setFilterSustainFraction(0.5f);
-    for (int v = 0; v < kVoices; ++v) s->playNote(kFirstKey + v, 100);
+    for (int i = 0; i < voices; ++i) s->playNote(kFirstKey + (i * kVoices + kVoices / 2) / voices, 100);
     return s;
 }
 
@@ -116,6 +122,56 @@ void samplerCoreBaseline(benchmark::State& state, bool filter) {
 }
 void BM_SamplerCoreBaselineFilterOff(benchmark::State& state) { samplerCoreBaseline(state, false); }
 void BM_SamplerCoreBaselineFilterOn(benchmark::State& state) { samplerCoreBaseline(state, true); }
+
+// The core at host cycles of 16, 32, 64 and 256 frames, in alternated rounds on the same voices
+// (128 voices: two cores, as the instrument's two layers), by the thread's CPU time. Counters:
+// ns per voice-frame at each cycle (ns16 ... ns256) and the ratios r16 = ns16 / ns256 and so on.
+void BM_SamplerCoreCycles(benchmark::State& state) {
+    const int voices = static_cast<int>(state.range(0));
+    const bool filter = state.range(1) != 0;
+    constexpr std::array<unsigned, 4> cycles{16, 32, 64, 256};
+    constexpr unsigned span = 4 * 256;  // frames per cycle size per round
+    const int cores = voices > kVoices ? 2 : 1;
+    std::vector<std::unique_ptr<BRCoreSampler>> samplers;
+    for (int c = 0; c < cores; ++c) samplers.push_back(makeSampler(filter, voices / cores));
+    std::vector<float> l(span), r(span);
+    auto renderSpan = [&](unsigned cycle) {
+        for (unsigned at = 0; at < span; at += cycle) {
+            float* bufs[2] = {l.data() + at, r.data() + at};
+            for (auto& s : samplers) s->render(2, cycle, bufs);
+        }
+        benchmark::DoNotOptimize(l.data());
+        benchmark::DoNotOptimize(r.data());
+    };
+    // Past the attack and decay, so every round renders the same steady sound.
+    for (int k = 0; k < 44100 / static_cast<int>(span); ++k) renderSpan(256);
+    auto now = [] {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+    };
+    std::array<std::vector<double>, cycles.size()> rounds;
+    for (auto _ : state) {
+        for (std::size_t c = 0; c < cycles.size(); ++c) {
+            std::fill(l.begin(), l.end(), 0.0f);
+            std::fill(r.begin(), r.end(), 0.0f);
+            const double t0 = now();
+            renderSpan(cycles[c]);
+            rounds[c].push_back((now() - t0) / (static_cast<double>(span) * voices));
+        }
+    }
+    // Medians of the rounds: a round another process cut into says nothing.
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    std::array<double, cycles.size()> ns{};
+    for (std::size_t c = 0; c < cycles.size(); ++c) ns[c] = median(rounds[c]);
+    for (std::size_t c = 0; c < cycles.size(); ++c) {
+        state.counters["ns" + std::to_string(cycles[c])] = ns[c];
+        if (c + 1 < cycles.size()) state.counters["r" + std::to_string(cycles[c])] = ns[c] / ns.back();
+    }
+}
 
 // The same voices and settings through the kernel's render call, filter on.
 void BM_SamplerNodeFilterOn(benchmark::State& state) {
@@ -190,3 +246,7 @@ BENCHMARK(BM_SamplerCoreFilterOn);
 BENCHMARK(BM_SamplerNodeFilterOn);
 BENCHMARK(BM_SamplerCoreBaselineFilterOff);
 BENCHMARK(BM_SamplerCoreBaselineFilterOn);
+BENCHMARK(BM_SamplerCoreCycles)
+    ->ArgNames({"voices", "filter"})
+    ->ArgsProduct({{1, 8, 64, 128}, {0, 1}})
+    ->MinTime(0.5);

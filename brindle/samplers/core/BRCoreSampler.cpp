@@ -11,6 +11,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -33,6 +34,16 @@ struct CoreSamplerData {
     SamplerVoice::ChunkSettings chunk;
     // One voice's chunks before they are added to the output.
     alignas(32) std::array<float, 2 * BRCoreSampler::blockSize> scratch;
+    // The voices sounding, one bit each, so a render visits only them.
+    std::uint64_t sounding = 0;
+    // The restartVoiceLFO the voices hold.
+    bool restartLFOSent = false;
+
+    void noteSounding() {
+        sounding = 0;
+        for (int i = 0; i < BRCoreSampler::voiceCount; ++i)
+            if (voice[i].noteNumber >= 0) sounding |= std::uint64_t{1} << i;
+    }
 
     SamplerVoice* voicePlayingNote(unsigned n) {
         for (auto& v : voice)
@@ -51,12 +62,18 @@ namespace {
 #if defined(__SSE__)
 // Subnormal numbers are slow on many CPUs; render threads set this mode anyway, and a direct
 // caller of the sampler gets it for the length of a render.
+// Writing the mode costs more than reading it, so a thread that has it already is left alone.
 class FlushSubnormals {
 public:
-    FlushSubnormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040); }  // FTZ and DAZ
-    ~FlushSubnormals() { _mm_setcsr(saved_); }
+    FlushSubnormals() : saved_(_mm_getcsr()) {
+        if ((saved_ & mode) != mode) _mm_setcsr(saved_ | mode);
+    }
+    ~FlushSubnormals() {
+        if ((saved_ & mode) != mode) _mm_setcsr(saved_);
+    }
 
 private:
+    static constexpr unsigned mode = 0x8040;  // FTZ and DAZ
     unsigned saved_;
 };
 #else
@@ -89,6 +106,8 @@ void BRCoreSampler::init(double rate) {
     data_->vibratoLFO.init(envelopeRate, 5.0f, 256);
     data_->grid.reset();
     for (auto& v : data_->voice) v.init(rate);
+    data_->restartLFOSent = false;
+    data_->noteSounding();
 }
 
 void BRCoreSampler::loadSampleData(BRSampleDataDescriptor& d) {
@@ -125,6 +144,7 @@ std::unique_ptr<MappedSampleSet> BRCoreSampler::exchangeSampleSet(std::unique_pt
         if (v.noteNumber >= 0 && ((v.currentBuffer && !next->holds(v.currentBuffer)) ||
                                   (v.pendingBuffer && !next->holds(v.pendingBuffer))))
             v.stop();
+    data_->noteSounding();
     keyMapReady = next->keyMapReady;
     std::swap(next, data_->set);
     return next;
@@ -144,6 +164,7 @@ void BRCoreSampler::playNote(unsigned noteNumber, unsigned velocity, double semi
     bool anotherKeyWasDown = data_->pedalLogic.isAnyKeyDown();
     data_->pedalLogic.keyDownAction(noteNumber);
     play(noteNumber, std::min(velocity, 127u), anotherKeyWasDown, semitoneAdjustment);
+    data_->noteSounding();
 }
 
 void BRCoreSampler::play(unsigned n, unsigned velocity, bool anotherKeyWasDown, double semitoneAdjustment) {
@@ -189,6 +210,7 @@ void BRCoreSampler::stopNote(unsigned noteNumber, bool immediate) {
     if (noteNumber > 127) return;
     if (!immediate && !data_->pedalLogic.keyUpAction(noteNumber)) return;  // sustained
     stop(noteNumber, immediate);
+    data_->noteSounding();
 }
 
 void BRCoreSampler::stop(unsigned n, bool immediate) {
@@ -228,6 +250,7 @@ void BRCoreSampler::sustainPedal(bool down) {
     for (unsigned n = 0; n < 128; ++n)
         if (data_->pedalLogic.isNoteSustaining(n)) stop(n, false);
     data_->pedalLogic.pedalUp();
+    data_->noteSounding();
 }
 
 void BRCoreSampler::render(unsigned /*channelCount*/, unsigned sampleCount, float** outBuffers, ChunkSource* source) {
@@ -278,19 +301,22 @@ void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right,
         piece.glideStep =
             s.glideRate > 0.0f ? SamplerVoice::glideStepFor(piece.length, sampleRate, s.glideRate) : 0.0f;
     });
-    const bool muted = voicesMuted;
     const bool keepRunOut = isMonophonic && isLegato;
     auto& voices = data_->voice;
+    if (restartVoiceLFO != data_->restartLFOSent) {
+        data_->restartLFOSent = restartVoiceLFO;
+        for (auto& v : voices) v.restartVoiceLFO = restartVoiceLFO;
+    }
+    static_assert(voiceCount <= 64);
     int active[voiceCount], activeCount = 0;
-    for (int i = 0; i < voiceCount; ++i) {
-        SamplerVoice& v = voices[i];
-        v.restartVoiceLFO = restartVoiceLFO;
-        if (v.noteNumber < 0) continue;
-        if (muted)
-            v.stop();
+    for (std::uint64_t m = data_->sounding; m != 0; m &= m - 1) {
+        const int i = __builtin_ctzll(m);
+        if (voicesMuted)
+            voices[i].stop();
         else
             active[activeCount++] = i;
     }
+    if (voicesMuted) data_->sounding = 0;
     // A voice's data is fetched while the voices before it render.
     constexpr int ahead = 1;
     for (int k = 0; k < std::min(ahead, activeCount); ++k) voices[active[k]].prefetch(static_cast<int>(sampleCount));
@@ -298,8 +324,10 @@ void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right,
         if (k + ahead < activeCount) voices[active[k + ahead]].prefetch(static_cast<int>(sampleCount));
         SamplerVoice& v = voices[active[k]];
         // A mono legato voice whose sample ran out stays held, silent, until it is released.
-        if (v.renderChunks(settings, static_cast<int>(chunks), left, right, data_->scratch.data(), keepRunOut))
+        if (v.renderChunks(settings, static_cast<int>(chunks), left, right, data_->scratch.data(), keepRunOut)) {
             v.stop();
+            data_->sounding &= ~(std::uint64_t{1} << active[k]);
+        }
     }
 }
 
