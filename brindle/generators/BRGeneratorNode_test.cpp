@@ -432,9 +432,8 @@ TEST_F(BRGeneratorNodeTest, NoiseSoundsWithoutStartAndStopsToSilence) {
 }
 
 TEST_F(BRGeneratorNodeTest, StruckModelsSoundAtTheirTriggerFrequencyAndEveryTriggerStarts) {
-    // ratio: the partial measured (the bell's lower carrier stands 0.5 % below its note); cents:
-    // how far it may be (STK's flute is sharp of its note).
-    auto check = [&](auto model, const char* name, double ratio, double cents) {
+    // ratio: the partial measured (the bell's lower carrier stands 0.5 % below its note).
+    auto check = [&](auto model, const char* name, double ratio) {
         using Model = typename decltype(model)::type;
         SCOPED_TRACE(name);
         auto node = Model::create();
@@ -451,15 +450,15 @@ TEST_F(BRGeneratorNodeTest, StruckModelsSoundAtTheirTriggerFrequencyAndEveryTrig
         const auto out = render(108 * kCycle)[0];
         EXPECT_GT(rms(out, 4 * kCycle), 0.001);
         const double f = BRPeakFrequency(out, 44100, 440 * ratio, ratio == 1 ? 0.06 : 0.003, 11025);
-        EXPECT_NEAR(BRCents(f, 440 * ratio), 0, cents) << f;
+        EXPECT_NEAR(BRCents(f, 440 * ratio), 0, 2) << f;
         engine()->stop();
         engine()->disconnectNodeOutput(node->avAudioUnit());
         node->detach();
     };
-    check(std::type_identity<BRTubularBells>{}, "bells", 0.995, 2);
-    check(std::type_identity<BRRhodesPiano>{}, "rhodes", 1, 2);
-    check(std::type_identity<BRClarinet>{}, "clarinet", 1, 2);
-    check(std::type_identity<BRFlute>{}, "flute", 1, 27);
+    check(std::type_identity<BRTubularBells>{}, "bells", 0.995);
+    check(std::type_identity<BRRhodesPiano>{}, "rhodes", 1);
+    check(std::type_identity<BRClarinet>{}, "clarinet", 1);
+    check(std::type_identity<BRFlute>{}, "flute", 1);
 }
 
 TEST_F(BRGeneratorNodeTest, TheShakerKeepsItsAmplitudeOnMinusOneAndKnowsItsTypes) {

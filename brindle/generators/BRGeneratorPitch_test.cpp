@@ -23,8 +23,6 @@ struct PitchRow {
     // The partial measured, as a multiple of `hertz`, and how far around it to look.
     double ratio = 1;
     double span = 0.06;
-    // STK's flute misses its note by more than the 2 cents every other node keeps.
-    double cents = 2;
 };
 void PrintTo(const PitchRow& row, std::ostream* os) { *os << row.name; }
 
@@ -47,8 +45,9 @@ std::vector<PitchRow> rows() {
          played([] { return BRPluckedString::create(220, 0.5); }, [](auto& n) { n->trigger(220, 0.5); }), 220},
         {"VocalTract", played([] { return BRVocalTract::create(160, 0.5, 1, 0.6, 0); }, start), 160},
         {"Clarinet", played([] { return BRClarinet::create(); }, [](auto& n) { n->trigger(440, 0.8); }), 440},
-        // STK's flute sounds 26 cents sharp of its note at 440 Hz.
-        {"Flute", played([] { return BRFlute::create(); }, [](auto& n) { n->trigger(440, 0.8); }), 440, 1, 0.06, 27},
+        {"Flute", played([] { return BRFlute::create(); }, [](auto& n) { n->trigger(440, 0.8); }), 440},
+        {"Flute220", played([] { return BRFlute::create(); }, [](auto& n) { n->trigger(220, 0.8); }), 220},
+        {"Flute880", played([] { return BRFlute::create(); }, [](auto& n) { n->trigger(880, 0.8); }), 880},
         {"RhodesPiano", played([] { return BRRhodesPiano::create(); }, [](auto& n) { n->trigger(440, 0.8); }), 440},
         // The bell's carriers stand 0.5 % either side of its note; the lower is measured.
         {"TubularBells", played([] { return BRTubularBells::create(); }, [](auto& n) { n->trigger(440, 0.8); }), 440,
@@ -76,7 +75,7 @@ TEST_P(BRGeneratorPitch, SoundsItsFrequencyInEveryFormat) {
             }
             const double heard = BRPeakFrequency(out[0], rate, row.hertz * row.ratio, row.span,
                                                  static_cast<std::size_t>(rate / 4));
-            EXPECT_NEAR(BRCents(heard, row.hertz * row.ratio), 0, row.cents) << heard << " Hz";
+            EXPECT_NEAR(BRCents(heard, row.hertz * row.ratio), 0, 2) << heard << " Hz";
         }
 }
 INSTANTIATE_TEST_SUITE_P(Generators, BRGeneratorPitch, ::testing::ValuesIn(rows()),

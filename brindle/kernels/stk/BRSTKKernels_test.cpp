@@ -18,6 +18,7 @@
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/OSLog.hpp"
 #include "platform/soundpipe/testing/sp_generate.hpp"
+#include "platform/testing/AllocationCounter.hpp"
 
 namespace {
 constexpr double kRate = 44100;
@@ -114,23 +115,35 @@ TEST(BRSTKKernels, EachTonalInstrumentSoundsItsFrequencyInMonoAndStereo) {
     const struct {
         const char* name;
         BRDSPBase* (*factory)(int, double);
-        float frequency;
+        float frequency, amplitude;
         double ratio;  // the partial measured: the bell's lower carrier stands 0.5 % below its note
-        double cents;  // STK's flute is sharp of its note
-    } cases[] = {{"clarinet", createClarinetDSP, 440, 1, 2},
-                 {"flute", createFluteDSP, 440, 1, 27},
-                 {"rhodesPiano", createRhodesPianoDSP, 220, 1, 2},
-                 {"tubularBells", createTubularBellsDSP, 220, 0.995, 2}};
+    } cases[] = {{"clarinet", createClarinetDSP, 440, 0.8f, 1},
+                 // STK's flute misses its note differently across its range and with how hard
+                 // it is blown.
+                 {"flute", createFluteDSP, 220, 0.8f, 1},
+                 {"flute", createFluteDSP, 262, 0.5f, 1},
+                 {"flute", createFluteDSP, 440, 0.8f, 1},
+                 {"flute", createFluteDSP, 880, 1.0f, 1},
+                 {"flute", createFluteDSP, 1760, 0.8f, 1},
+                 {"rhodesPiano", createRhodesPianoDSP, 220, 0.8f, 1},
+                 {"tubularBells", createTubularBellsDSP, 220, 0.8f, 0.995}};
+    // The harness runs its kernels at 44.1 kHz; the nodes' pitch table covers 48 kHz.
     for (const auto& c : cases)
         for (const std::uint32_t channels : {1u, 2u}) {
-            SCOPED_TRACE(testing::Message() << c.name << ", " << channels << " channels");
+            SCOPED_TRACE(testing::Message() << c.name << " at " << c.frequency << " Hz, amplitude " << c.amplitude << ", "
+                                            << channels << " channels");
             BRKernelHarness h(c.factory(static_cast<int>(channels), kRate), channels, 4096, channels);
-            h.kernel->triggerFrequencyAmplitude(c.frequency, 0.8f);
+            h.kernel->triggerFrequencyAmplitude(c.frequency, c.amplitude);
+            {
+                AllocationCounter counter;
+                h.render(4096);  // the render that strikes, tuning the note
+                EXPECT_EQ(counter.count(), 0u);
+            }
             const auto out = h.run(44100, 4096, [](std::uint32_t, std::uint64_t) { return 0.0f; });
             EXPECT_TRUE(spm::finite(out[0]));
             const double asked = c.frequency * c.ratio;
             const double heard = BRPeakFrequency(out[0], kRate, asked, c.ratio == 1 ? 0.06 : 0.003, 4410);
-            EXPECT_NEAR(BRCents(heard, asked), 0, c.cents) << heard << " Hz";
+            EXPECT_NEAR(BRCents(heard, asked), 0, 2) << heard << " Hz";
         }
 }
 

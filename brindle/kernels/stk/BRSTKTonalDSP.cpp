@@ -27,7 +27,7 @@ void BRSTKTonalDSP::process(std::uint32_t frames, std::uint32_t offset) {
     parameters.renderInSteps(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
         const float frequency = parameters.value(0), amplitude = parameters.value(1);
         for (std::uint32_t i = begin; i < end; ++i) {
-            if (strike) instrument->noteOn(frequency, amplitude);
+            if (strike) instrument->noteOn(tunedFrequency(frequency, amplitude, sampleRate), amplitude);
             strike = false;
             BRWriteFrame(*this, i, channels, static_cast<float>(instrument->tick(0)));
         }

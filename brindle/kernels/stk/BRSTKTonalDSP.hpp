@@ -32,6 +32,9 @@ public:
 protected:
     // Builds the instrument (under the STK lock, through BRSTKMake); null when it cannot.
     virtual BRSTKPointer<stk::Instrmnt> makeInstrument(double rate) = 0;
+    // The frequency to give `noteOn` so the instrument sounds `frequency`; called on the render
+    // thread, so it must not allocate.
+    virtual double tunedFrequency(double frequency, double /*amplitude*/, double /*rate*/) const { return frequency; }
 
 private:
     BRStruckGenerator strike_;
