@@ -8,6 +8,7 @@
 
 #include "brindle/effects/testing/BREffectTesting.hpp"
 #include "brindle/generators/BRFMOscillator.hpp"
+#include "brindle/generators/testing/BRGeneratorMeasures.hpp"
 #include "brindle/generators/BRMorphingOscillator.hpp"
 #include "brindle/generators/BRNoise.hpp"
 #include "brindle/generators/BROscillator.hpp"
@@ -431,7 +432,9 @@ TEST_F(BRGeneratorNodeTest, NoiseSoundsWithoutStartAndStopsToSilence) {
 }
 
 TEST_F(BRGeneratorNodeTest, StruckModelsSoundAtTheirTriggerFrequencyAndEveryTriggerStarts) {
-    auto check = [&](auto model, const char* name) {
+    // ratio: the partial measured (the bell's lower carrier stands 0.5 % below its note); cents:
+    // how far it may be (STK's flute is sharp of its note).
+    auto check = [&](auto model, const char* name, double ratio, double cents) {
         using Model = typename decltype(model)::type;
         SCOPED_TRACE(name);
         auto node = Model::create();
@@ -445,21 +448,18 @@ TEST_F(BRGeneratorNodeTest, StruckModelsSoundAtTheirTriggerFrequencyAndEveryTrig
         tonal->trigger(440, 1);
         EXPECT_TRUE(node->isStarted());
         EXPECT_EQ(tonal->frequency(), 440);
-        const auto out = render(24 * kCycle)[0];
+        const auto out = render(108 * kCycle)[0];
         EXPECT_GT(rms(out, 4 * kCycle), 0.001);
-        // The strongest partial of every model here is its fundamental or, for the bells, a
-        // multiple of it.
-        const double f = spm::peakFrequency(out, 44100, 4 * kCycle, 8192);
-        const double ratio = f / 440;
-        EXPECT_NEAR(ratio, std::round(ratio), 0.05) << f;
+        const double f = BRPeakFrequency(out, 44100, 440 * ratio, ratio == 1 ? 0.06 : 0.003, 11025);
+        EXPECT_NEAR(BRCents(f, 440 * ratio), 0, cents) << f;
         engine()->stop();
         engine()->disconnectNodeOutput(node->avAudioUnit());
         node->detach();
     };
-    check(std::type_identity<BRTubularBells>{}, "bells");
-    check(std::type_identity<BRRhodesPiano>{}, "rhodes");
-    check(std::type_identity<BRClarinet>{}, "clarinet");
-    check(std::type_identity<BRFlute>{}, "flute");
+    check(std::type_identity<BRTubularBells>{}, "bells", 0.995, 2);
+    check(std::type_identity<BRRhodesPiano>{}, "rhodes", 1, 2);
+    check(std::type_identity<BRClarinet>{}, "clarinet", 1, 2);
+    check(std::type_identity<BRFlute>{}, "flute", 1, 27);
 }
 
 TEST_F(BRGeneratorNodeTest, TheShakerKeepsItsAmplitudeOnMinusOneAndKnowsItsTypes) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "brindle/generators/testing/BRGeneratorMeasures.hpp"
+
 #include "brindle/effects/testing/BREffectTesting.hpp"
 #include "platform/foundation/OSLog.hpp"
 #include "platform/soundpipe/testing/sp_generate.hpp"
@@ -70,8 +72,7 @@ TEST_F(BRMandolinTest, AChordStrumsAndCoursesOutsideTheFourAreRefused) {
     EXPECT_GT(rms(out), 0.001);
 }
 
-// Frets heard at their pitch on a mono connection; two output channels tick each course twice a
-// frame, so in stereo a course sounds an octave above its fret.
+// Frets heard at their pitch in mono and in stereo.
 TEST_F(BRMandolinTest, FretsSoundAtTheirPitchWhetherSentBeforeOrAfterTheEngineStarts) {
     struct Case {
         std::uint8_t note;
@@ -80,9 +81,9 @@ TEST_F(BRMandolinTest, FretsSoundAtTheirPitchWhetherSentBeforeOrAfterTheEngineSt
         double hertz;
     };
     for (const Case c : {Case{57, true, 1, 220}, Case{69, true, 1, 440}, Case{81, true, 1, 880},
-                         Case{57, false, 1, 220}, Case{81, false, 1, 880}, Case{57, true, 2, 440},
-                         Case{69, true, 2, 880}, Case{81, true, 2, 1760}, Case{57, false, 2, 440},
-                         Case{69, false, 2, 880}}) {
+                         Case{57, false, 1, 220}, Case{81, false, 1, 880}, Case{57, true, 2, 220},
+                         Case{69, true, 2, 440}, Case{81, true, 2, 880}, Case{57, false, 2, 220},
+                         Case{69, false, 2, 440}}) {
         SCOPED_TRACE(std::to_string(c.note) + (c.beforeStart ? " before, " : " after, ") +
                      std::to_string(c.channels) + " channels");
         auto mandolin = BRMandolin::create(1, 1);
@@ -94,7 +95,8 @@ TEST_F(BRMandolinTest, FretsSoundAtTheirPitchWhetherSentBeforeOrAfterTheEngineSt
         if (!c.beforeStart) mandolin->fret(c.note, 0);
         mandolin->pluck(0, 0.4, 127);
         const auto out = render(16 * kCycle)[0];
-        EXPECT_NEAR(spm::fundamental(out, 44100, 1024, 4096, 100, 2500), c.hertz, c.hertz * 0.02);
+        const double heard = BRPeakFrequency(out, 44100, c.hertz, 0.06, 1024);
+        EXPECT_NEAR(BRCents(heard, c.hertz), 0, 2) << heard << " Hz";
         engine()->stop();
         engine()->disconnectNodeOutput(mandolin->avAudioUnitOrNode());
     }

@@ -63,9 +63,9 @@ void BRMetronome::setFrequency2(double value) {
 }
 
 int BRMetronome::currentBeat() const {
-    const auto values = parameters();
-    // Before any unit the count is the one set at construction.
-    const double p = values.size() > 2 ? values[2] : -1;
+    // Read where the program keeps it, without a copy on the heap: the callback asks on the
+    // render thread. Before any unit the count is the one set at construction.
+    const double p = internalAU() ? internalAU()->kernel().parameters[2].load(std::memory_order_relaxed) : -1;
     const double beat = std::fmod(p + 1, static_cast<double>(subdivision_));
     return 1 + (std::isfinite(beat) ? static_cast<int>(beat) : 0);
 }

@@ -10,6 +10,7 @@
 
 #include "brindle/effects/testing/BREffectTesting.hpp"
 #include "brindle/generators/testing/BRGeneratorMeasures.hpp"
+#include "platform/testing/AllocationCounter.hpp"
 
 namespace {
 
@@ -90,14 +91,20 @@ TEST_F(BRMetronomeTest, ClicksFallOnTheBeatsWithTheFirstOfEachGroupHigh) {
         SCOPED_TRACE(std::to_string(run.tempo) + " bpm / " + std::to_string(run.subdivision));
         static std::array<int, 16> beats;
         static std::atomic<int> calls;
+        static std::atomic<std::size_t> allocations;  // while the callback reads the beat
         calls = 0;
+        allocations = 0;
         auto metronome = BRMetronome::create();
         metronome->setTempo(run.tempo);
         metronome->setSubdivision(run.subdivision);
         std::weak_ptr<BRMetronome> weak = metronome;
         metronome->setCallback([weak] {
             const int n = calls.fetch_add(1);
-            if (auto m = weak.lock(); m && n < 16) beats[n] = m->currentBeat();
+            if (auto m = weak.lock(); m && n < 16) {
+                AllocationCounter counter;
+                beats[n] = m->currentBeat();
+                allocations += counter.count();
+            }
         });
         // The program takes the callback when it is next initialised.
         metronome->restart();
@@ -108,6 +115,7 @@ TEST_F(BRMetronomeTest, ClicksFallOnTheBeatsWithTheFirstOfEachGroupHigh) {
         const auto found = clicks(out[0]);
         ASSERT_EQ(found.size(), run.highs.size());
         ASSERT_EQ(calls.load(), int(run.highs.size()));
+        EXPECT_EQ(allocations.load(), 0u);
         for (std::size_t k = 0; k < found.size(); ++k) {
             SCOPED_TRACE(k);
             EXPECT_NEAR(found[k].onset, k * 60 / run.tempo, 0.002);

@@ -2,7 +2,7 @@
 // The shape shared by the kernels over one kit module: the module made in `init` (two instances
 // of a mono module, channel 0 on the first and every other channel on the second; or one stereo
 // instance on channels 0 and 1), its fields written from the ramps at every frame, the ramps
-// advanced at every 8-frame step of the render buffer, and the input copied while stopped.
+// advanced at every eighth sample time, and the input copied while stopped.
 //
 // A member derives as `class BRX : public BRKitModuleDSP<BRX, sp_x, BRModuleLayout::mono>` and
 // provides `static void apply(sp_x&, const float* values)` (values in address order); it may hide

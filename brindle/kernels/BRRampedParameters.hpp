@@ -1,8 +1,8 @@
 #pragma once
 // The ramped parameters of a node kernel: a table of bounds and defaults, one ramp per parameter,
 // and the `rampDuration` address (a duration in seconds, by default one past the last parameter).
-// The control thread sets and reads through `set`/`get`; the render thread calls `advance` every
-// 8 frames and reads `value` at every frame.
+// The control thread sets and reads through `set`/`get`; the render thread calls `advance` at
+// every eighth sample time and reads `value` at every frame.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -98,21 +98,27 @@ public:
         for (std::size_t i = 0; i < count(); ++i) ramps_[i].advance(sampleTime);
     }
 
-    // Advances at every 8-frame step of buffer positions [offset, offset + frames), as a render
-    // that computes nothing (a bypassed kernel) still does.
-    void advanceAcross(std::int64_t now, std::uint32_t frames, std::uint32_t offset) {
-        for (std::uint32_t p = (offset + 7u) & ~7u; p < offset + frames; p += 8) advance(now + p);
+    // The steps fall on every eighth sample time (`now` is the sample time of buffer position 0),
+    // not of the buffer, so the values do not depend on how a host splits its cycles.
+    static std::uint32_t firstStep(std::int64_t now, std::uint32_t from) {
+        return from + static_cast<std::uint32_t>((8 - ((now + from) & 7)) & 7);
     }
 
-    // Walks buffer positions [offset, offset + frames) in runs that end at the 8-frame steps of
-    // the buffer, advancing the ramps at each step and calling run(begin, end) for every run:
-    // between steps the values stand still, so a run can be rendered as a block.
+    // Advances at every step within buffer positions [offset, offset + frames), as a render that
+    // computes nothing (a bypassed kernel) still does.
+    void advanceAcross(std::int64_t now, std::uint32_t frames, std::uint32_t offset) {
+        for (std::uint32_t p = firstStep(now, offset); p < offset + frames; p += 8) advance(now + p);
+    }
+
+    // Walks buffer positions [offset, offset + frames) in runs that end at the steps, advancing
+    // the ramps at each step and calling run(begin, end) for every run: between steps the values
+    // stand still, so a run can be rendered as a block.
     template <class Run>
     void renderInSteps(std::int64_t now, std::uint32_t frames, std::uint32_t offset, Run&& run) {
         const std::uint32_t end = offset + frames;
         for (std::uint32_t p = offset; p < end;) {
-            if ((p & 7u) == 0) advance(now + p);
-            const std::uint32_t runEnd = std::min(end, (p + 8u) & ~7u);
+            if (((now + p) & 7) == 0) advance(now + p);
+            const std::uint32_t runEnd = std::min(end, firstStep(now, p + 1));
             run(p, runEnd);
             p = runEnd;
         }

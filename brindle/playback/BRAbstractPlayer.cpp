@@ -79,18 +79,35 @@ void BRAbstractPlayer::resetFader() {
 void BRAbstractPlayer::fadeOut(double time, std::optional<double> taper) {
     if (!faderNode_) return;
     faderNode_->stopAutomation();
-    const auto frames = checkedFrameCount(time, sampleRate(), "fadeOut");
+    const auto frames = checkedFrameCount(time, faderRate(), "fadeOut");
     if (!frames) return;
     faderNode_->addAutomationPoint(Fade::minimumGain, AUEventSampleTimeImmediate, 0, *frames,
                                    taper.value_or(fade_.outTaper()));
-    faderNode_->startAutomation(AVAudioTime::withHostTime(BRTimeHelpers::now()->hostTime(), 0, sampleRate()), nullptr);
+    faderNode_->startAutomation(AVAudioTime::withHostTime(BRTimeHelpers::now()->hostTime(), 0, faderRate()), nullptr);
+}
+
+double BRAbstractPlayer::faderRate() const {
+    if (faderNode_)
+        if (const auto& unit = faderNode_->avAudioUnit())
+            if (const auto format = unit->outputFormat(0); format && format->sampleRate() > 0) return format->sampleRate();
+    return sampleRate();
+}
+
+std::shared_ptr<AVAudioTime> BRAbstractPlayer::atFaderRate(const AVAudioTime& time) const {
+    const double rate = faderRate();
+    if (!time.isSampleTimeValid() || time.sampleRate() <= 0 || time.sampleRate() == rate)
+        return std::make_shared<AVAudioTime>(time);
+    const auto frames = std::llround(static_cast<double>(time.sampleTime()) * rate / time.sampleRate());
+    return time.isHostTimeValid() ? AVAudioTime::withHostTime(time.hostTime(), frames, rate)
+                                  : AVAudioTime::withSampleTime(frames, rate);
 }
 
 void BRAbstractPlayer::scheduleFader(const std::shared_ptr<AVAudioTime>& at, std::int64_t frameOffset) {
     if (!at || !faderNode_) return;
     faderNode_->stopAutomation();
-    const double sr = sampleRate();
-    const std::int64_t anchor = at->sampleTime();
+    // The fader counts the graph's frames, which differ from the player's for a file at another rate.
+    const double sr = faderRate();
+    const std::int64_t anchor = atFaderRate(*at)->sampleTime();
     bool fadedIn = false;
     if (fade_.inTime() > 0 && offsetTime_ < fade_.inTime()) {
         const auto offsetFrames = checkedFrameCount(offsetTime_, sr, "fade-in offset");

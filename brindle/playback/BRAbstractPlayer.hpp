@@ -108,6 +108,9 @@ public:
     virtual bool isFaded() const { return fade_.inTime() > 0 || fade_.outTime() > 0; }
     virtual double duration() const { return 0; }
     virtual double sampleRate() const { return BRSettings::sampleRate(); }
+    // The rate the fader counts at (the graph's), and a time expressed at it.
+    double faderRate() const;
+    std::shared_ptr<AVAudioTime> atFaderRate(const AVAudioTime& time) const;
     virtual double rate() const { return 1.0; }
     virtual void initialize(bool /*restartIfPlaying*/) {}
     virtual void play() {}

@@ -332,7 +332,10 @@ void BRPlayer::play(double from, double to, std::shared_ptr<AVAudioTime> at, std
     scheduleFader(at, 512);
     playerNode_->play();
     if (isFaded() && !isBufferFaded())
-        if (auto fader = faderNode()) fader->startAutomation(at, BRTimeHelpers::offset(*at, to));
+        if (auto fader = faderNode()) {
+            const auto start = atFaderRate(*at);
+            fader->startAutomation(start, BRTimeHelpers::offset(*start, to));
+        }
     pauseTime_ = std::nullopt;
     isPaused_ = false;
 }
@@ -342,7 +345,11 @@ void BRPlayer::schedule(std::shared_ptr<AVAudioTime> at, std::optional<std::uint
     if (r != 1 && at) {
         const std::uint64_t host = hostTime.value_or(BRTimeHelpers::now()->hostTime());
         if (at->isSampleTimeValid()) {
-            if (auto sample = checkedSampleTime(static_cast<double>(at->sampleTime()), r, "scheduled time"))
+            // In the player's frames first: the time may count the graph's.
+            const double frames = at->sampleRate() > 0 && at->sampleRate() != outRate()
+                                      ? static_cast<double>(at->sampleTime()) * outRate() / at->sampleRate()
+                                      : static_cast<double>(at->sampleTime());
+            if (auto sample = checkedSampleTime(frames, r, "scheduled time"))
                 at = AVAudioTime::withHostTime(host, *sample, outRate());
         } else if (at->isHostTimeValid()) {
             const double seconds = BRTimeHelpers::toSeconds(*at, host);

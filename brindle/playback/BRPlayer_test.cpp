@@ -185,6 +185,46 @@ TEST_F(BRPlayerTest, PlayAtASampleTimeStartsOnThatFrameAndFromToPlaysTheRegion) 
     player->detach();
 }
 
+// A time in the graph's frames starts a file at another rate on that frame, streamed or
+// buffered, and its fade lines up with the sound.
+TEST_F(BRPlayerTest, PlayAtASampleTimeStartsAFileAtAnotherRateOnThatGraphFrame) {
+    for (const bool buffered : {false, true})
+        for (const std::int64_t at : {1234, 5000}) {
+            SCOPED_TRACE(testing::Message() << (buffered ? "buffered, " : "streamed, ") << at);
+            auto player = BRPlayer::create(file(48000, 48000, 2, [](AVAudioFrameCount, int) { return 1.0f; }), false);
+            if (buffered) player->setBuffering(BRPlayer::BufferingType::always);
+            rig(player);
+            player->play(AVAudioTime::withSampleTime(at, 44100));
+            const auto left = render(8192);
+            std::size_t onset = 0;
+            while (onset < left.size() && std::fabs(left[onset]) < 0.5f) ++onset;
+            EXPECT_NEAR(double(onset), double(at), 1);  // the rate converter places the step within a frame
+            player->detach();
+            engine_->stop();
+        }
+}
+
+// The fader counts the graph's frames: the fades of a file at another rate last their seconds.
+TEST_F(BRPlayerTest, FadesOfAFileAtAnotherRateLastTheirSecondsOnTheGraph) {
+    auto player = BRPlayer::create(file(48000, 48000, 2, [](AVAudioFrameCount, int) { return 1.0f; }), false);
+    rig(player);
+    player->fade().setInTime(0.1);
+    player->fade().setOutTime(0.1);
+    player->play(AVAudioTime::withSampleTime(1234, 44100));
+    const auto left = render(44100 + 4096);
+    std::size_t onset = 0, top = 0, last = 0;
+    while (onset < left.size() && left[onset] == 0.0f) ++onset;
+    for (std::size_t i = onset; i < left.size(); ++i)
+        if (left[i] >= 0.999f) {
+            if (!top) top = i;
+            last = i;
+        }
+    EXPECT_NEAR(double(onset), 1234 + 513, 1);  // the fade's first point is laid 512 frames in
+    EXPECT_NEAR(double(top - onset), 4410, 8);  // the fade-in, 0.1 s
+    EXPECT_NEAR(double(last - onset), 44100 - 4410, 8);  // the fade-out, 0.1 s before the sound ends
+    player->detach();
+}
+
 TEST_F(BRPlayerTest, CompletionRunsOnceOnTheMainQueueAfterPlayingEnds) {
     auto player = BRPlayer::create(file(44100, 600), false);
     rig(player);

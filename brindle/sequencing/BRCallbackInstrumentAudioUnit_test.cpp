@@ -66,24 +66,42 @@ TEST(BRCallbackInstrumentAudioUnit, HandsThreeByteRenderEventsAndDirectNotesToTh
 
 TEST(BRCallbackInstrumentAudioUnit, TheBlockIsReplacedSafelyWhileTheRenderThreadCallsIt) {
     CallbackRig r;
+    // Each block owns state of its own, marked dead when the block is freed: a call must never
+    // find it so.
+    struct Owned {
+        int alive = 1;
+        ~Owned() { alive = 0; }
+    };
     auto calls = std::make_shared<std::atomic<int>>(0);
+    auto dead = std::make_shared<std::atomic<int>>(0);
     std::atomic<bool> done{false};
+    std::atomic<int> renders{0};
     std::thread renderer([&] {
         while (!done.load()) {
             r.send({0x90, 60, 100});
             r.render(256);
+            ++renders;
         }
     });
-    for (int i = 0; i < 2000; ++i) {
-        // Each block owns state of its own, freed when the block is.
-        auto own = std::make_shared<std::vector<int>>(16, i);
-        r.unit().setCallback([calls, own](std::uint8_t, std::uint8_t, std::uint8_t) {
-            calls->fetch_add((*own)[15] >= 0 ? 1 : 0);
+    auto replace = [&] {
+        auto own = std::make_shared<Owned>();
+        r.unit().setCallback([calls, dead, own](std::uint8_t, std::uint8_t, std::uint8_t) {
+            (own->alive ? *calls : *dead) += 1;
         });
+    };
+    replace();
+    while (renders.load() < 2) std::this_thread::yield();
+    // Replacements go on until the render thread has called through many of them.
+    const int first = calls->load();
+    int swaps = 0;
+    while (swaps < 2000 || calls->load() < first + 200) {
+        replace();
+        ++swaps;
     }
     done = true;
     renderer.join();
-    EXPECT_GT(calls->load(), 0);
+    EXPECT_GE(calls->load(), first + 200);
+    EXPECT_EQ(dead->load(), 0);
 
     const std::uint8_t note[3] = {0x90, 60, 100};
     AllocationCounter counter;

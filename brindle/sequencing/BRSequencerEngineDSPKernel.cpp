@@ -279,7 +279,9 @@ void BRSequencerEngineDSPKernel::render(const Snapshot& s, std::int64_t frames) 
     // Window [from, to) in play positions; offsets count from p_, the cycle's first frame.
     const std::int64_t windowEnd = p_ + 2 * frames;
     if (freshWindow) nextUnsent_ = p_;
-    nextUnsent_ = std::clamp(nextUnsent_, p_, windowEnd);
+    // Never pulled back: a cycle shorter than half the last one ends its window before what
+    // that one sent already, and must not send it again.
+    nextUnsent_ = std::max(nextUnsent_, p_);
     std::int64_t from = std::max<std::int64_t>(nextUnsent_, 0);
     std::int64_t to = windowEnd;
     if (!looping) to = std::min(to, L);

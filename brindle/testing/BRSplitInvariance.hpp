@@ -99,6 +99,7 @@ struct BRSplitCase {
     AVAudioFrameCount onsetQuiet = 32;
 };
 
+inline void PrintTo(const BRSplitCase& row, std::ostream* os) { *os << row.name; }
 inline std::string BRSplitCaseName(const ::testing::TestParamInfo<BRSplitCase>& info) { return info.param.name; }
 
 // Renders a fresh scene in the given cycles.
@@ -164,13 +165,15 @@ inline void BRExpectSplitInvariant(const BRSplitCase& row) {
 }
 
 // The fixture of a table's test: each row is one case, on a fresh holder, the format restored after.
-class BRSplitInvariance : public BRGraphTest, public ::testing::WithParamInterface<BRSplitCase> {
+template <class Row>
+class BRSplitTableTest : public BRGraphTest, public ::testing::WithParamInterface<Row> {
 protected:
     void TearDown() override {
         BRGraphTest::TearDown();
         BRSettings::setAudioFormat(BRSettings::defaultAudioFormat());
     }
 };
+using BRSplitInvariance = BRSplitTableTest<BRSplitCase>;
 
 // A scene on the holder's engine in offline manual rendering: the holder is reset and given the
 // format, `build` makes the graph and returns the node to hear (sent to the main mixer), and

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <limits>
@@ -68,6 +69,13 @@ AVAudioPlayerNode::~AVAudioPlayerNode() = default;
 double AVAudioPlayerNode::outputRate() const {
     auto f = outputFormat(0);
     return f ? f->sampleRate() : 0;
+}
+
+std::int64_t AVAudioPlayerNode::outputFrames(const AVAudioTime& time) const {
+    const double rate = outputRate(), from = time.sampleRate();
+    if (rate > 0 && from > 0 && from != rate)
+        return std::llround(static_cast<double>(time.sampleTime()) * rate / from);
+    return time.sampleTime();
 }
 
 namespace {
@@ -137,7 +145,7 @@ void AVAudioPlayerNode::add(std::shared_ptr<AVAudioPCMBuffer> buffer, std::share
     item.buffer = std::move(buffer);
     item.stream = std::move(stream);
     item.hasTime = at && at->isSampleTimeValid();
-    item.at = item.hasTime ? at->sampleTime() : 0;
+    item.at = item.hasTime ? outputFrames(*at) : 0;
     item.loops = (options & AVAudioPlayerNodeBufferLoops) != 0;
     item.id = nextId_++;
     if (handler) pending_.push_back({item.id, std::move(handler), type});
@@ -163,7 +171,7 @@ void AVAudioPlayerNode::play() {
 
 void AVAudioPlayerNode::play(const std::shared_ptr<AVAudioTime>& at) {
     if (at && at->isSampleTimeValid()) {
-        requestedStart_.store(at->sampleTime());
+        requestedStart_.store(outputFrames(*at));
         hasRequestedStart_.store(true);
     } else {
         hasRequestedStart_.store(false);
@@ -188,12 +196,12 @@ std::shared_ptr<AVAudioTime> AVAudioPlayerNode::playerTime(const AVAudioTime& no
     if (!hasPlayerTime_.load() || !nodeTime.isSampleTimeValid()) return nullptr;
     const double rate = outputFormat(0)->sampleRate();
     if (paused_.load()) return AVAudioTime::withSampleTime(pausedAt_.load(), rate);
-    return AVAudioTime::withSampleTime(nodeTime.sampleTime() - playerStart_.load(), rate);
+    return AVAudioTime::withSampleTime(outputFrames(nodeTime) - playerStart_.load(), rate);
 }
 
 std::shared_ptr<AVAudioTime> AVAudioPlayerNode::nodeTime(const AVAudioTime& playerTime) const {
     if (!hasPlayerTime_.load() || !playerTime.isSampleTimeValid()) return nullptr;
-    return AVAudioTime::withSampleTime(playerTime.sampleTime() + playerStart_.load(), outputFormat(0)->sampleRate());
+    return AVAudioTime::withSampleTime(outputFrames(playerTime) + playerStart_.load(), outputFormat(0)->sampleRate());
 }
 
 void AVAudioPlayerNode::deliverCompletions() {

@@ -5,6 +5,8 @@
 //   `play()` starts it on the first frame of the next render cycle, `play(at:)` on the given node
 //   sample time (a time with only a host time starts at the next cycle). `pause()` freezes it and
 //   keeps the schedule; `stop()` drops the schedule and the player time becomes none.
+// - Sample times count output frames; a time given at another rate (a graph's, for a node that
+//   plays a file at the file's rate) is rescaled to them.
 // - An item scheduled with a sample time starts on that player frame (silence until then); an
 //   item without one follows the one before it. The interrupts option drops what is still
 //   scheduled; the loops option repeats the buffer until it is interrupted or stopped.
@@ -124,6 +126,8 @@ private:
              const std::shared_ptr<AVAudioTime>& at, std::uint32_t options, AVAudioPlayerNodeCompletionCallbackType type,
              CompletionHandler handler);
     double outputRate() const;
+    // A time's sample time in output frames.
+    std::int64_t outputFrames(const AVAudioTime& time) const;
     // Caller holds scheduleMutex_.
     void cutAll();
     void publishLocked();

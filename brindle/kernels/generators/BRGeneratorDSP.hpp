@@ -1,7 +1,7 @@
 #pragma once
 // The shape shared by the generator kernels: no input; while started one sample per frame on
 // every output channel the list has (the same sample on each), zeros while stopped. Ramps advance
-// at every 8-frame step of the buffer, also while stopped.
+// at every eighth sample time, also while stopped.
 //
 // BRKitGeneratorDSP<Derived, Module> adds one kit module, made afresh by every `init` (the member's
 // `setUpModule()` then initialises it and writes its defaults) and destroyed by `deinit`; the
@@ -26,6 +26,11 @@ inline void BRGeneratorSilence(const BRDSPBase& kernel, std::uint32_t frames, st
                                std::uint32_t channels) {
     for (std::uint32_t c = 0; c < channels; ++c)
         std::memset(AudioBufferListChannel(kernel.outBufferListPtr, c) + offset, 0, frames * sizeof(float));
+}
+
+// Frame `frame` of the first `channels` outputs: one sample, the same on every channel.
+inline void BRWriteFrame(const BRDSPBase& kernel, std::uint32_t frame, std::uint32_t channels, float sample) {
+    for (std::uint32_t c = 0; c < channels; ++c) AudioBufferListChannel(kernel.outBufferListPtr, c)[frame] = sample;
 }
 
 // One render of a generator: frame(values) gives each frame's sample from the ramp values.

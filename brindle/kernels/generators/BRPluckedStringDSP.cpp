@@ -22,7 +22,9 @@ void BRPluckedStringDSP::process(std::uint32_t frames, std::uint32_t offset) {
 float BRPluckedStringDSP::frame(const float* v) {
     module->freq = v[0];
     module->amp = v[1];
+    // The render that takes a trigger plucks on its first frame only.
     float strike = struck_ ? 1.0f : 0.0f, out = 0.0f;
+    struck_ = false;
     sp_pluck_compute(sp, module, &strike, &out);
     return out;
 }

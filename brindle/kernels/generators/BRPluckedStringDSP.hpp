@@ -23,7 +23,7 @@ public:
 
 private:
     BRStruckGenerator strike_;
-    bool struck_ = false;  // render thread: this render plucks
+    bool struck_ = false;  // render thread: the next frame plucks
 };
 
 extern "C" BRDSPBase* createPluckedStringDSP(int channelCount, double sampleRate);

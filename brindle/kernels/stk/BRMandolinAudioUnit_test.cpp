@@ -99,8 +99,9 @@ TEST(BRMandolinAudioUnit, SilentAndStillUntilTheFirstPluckThenSoundsItsCourse) {
     }
     EXPECT_TRUE(fresh.unit->isPlaying());
     EXPECT_EQ(waited.left, fresh.left) << "the courses did not move before the pluck";
-    // Two channels tick each course twice a frame; one channel hears the course at its own pitch.
-    EXPECT_NEAR(spm::fundamental(fresh.left, kRate, 2048, 8192, 100, 1000), 440, 440 * 0.02);
+    // Stereo hears the course at its own pitch, the same on both channels.
+    EXPECT_NEAR(spm::fundamental(fresh.left, kRate, 2048, 8192, 100, 1000), 220, 220 * 0.02);
+    EXPECT_EQ(fresh.left, fresh.right);
     // The courses not plucked stay silent, so a course away from STK's starting 220 Hz is heard alone.
     for (const float hertz : {220.0f, 330.0f, 587.33f}) {
         Mandolin mono(1);
@@ -111,7 +112,6 @@ TEST(BRMandolinAudioUnit, SilentAndStillUntilTheFirstPluckThenSoundsItsCourse) {
     }
     EXPECT_TRUE(spm::finite(fresh.left));
     EXPECT_GT(spm::peak(fresh.left), 0.01);
-    EXPECT_NE(fresh.left, fresh.right) << "each channel takes its own ticks";
 
     Mandolin stray;
     stray.unit->pluckCourse(4, 0.4f, 127);
@@ -142,7 +142,7 @@ TEST(BRMandolinAudioUnit, VelocityBecomesThePluckAmplitudeAndMutingChangesNothin
                 courses.push_back(std::make_unique<stk::Mandolin>(100));
                 courses.back()->pluck(0);
             }
-            courses[0]->setFrequency(330);
+            courses[0]->setFrequency(330.0 * kRate / (kRate - 330));  // tuned for STK's one sample of loop
             courses[0]->pluck(velocity / 127.0, 0.3);
             for (auto& x : expected) {
                 stk::StkFloat sum = 0;

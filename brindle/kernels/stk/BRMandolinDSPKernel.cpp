@@ -13,6 +13,13 @@ struct MandolinWave {
 #include "brindle/kernels/stk/MandolinRawWaves.inc"
 
 float clampTo(float value, float upper) { return std::clamp(value, 0.0f, upper); }
+
+// STK's string loop runs one sample longer than its period (rate / frequency), so it sounds
+// flat, by 9 cents at 220 Hz and 34 at 880; asking for the period one sample shorter puts the
+// course on its note.
+double tunedForSTK(double frequency, double rate) {
+    return frequency > 0 && frequency < rate / 2 ? frequency * rate / (rate - frequency) : frequency;
+}
 }  // namespace
 
 BRMandolinDSPKernel::BRMandolinDSPKernel() = default;
@@ -42,6 +49,7 @@ void BRMandolinDSPKernel::init(std::int32_t channelCount, double sampleRate) {
     }
     // The rate follows the building here.
     BRSTKSetUp(sampleRate, nullptr);
+    rate_ = sampleRate;
 }
 
 void BRMandolinDSPKernel::setDetune(float value) {
@@ -90,7 +98,7 @@ void BRMandolinDSPKernel::process(std::uint32_t frameCount, std::uint32_t buffer
         if (!playable) continue;
         stk::Mandolin& course = *courses_[static_cast<std::size_t>(m.course)];
         if (m.kind == Message::frequency)
-            course.setFrequency(m.value);
+            course.setFrequency(tunedForSTK(m.value, rate_));
         else
             course.pluck(m.value, m.position);
     }
@@ -107,11 +115,11 @@ void BRMandolinDSPKernel::process(std::uint32_t frameCount, std::uint32_t buffer
                 c->setBodySize(bodySizeSent_);
             }
         }
-        for (std::uint32_t ch = 0; ch < outputs; ++ch) {
-            stk::StkFloat sample = 0;
-            if (sounding)
-                for (auto& c : courses_) sample += c->tick(0);
+        // One tick of every course per frame, heard on every channel.
+        stk::StkFloat sample = 0;
+        if (sounding)
+            for (auto& c : courses_) sample += c->tick(0);
+        for (std::uint32_t ch = 0; ch < outputs; ++ch)
             AudioBufferListChannel(outBufferListPtr, ch)[bufferOffset + i] = static_cast<float>(sample);
-        }
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The four-course mandolin: four STK mandolin strings (the courses), each tuned and plucked on its
-// own, sharing one detune and one body size, summed into every output channel. Each channel takes
-// its own ticks (with two channels every course is ticked twice a frame). Silent, with the courses
+// own, sharing one detune and one body size, summed into every output channel. Every course ticks
+// once a frame and each channel carries that sum. Silent, with the courses
 // standing still, until the first pluck; from then on all four courses tick, and a course sounds
 // only once it is plucked itself. The detune (0…10) and body size (0…3) ramps step once per
 // frame; each course gets the reciprocal of the body size, which is held at 0.01 or above so a
@@ -68,6 +68,7 @@ private:
     };
 
     std::array<BRSTKPointer<stk::Mandolin>, kCourses> courses_;
+    double rate_ = 44100;  // the rate the courses play at
     float detune_ = 1.0f;
     float bodySize_ = 1.0f;
     double bodySizeSent_ = 1.0;

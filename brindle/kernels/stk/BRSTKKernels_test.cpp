@@ -1,8 +1,9 @@
-// The STK kernels: the raw waves they write, alternate ticks per channel, triggers, the ramp
+// The STK kernels: the raw waves they write, one tick a frame on every channel, triggers, the ramp
 // duration, pitch, the shaker's MIDI, and the folders they make and remove.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "brindle/kernels/stk/BRRhodesPianoDSP.hpp"
 #include "brindle/kernels/stk/BRShakerDSP.hpp"
 #include "brindle/kernels/stk/BRTubularBellsDSP.hpp"
+#include "brindle/generators/testing/BRGeneratorMeasures.hpp"
 #include "brindle/kernels/testing/BRKernelHarness.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/foundation/OSLog.hpp"
@@ -52,19 +54,22 @@ TEST(BRSTKKernels, RawWavesAreWrittenFromTheirFormulas) {
     EXPECT_EQ(sampleAt(sine, 768), -32767);
 }
 
-TEST(BRSTKKernels, LeftAndRightCarryAlternateTicks) {
-    for (auto* factory : {createRhodesPianoDSP, createTubularBellsDSP}) {
-        BRKernelHarness stereo(factory(2, kRate), 2, 1024), mono(factory(1, kRate), 1, 2048, 1);
-        for (auto* h : {&stereo, &mono}) h->kernel->triggerFrequencyAmplitude(220, 0.5f);
-        stereo.render(512);
-        mono.render(1024);
-        stereo.render(512);
-        mono.render(1024);
-        for (std::uint32_t i = 0; i < 512; ++i) {
-            ASSERT_EQ(stereo.output(0)[i], mono.output(0)[2 * i]) << i;
-            ASSERT_EQ(stereo.output(1)[i], mono.output(0)[2 * i + 1]) << i;
+// One tick a frame whatever the channel count: stereo carries the mono samples on both channels.
+TEST(BRSTKKernels, EveryChannelCarriesTheOneTickOfEachFrame) {
+    for (auto* factory : {createRhodesPianoDSP, createTubularBellsDSP, createClarinetDSP, createFluteDSP, createShakerDSP}) {
+        BRKernelHarness stereo(factory(2, kRate), 2, 1024), mono(factory(1, kRate), 1, 1024, 1);
+        for (auto* h : {&stereo, &mono}) {
+            h->kernel->triggerFrequencyAmplitude(220, 0.5f);
+            h->kernel->trigger();  // the shaker's
+            std::srand(50);        // the breath and shaker noise
+            h->render(512);
+            h->render(512);
         }
-        EXPECT_GT(spm::peak(channel(stereo, 0, 512)), 0.01);
+        for (std::uint32_t i = 0; i < 512; ++i) {
+            ASSERT_EQ(stereo.output(0)[i], mono.output(0)[i]) << i;
+            ASSERT_EQ(stereo.output(1)[i], mono.output(0)[i]) << i;
+        }
+        EXPECT_GT(spm::peak(channel(stereo, 0, 512)), 0.001);
     }
 }
 
@@ -105,25 +110,28 @@ TEST(BRSTKKernels, RampDurationIsSamplesOfTheRateAndReadsBackInSeconds) {
     EXPECT_EQ(k.parameters.value(1), 0.25f);
 }
 
-TEST(BRSTKKernels, EachTonalInstrumentSoundsItsFrequency) {
+TEST(BRSTKKernels, EachTonalInstrumentSoundsItsFrequencyInMonoAndStereo) {
     const struct {
         const char* name;
         BRDSPBase* (*factory)(int, double);
         float frequency;
-        bool inharmonic;  // the bell: its strongest partial is its note
-    } cases[] = {{"clarinet", createClarinetDSP, 440, false},
-                 {"flute", createFluteDSP, 440, false},
-                 {"rhodesPiano", createRhodesPianoDSP, 220, false},
-                 {"tubularBells", createTubularBellsDSP, 220, true}};
-    for (const auto& c : cases) {
-        BRKernelHarness h(c.factory(1, kRate), 1, 4096, 1);
-        h.kernel->triggerFrequencyAmplitude(c.frequency, 0.8f);
-        const auto s = h.run(22050, 4096, [](std::uint32_t, std::uint64_t) { return 0.0f; })[0];
-        EXPECT_TRUE(spm::finite(s)) << c.name;
-        const double heard = c.inharmonic ? spm::peakFrequency(s, kRate, 4410, 16384)
-                                          : spm::fundamental(s, kRate, 4410, 8192, 100, 1000);
-        EXPECT_NEAR(heard, c.frequency, c.frequency * 0.03) << c.name;
-    }
+        double ratio;  // the partial measured: the bell's lower carrier stands 0.5 % below its note
+        double cents;  // STK's flute is sharp of its note
+    } cases[] = {{"clarinet", createClarinetDSP, 440, 1, 2},
+                 {"flute", createFluteDSP, 440, 1, 27},
+                 {"rhodesPiano", createRhodesPianoDSP, 220, 1, 2},
+                 {"tubularBells", createTubularBellsDSP, 220, 0.995, 2}};
+    for (const auto& c : cases)
+        for (const std::uint32_t channels : {1u, 2u}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << channels << " channels");
+            BRKernelHarness h(c.factory(static_cast<int>(channels), kRate), channels, 4096, channels);
+            h.kernel->triggerFrequencyAmplitude(c.frequency, 0.8f);
+            const auto out = h.run(44100, 4096, [](std::uint32_t, std::uint64_t) { return 0.0f; });
+            EXPECT_TRUE(spm::finite(out[0]));
+            const double asked = c.frequency * c.ratio;
+            const double heard = BRPeakFrequency(out[0], kRate, asked, c.ratio == 1 ? 0.06 : 0.003, 4410);
+            EXPECT_NEAR(BRCents(heard, asked), 0, c.cents) << heard << " Hz";
+        }
 }
 
 TEST(BRSTKKernels, TheShakerReadsZeroAndOnlyANoteOnStrikesIt) {
@@ -136,7 +144,7 @@ TEST(BRSTKKernels, TheShakerReadsZeroAndOnlyANoteOnStrikesIt) {
     const struct {
         std::uint8_t status, note, velocity;
         bool strikes;
-    } events[] = {{0x80, 60, 100, false}, {0x90, 60, 0, false}, {0xB0, 7, 100, false}, {0x93, 21, 127, true}};
+    } events[] = {{0x80, 60, 100, false}, {0x90, 60, 0, false}, {0xB0, 7, 100, false}, {0x93, 1, 127, true}};
     for (const auto& e : events) {
         BRKernelHarness fresh(createShakerDSP(2, kRate), 2, 4096);
         AURenderEvent event{};
@@ -148,7 +156,7 @@ TEST(BRSTKKernels, TheShakerReadsZeroAndOnlyANoteOnStrikesIt) {
         fresh.render(4096, &event);
         EXPECT_EQ(spm::peak(channel(fresh, 0, 4096)) > 1e-4, e.strikes) << int(e.status) << " " << int(e.velocity);
         auto& s = static_cast<BRShakerDSP&>(*fresh.kernel);
-        EXPECT_EQ(s.type(), e.strikes ? 21 : 0);
+        EXPECT_EQ(s.type(), e.strikes ? 1 : 0);
         EXPECT_FLOAT_EQ(s.amplitude(), e.strikes ? 1.0f : 0.5f);
     }
     EXPECT_EQ(BRShakerDSP::instrumentFor(40), 8);

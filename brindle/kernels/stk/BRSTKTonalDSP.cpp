@@ -23,12 +23,13 @@ void BRSTKTonalDSP::process(std::uint32_t frames, std::uint32_t offset) {
         BRGeneratorSilence(*this, frames, offset, channels);
         return;
     }
+    bool strike = due;
     parameters.renderInSteps(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
         const float frequency = parameters.value(0), amplitude = parameters.value(1);
-        for (std::uint32_t i = begin; i < end; ++i)
-            for (std::uint32_t c = 0; c < channels; ++c) {
-                if (due) instrument->noteOn(frequency, amplitude);
-                AudioBufferListChannel(outBufferListPtr, c)[i] = static_cast<float>(instrument->tick(0));
-            }
+        for (std::uint32_t i = begin; i < end; ++i) {
+            if (strike) instrument->noteOn(frequency, amplitude);
+            strike = false;
+            BRWriteFrame(*this, i, channels, static_cast<float>(instrument->tick(0)));
+        }
     });
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Base of the kernels that play a tonal STK instrument (clarinet, flute, Rhodes piano, tubular
 // bells) on `BRDSPBase`, without a kit context. The instrument sounds a note when triggered: the
-// render that takes a trigger calls `noteOn` before every tick (a stopped render takes it too, and
-// that note never sounds); the instrument is ticked once per output channel, so with two channels
-// left and right carry alternate ticks. Stopped, the output is 0 and the instrument stands still.
+// render that takes a trigger calls `noteOn` once, before its first tick (a stopped render takes it
+// too, and that note never sounds); the instrument is ticked once per frame and every channel
+// carries that sample. Stopped, the output is 0 and the instrument stands still.
 // Parameters, taken as they come: 0 frequency (Hz), 1 amplitude; 2 rampDuration (seconds, read
 // back as set). Render events do not reach them (`startRamp` is the family's empty one).
 // `init` builds a new instrument with the process-wide rate (and raw-wave path) set under the STK

@@ -47,11 +47,9 @@ void BRShakerDSP::process(std::uint32_t frames, std::uint32_t offset) {
     }
     const auto frequency = static_cast<float>(440.0 * std::pow(2.0, (static_cast<double>(type) - 69.0) / 12.0));
     const float amplitude = amplitude_.load(std::memory_order_relaxed);
+    if (due) instrument->noteOn(frequency, amplitude);
     for (std::uint32_t i = offset; i < offset + frames; ++i)
-        for (std::uint32_t c = 0; c < channels; ++c) {
-            if (due) instrument->noteOn(frequency, amplitude);
-            AudioBufferListChannel(outBufferListPtr, c)[i] = static_cast<float>(instrument->tick(0));
-        }
+        BRWriteFrame(*this, i, channels, static_cast<float>(instrument->tick(0)));
 }
 
 BRDSPBase* createShakerDSP(int channelCount, double sampleRate) {

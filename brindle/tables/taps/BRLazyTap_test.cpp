@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "brindle/tables/testing/BRTapTesting.hpp"
 #include "platform/avfoundation/AVAudioUnit.hpp"
@@ -218,15 +222,43 @@ TEST_F(BRLazyTapTest, RenderSideKeepsTheLatestStretchDropsOnlyWithTheLockAndNeve
     EXPECT_LT(all->frameLength(), 40u * 512);
 }
 
+// The queues mapped in this process (each queue's memory is mapped twice, back to back).
+int mappedQueues() {
+    std::ifstream maps("/proc/self/maps");
+    int count = 0;
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("memfd:TPCircularBuffer") != std::string::npos) ++count;
+    return count / 2;
+}
+
 TEST_F(BRLazyTapTest, ReleasedWhileRenderingFreesItsQueueLater) {
     TestClock clock;
+    const int before = mappedQueues();
     auto tap = BRLazyTap::initWithAudioUnit(node->audioUnit());
-    renderUnit(512, 0);
+    ASSERT_TRUE(tap);
+    ASSERT_EQ(mappedQueues(), before + 1);
+    std::atomic<bool> done{false};
+    std::atomic<int> renders{0};
+    std::thread renderer([&] {
+        for (double t = 0; !done.load(); t += 512) {
+            renderUnit(512, t);
+            ++renders;
+        }
+    });
+    while (renders.load() < 10) std::this_thread::yield();
     tap.reset();
-    renderUnit(512, 512);  // no notification any more
-    clock.advance(0.25);
+    const int released = renders.load();
+    while (renders.load() < released + 10) std::this_thread::yield();  // the unit renders on
+    done = true;
+    renderer.join();
+    EXPECT_EQ(mappedQueues(), before + 1) << "a render that began before the release may still write";
+    clock.advance(0.15);
     RunLoop::main().runUntilIdle();
-    renderUnit(512, 1024);
+    EXPECT_EQ(mappedQueues(), before + 1);
+    clock.advance(0.1);
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(mappedQueues(), before) << "freed 0.2 s after the release";
+    renderUnit(512, 1e6);
 }
 
 }  // namespace
