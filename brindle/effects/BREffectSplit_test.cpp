@@ -76,6 +76,13 @@ std::vector<BRSplitCase> cases() {
                               [&](auto& n) { ramp(n, 0.3), n->setPan(-0.8); }, 44100, 1)},
         {"PeakLimiter", effect([](auto& in) { return BRPeakLimiter::create(in, 0.012, 0.024, 12); },
                                [](auto& n) { n->setPreGain(18); })},
+        // From idle into limiting at a scheduled frame, and out of it at another.
+        {"PeakLimiterScheduled", effect([](auto& in) { return BRPeakLimiter::create(in, 0.012, 0.024, 0); },
+                                        [](auto& n) {
+                                            const auto& schedule = n->au()->auAudioUnit()->scheduleParameterBlock();
+                                            schedule(5003, 0, 2, 12);  // preGain, dB
+                                            schedule(13001, 0, 2, -6);
+                                        })},
     };
 }
 
