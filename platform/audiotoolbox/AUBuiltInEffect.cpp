@@ -165,15 +165,21 @@ AUAudioUnitStatus AUBuiltInEffect::readAtRate(const AudioTimeStamp* ts, AUAudioF
     return noErr;
 }
 
+void AUBuiltInEffect::applyEvent(const AURenderEvent& e) {
+    // The family has no ramps: a ramped change lands on its target at the event's frame.
+    if (e.head.eventType == AURenderEventParameter || e.head.eventType == AURenderEventParameterRamp)
+        setValueForID(static_cast<AudioUnitParameterID>(e.parameter.parameterAddress), e.parameter.value);
+}
+
 AUInternalRenderBlock AUBuiltInEffect::internalRenderBlock() {
     return [this](AudioUnitRenderActionFlags*, const AudioTimeStamp* ts, AUAudioFrameCount frames, NSInteger,
-                  AudioBufferList* out, const AURenderEvent*, const AURenderPullInputBlock& pull) {
-        return render(ts, frames, out, pull);
+                  AudioBufferList* out, const AURenderEvent* events, const AURenderPullInputBlock& pull) {
+        return render(ts, frames, out, events, pull);
     };
 }
 
 AUAudioUnitStatus AUBuiltInEffect::render(const AudioTimeStamp* ts, AUAudioFrameCount frames, AudioBufferList* out,
-                                          const AURenderPullInputBlock& pull) {
+                                          const AURenderEvent* events, const AURenderPullInputBlock& pull) {
     if (!pull) return kAudioUnitErr_NoConnection;
     if (frames > maxFrames_ || !inputList_) return kAudioUnitErr_TooManyFramesToProcess;
     float* in[kMaxChannels];
@@ -197,8 +203,22 @@ AUAudioUnitStatus AUBuiltInEffect::render(const AudioTimeStamp* ts, AUAudioFrame
     if (shouldBypassEffect()) {
         for (UInt32 c = 0; c < channels_; ++c) std::memcpy(result[c], in[c], frames * sizeof(float));
     } else {
-        process(in, result, channels_, frames);
+        // A scheduled change takes effect at its own frame: the cycle is processed in pieces
+        // that end at the events, so the same change sounds the same in any split of cycles.
+        const auto start = static_cast<AUEventSampleTime>(ts ? ts->mSampleTime : 0);
+        const float* pieceIn[kMaxChannels];
+        float* pieceOut[kMaxChannels];
+        for (AUAudioFrameCount done = 0; done < frames;) {
+            for (; events && events->head.eventSampleTime <= start + done; events = events->head.next) applyEvent(*events);
+            const AUAudioFrameCount end =
+                events ? static_cast<AUAudioFrameCount>(std::min<AUEventSampleTime>(frames, events->head.eventSampleTime - start))
+                       : frames;
+            for (UInt32 c = 0; c < channels_; ++c) pieceIn[c] = in[c] + done, pieceOut[c] = result[c] + done;
+            process(pieceIn, pieceOut, channels_, end - done);
+            done = end;
+        }
     }
+    for (; events; events = events->head.next) applyEvent(*events);
     const UInt32 n = std::min(out->mNumberBuffers, channels_);
     for (UInt32 c = 0; c < n; ++c) {
         if (out->mBuffers[c].mData) std::memcpy(out->mBuffers[c].mData, result[c], frames * sizeof(float));

@@ -7,7 +7,9 @@
 // - A value set through the tree (AudioUnitSetParameter included) is clamped into the
 //   parameter's range; reading gives the clamped value. Read-only parameters are meters the
 //   render thread writes.
-// - Values reach the render thread as single atomic floats and take effect at the next cycle.
+// - Values reach the render thread as single atomic floats and take effect at the next cycle; a
+//   scheduled parameter event takes effect at its own frame (a ramped one lands on its target
+//   there: the family has no ramps).
 // - `shouldBypassEffect` passes the input through unchanged.
 // - Without a pull-input block the render fails with -10876.
 // - A unit whose `inputRate` is not 1 takes that many input frames per output frame: it pulls its
@@ -73,7 +75,8 @@ protected:
 
 private:
     AUAudioUnitStatus render(const AudioTimeStamp* timestamp, AUAudioFrameCount frames, AudioBufferList* out,
-                             const AURenderPullInputBlock& pull);
+                             const AURenderEvent* events, const AURenderPullInputBlock& pull);
+    void applyEvent(const AURenderEvent& event);
     std::size_t indexOf(AudioUnitParameterID id) const;
     // Fills in[c] with `frames` frames read at `rate` from the pulled input.
     AUAudioUnitStatus readAtRate(const AudioTimeStamp* timestamp, AUAudioFrameCount frames, double rate,

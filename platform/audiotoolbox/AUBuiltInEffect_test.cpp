@@ -34,12 +34,14 @@ std::shared_ptr<AUBuiltInEffect> unitOf(const char (&code)[5]) {
     return unit;
 }
 
-// Renders the signal (the same on both channels) in 512-frame cycles and returns channel 0;
+// Renders the signal (the same on both channels) in cycles of `cycle` frames and returns channel 0;
 // counts what the cycles allocate.
-std::vector<float> render(AUBuiltInEffect& unit, const std::vector<float>& signal, std::size_t* allocations = nullptr) {
+std::vector<float> render(AUBuiltInEffect& unit, const std::vector<float>& signal, std::size_t* allocations = nullptr,
+                          AUAudioFrameCount cycle = kCycle) {
+    unit.setMaximumFramesToRender(std::max(cycle, kCycle));
     unit.allocateRenderResources();
     std::vector<float> out(signal.size());
-    auto list = AudioBufferListCreate(2, kCycle * sizeof(float));
+    auto list = AudioBufferListCreate(2, cycle * sizeof(float));
     std::size_t position = 0;
     // The input at the time asked for: a unit reading at another rate pulls its own chunks.
     AURenderPullInputBlock pull = [&](AudioUnitRenderActionFlags*, const AudioTimeStamp* at, AUAudioFrameCount frames,
@@ -53,8 +55,8 @@ std::vector<float> render(AUBuiltInEffect& unit, const std::vector<float>& signa
     AudioTimeStamp ts{};
     ts.mFlags = kAudioTimeStampSampleTimeValid;
     AllocationCounter counter;
-    for (; position < signal.size(); position += kCycle) {
-        const auto frames = static_cast<AUAudioFrameCount>(std::min<std::size_t>(kCycle, signal.size() - position));
+    for (; position < signal.size(); position += cycle) {
+        const auto frames = static_cast<AUAudioFrameCount>(std::min<std::size_t>(cycle, signal.size() - position));
         for (UInt32 c = 0; c < 2; ++c) list->mBuffers[c].mDataByteSize = frames * sizeof(float);
         AudioUnitRenderActionFlags flags = 0;
         ts.mSampleTime = double(position);
@@ -136,6 +138,26 @@ TEST(AUBuiltInEffectTest, PeakLimiterAtRestGivesTheFullComputationsSamples) {
     EXPECT_GT(peak(outputs[1], 17000, 19000), 0.95f);  // limited...
     EXPECT_NEAR(peak(outputs[1], 30000, 44100), 0.5f * std::pow(10.0f, 3.0f / 20), 0.005f);  // ...then at rest
     EXPECT_EQ(outputs[0], outputs[1]);
+}
+
+// A change scheduled at a sample time is heard from its frame (behind the limiter's look-ahead),
+// however the cycles fall around it.
+TEST(AUBuiltInEffectTest, AScheduledChangeTakesEffectAtItsFrameInAnyCycles) {
+    const auto signal = sine(220, 0.5f, 0.3);
+    const auto plain = [&](AUAudioFrameCount cycle) { return render(*unitOf("lmtr"), signal, nullptr, cycle); };
+    const std::vector<float> unchanged = plain(kCycle);
+    for (AUAudioFrameCount cycle : {kCycle, AUAudioFrameCount{300}, AUAudioFrameCount{37}, AUAudioFrameCount{4096}}) {
+        SCOPED_TRACE(cycle);
+        auto limiter = unitOf("lmtr");
+        limiter->scheduleParameterBlock()(5003, 0, 2, -20);  // preGain, dB
+        const auto out = render(*limiter, signal, nullptr, cycle);
+        std::size_t first = 0;
+        while (first < out.size() && out[first] == unchanged[first]) ++first;
+        // The look-ahead of 12 ms is 529 frames; the interpolated read lags one frame less.
+        EXPECT_EQ(first, 5003u + 528u);
+        for (std::size_t i = first; i < out.size(); ++i)
+            ASSERT_NEAR(out[i], 0.1f * unchanged[i], 1e-6f) << "frame " << i;
+    }
 }
 
 TEST(AUBuiltInEffectTest, TimePitchMovesPitchNotLength) {

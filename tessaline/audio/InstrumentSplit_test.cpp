@@ -1,6 +1,11 @@
-// The instrument's voices render the same samples however a host splits its cycles: notes placed
-// at frames on both layers, their envelopes and the balance of the layers, from an offline conductor.
+// The instrument renders the same samples however a host splits its cycles: notes placed at frames
+// on both layers, their envelopes and the balance of the layers, from an offline conductor, heard
+// at the layers' output and at the final output through the default effects and through them all.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "brindle/testing/BRSplitInvariance.hpp"
 #include "tessaline/testing/InstrumentRig.hpp"
@@ -9,10 +14,11 @@ namespace {
 
 class InstrumentSplitTest : public InstrumentTest {
 protected:
-    // A fresh instrument for each render, heard at the output of its layers; the notes are sent
-    // before the first cycle, each waiting for the cycle that holds its frame.
-    BRSplitScene scene() {
-        return [this](AVAudioFrameCount maximumFrames) -> BRSplitRender {
+    // A fresh instrument for each render, set up by `configure`, heard at the output of its layers
+    // or at the final output; the notes are sent before the first cycle, each waiting for the cycle
+    // that holds its frame.
+    BRSplitScene scene(bool finalOutput, std::function<void()> configure) {
+        return [this, finalOutput, configure](AVAudioFrameCount maximumFrames) -> BRSplitRender {
             if (engine) engine->stop();
             conductor.reset();
             BRManager::stop(nullptr);
@@ -20,8 +26,9 @@ protected:
             makeConductor();
             set(BaseParameter::attack, 0.3f);
             set(BaseParameter::release, 0.3f);
+            if (configure) configure();
             conductor->applyPendingChanges();  // before the first cycle, not when the control thread gets to it
-            startRendering(maximumFrames, conductor->instrument->core);
+            startRendering(maximumFrames, finalOutput ? nullptr : conductor->instrument->core);
             auto& core = *conductor->instrument->core;
             const struct {
                 std::uint32_t at;
@@ -49,6 +56,34 @@ protected:
 
 }  // namespace
 
-TEST_F(InstrumentSplitTest, TheLayersRenderTheSameSamplesInAnyCycles) {
-    BRExpectSplitInvariant({"Instrument", scene(), 22050});
+TEST_F(InstrumentSplitTest, RendersTheSameSamplesInAnyCycles) {
+    // Every effect on, each with its ramp or LFO moving while the notes play.
+    const auto everyEffect = [this] {
+        set(BaseParameter::tremoloDepth, 0.7f);
+        set(BaseParameter::phaserEnable, 1);
+        set(BaseParameter::phaserSpeed, 0.8f);
+        set(BaseParameter::phaserFeedback, 0.6f);
+        set(BaseParameter::autopanAmount, 0.8f);
+        set(BaseParameter::delayEnable, 1);
+        set(BaseParameter::delayTime, 0.3f);
+        set(BaseParameter::delayFeedback, 0.5f);
+        set(BaseParameter::delayMix, 0.6f);
+        set(BaseParameter::verbEnable, 1);
+        set(BaseParameter::verbSize, 0.8f);
+        set(BaseParameter::verbMix, 0.5f);
+        set(BaseParameter::limiterAmount, 0.8f);
+        set(BaseParameter::layer1Pan, 0.2f);
+        set(BaseParameter::layer2Pan, 0.9f);
+        set(BaseParameter::filterEnable, 1);
+        set(BaseParameter::mainVolume, 0.6f);
+    };
+    const std::pair<const char*, BRSplitScene> rows[] = {
+        {"the layers", scene(false, nullptr)},
+        {"the final output, default effects", scene(true, nullptr)},
+        {"the final output, every effect on", scene(true, everyEffect)},
+    };
+    for (const auto& [name, rowScene] : rows) {
+        SCOPED_TRACE(name);
+        BRExpectSplitInvariant({"Instrument", rowScene, 22050});
+    }
 }

@@ -7,7 +7,6 @@
 #include "brindle/kernels/BRKernelChannels.hpp"
 
 namespace {
-constexpr std::uint32_t kChunk = 8;
 constexpr double kFeedbackWobble = 0.05;
 constexpr double kRightPhaseOffset = 0.2;  // samples, in chorus modes 1 to 3
 }  // namespace
@@ -41,15 +40,14 @@ float BRModulatedDelayDSP::getParameter(AUParameterAddress address) {
 void BRModulatedDelayDSP::process(std::uint32_t frames, std::uint32_t offset) {
     const std::uint32_t channels = BRRenderChannels(*this);
     if (!isStarted.load(std::memory_order_relaxed) || channels == 0 || sampleRate <= 0) {
+        parameters.advanceAcross(now, frames, offset);
         BRCopyThrough(*this, frames, offset, channels);
         return;
     }
     const std::int32_t mode = chorusMode.load(std::memory_order_relaxed);
     const double e = (mode >= 1 && mode <= 3) ? kRightPhaseOffset : 0.0;
-    for (std::uint32_t k = 0; k < frames; k += kChunk) {
-        const std::uint32_t n = std::min(kChunk, frames - k);
-        const std::int64_t t = now + offset + k;
-        parameters.advance(t);
+    parameters.renderInSteps(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
+        const std::int64_t t = now + begin;
         const float frequency = parameters.value(0);
         setModFrequencyHz(frequency);
         modDepthFraction = parameters.value(1);
@@ -60,14 +58,14 @@ void BRModulatedDelayDSP::process(std::uint32_t frames, std::uint32_t offset) {
             const double phase = std::fmod(omega * time / sampleRate, 2.0 * std::numbers::pi);
             return static_cast<float>(f * (1.0 + kFeedbackWobble * std::sin(static_cast<float>(phase))));
         };
-        setLeftFeedback(wobble(static_cast<double>(t)));
-        setRightFeedback(wobble(static_cast<double>(t) + e));
-        const float* in[2] = {BRInputChannel(*this, 0) + offset + k,
-                              channels > 1 ? BRInputChannel(*this, 1) + offset + k : nullptr};
-        float* out[2] = {BROutputChannel(*this, 0) + offset + k,
-                         channels > 1 ? BROutputChannel(*this, 1) + offset + k : nullptr};
-        Render(std::min(channels, 2u), n, in, out);
-    }
+        // The wobble is taken at each step's time, so a run a call boundary cuts keeps its step's.
+        const double step = static_cast<double>(t & ~std::int64_t{7});
+        setLeftFeedback(wobble(step));
+        setRightFeedback(wobble(step + e));
+        const float* in[2] = {BRInputChannel(*this, 0) + begin, channels > 1 ? BRInputChannel(*this, 1) + begin : nullptr};
+        float* out[2] = {BROutputChannel(*this, 0) + begin, channels > 1 ? BROutputChannel(*this, 1) + begin : nullptr};
+        Render(std::min(channels, 2u), end - begin, in, out);
+    });
     BRCopyThrough(*this, frames, offset, channels, 2);
 }
 

@@ -3,7 +3,7 @@
 // 0 frequency of the oscillator (1 Hz); 1 depth (0); 2 feedback of both lines (0), modulated by
 // ±5 % at the oscillator frequency; 3 dryWetMix, the weight of the delayed signal (chorus 0.25,
 // flanger 0.5); 4 rampDuration; 5 chorusMode 0…3 (modes 1 to 3 offset the right line's
-// feedback modulation). Rendered in chunks of 8 frames counted from the call's first frame.
+// feedback modulation). The ramps advance at every eighth sample time, as the other kernels'.
 // The factories do not run `init`: the engine works from the unit's render-resource allocation.
 #include <atomic>
 

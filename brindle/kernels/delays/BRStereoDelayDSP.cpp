@@ -5,10 +5,6 @@
 #include "brindle/kernels/BRKernelChannels.hpp"
 #include "brindle/kernels/BRKernelFactory.hpp"
 
-namespace {
-constexpr std::uint32_t kChunk = 8;
-}
-
 void BRStereoDelayDSP::init(std::int32_t channels, double rate) {
     BRDSPBase::init(channels, rate);
     delay.init(rate, kMaximumTime * 1000.0);
@@ -31,23 +27,21 @@ float BRStereoDelayDSP::getParameter(AUParameterAddress address) {
 void BRStereoDelayDSP::process(std::uint32_t frames, std::uint32_t offset) {
     const std::uint32_t channels = BRRenderChannels(*this);
     if (!isStarted.load(std::memory_order_relaxed) || channels == 0) {
+        parameters.advanceAcross(now, frames, offset);
         BRCopyThrough(*this, frames, offset, channels);
         return;
     }
-    float scratch[kChunk];
-    for (std::uint32_t k = 0; k < frames; k += kChunk) {
-        const std::uint32_t n = std::min(kChunk, frames - k);
-        const std::uint32_t p = offset + k;
-        parameters.advance(now + p);
+    float scratch[8];  // a mono stream's right output; a run never passes an 8-frame step
+    parameters.renderInSteps(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
         delay.setPingPongMode(pingPong.load(std::memory_order_relaxed));
         delay.setDelayMs(static_cast<double>(parameters.value(0)) * 1000.0);
         delay.setFeedback(parameters.value(1));
         delay.setDryWetMix(parameters.value(2));
-        const float* left = BRInputChannel(*this, 0) + p;
-        const float* in[2] = {left, channels > 1 ? BRInputChannel(*this, 1) + p : left};
-        float* out[2] = {BROutputChannel(*this, 0) + p, channels > 1 ? BROutputChannel(*this, 1) + p : scratch};
-        delay.render(static_cast<int>(n), in, out);
-    }
+        const float* left = BRInputChannel(*this, 0) + begin;
+        const float* in[2] = {left, channels > 1 ? BRInputChannel(*this, 1) + begin : left};
+        float* out[2] = {BROutputChannel(*this, 0) + begin, channels > 1 ? BROutputChannel(*this, 1) + begin : scratch};
+        delay.render(static_cast<int>(end - begin), in, out);
+    });
     BRCopyThrough(*this, frames, offset, channels, 2);
 }
 

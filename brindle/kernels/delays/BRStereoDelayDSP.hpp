@@ -1,8 +1,8 @@
 #pragma once
 // Stereo delay of up to 2 s over the voice engine's stereo echo. Parameters: 0 time 0…2 s (0.5);
 // 1 feedback 0…1 (0); 2 dryWetMix 0…1 (0.5), the weight of the dry input (1 passes the input,
-// 0 gives only the echo); 3 pingPong, on above 0.5, no ramp; 4 rampDuration. The call is rendered
-// in chunks of 8 frames counted from its first frame, the ramps advanced once per chunk. A mono
+// 0 gives only the echo); 3 pingPong, on above 0.5, no ramp; 4 rampDuration. The ramps advance at
+// every eighth sample time, so any split of the cycles renders the same samples. A mono
 // stream feeds both lines and keeps the left output; channels past the second pass unchanged.
 #include <atomic>
 
