@@ -70,7 +70,7 @@ std::shared_ptr<UICollectionViewCell> PCMController::cellForItemAt(UICollectionV
 void PCMController::didSelectItemAt(UICollectionView&, IndexPath path) {
     if (path.item < 0 || path.item >= static_cast<long>(sfzNames.size())) return;
     selectedSound = sfzNames[path.item];
-    if (delegate) delegate->soundSelected(layer, selectedSound);
+    if (const auto d = delegate.lock()) d->soundSelected(layer, selectedSound);
 }
 
 void PCMController::donePressed() { dismiss(true); }

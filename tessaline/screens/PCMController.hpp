@@ -31,7 +31,8 @@ public:
     std::weak_ptr<UIView> backgroundView;
     std::string selectedSound;
     int layer = 1;
-    std::shared_ptr<PCMControllerDelegate> delegate;
+    // Weak: the presenting pane holds the picker while it shows.
+    std::weak_ptr<PCMControllerDelegate> delegate;
     std::vector<std::string> sfzNames;
 
     void donePressed();

@@ -370,7 +370,7 @@ TEST_F(ImportTest, ShareSavesACopyAndRemovesTheTemporaryFile) {
 
 namespace {
 TEST_F(ImportTest, DoneKeepsTheEditedInfoTextInTheBanksAndCancelRestoresIt) {
-    const auto field = pane->infoTextField.lock();
+    const auto field = pane->presetDescriptionField.lock();
     ASSERT_TRUE(field);
     driver->tap(field);
     EXPECT_FALSE(pane->doneEditingButton.lock()->isHidden());
@@ -439,7 +439,7 @@ TEST_F(ImportTest, SavingOrRenamingThatCannotWriteTheBankShowsAnAlertAndKeepsWha
 
 TEST_F(ImportTest, DoneThatCannotWriteTheBankShowsAnAlertAndKeepsWhatIsStored) {
     load();
-    const auto field = pane->infoTextField.lock();
+    const auto field = pane->presetDescriptionField.lock();
     ASSERT_TRUE(field);
     const std::string stored = conductor->currentPreset()->infoText;
     const auto before = container.files();

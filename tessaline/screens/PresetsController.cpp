@@ -3,9 +3,12 @@
 #include "tessaline/screens/ParentController.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "platform/foundation/DispatchQueue.hpp"
+#include "platform/coregraphics/TextLayout.hpp"
+#include "platform/coregraphics/UIGraphics.hpp"
 #include "platform/foundation/FileManager.hpp"
 #include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIDevice.hpp"
@@ -23,6 +26,12 @@ NSNotificationCenter& center() { return LocalNotificationCenter::shared().center
 
 std::shared_ptr<PresetsController> owner(PresetsController& c) {
     return std::static_pointer_cast<PresetsController>(c.shared_from_this());
+}
+
+// The info text view's box is laid out again for the new text.
+void setInfoText(UITextField& field, const std::string& text) {
+    field.setText(text);
+    if (const auto box = field.superview()) box->setNeedsLayout();
 }
 }  // namespace
 
@@ -76,10 +85,15 @@ void PresetsController::viewDidLoad() {
         b->setCallback([weak](double) {
             if (const auto c = weak.lock()) c->cancelEditingInfo();
         });
-    if (const auto f = infoTextField.lock())
+    if (const auto f = presetDescriptionField.lock())
         f->addTarget([weak](UIControl&, UIEvent*) {
             if (const auto c = weak.lock()) c->beginEditingInfo();
         }, UIControlEvents::editingDidBegin);
+    if (const auto f = presetDescriptionField.lock())
+        f->addTarget([](UIControl& field, UIEvent*) {
+            // The box grows with the typed text.
+            if (const auto box = field.superview()) box->setNeedsLayout();
+        }, UIControlEvents::editingChanged);
     if (const auto b = importButton.lock())
         b->setCallback([weak](double) {
             if (const auto c = weak.lock()) c->openDocumentPicker();
@@ -100,7 +114,10 @@ void PresetsController::viewWillAppear(bool animated) {
     showInfoText(conductor ? conductor->currentPreset() : std::nullopt);
     updateReorderButton();
     if (UIDevice::current().userInterfaceIdiom() == UIUserInterfaceIdiom::phone) {
-        if (const auto f = presetDescriptionField.lock()) f->setFont(UIFont::systemFont(14));
+        if (const auto f = presetDescriptionField.lock()) {
+            f->font = UIFont::systemFont(14);
+            f->setNeedsDisplay();
+        }
         for (const std::shared_ptr<UIButton>& b : std::vector<std::shared_ptr<UIButton>>{
                  importButton.lock(), reorderButton.lock(), newPresetButton.lock(), newBankButton.lock(),
                  doneEditingButton.lock(), cancelEditingButton.lock()})
@@ -182,8 +199,9 @@ void PresetsController::showInfoText(const std::optional<InstrumentPreset>& pres
     DispatchQueue::main().async([weak, text = preset->infoText] {
         const auto c = weak.lock();
         if (!c) return;
-        if (const auto field = c->presetDescriptionField.lock()) field->setText(text);
-        if (const auto edit = c->infoTextField.lock(); edit && !edit->isFirstResponder()) edit->setText(text);
+        // A text being edited is not replaced under the typing.
+        if (const auto field = c->presetDescriptionField.lock(); field && !field->isFirstResponder())
+            setInfoText(*field, text);
     });
 }
 
@@ -341,24 +359,27 @@ void PresetsController::duplicatePreset() {
     reloadPresets();
 }
 
-namespace {
-void show(const std::weak_ptr<PresetUIButton>& button, bool on) {
-    if (const auto b = button.lock()) b->setHidden(!on);
+void PresetsController::showEditingButtons() {
+    if (!model) return;
+    const auto& shown = model->buttons;
+    const std::pair<std::shared_ptr<UIButton>, bool> buttons[] = {
+        {doneEditingButton.lock(), shown.doneEditing}, {cancelEditingButton.lock(), shown.cancelEditing},
+        {newPresetButton.lock(), shown.newPreset},     {newBankButton.lock(), shown.newBank},
+        {reorderButton.lock(), shown.reorder},         {importButton.lock(), shown.import}};
+    for (const auto& [button, on] : buttons)
+        if (button) button->setHidden(!on);
 }
-}  // namespace
 
 void PresetsController::beginEditingInfo() {
     if (model) model->textViewDidBeginEditing();
-    show(doneEditingButton, true);
-    show(cancelEditingButton, true);
+    showEditingButtons();
 }
 
 void PresetsController::doneEditingInfo() {
-    const auto field = infoTextField.lock();
+    const auto field = presetDescriptionField.lock();
     if (field) field->resignFirstResponder();
     if (model) model->endEditing();
-    show(doneEditingButton, false);
-    show(cancelEditingButton, false);
+    showEditingButtons();
     const auto current = conductor ? conductor->currentPreset() : std::nullopt;
     if (!current || !field) return;
     InstrumentPreset edited = *current;
@@ -369,7 +390,7 @@ void PresetsController::doneEditingInfo() {
     if (changed) showInfoText(edited);
     if (unwrittenBanks.empty()) return;
     if (!changed) {
-        // Nothing was written: the fields go back to what the banks hold.
+        // Nothing was written: the field goes back to what the banks hold.
         const auto all = presetsList->allPresets();
         const auto stored = std::find_if(all.begin(), all.end(), [&](const InstrumentPreset& p) { return p.uid == current->uid; });
         if (stored != all.end()) showInfoText(*stored);
@@ -378,13 +399,12 @@ void PresetsController::doneEditingInfo() {
 }
 
 void PresetsController::cancelEditingInfo() {
-    if (const auto field = infoTextField.lock()) field->resignFirstResponder();
+    if (const auto field = presetDescriptionField.lock()) field->resignFirstResponder();
     if (model) model->endEditing();
-    show(doneEditingButton, false);
-    show(cancelEditingButton, false);
+    showEditingButtons();
     const auto current = conductor ? conductor->currentPreset() : std::nullopt;
     const std::string text = current ? current->infoText : "Text here";
-    if (const auto f = infoTextField.lock()) f->setText(text);
+    if (const auto f = presetDescriptionField.lock()) setInfoText(*f, text);
 }
 
 void PresetsController::openDocumentPicker() {
@@ -601,6 +621,8 @@ void PresetsController::willDisplay(UITableView&, UITableViewCell& cell, IndexPa
 
 void PresetsController::didFinishEditing(const std::string& name, bool isEditingPreset) {
     if (!model) return;
+    // A preset saved under a new name takes the info text the field shows.
+    if (const auto field = presetDescriptionField.lock()) model->presetDescription = field->text().value_or("");
     if (const auto failed = model->didFinishEditing(name, isEditingPreset))
         showAlert(isEditingPreset ? "Could not rename the preset" : "Could not save the preset", unwritten(*failed));
     updateReorderButton();
@@ -640,12 +662,81 @@ void PresetsController::prepare(UIStoryboardSegue& segue, const std::shared_ptr<
 }
 
 namespace {
+// The info text of the current preset, wrapped to the view's width from its top; edited in place.
+class InfoTextView : public UITextField {
+public:
+    using UITextField::UITextField;
+    static constexpr CGFloat inset = 6;
+    // What the text needs at this width, the insets included.
+    CGFloat neededHeight(CGFloat width) const {
+        const NSString s(shown());
+        const CGRect r = s.boundingRect({std::max<CGFloat>(1, width - 2 * inset), 1e6},
+                                        NSStringDrawingOptions::usesLineFragmentOrigin, attributes());
+        return std::ceil(std::max(r.height(), font.lineHeight())) + 2 * inset;
+    }
+    void draw(const CGRect&) override {
+        CGContext* c = UIGraphicsGetCurrentContext();
+        if (!c) return;
+        const CGRect box = bounds().insetBy(inset, inset);
+        const std::string text = shown();
+        const NSStringAttributes a = attributes();
+        const bool editing = isFirstResponder();
+        if (!text.empty()) NSString(text).draw(box, a);
+        if (!editing) return;
+        // The selection and the caret, placed on the lines the text was wrapped into.
+        const TextLayoutResult laid =
+            TextLayoutCache::shared().layout(text, font.textFont(), box.width(), CGTextAlignment::left);
+        std::vector<TextLine> lines = laid.layout ? textLines(laid.layout) : std::vector<TextLine>{};
+        if (lines.empty()) lines.push_back({0, 0, CGRect{0, 0, 0, font.lineHeight()}});
+        auto xAt = [&](const TextLine& line, std::size_t at) {
+            return box.minX() + line.logical.minX() + NSString(text.substr(line.start, at - line.start)).size(a).width;
+        };
+        const auto [from, to] = selection();
+        c->setFillColor(CGColor{0.7, 0.82, 1, 1});
+        for (const auto& line : lines) {
+            const std::size_t a0 = std::max(from, line.start), a1 = std::min(to, line.start + line.length);
+            if (from != to && a0 < a1)
+                c->fill(CGRect{xAt(line, a0), box.minY() + line.logical.minY(), xAt(line, a1) - xAt(line, a0),
+                               line.logical.height()});
+        }
+        const std::size_t at = std::min(caret(), text.size());
+        const TextLine* on = &lines.front();
+        for (const auto& line : lines)
+            if (line.start <= at) on = &line;
+        c->setFillColor(textColor.cgColor());
+        c->fill(CGRect{xAt(*on, std::max(at, on->start)), box.minY() + on->logical.minY(), 1.5, on->logical.height()});
+    }
+
+private:
+    std::string shown() const { return text() ? *text() : ""; }
+    NSStringAttributes attributes() const {
+        NSStringAttributes a;
+        a.font = font;
+        a.foregroundColor = textColor;
+        a.paragraphStyle = NSParagraphStyle{NSTextAlignment::left};
+        return a;
+    }
+};
+
+// The info text's box: the text grows to what it needs and scrolls within it.
+class InfoBox : public UIScrollView {
+public:
+    using UIScrollView::UIScrollView;
+    std::shared_ptr<InfoTextView> text;
+    void layoutSubviews() override {
+        UIScrollView::layoutSubviews();
+        const CGFloat w = bounds().width(), h = std::max(bounds().height(), text->neededHeight(w));
+        text->setFrame({0, 0, w, h});
+        setContentSize({w, h});
+    }
+};
+
 // The browser's pane laid out for its bounds: three columns (banks, presets, info), each with its
 // buttons in a row below it, sharing the column's width.
 class PresetsPaneView : public UIView {
 public:
     using UIView::UIView;
-    std::shared_ptr<UIView> banks, presets, info, infoEdit;
+    std::shared_ptr<UIView> banks, presets, info;
     std::vector<std::shared_ptr<UIView>> bankButtons, presetButtons, editButtons;
     void layoutSubviews() override {
         const CGRect b = bounds();
@@ -655,9 +746,7 @@ public:
         const CGFloat tableH = std::max<CGFloat>(0, b.height() - bottom - gap), rowY = b.height() - buttonH - gap;
         banks->setFrame({gap, gap, banksW, tableH});
         presets->setFrame({banksW + 2 * gap, gap, presetsW, tableH});
-        const CGFloat editH = 32;
-        info->setFrame({infoX, gap, infoW, std::max<CGFloat>(0, tableH - editH - gap)});
-        infoEdit->setFrame({infoX, gap + tableH - editH, infoW, editH});
+        info->setFrame({infoX, gap, infoW, tableH});
         row(bankButtons, gap, banksW, rowY, buttonH);
         row(presetButtons, banksW + 2 * gap, presetsW, rowY, buttonH);
         row(editButtons, infoX, infoW, rowY, buttonH);
@@ -688,9 +777,13 @@ void PresetsController::registerStoryboard() {
         banks->registerCell("PresetCollectionCell", [] { return std::make_shared<PresetCollectionCell>(); });
         auto presets = std::make_shared<UITableView>(CGRect{});
         presets->registerCell("PresetCell", [] { return std::make_shared<PresetCell>(); });
-        auto info = PaneStyle::label("", 14);
-        info->setNumberOfLines(0);
-        info->setTextAlignment(NSTextAlignment::left);
+        auto info = std::make_shared<InfoBox>(CGRect{});
+        info->text = std::make_shared<InfoTextView>(CGRect{});
+        info->text->font = UIFont::systemFont(14);
+        info->text->textColor = UIColor(0.85, 0.85, 0.88, 1);
+        info->addSubview(info->text);
+        info->layer()->setCornerRadius(3);
+        info->layer()->setBorderWidth(1);
         auto reorder = makeFromArchive<SynthUIButton>();
         reorder->setTitle("Reorder");
         for (const std::shared_ptr<UIView>& v : std::vector<std::shared_ptr<UIView>>{banks, presets, info, reorder})
@@ -707,16 +800,12 @@ void PresetsController::registerStoryboard() {
         import->setTitle("Import");
         root->addSubview(import);
         c.importButton = import;
-        auto infoEdit = std::make_shared<UITextField>(CGRect{});
-        root->addSubview(infoEdit);
-        c.infoTextField = infoEdit;
         c.doneEditingButton = addButton("Done");
         c.cancelEditingButton = addButton("Cancel");
         for (const auto& b2 : {c.doneEditingButton.lock(), c.cancelEditingButton.lock()}) b2->setHidden(true);
         pane->banks = banks;
         pane->presets = presets;
         pane->info = info;
-        pane->infoEdit = infoEdit;
         pane->bankButtons = {c.newPresetButton.lock(), c.newBankButton.lock()};
         pane->presetButtons = {reorder, import};
         pane->editButtons = {c.doneEditingButton.lock(), c.cancelEditingButton.lock()};
@@ -724,7 +813,7 @@ void PresetsController::registerStoryboard() {
         pane->layoutSubviews();
         c.banksTableView = banks;
         c.presetsTableView = presets;
-        c.presetDescriptionField = info;
+        c.presetDescriptionField = info->text;
         c.reorderButton = reorder;
     };
     for (const char* identifier : {"SegueToSave", "SegueToEdit"}) {

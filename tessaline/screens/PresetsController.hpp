@@ -13,8 +13,8 @@
 //   import and a duplicate, and an import whose file cannot be read.
 // - The scenes "PresetsController", "PresetSavePopOver" and "BankEditorPopOver" of the storyboard
 //   "PresetsPanel" are built in code ("SegueToSave" and "SegueToEdit" lead to the first pop-over,
-//   "SegueToBankEdit" to the second); the info text shows in a label and is edited in a text field
-//   under it.
+//   "SegueToBankEdit" to the second); the info text is shown and edited in one view, wrapped to its
+//   width, in a box that scrolls when the text is longer than it.
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,9 +50,9 @@ public:
     std::weak_ptr<UITableView> presetsTableView, banksTableView;
     std::weak_ptr<SynthUIButton> reorderButton, importButton;
     std::weak_ptr<PresetUIButton> newPresetButton, newBankButton;
-    std::weak_ptr<UILabel> presetDescriptionField;
-    // Where the info text is edited; Done keeps the text, Cancel puts the stored one back.
-    std::weak_ptr<UITextField> infoTextField;
+    // The current preset's info text, edited in place; Done keeps the text, Cancel puts the stored
+    // one back.
+    std::weak_ptr<UITextField> presetDescriptionField;
     std::weak_ptr<PresetUIButton> doneEditingButton, cancelEditingButton;
     std::shared_ptr<Conductor> conductor;
     std::shared_ptr<PresetsManager> presetsList;
@@ -129,6 +129,8 @@ private:
     bool isBanks(const UITableView& table) const { return banksTableView.lock().get() == &table; }
     bool isPresets(const UITableView& table) const { return presetsTableView.lock().get() == &table; }
     void handlePresetLoaded(const InstrumentPreset& preset);
+    // The six buttons as the model has them for the info text's editing.
+    void showEditingButtons();
     void selectAsync(const std::weak_ptr<UITableView>& table, IndexPath path);
     NSNotificationToken presetLoadedToken_;
 };

@@ -4,6 +4,9 @@
 
 #include <thread>
 
+#include "platform/coregraphics/CGRecordingContext.hpp"
+#include "platform/quartzcore/CALayer.hpp"
+#include "platform/testing/UIFitCheck.hpp"
 #include "platform/testing/UITestDriver.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
 #include "tessaline/testing/InstrumentRig.hpp"
@@ -233,5 +236,68 @@ TEST_F(PresetsPaneTest, CellsNumberTheirRowsAndShowTheirButtonsWhenSelected) {
     const auto lone = std::make_shared<PresetCollectionCell>();
     lone->configure();
     EXPECT_EQ(lone->textLabel()->text(), "No collection defined in cell");
+}
+}  // namespace
+
+namespace {
+// The texts drawn in the window whose words are `text`.
+std::vector<CGRecordedOperation> drawn(UIWindow& window, const std::string& text) {
+    window.layoutIfNeeded();
+    CGRecordingContext rec(window.bounds().size, 1);
+    window.layer()->render(rec);
+    std::vector<CGRecordedOperation> found;
+    for (const auto& op : rec.operations(CGRecordedOperation::Kind::text))
+        if (op.text.text == text) found.push_back(op);
+    return found;
+}
+
+TEST_F(PresetsPaneTest, TheInfoTextShowsOnceWrappedInItsBoxAndEditingItSwapsTheButtons) {
+    const std::string info =
+        "A layered electric piano: a bright tine sound over a soft string pad that fades in over two "
+        "seconds. The mod wheel opens the filter of both layers.";
+    InstrumentPreset preset = bank("Beta")->presets[1];
+    preset.infoText = info;
+    conductor->setCurrentPreset(preset);
+    driver->pump();
+    const auto window = driver->window();
+    auto shown = drawn(*window, info);
+    ASSERT_EQ(shown.size(), 1u) << "the info text is shown once";
+    EXPECT_GE(shown[0].lines.size(), 3u) << "a long text wraps";
+    for (const auto& problem : fitProblems(*window)) ADD_FAILURE() << problem;
+
+    const auto field = pane->presetDescriptionField.lock();
+    const std::shared_ptr<UIButton> editing[] = {pane->doneEditingButton.lock(), pane->cancelEditingButton.lock()};
+    const std::shared_ptr<UIButton> others[] = {pane->newPresetButton.lock(), pane->newBankButton.lock(),
+                                                pane->reorderButton.lock(), pane->importButton.lock()};
+    for (const bool whileEditing : {true, false}) {
+        SCOPED_TRACE(whileEditing ? "editing" : "after cancel");
+        if (whileEditing) {
+            driver->tap(field);
+            field->insertText(" New words.");
+            driver->pump();
+            EXPECT_EQ(drawn(*window, info + " New words.").size(), 1u) << "typed where it is shown";
+        } else {
+            driver->tap(pane->cancelEditingButton.lock());
+            driver->pump();
+            EXPECT_EQ(drawn(*window, info).size(), 1u);
+        }
+        for (const auto& b : editing) EXPECT_EQ(b->isHidden(), !whileEditing) << *b->currentTitle();
+        for (const auto& b : others) EXPECT_EQ(b->isHidden(), whileEditing) << *b->currentTitle();
+    }
+}
+}  // namespace
+
+namespace {
+TEST_F(PresetsPaneTest, APresetSavedUnderANewNameTakesTheInfoTextTheFieldShows) {
+    InstrumentPreset preset = bank("Beta")->presets[0];
+    preset.infoText = "Warm pad with a slow attack";
+    conductor->setCurrentPreset(preset);
+    driver->pump();
+    show("Beta");
+    pane->didFinishEditing("Fresh", false);
+    const auto& saved = bank("Beta")->presets;
+    const auto fresh = std::find_if(saved.begin(), saved.end(), [](const InstrumentPreset& p) { return p.name == "Fresh"; });
+    ASSERT_NE(fresh, saved.end());
+    EXPECT_EQ(fresh->infoText, "Warm pad with a slow attack");
 }
 }  // namespace

@@ -31,6 +31,11 @@ protected:
         InstrumentTest::SetUp();
         container = std::make_unique<ContainerFixture>();
         writeFactoryBanks(*assets);
+        // Info texts as users write them: a line, and a paragraph that must wrap.
+        PresetBank beta = fixtureBank("Beta", 0, kBetaID);
+        beta.presets[0].infoText = "Warm pad with a slow attack";
+        beta.presets[1].infoText = kLongInfoText;
+        assets->write("PresetBanks/Beta.t2000.bank.json", beta.json().dump());
         PaneStyle::imageBundle() = NSBundle::bundleWithPath(std::string(BRINDLE_BINARY_DIR) + "/share");
         ParentController::registerStoryboards();
         makeConductor();
@@ -108,6 +113,15 @@ protected:
                                                            {ChildView::aboutView, "about"}};
         for (const auto& [pane, name] : panes) {
             root->switchToChildView(pane);
+            if (pane == ChildView::presetsView) {
+                // The browser shows the current preset's info text: a short one and a long one.
+                for (const auto& preset : manager->bank("Beta").presets) {
+                    conductor->applyPresetValues(preset);
+                    conductor->setCurrentPreset(preset);
+                    check(prefix + "-" + name + "-" + preset.uid);
+                }
+                continue;
+            }
             if (pane == ChildView::moreView) {
                 // The longest name the shipped sounds have, as the layer buttons show it.
                 settle();
@@ -159,6 +173,11 @@ protected:
         }
         return longest;
     }
+
+    static constexpr const char* kLongInfoText =
+        "A layered electric piano: the first layer is a bright tine sound with a short release, the "
+        "second a soft string pad that fades in over two seconds. The mod wheel opens the filter of "
+        "both layers; velocity brings out the bark of the tines.";
 
     std::unique_ptr<ContainerFixture> container;
     std::shared_ptr<PresetsManager> manager;
