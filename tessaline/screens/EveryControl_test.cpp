@@ -260,7 +260,12 @@ public:
             const Seen before = seen();
             press(*view);
             ++pressed;
-            const Seen after = seen();
+            Seen after = seen();
+            // A draw (the dice) may land on what is already chosen once; never twice in a row.
+            if (before == after) {
+                press(*view);
+                after = seen();
+            }
             const auto presented = driver_.presented();
             if (presented && before.presented != after.presented) {
                 seenControllers_.emplace_back(what, presented);
