@@ -11,6 +11,7 @@
 #include "platform/avfoundation/AVAudioUnitGenerator.hpp"
 #include "platform/avfoundation/AVAudioUnitMIDIInstrument.hpp"
 #include "platform/foundation/NSException.hpp"
+#include "platform/foundation/NSNotificationCenter.hpp"
 #include "platform/testing/AllocationCounter.hpp"
 
 namespace {
@@ -557,4 +558,56 @@ TEST(AVAudioEngine, StartedEngineRunsOnTheNullDeviceWhileTheGraphChanges) {
     e->stop();
     EXPECT_FALSE(e->isRunning());
     EXPECT_FALSE(gen->lastRenderTime());
+}
+
+namespace {
+// A device that a test makes go away: its own thread stops it and runs the change handler, as a
+// backend's watchdog does.
+class VanishingDevice : public AVAudioIODevice {
+public:
+    std::shared_ptr<AVAudioFormat> outputFormat() const override { return AVAudioFormat::standard(48000, 2); }
+    std::shared_ptr<AVAudioFormat> inputFormat() const override { return nullptr; }
+    AUAudioFrameCount framesPerCycle() const override { return 256; }
+    void start(RenderCallback) override { running_.store(true); }
+    void stop() override { running_.store(false); }
+    bool isRunning() const override { return running_.load(); }
+    void vanish() {
+        std::thread([this] {
+            stop();
+            configurationChanged();
+        }).join();
+    }
+
+private:
+    std::atomic<bool> running_{false};
+};
+}  // namespace
+
+// The handler stops the engine, taking the engine's lock on the device's thread, while the engine
+// set that handler under its own lock: the two locks must never be held in both orders.
+TEST(AVAudioEngine, ADeviceThatGoesAwayStopsTheEngineFromItsOwnThread) {
+    auto device = std::make_shared<VanishingDevice>();
+    auto saved = AVAudioIODevice::factory();
+    AVAudioIODevice::factory() = [device] { return device; };
+    {
+        auto e = std::make_shared<AVAudioEngine>();
+        auto gen = make<DCUnit>(kGenDesc, "Test: DC");
+        e->attach(gen);
+        e->connect(gen, e->mainMixerNode(), nullptr);
+        EXPECT_EQ(e->outputNode()->outputFormat(0)->sampleRate(), 48000);
+        std::atomic<int> changes{0};
+        auto& centre = NSNotificationCenter::defaultCenter();
+        auto token = centre.addObserver(AVAudioEngineConfigurationChangeNotification, e.get(),
+                                        [&](const NSNotification&) { changes.fetch_add(1); });
+        for (int round = 1; round <= 2; ++round) {
+            e->start();
+            EXPECT_TRUE(device->isRunning());
+            device->vanish();
+            EXPECT_FALSE(e->isRunning());
+            EXPECT_EQ(changes.load(), round);
+        }
+        centre.removeObserver(token);
+    }
+    device->vanish();  // the engine is gone and its handler with it
+    AVAudioIODevice::factory() = saved;
 }

@@ -8,9 +8,11 @@
 // platform/device (AudioDeviceSelector.hpp), the null device when there is none.
 // A backend whose device stops delivering, disappears or changes its configuration calls the
 // change handler, on a thread of its own, with the device already stopped.
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "platform/audiotoolbox/AudioBufferList.hpp"
 #include "platform/audiotoolbox/AudioTimeStamp.hpp"
@@ -34,19 +36,35 @@ public:
     static Factory& factory();
 
     // The owner's handler (an engine); cleared by the owner before it goes away. Once this returns
-    // no earlier handler is running or will run.
+    // no earlier handler is running or will run (unless this thread is the one running it). The
+    // handler runs without any lock of the device held, so it may take its owner's locks; the
+    // owner must not call this holding a lock the handler takes while a handler may be running.
     void setConfigurationChangeHandler(std::function<void()> handler) {
-        std::lock_guard<std::mutex> lock(handlerMutex_);
+        std::unique_lock<std::mutex> lock(handlerMutex_);
         handler_ = std::move(handler);
+        handlerIdle_.wait(lock, [this] { return handlerThread_ == std::thread::id{} ||
+                                                handlerThread_ == std::this_thread::get_id(); });
     }
 
 protected:
     void configurationChanged() {
+        std::function<void()> handler;
+        {
+            std::unique_lock<std::mutex> lock(handlerMutex_);
+            handlerIdle_.wait(lock, [this] { return handlerThread_ == std::thread::id{}; });
+            if (!handler_) return;
+            handler = handler_;
+            handlerThread_ = std::this_thread::get_id();
+        }
+        handler();
         std::lock_guard<std::mutex> lock(handlerMutex_);
-        if (handler_) handler_();
+        handlerThread_ = {};
+        handlerIdle_.notify_all();
     }
 
 private:
     std::mutex handlerMutex_;
+    std::condition_variable handlerIdle_;
     std::function<void()> handler_;
+    std::thread::id handlerThread_;  // the thread running a copy of the handler, none when idle
 };

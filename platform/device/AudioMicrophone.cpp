@@ -107,9 +107,19 @@ bool AudioMicrophone::openDevice(std::string* why) {
     return false;
 }
 
+// The empty buffer of a failed start reaches the delegate after the control lock is released, so
+// the delegate may start or stop the microphone from it.
 void AudioMicrophone::startFetchingAudio() {
-    std::lock_guard<std::mutex> lock(control_);
-    if (fetching_.load()) return;
+    bool started = false;
+    {
+        std::lock_guard<std::mutex> lock(control_);
+        started = start();
+    }
+    if (!started) deliverEmpty();
+}
+
+bool AudioMicrophone::start() {
+    if (fetching_.load()) return true;
     std::optional<TestInput> generated;
     {
         std::lock_guard<std::mutex> l(testInputMutex());
@@ -121,8 +131,7 @@ void AudioMicrophone::startFetchingAudio() {
         channels_ = std::clamp<std::uint32_t>(generated->channels, 1, 2);
     } else if (!openDevice(&why)) {
         os_log_with_type(microphoneLog(), OSLogType::error, "The microphone could not be opened: " + why);
-        deliverEmpty();
-        return;
+        return false;
     }
     ring_.assign(std::size_t(channels_) * kRingFrames, 0.0f);
     written_.store(0);
@@ -140,7 +149,7 @@ void AudioMicrophone::startFetchingAudio() {
     delivery_ = std::thread([this] { deliverLoop(); });
     if (generated) {
         generator_ = std::thread([this, g = std::move(*generated)] { generateLoop(g); });
-        return;
+        return true;
     }
     try {
         rt_->startStream();
@@ -156,8 +165,9 @@ void AudioMicrophone::startFetchingAudio() {
         delivery_.join();
         rt_->closeStream();
         rt_.reset();
-        deliverEmpty();
+        return false;
     }
+    return true;
 }
 
 void AudioMicrophone::stopFetchingAudio() {

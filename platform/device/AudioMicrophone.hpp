@@ -64,6 +64,7 @@ public:
     std::uint64_t droppedFrames() const { return dropped_.load(std::memory_order_relaxed); }
 
 private:
+    bool start();  // under the control lock; false when nothing was started
     bool openDevice(std::string* why);
     void push(const float* const* channels, std::uint32_t frames);
     void deliverLoop();

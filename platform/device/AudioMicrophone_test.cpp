@@ -116,3 +116,30 @@ TEST_F(RealtimeMicrophone, NoInputDeviceOrAStalledOneGivesOneLogLineAndAnEmptyBu
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("The microphone stopped delivering audio"), std::string::npos);
 }
+
+// A delegate told there is no input may react at once: stopping, or trying again.
+TEST_F(RealtimeMicrophone, TheDelegateMayStopOrRetryFromTheEmptyBufferOfAFailedStart) {
+    struct Retrier : AudioMicrophoneDelegate {
+        void microphoneHasBufferList(AudioMicrophone& mic, const AudioBufferList*, std::uint32_t frames,
+                                     std::uint32_t) override {
+            if (frames != 0) return;
+            empties += 1;
+            mic.stopFetchingAudio();
+            if (empties == 1) mic.startFetchingAudio();
+        }
+        int empties = 0;
+    };
+    const char* saved = std::getenv("BRINDLE_AUDIO_BACKEND");
+    const std::string before = saved ? saved : "";
+    setenv("BRINDLE_AUDIO_BACKEND", "null", 1);
+    OSLogCapture log;
+    auto retrier = std::make_shared<Retrier>();
+    {
+        AudioMicrophone mic(retrier);
+        mic.startFetchingAudio();
+        EXPECT_FALSE(mic.isFetching());
+    }
+    if (saved) setenv("BRINDLE_AUDIO_BACKEND", before.c_str(), 1);
+    else unsetenv("BRINDLE_AUDIO_BACKEND");
+    EXPECT_EQ(retrier->empties, 2);
+}

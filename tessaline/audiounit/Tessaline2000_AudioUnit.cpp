@@ -45,10 +45,8 @@ Tessaline2000_AudioUnit::Built Tessaline2000_AudioUnit::build(Conductor::Initial
     Built b;
     b.format = BRSettings::audioFormat();
     b.engine = std::make_shared<AVAudioEngine>();
-    BRManager::setEngine(b.engine);
-    b.conductor = Conductor::create(nullptr, sounds);
-    b.conductor->unknownSoundsFallBack.store(true);
-    BRManager::setOutput(b.conductor->instrument->finalDCBlock);
+    // Rendering for the host from the start: a graph compiled for a device would open one, in the
+    // host's process, and report that device's rate and period over the host's.
     try {
         b.engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, b.format,
                                             kMaximumFramesPerRender);
@@ -56,6 +54,10 @@ Tessaline2000_AudioUnit::Built Tessaline2000_AudioUnit::build(Conductor::Initial
         BRLog("Could not init audio unit", BRLogHandle::general(), OSLogType::info, e.localizedDescription());
         throw;
     }
+    BRManager::setEngine(b.engine);
+    b.conductor = Conductor::create(nullptr, sounds);
+    b.conductor->unknownSoundsFallBack.store(true);
+    BRManager::setOutput(b.conductor->instrument->finalDCBlock);
     BRManager::start(nullptr);  // the holder points at this unit's engine here
     return b;
 }

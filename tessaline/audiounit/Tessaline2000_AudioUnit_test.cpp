@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <atomic>
 #include <cmath>
 
+#include "platform/avfoundation/AVAudioNullDevice.hpp"
+#include "platform/avfoundation/AVAudioSession.hpp"
 #include "platform/testing/AllocationCounter.hpp"
 #include "tessaline/presets/PresetsManager.hpp"
 #include "tessaline/testing/InstrumentRig.hpp"
@@ -177,6 +180,43 @@ TEST_F(AudioUnitTest, AVolumeEventSilencesFromTheNextCallAndOfflineFromThatCall)
         unit.reset();
         conductor.reset();
     }
+}
+
+// A device as a real backend makes one: opening it reports its own rate and period to the session.
+class ReportingDevice : public AVAudioNullDevice {
+public:
+    ReportingDevice() : AVAudioNullDevice(44100, 2, 1024) {
+        AVAudioSession::sharedInstance()->setHardwareSampleRate(44100);
+        AVAudioSession::sharedInstance()->setHardwareIOBufferDuration(1024 / 44100.0);
+    }
+};
+
+// A plug-in plays in its host's process at the host's rate and block length: it opens no device.
+TEST_F(AudioUnitTest, MakingAndPlayingTheUnitOpensNoAudioDevice) {
+    std::atomic<int> devices{0};
+    struct Restore {
+        AVAudioIODevice::Factory saved = AVAudioIODevice::factory();
+        ~Restore() { AVAudioIODevice::factory() = saved; }
+    } restore;
+    AVAudioIODevice::factory() = [&devices] {
+        devices.fetch_add(1);
+        return std::make_shared<ReportingDevice>();
+    };
+    const auto& session = AVAudioSession::sharedInstance();
+    session->setHardwareSampleRate(48000);  // the host's
+    session->setHardwareIOBufferDuration(128 / 48000.0);
+    makeUnit();
+    note(0x90, 69, 127);
+    const auto on = renderLeft(0.3);
+    EXPECT_GT(peak(on), 0.01f);
+    EXPECT_EQ(devices.load(), 0);
+    EXPECT_EQ(session->sampleRate(), 48000);
+    EXPECT_EQ(session->ioBufferDuration(), 128 / 48000.0);
+    EXPECT_EQ(unit->outputBusses()->operator[](0)->format()->sampleRate(), 48000);
+    unit->deallocateRenderResources();
+    unit.reset();
+    conductor.reset();
+    EXPECT_EQ(devices.load(), 0);
 }
 
 TEST_F(AudioUnitTest, TheNoteSoundsAtItsPitchAtTheHostRateAndStopsWithNoteOff) {
