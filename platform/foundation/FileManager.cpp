@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <random>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -155,15 +156,16 @@ int lockedTemporary(const std::string& folder, const std::string& name, std::str
 }
 
 // Gives the written, locked unnamed temporary a temporary's name in its folder (throws errno).
+// The name is drawn here and linked at once: no placeholder file ever holds it, which a sweep
+// could take between its checks and its unlink, and then take the name the link gave.
 void nameTemporary(int fd, const std::string& folder, const std::string& name, std::string& temporary) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 draw{std::random_device{}()};
+    std::uniform_int_distribution<int> letter(0, static_cast<int>(sizeof kLetters) - 2);
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string made = folder + "/." + name + ".XXXXXX";
-        // A fresh unique name: mkstemp makes it, the link takes its place once it is gone.
-        const int placeholder = ::mkstemp(made.data());
-        if (placeholder < 0) throw errno;
-        ::close(placeholder);
-        ::unlink(made.c_str());
+        std::string made = folder + "/." + name + ".";
+        for (int i = 0; i < 6; ++i) made += kLetters[letter(draw)];
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, made.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             temporary = made;
             return;
