@@ -109,6 +109,8 @@ void PresetsController::viewWillAppear(bool animated) {
         presetLoadedToken_ = center().addObserver(PresetLoaded, nullptr, [weak](const NSNotification& n) {
             if (const auto c = weak.lock()) c->presetLoadedNotification(n);
         });
+    // The other program may have changed the shared banks since this one last read them.
+    if (presetsList) presetsList->reloadFromContainer();
     reloadBanks();
     reloadPresets();
     showInfoText(conductor ? conductor->currentPreset() : std::nullopt);

@@ -301,3 +301,14 @@ TEST_F(PresetsPaneTest, APresetSavedUnderANewNameTakesTheInfoTextTheFieldShows) 
     EXPECT_EQ(fresh->infoText, "Warm pad with a slow attack");
 }
 }  // namespace
+
+TEST_F(PresetsPaneTest, ShownAgainItListsWhatTheOtherProgramSavedMeanwhile) {
+    // The other program (standalone or plug-in) on the same container adds a bank.
+    PresetsManager other;
+    ASSERT_TRUE(other.commitBank(other.makeBank("Delta", true)));
+    EXPECT_EQ(rowTexts(banks()).size(), 6u);
+    pane->viewWillAppear(false);
+    driver->pump();
+    EXPECT_EQ(rowTexts(banks()),
+              (std::vector<std::string>{"All", "Alphabetical", "Favorites", "0: Beta", "1: Gamma", "2: Alpha", "4: Delta"}));
+}
