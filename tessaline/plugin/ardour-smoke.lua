@@ -28,7 +28,8 @@ local function print_params(proc, label)
   end
 end
 
-AudioEngine:set_backend("JACK", "", "")
+-- A client name of its own: JACK names its semaphores after it.
+AudioEngine:set_backend("JACK", "tessaline-smoke", "")
 print("smoke: started")
 
 if step == "make" then
@@ -45,6 +46,15 @@ if step == "make" then
   if proc:isnil() or proc:to_insert():plugin(0):unique_id() ~= uri then fail("the track carries no Tessaline") end
   print("smoke: track made")
   set_params(proc)
+  -- Ardour connects a new track's ports from a thread of its own; a request of ours to the JACK
+  -- server meanwhile mixes with its requests on the client's one channel, and the server then
+  -- refuses or loses both. So its outputs are connected first.
+  for _ = 1, 100 do
+    if track:output():audio(0):connected() and track:output():audio(1):connected() then break end
+    ARDOUR.LuaAPI.usleep(50000)
+  end
+  if not track:output():audio(1):connected() then fail("Ardour did not connect the track") end
+  ARDOUR.LuaAPI.usleep(500000)
   -- Record the notes that arrive at the track's input for three seconds.
   track:input():midi(0):disconnect_all()
   if track:input():midi(0):connect(os.getenv("SMOKE_NOTES")) ~= 0 then fail("cannot connect the notes") end
