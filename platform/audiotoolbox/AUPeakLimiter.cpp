@@ -1,6 +1,8 @@
 #include "platform/audiotoolbox/AUPeakLimiter.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 AUPeakLimiter::AUPeakLimiter(const AudioComponentDescription& desc, AudioComponentInstantiationOptions options)
     : AUBuiltInEffect(desc, options,
@@ -12,10 +14,15 @@ double AUPeakLimiter::latency() const { return value(0); }
 
 void AUPeakLimiter::prepare(double sampleRate, UInt32 channels, AUAudioFrameCount) {
     const auto capacity = static_cast<std::size_t>(std::ceil(0.03 * sampleRate)) + 2;
+    // A chunk's writes all land before its reads, so they must not reach what it still reads.
     delays_.assign(channels, {});
-    for (auto& d : delays_) d.prepare(capacity + 1);
-    needs_.assign(capacity, 1.0);
-    needIndex_.assign(capacity, 0);
+    for (auto& d : delays_) d.prepare(capacity + 1 + kChunk);
+    write_ = 0;
+    const std::size_t ring = std::bit_ceil(capacity);
+    peaks_.assign(ring, kCeiling);
+    peakIndex_.assign(ring, 0);
+    mask_ = ring - 1;
+    head_ = tail_ = 0;
     box_.assign(capacity, 1.0);
     lookAhead_ = 0;
 }
@@ -26,9 +33,41 @@ void AUPeakLimiter::restart(std::size_t lookAhead) {
     std::fill(box_.begin(), box_.end(), 1.0);
     boxSum_ = static_cast<double>(lookAhead_);
     boxPos_ = 0;
-    head_ = count_ = 0;
+    head_ = tail_ = 0;
     envelope_ = 1;
     unityRun_ = lookAhead_;
+}
+
+void AUPeakLimiter::delay(const float* const* in, float* const* out, UInt32 channels, std::size_t frames,
+                          const double* gain) {
+    if (delays_.empty()) return;
+    const std::size_t n = delays_[0].buffer.size(), L = lookAhead_;
+    const double preGain = preGain_;
+    for (UInt32 c = 0; c < channels; ++c) {
+        float* buffer = delays_[c].buffer.data();
+        // The frame written at w reads the samples written L - 1 and L frames before it
+        // (interpolated at a fraction of 0, as the delay line reads).
+        std::size_t w = write_, r = w + 1 >= L ? w + 1 - L : w + 1 + n - L;
+        for (std::size_t done = 0; done < frames;) {
+            const std::size_t r1 = r == 0 ? n - 1 : r - 1;
+            const std::size_t run = std::min({frames - done, n - w, n - r, n - r1});
+            const float* src = in[c] + done;
+            float* dst = out[c] + done;
+            float* to = buffer + w;
+            for (std::size_t k = 0; k < run; ++k) to[k] = static_cast<float>(src[k] * preGain);
+            const float *from = buffer + r, *before = buffer + r1;
+            const double* g = gain + done;
+            for (std::size_t k = 0; k < run; ++k) {
+                const float a = from[k], b = before[k];
+                dst[k] = static_cast<float>(static_cast<float>(a + (b - a) * 0.0) * g[k]);
+            }
+            done += run;
+            w = w + run == n ? 0 : w + run;
+            r = r + run == n ? 0 : r + run;
+        }
+    }
+    write_ = write_ + frames;
+    while (write_ >= n) write_ -= n;
 }
 
 void AUPeakLimiter::process(const float* const* in, float* const* out, UInt32 channels, AUAudioFrameCount frames) {
@@ -40,38 +79,31 @@ void AUPeakLimiter::process(const float* const* in, float* const* out, UInt32 ch
         decay_ = value(1), recoveryRate_ = rate;
         recovery_ = std::exp(-1.0 / (std::max(0.001f, decay_) * rate));
     }
-    const double preGain = preGain_, recovery = recovery_;
-    const std::size_t L = lookAhead_, capacity = needs_.size();
-    const std::size_t n = delays_.empty() ? 0 : delays_[0].buffer.size();
-    // The delay line's read, L frames back from the write position, without a division per sample.
-    const auto behind = [n, L](std::size_t write) { return write >= L ? write - L : write + n - L; };
-    const std::size_t write = delays_.empty() ? 0 : delays_[0].write;
+    const double preGain = preGain_, recovery = recovery_, ceiling = kCeiling;
+    const std::size_t L = lookAhead_, mask = mask_;
+    double* peaks = peaks_.data();
+    std::uint64_t* peakIndex = peakIndex_.data();
+    double gain[kChunk];
 
     // Idle: every gain in the look-ahead is exactly 1 and nothing in this cycle needs less, so the
     // output is the delayed input times the (constant) box gain, as the full loop would give.
-    const bool idle = skipAtRest && envelope_ == 1.0 && unityRun_ >= L && (count_ == 0 || needs_[head_] == 1.0);
+    const bool idle = skipAtRest && envelope_ == 1.0 && unityRun_ >= L && (tail_ == head_ || peaks[head_ & mask] == ceiling);
     if (idle) {
         float blockPeak = 0;
         for (UInt32 c = 0; c < channels; ++c)
             for (AUAudioFrameCount i = 0; i < frames; ++i) blockPeak = std::max(blockPeak, std::fabs(in[c][i]));
         if (!(static_cast<double>(blockPeak) * std::fabs(preGain) > kCeiling)) {
-            const double gain = boxSum_ / static_cast<double>(L);
-            for (UInt32 c = 0; c < channels; ++c) {
-                float* buffer = delays_[c].buffer.data();
-                std::size_t w = write;
-                for (AUAudioFrameCount i = 0; i < frames; ++i) {
-                    buffer[w] = static_cast<float>(in[c][i] * preGain);
-                    w = w + 1 == n ? 0 : w + 1;
-                    const std::size_t r = behind(w);
-                    const float a = buffer[r], b = buffer[r == 0 ? n - 1 : r - 1];
-                    out[c][i] = static_cast<float>(static_cast<float>(a + (b - a) * 0.0) * gain);
-                }
-                delays_[c].write = w;
+            std::fill(gain, gain + std::min<std::size_t>(frames, kChunk), boxSum_ / static_cast<double>(L));
+            const float* pieceIn[kMaxChannels];
+            float* pieceOut[kMaxChannels];
+            for (std::size_t done = 0; done < frames; done += kChunk) {
+                for (UInt32 c = 0; c < channels; ++c) pieceIn[c] = in[c] + done, pieceOut[c] = out[c] + done;
+                delay(pieceIn, pieceOut, channels, std::min<std::size_t>(frames - done, kChunk), gain);
             }
             if (frames > 0) {
-                needs_[head_] = 1.0;
-                needIndex_[head_] = frame_ + frames - 1;
-                count_ = 1;
+                peaks[head_ & mask] = ceiling;
+                peakIndex[head_ & mask] = frame_ + frames - 1;
+                tail_ = head_ + 1;
                 frame_ += frames;
                 boxPos_ = (boxPos_ + frames) % L;
             }
@@ -79,34 +111,63 @@ void AUPeakLimiter::process(const float* const* in, float* const* out, UInt32 ch
         }
     }
 
-    std::size_t w = write;
-    for (AUAudioFrameCount i = 0; i < frames; ++i, ++frame_) {
-        double peak = 0;
-        for (UInt32 c = 0; c < channels; ++c) peak = std::max(peak, std::fabs(in[c][i] * preGain));
-        const double need = peak > kCeiling ? kCeiling / peak : 1.0;
-        // The smallest need of the last L frames (a monotonic queue in a ring).
-        const auto at = [&](std::size_t k) { const std::size_t j = head_ + k; return j >= capacity ? j - capacity : j; };
-        while (count_ > 0 && needs_[at(count_ - 1)] >= need) --count_;
-        needs_[at(count_)] = need;
-        needIndex_[at(count_)] = frame_;
-        ++count_;
-        while (needIndex_[head_] + L <= frame_) head_ = head_ + 1 == capacity ? 0 : head_ + 1, --count_;
-        const double lowest = needs_[head_];
-        envelope_ = lowest < envelope_ ? lowest : lowest + (envelope_ - lowest) * recovery;
-        unityRun_ = envelope_ == 1.0 ? std::min(unityRun_ + 1, L) : 0;
-        boxSum_ += envelope_ - box_[boxPos_];
-        box_[boxPos_] = envelope_;
-        boxPos_ = boxPos_ + 1 == L ? 0 : boxPos_ + 1;
-        const double gain = boxSum_ / static_cast<double>(L);
-        const std::size_t next = w + 1 == n ? 0 : w + 1;
-        const std::size_t r = behind(next), r1 = r == 0 ? n - 1 : r - 1;
-        for (UInt32 c = 0; c < channels; ++c) {
-            float* buffer = delays_[c].buffer.data();
-            buffer[w] = static_cast<float>(in[c][i] * preGain);
-            const float a = buffer[r], b = buffer[r1];
-            out[c][i] = static_cast<float>(static_cast<float>(a + (b - a) * 0.0) * gain);
+    double peak[kChunk];
+    double loudest = ceiling, lowest = 1.0;
+    const float* pieceIn[kMaxChannels];
+    float* pieceOut[kMaxChannels];
+    std::size_t head = head_, tail = tail_, boxPos = boxPos_, unityRun = unityRun_;
+    double envelope = envelope_, boxSum = boxSum_;
+    double* box = box_.data();
+    std::uint64_t frame = frame_;
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t count = std::min<std::size_t>(frames - done, kChunk);
+        for (UInt32 c = 0; c < channels; ++c) pieceIn[c] = in[c] + done, pieceOut[c] = out[c] + done;
+        // Each frame's need: the ceiling over its peak, 1 at or below it (x / x is exactly 1).
+        // Each frame's peak, held at the ceiling from below: its need is ceiling / peak (x / x is
+        // exactly 1), and as that falls as the peak grows, the window's smallest need is the
+        // ceiling over its largest peak. Taken channel after channel as the need's peak was.
+        const float* x0 = channels > 0 ? pieceIn[0] : nullptr;
+        const float* x1 = channels > 1 ? pieceIn[1] : nullptr;
+        if (x1)
+            for (std::size_t k = 0; k < count; ++k)
+                peak[k] = std::max(std::max(ceiling, std::fabs(x0[k] * preGain)), std::fabs(x1[k] * preGain));
+        else if (x0)
+            for (std::size_t k = 0; k < count; ++k) peak[k] = std::max(ceiling, std::fabs(x0[k] * preGain));
+        else
+            std::fill(peak, peak + count, ceiling);
+        for (UInt32 c = 2; c < channels; ++c) {
+            const float* x = pieceIn[c];
+            for (std::size_t k = 0; k < count; ++k) peak[k] = std::max(peak[k], std::fabs(x[k] * preGain));
         }
-        w = next;
+        for (std::size_t k = 0; k < count; ++k, ++frame) {
+            const double v = peak[k];
+            // The largest peak of the last L frames; the newest frame pushes out at most the oldest.
+            while (tail != head && peaks[(tail - 1) & mask] <= v) --tail;
+            peaks[tail & mask] = v;
+            peakIndex[tail & mask] = frame;
+            ++tail;
+            head += peakIndex[head & mask] + L <= frame;
+            if (peaks[head & mask] != loudest) loudest = peaks[head & mask], lowest = ceiling / loudest;
+            envelope = lowest < envelope ? lowest : lowest + (envelope - lowest) * recovery;
+            unityRun = envelope == 1.0 ? std::min(unityRun + 1, L) : 0;
+            boxSum += envelope - box[boxPos];
+            box[boxPos] = envelope;
+            boxPos = boxPos + 1 == L ? 0 : boxPos + 1;
+            gain[k] = boxSum;
+        }
+        // The box average, two frames to a division.
+        using Pair = double __attribute__((vector_size(16)));
+        const Pair length = {static_cast<double>(L), static_cast<double>(L)};
+        std::size_t k = 0;
+        for (Pair v; k + 2 <= count; k += 2) {
+            std::memcpy(&v, gain + k, sizeof v);
+            v /= length;
+            std::memcpy(gain + k, &v, sizeof v);
+        }
+        for (; k < count; ++k) gain[k] /= static_cast<double>(L);
+        delay(pieceIn, pieceOut, channels, count, gain);
+        done += count;
     }
-    for (auto& d : delays_) d.write = w;
+    head_ = head, tail_ = tail, boxPos_ = boxPos, unityRun_ = unityRun;
+    envelope_ = envelope, boxSum_ = boxSum, frame_ = frame;
 }

@@ -25,13 +25,22 @@ protected:
     void process(const float* const* in, float* const* out, UInt32 channels, AUAudioFrameCount frames) override;
 
 private:
+    // Frames worked out together: their gains first, then each channel's delay and gain.
+    static constexpr std::size_t kChunk = 128;
     void restart(std::size_t lookAhead);
+    // Writes `frames` frames of the (pre-gained) input into the delay lines and gives out what
+    // they held the look-ahead ago, times each frame's gain.
+    void delay(const float* const* in, float* const* out, UInt32 channels, std::size_t frames, const double* gain);
 
-    std::vector<aubuiltin::DelayLine> delays_;
-    std::vector<double> needs_;           // the window's minimum: (index, need) pairs in a ring
-    std::vector<std::uint64_t> needIndex_;
-    std::vector<double> box_;             // the gains averaged over the look-ahead
-    std::size_t head_ = 0, count_ = 0, boxPos_ = 0, lookAhead_ = 0;
+    std::vector<aubuiltin::DelayLine> delays_;  // room for a chunk beyond the look-ahead
+    std::size_t write_ = 0;                     // the delay lines' common write position
+    // The window's largest peak (held at the ceiling from below): a monotonic queue of
+    // (index, peak) in a ring of a power of two, [head_, tail_) counted without wrapping.
+    std::vector<double> peaks_;
+    std::vector<std::uint64_t> peakIndex_;
+    std::size_t mask_ = 0, head_ = 0, tail_ = 0;
+    std::vector<double> box_;  // the gains averaged over the look-ahead
+    std::size_t boxPos_ = 0, lookAhead_ = 0;
     double boxSum_ = 0, envelope_ = 1;
     std::uint64_t frame_ = 0;
     std::size_t unityRun_ = 0;  // how many of the last envelopes were exactly 1 (at most the look-ahead)
