@@ -1,6 +1,5 @@
 #include "platform/audiotoolbox/AUPeakLimiter.hpp"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -12,17 +11,25 @@ AUPeakLimiter::AUPeakLimiter(const AudioComponentDescription& desc, AudioCompone
 
 double AUPeakLimiter::latency() const { return value(0); }
 
+namespace {
+// Four frames at a time, element by element as the scalar code would round them (the compiler
+// does not vectorize these loops at -O2).
+using Floats = float __attribute__((vector_size(16)));
+using Doubles = double __attribute__((vector_size(32)));
+// (Through references: a 32-byte vector passed by value would change the ABI without AVX.)
+template <class V, class T>
+inline void load(V& v, const T* from) { std::memcpy(&v, from, sizeof v); }
+template <class T, class V>
+inline void store(T* to, const V& v) { std::memcpy(to, &v, sizeof v); }
+}  // namespace
+
 void AUPeakLimiter::prepare(double sampleRate, UInt32 channels, AUAudioFrameCount) {
     const auto capacity = static_cast<std::size_t>(std::ceil(0.03 * sampleRate)) + 2;
     // A chunk's writes all land before its reads, so they must not reach what it still reads.
     delays_.assign(channels, {});
     for (auto& d : delays_) d.prepare(capacity + 1 + kChunk);
     write_ = 0;
-    const std::size_t ring = std::bit_ceil(capacity);
-    peaks_.assign(ring, kCeiling);
-    peakIndex_.assign(ring, 0);
-    mask_ = ring - 1;
-    head_ = tail_ = 0;
+    blocks_.assign(capacity + 1, kCeiling);
     box_.assign(capacity, 1.0);
     lookAhead_ = 0;
 }
@@ -33,7 +40,9 @@ void AUPeakLimiter::restart(std::size_t lookAhead) {
     std::fill(box_.begin(), box_.end(), 1.0);
     boxSum_ = static_cast<double>(lookAhead_);
     boxPos_ = 0;
-    head_ = tail_ = 0;
+    phase_ = 0;
+    loudest_ = kCeiling;
+    quiet_ = true;
     envelope_ = 1;
     unityRun_ = lookAhead_;
 }
@@ -54,10 +63,24 @@ void AUPeakLimiter::delay(const float* const* in, float* const* out, UInt32 chan
             const float* src = in[c] + done;
             float* dst = out[c] + done;
             float* to = buffer + w;
-            for (std::size_t k = 0; k < run; ++k) to[k] = static_cast<float>(src[k] * preGain);
+            std::size_t k = 0;
+            for (; k + 4 <= run; k += 4) {
+                Floats x;
+                load(x, src + k);
+                store(to + k, __builtin_convertvector(__builtin_convertvector(x, Doubles) * preGain, Floats));
+            }
+            for (; k < run; ++k) to[k] = static_cast<float>(src[k] * preGain);
             const float *from = buffer + r, *before = buffer + r1;
             const double* g = gain + done;
-            for (std::size_t k = 0; k < run; ++k) {
+            for (k = 0; k + 4 <= run; k += 4) {
+                Floats a, b;
+                Doubles gk;
+                load(a, from + k), load(b, before + k), load(gk, g + k);
+                const Doubles held = __builtin_convertvector(a, Doubles) + __builtin_convertvector(b - a, Doubles) * 0.0;
+                const Doubles scaled = __builtin_convertvector(__builtin_convertvector(held, Floats), Doubles) * gk;
+                store(dst + k, __builtin_convertvector(scaled, Floats));
+            }
+            for (; k < run; ++k) {
                 const float a = from[k], b = before[k];
                 dst[k] = static_cast<float>(static_cast<float>(a + (b - a) * 0.0) * g[k]);
             }
@@ -80,14 +103,12 @@ void AUPeakLimiter::process(const float* const* in, float* const* out, UInt32 ch
         recovery_ = std::exp(-1.0 / (std::max(0.001f, decay_) * rate));
     }
     const double preGain = preGain_, recovery = recovery_, ceiling = kCeiling;
-    const std::size_t L = lookAhead_, mask = mask_;
-    double* peaks = peaks_.data();
-    std::uint64_t* peakIndex = peakIndex_.data();
+    const std::size_t L = lookAhead_;
     double gain[kChunk];
 
     // Idle: every gain in the look-ahead is exactly 1 and nothing in this cycle needs less, so the
     // output is the delayed input times the (constant) box gain, as the full loop would give.
-    const bool idle = skipAtRest && envelope_ == 1.0 && unityRun_ >= L && (tail_ == head_ || peaks[head_ & mask] == ceiling);
+    const bool idle = skipAtRest && envelope_ == 1.0 && unityRun_ >= L && loudest_ == ceiling;
     if (idle) {
         float blockPeak = 0;
         for (UInt32 c = 0; c < channels; ++c)
@@ -100,29 +121,25 @@ void AUPeakLimiter::process(const float* const* in, float* const* out, UInt32 ch
                 for (UInt32 c = 0; c < channels; ++c) pieceIn[c] = in[c] + done, pieceOut[c] = out[c] + done;
                 delay(pieceIn, pieceOut, channels, std::min<std::size_t>(frames - done, kChunk), gain);
             }
-            if (frames > 0) {
-                peaks[head_ & mask] = ceiling;
-                peakIndex[head_ & mask] = frame_ + frames - 1;
-                tail_ = head_ + 1;
-                frame_ += frames;
-                boxPos_ = (boxPos_ + frames) % L;
-            }
+            // Every peak the window holds is at the ceiling; the blocks are filled when it ends.
+            quiet_ = true;
+            phase_ = (phase_ + frames) % L;
+            boxPos_ = (boxPos_ + frames) % L;
             return;
         }
     }
 
+    double* blocks = blocks_.data();
+    if (quiet_) std::fill(blocks, blocks + L + 1, ceiling), prefix_ = ceiling, quiet_ = false;
     double peak[kChunk];
-    double loudest = ceiling, lowest = 1.0;
     const float* pieceIn[kMaxChannels];
     float* pieceOut[kMaxChannels];
-    std::size_t head = head_, tail = tail_, boxPos = boxPos_, unityRun = unityRun_;
-    double envelope = envelope_, boxSum = boxSum_;
+    std::size_t phase = phase_, boxPos = boxPos_, unityRun = unityRun_;
+    double envelope = envelope_, boxSum = boxSum_, prefix = prefix_;
     double* box = box_.data();
-    std::uint64_t frame = frame_;
     for (std::size_t done = 0; done < frames;) {
         const std::size_t count = std::min<std::size_t>(frames - done, kChunk);
         for (UInt32 c = 0; c < channels; ++c) pieceIn[c] = in[c] + done, pieceOut[c] = out[c] + done;
-        // Each frame's need: the ceiling over its peak, 1 at or below it (x / x is exactly 1).
         // Each frame's peak, held at the ceiling from below: its need is ceiling / peak (x / x is
         // exactly 1), and as that falls as the peak grows, the window's smallest need is the
         // ceiling over its largest peak. Taken channel after channel as the need's peak was.
@@ -139,15 +156,34 @@ void AUPeakLimiter::process(const float* const* in, float* const* out, UInt32 ch
             const float* x = pieceIn[c];
             for (std::size_t k = 0; k < count; ++k) peak[k] = std::max(peak[k], std::fabs(x[k] * preGain));
         }
-        for (std::size_t k = 0; k < count; ++k, ++frame) {
-            const double v = peak[k];
-            // The largest peak of the last L frames; the newest frame pushes out at most the oldest.
-            while (tail != head && peaks[(tail - 1) & mask] <= v) --tail;
-            peaks[tail & mask] = v;
-            peakIndex[tail & mask] = frame;
-            ++tail;
-            head += peakIndex[head & mask] + L <= frame;
-            if (peaks[head & mask] != loudest) loudest = peaks[head & mask], lowest = ceiling / loudest;
+        // The largest peak of the last L frames, in place, without branches: the frames fall in
+        // blocks of L; the window at a block's frame j is the block's peaks up to j (the running
+        // `prefix`) and the previous block's from j + 1 (the largest of which `blocks` holds
+        // there, made when that block ended; blocks[L] stays at the ceiling).
+        for (std::size_t k = 0; k < count;) {
+            const std::size_t run = std::min(count - k, L - phase);
+            double* at = blocks + phase;
+            double* v = peak + k;
+            for (std::size_t i = 0; i < run; ++i) {
+                at[i] = v[i];
+                prefix = std::max(prefix, v[i]);
+                v[i] = std::max(at[i + 1], prefix);
+            }
+            k += run, phase += run;
+            if (phase == L) {
+                for (std::size_t i = L - 1; i-- > 0;) blocks[i] = std::max(blocks[i], blocks[i + 1]);
+                phase = 0, prefix = ceiling;
+            }
+        }
+        loudest_ = peak[count - 1];
+        // The smallest needs, and after the envelope, the box average, four frames to a division.
+        const Doubles ceilings = {ceiling, ceiling, ceiling, ceiling};
+        const Doubles length = {static_cast<double>(L), static_cast<double>(L), static_cast<double>(L), static_cast<double>(L)};
+        std::size_t k = 0;
+        for (Doubles v; k + 4 <= count; k += 4) load(v, peak + k), store(peak + k, ceilings / v);
+        for (; k < count; ++k) peak[k] = ceiling / peak[k];
+        for (k = 0; k < count; ++k) {
+            const double lowest = peak[k];
             envelope = lowest < envelope ? lowest : lowest + (envelope - lowest) * recovery;
             unityRun = envelope == 1.0 ? std::min(unityRun + 1, L) : 0;
             boxSum += envelope - box[boxPos];
@@ -155,19 +191,15 @@ void AUPeakLimiter::process(const float* const* in, float* const* out, UInt32 ch
             boxPos = boxPos + 1 == L ? 0 : boxPos + 1;
             gain[k] = boxSum;
         }
-        // The box average, two frames to a division.
-        using Pair = double __attribute__((vector_size(16)));
-        const Pair length = {static_cast<double>(L), static_cast<double>(L)};
-        std::size_t k = 0;
-        for (Pair v; k + 2 <= count; k += 2) {
-            std::memcpy(&v, gain + k, sizeof v);
-            v /= length;
-            std::memcpy(gain + k, &v, sizeof v);
+        for (k = 0; k + 4 <= count; k += 4) {
+            Doubles v;
+            load(v, gain + k);
+            store(gain + k, v / length);
         }
         for (; k < count; ++k) gain[k] /= static_cast<double>(L);
         delay(pieceIn, pieceOut, channels, count, gain);
         done += count;
     }
-    head_ = head, tail_ = tail, boxPos_ = boxPos, unityRun_ = unityRun;
-    envelope_ = envelope, boxSum_ = boxSum, frame_ = frame;
+    phase_ = phase, boxPos_ = boxPos, unityRun_ = unityRun;
+    envelope_ = envelope, boxSum_ = boxSum, prefix_ = prefix;
 }

@@ -34,15 +34,17 @@ private:
 
     std::vector<aubuiltin::DelayLine> delays_;  // room for a chunk beyond the look-ahead
     std::size_t write_ = 0;                     // the delay lines' common write position
-    // The window's largest peak (held at the ceiling from below): a monotonic queue of
-    // (index, peak) in a ring of a power of two, [head_, tail_) counted without wrapping.
-    std::vector<double> peaks_;
-    std::vector<std::uint64_t> peakIndex_;
-    std::size_t mask_ = 0, head_ = 0, tail_ = 0;
+    // The window's largest peak (the peaks held at the ceiling from below), by blocks of the
+    // look-ahead: the current block's peaks up to `phase_` and its running largest `prefix_`,
+    // then from `phase_` + 1 the largest of the previous block's from there on. `quiet_`: every
+    // peak in the window is at the ceiling and the blocks are not yet filled so.
+    std::vector<double> blocks_;
+    std::size_t phase_ = 0;
+    double prefix_ = kCeiling, loudest_ = kCeiling;  // loudest_: the window's at the last frame
+    bool quiet_ = true;
     std::vector<double> box_;  // the gains averaged over the look-ahead
     std::size_t boxPos_ = 0, lookAhead_ = 0;
     double boxSum_ = 0, envelope_ = 1;
-    std::uint64_t frame_ = 0;
     std::size_t unityRun_ = 0;  // how many of the last envelopes were exactly 1 (at most the look-ahead)
     float preGainDb_ = 0, decay_ = -1;
     double preGain_ = 1, recovery_ = 0, recoveryRate_ = 0;
