@@ -135,7 +135,7 @@ void AUPeakLimiter::process(const float* const* in, float* const* out, UInt32 ch
     const float* pieceIn[kMaxChannels];
     float* pieceOut[kMaxChannels];
     std::size_t phase = phase_, boxPos = boxPos_, unityRun = unityRun_;
-    double envelope = envelope_, boxSum = boxSum_, prefix = prefix_;
+    double envelope = envelope_, boxSum = boxSum_, prefix = prefix_, loudest = loudest_;
     double* box = box_.data();
     for (std::size_t done = 0; done < frames;) {
         const std::size_t count = std::min<std::size_t>(frames - done, kChunk);
@@ -160,37 +160,31 @@ void AUPeakLimiter::process(const float* const* in, float* const* out, UInt32 ch
         // blocks of L; the window at a block's frame j is the block's peaks up to j (the running
         // `prefix`) and the previous block's from j + 1 (the largest of which `blocks` holds
         // there, made when that block ended; blocks[L] stays at the ceiling).
+        // The envelope follows the smallest need with the recovery; `box` averages it.
         for (std::size_t k = 0; k < count;) {
             const std::size_t run = std::min(count - k, L - phase);
             double* at = blocks + phase;
-            double* v = peak + k;
-            for (std::size_t i = 0; i < run; ++i) {
-                at[i] = v[i];
-                prefix = std::max(prefix, v[i]);
-                v[i] = std::max(at[i + 1], prefix);
+            for (std::size_t i = 0; i < run; ++i, ++k) {
+                at[i] = peak[k];
+                prefix = std::max(prefix, peak[k]);
+                loudest = std::max(at[i + 1], prefix);
+                const double lowest = ceiling / loudest;
+                envelope = lowest < envelope ? lowest : lowest + (envelope - lowest) * recovery;
+                unityRun = envelope == 1.0 ? std::min(unityRun + 1, L) : 0;
+                boxSum += envelope - box[boxPos];
+                box[boxPos] = envelope;
+                boxPos = boxPos + 1 == L ? 0 : boxPos + 1;
+                gain[k] = boxSum;
             }
-            k += run, phase += run;
+            phase += run;
             if (phase == L) {
                 for (std::size_t i = L - 1; i-- > 0;) blocks[i] = std::max(blocks[i], blocks[i + 1]);
                 phase = 0, prefix = ceiling;
             }
         }
-        loudest_ = peak[count - 1];
-        // The smallest needs, and after the envelope, the box average, four frames to a division.
-        const Doubles ceilings = {ceiling, ceiling, ceiling, ceiling};
+        // The box average, four frames to a division.
         const Doubles length = {static_cast<double>(L), static_cast<double>(L), static_cast<double>(L), static_cast<double>(L)};
         std::size_t k = 0;
-        for (Doubles v; k + 4 <= count; k += 4) load(v, peak + k), store(peak + k, ceilings / v);
-        for (; k < count; ++k) peak[k] = ceiling / peak[k];
-        for (k = 0; k < count; ++k) {
-            const double lowest = peak[k];
-            envelope = lowest < envelope ? lowest : lowest + (envelope - lowest) * recovery;
-            unityRun = envelope == 1.0 ? std::min(unityRun + 1, L) : 0;
-            boxSum += envelope - box[boxPos];
-            box[boxPos] = envelope;
-            boxPos = boxPos + 1 == L ? 0 : boxPos + 1;
-            gain[k] = boxSum;
-        }
         for (k = 0; k + 4 <= count; k += 4) {
             Doubles v;
             load(v, gain + k);
@@ -201,5 +195,5 @@ void AUPeakLimiter::process(const float* const* in, float* const* out, UInt32 ch
         done += count;
     }
     phase_ = phase, boxPos_ = boxPos, unityRun_ = unityRun;
-    envelope_ = envelope, boxSum_ = boxSum, prefix_ = prefix;
+    envelope_ = envelope, boxSum_ = boxSum, prefix_ = prefix, loudest_ = loudest;
 }
