@@ -40,9 +40,9 @@ void AUPeakLimiter::restart(std::size_t lookAhead) {
     std::fill(box_.begin(), box_.end(), 1.0);
     boxSum_ = static_cast<double>(lookAhead_);
     boxPos_ = 0;
+    std::fill(blocks_.begin(), blocks_.end(), kCeiling);
     phase_ = 0;
-    loudest_ = kCeiling;
-    quiet_ = true;
+    prefix_ = loudest_ = kCeiling;
     envelope_ = 1;
     unityRun_ = lookAhead_;
 }
@@ -121,16 +121,14 @@ void AUPeakLimiter::process(const float* const* in, float* const* out, UInt32 ch
                 for (UInt32 c = 0; c < channels; ++c) pieceIn[c] = in[c] + done, pieceOut[c] = out[c] + done;
                 delay(pieceIn, pieceOut, channels, std::min<std::size_t>(frames - done, kChunk), gain);
             }
-            // Every peak the window holds is at the ceiling; the blocks are filled when it ends.
-            quiet_ = true;
-            phase_ = (phase_ + frames) % L;
+            // The window's peaks were all at the ceiling and these are too: so is every value the
+            // blocks hold, in any phase.
             boxPos_ = (boxPos_ + frames) % L;
             return;
         }
     }
 
     double* blocks = blocks_.data();
-    if (quiet_) std::fill(blocks, blocks + L + 1, ceiling), prefix_ = ceiling, quiet_ = false;
     double peak[kChunk];
     const float* pieceIn[kMaxChannels];
     float* pieceOut[kMaxChannels];

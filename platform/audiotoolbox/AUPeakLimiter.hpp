@@ -36,12 +36,10 @@ private:
     std::size_t write_ = 0;                     // the delay lines' common write position
     // The window's largest peak (the peaks held at the ceiling from below), by blocks of the
     // look-ahead: the current block's peaks up to `phase_` and its running largest `prefix_`,
-    // then from `phase_` + 1 the largest of the previous block's from there on. `quiet_`: every
-    // peak in the window is at the ceiling and the blocks are not yet filled so.
+    // then from `phase_` + 1 the largest of the previous block's from there on.
     std::vector<double> blocks_;
     std::size_t phase_ = 0;
     double prefix_ = kCeiling, loudest_ = kCeiling;  // loudest_: the window's at the last frame
-    bool quiet_ = true;
     std::vector<double> box_;  // the gains averaged over the look-ahead
     std::size_t boxPos_ = 0, lookAhead_ = 0;
     double boxSum_ = 0, envelope_ = 1;
