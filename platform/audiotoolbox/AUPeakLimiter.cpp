@@ -140,7 +140,8 @@ void AUPeakLimiter::process(const float* const* in, float* const* out, UInt32 ch
         for (UInt32 c = 0; c < channels; ++c) pieceIn[c] = in[c] + done, pieceOut[c] = out[c] + done;
         // Each frame's peak, held at the ceiling from below: its need is ceiling / peak (x / x is
         // exactly 1), and as that falls as the peak grows, the window's smallest need is the
-        // ceiling over its largest peak. Taken channel after channel as the need's peak was.
+        // ceiling over its largest peak. Taken as max(max(ceiling, |x0|), |x1|)..., in this order
+        // (a NaN is passed over).
         const float* x0 = channels > 0 ? pieceIn[0] : nullptr;
         const float* x1 = channels > 1 ? pieceIn[1] : nullptr;
         if (x1)
@@ -154,11 +155,11 @@ void AUPeakLimiter::process(const float* const* in, float* const* out, UInt32 ch
             const float* x = pieceIn[c];
             for (std::size_t k = 0; k < count; ++k) peak[k] = std::max(peak[k], std::fabs(x[k] * preGain));
         }
-        // The largest peak of the last L frames, in place, without branches: the frames fall in
-        // blocks of L; the window at a block's frame j is the block's peaks up to j (the running
-        // `prefix`) and the previous block's from j + 1 (the largest of which `blocks` holds
-        // there, made when that block ended; blocks[L] stays at the ceiling).
-        // The envelope follows the smallest need with the recovery; `box` averages it.
+        // The largest peak of the last L frames, without branches: the frames fall in blocks of
+        // L; the window at a block's frame j is the block's peaks up to j (the running `prefix`)
+        // and the previous block's from j + 1 (the largest of which `blocks` holds there, made
+        // when that block ended; blocks[L] stays at the ceiling). The envelope follows the
+        // smallest need in the same loop, whose recovery chain leaves room for the rest.
         for (std::size_t k = 0; k < count;) {
             const std::size_t run = std::min(count - k, L - phase);
             double* at = blocks + phase;
@@ -183,7 +184,7 @@ void AUPeakLimiter::process(const float* const* in, float* const* out, UInt32 ch
         // The box average, four frames to a division.
         const Doubles length = {static_cast<double>(L), static_cast<double>(L), static_cast<double>(L), static_cast<double>(L)};
         std::size_t k = 0;
-        for (k = 0; k + 4 <= count; k += 4) {
+        for (; k + 4 <= count; k += 4) {
             Doubles v;
             load(v, gain + k);
             store(gain + k, v / length);

@@ -32,7 +32,7 @@ private:
     // they held the look-ahead ago, times each frame's gain.
     void delay(const float* const* in, float* const* out, UInt32 channels, std::size_t frames, const double* gain);
 
-    std::vector<aubuiltin::DelayLine> delays_;  // room for a chunk beyond the look-ahead
+    std::vector<aubuiltin::DelayLine> delays_;  // with room for a chunk beyond the look-ahead
     std::size_t write_ = 0;                     // the delay lines' common write position
     // The window's largest peak (the peaks held at the ceiling from below), by blocks of the
     // look-ahead: the current block's peaks up to `phase_` and its running largest `prefix_`,
