@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/audiotoolbox/AUPeakLimiter.hpp"
-#include "platform/audiotoolbox/AUPeakLimiterReference.hpp"
+#include "platform/testing/AUPeakLimiterReference.hpp"
 
 namespace {
 constexpr double kRate = 44100;

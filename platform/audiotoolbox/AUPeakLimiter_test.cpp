@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/audiotoolbox/AUPeakLimiterReference.hpp"
+#include "platform/testing/AUPeakLimiterReference.hpp"
 #include "platform/testing/AllocationCounter.hpp"
 
 namespace {
