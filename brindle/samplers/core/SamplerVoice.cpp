@@ -511,9 +511,11 @@ BR_INLINE void fillZero(float* p, int n) {
 // (added to them with Accumulate); frames after the sample runs out are zeroed (left alone with
 // Accumulate). Returns the frames the sample gave; `passed` is the frames the gain ramp moved
 // through. A new step, or a wrap of the loop, starts a new straight read at the position reached.
+// `inside`: the caller has checked that all `frames` lie inside the data from the position on.
 template <bool Stereo, bool Wide, bool Accumulate>
 BR_INLINE int readSpan(const SampleBuffer& b, bool wraps, SamplerVoice::Reader& reader, double step,
-                       const GainRamp& gain, int frames, float* outL, float* outR, bool& ranOut, int& passed) {
+                       const GainRamp& gain, int frames, float* outL, float* outR, bool& ranOut, int& passed,
+                       bool inside) {
     const float* dataL = b.samples.get();
     const std::int64_t count = b.sampleCount;
     const float* dataR = Stereo ? dataL + count : dataL;
@@ -531,7 +533,8 @@ BR_INLINE int readSpan(const SampleBuffer& b, bool wraps, SamplerVoice::Reader& 
     int k = 0;
     passed = frames;
     while (k < frames) {
-        const int run = uncheckedRun(pos, step, frames - k, b, wraps);
+        const int run = inside ? frames : uncheckedRun(pos, step, frames - k, b, wraps);
+        inside = false;
         if (run > 0) {
             interpolateRun<Stereo, Wide, Accumulate>(dataL, dataR, anchor, n, step, run, outL + k, outR + k, k, gain,
                                                      count);
@@ -584,10 +587,11 @@ BR_INLINE int readSpan(const SampleBuffer& b, bool wraps, SamplerVoice::Reader& 
 // readSpan for the buffer's channel count.
 template <bool Wide, bool Accumulate>
 BR_INLINE int readFrames(const SampleBuffer& b, bool wraps, SamplerVoice::Reader& reader, double step,
-                         const GainRamp& gain, int frames, float* outL, float* outR, bool& ranOut, int& passed) {
+                         const GainRamp& gain, int frames, float* outL, float* outR, bool& ranOut, int& passed,
+                         bool inside = false) {
     return b.channelCount > 1
-               ? readSpan<true, Wide, Accumulate>(b, wraps, reader, step, gain, frames, outL, outR, ranOut, passed)
-               : readSpan<false, Wide, Accumulate>(b, wraps, reader, step, gain, frames, outL, outR, ranOut, passed);
+               ? readSpan<true, Wide, Accumulate>(b, wraps, reader, step, gain, frames, outL, outR, ranOut, passed, inside)
+               : readSpan<false, Wide, Accumulate>(b, wraps, reader, step, gain, frames, outL, outR, ranOut, passed, inside);
 }
 
 // A filter history smaller than this is silence; flushing it keeps a decayed filter out of
@@ -647,7 +651,10 @@ BR_INLINE void SamplerVoice::filter(const ChunkRecord* chunks, int count, float*
         BiquadSection& ls2 = leftJunoFilter.second;
         BiquadSection& rs2 = rightJunoFilter.second;
         d2 x1 = {ls.x1, rs.x1}, x2 = {ls.x2, rs.x2}, y1 = {ls.y1, rs.y1}, y2 = {ls.y2, rs.y2};
-        d2 u1 = {ls2.x1, rs2.x1}, v1 = {ls2.y1, rs2.y1}, v2 = {ls2.y2, rs2.y2};
+        // The second sections' lines are read only when used: on short calls every line a voice
+        // touches comes from beyond the first-level cache.
+        d2 u1{}, v1{}, v2{};
+        if (juno) u1 = d2{ls2.x1, rs2.x1}, v1 = d2{ls2.y1, rs2.y1}, v2 = d2{ls2.y2, rs2.y2};
         for (; c < end; ++c) {
             const ChunkRecord& chunk = chunks[c];
             const Coefficients& k = chunk.coefficients;
@@ -743,23 +750,25 @@ BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int c
         const SampleBuffer& b = *currentBuffer;
         return uncheckedRun(reader.position, step, frames, b, b.isLooping && reader.loopEnabled) == frames;
     };
-    // Reads the run and moves the gain ramp on; answers the frames the sample gave.
-    auto flush = [&](bool& ranOut) __attribute__((always_inline)) {
+    // Reads the run and moves the gain ramp on; answers the frames the sample gave. `inside`: the
+    // run was checked to stay inside the data.
+    auto flush = [&](bool& ranOut, bool inside) __attribute__((always_inline)) {
         const SampleBuffer& b = *currentBuffer;
         const bool wraps = b.isLooping && reader.loopEnabled;
         float* l = (run.direct ? left : sl) + run.at;
         float* r = (run.direct ? right : sr) + run.at;
         int passed = 0;
         const int k =
-            run.direct ? readFrames<Wide, true>(b, wraps, reader, run.step, run.gain, run.frames, l, r, ranOut, passed)
-                       : readFrames<Wide, false>(b, wraps, reader, run.step, run.gain, run.frames, l, r, ranOut, passed);
+            run.direct
+                ? readFrames<Wide, true>(b, wraps, reader, run.step, run.gain, run.frames, l, r, ranOut, passed, inside)
+                : readFrames<Wide, false>(b, wraps, reader, run.step, run.gain, run.frames, l, r, ranOut, passed, inside);
         advanceRamp(passed, static_cast<int>(run.gain.steps - run.gain.done));
         run.frames = 0;
         return k;
     };
     auto flushSteady = [&]() __attribute__((always_inline)) {
         bool ranOut = false;
-        if (run.frames > 0) flush(ranOut);
+        if (run.frames > 0) flush(ranOut, true);  // a run waits only once it was checked
     };
     for (int c = 0; c < count && c < maxChunks; ++c) {
         const ChunkSettings& s = chunks[c];
@@ -801,7 +810,7 @@ BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int c
             if (extend || (steady && fits(run.frames, step)))
                 r.emitted = s.frames;  // read with the run
             else
-                r.emitted = flush(ranOut);
+                r.emitted = flush(ranOut, false);
         }
         at += s.frames;
         // A voice held after its sample ran out renders silence until it is released.
