@@ -32,6 +32,9 @@ struct CoreSamplerData {
     ChunkGrid grid;
     // The settings of the chunk being rendered, for a render call that starts inside it.
     SamplerVoice::ChunkSettings chunk;
+    // A block's pieces of chunks, each set in full before use; here, so a short render call does
+    // not construct all of them.
+    std::array<SamplerVoice::ChunkSettings, BRCoreSampler::blockSize / BRCoreSampler::chunkSize> pieces;
     // One voice's chunks before they are added to the output.
     alignas(32) std::array<float, 2 * BRCoreSampler::blockSize> scratch;
     // The voices sounding, one bit each, so a render visits only them.
@@ -270,7 +273,7 @@ void BRCoreSampler::render(unsigned /*channelCount*/, unsigned sampleCount, floa
 void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right, unsigned offset, ChunkSource* source) {
     static_assert(blockSize == SamplerVoice::maxChunks * SamplerVoice::chunkSize && chunkSize == SamplerVoice::chunkSize &&
                   chunkSize == ChunkGrid::size);
-    SamplerVoice::ChunkSettings settings[blockSize / chunkSize];
+    SamplerVoice::ChunkSettings* settings = data_->pieces.data();
     unsigned chunks = 0;
     auto& lfo = data_->vibratoLFO;
     data_->grid.split(sampleCount, [&](unsigned at, unsigned frames, bool starts, unsigned length) {
