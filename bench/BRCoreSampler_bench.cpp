@@ -6,13 +6,13 @@
 #include "brindle/samplers/core/BRCoreSampler.hpp"
 #include "brindle/samplers/core/SamplerVoice.hpp"
 #include "brindle/samplers/sampler/BRSamplerDSP.hpp"
+#include "bench/ThreadClock.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -145,11 +145,7 @@ void BM_SamplerCoreCycles(benchmark::State& state) {
     };
     // Past the attack and decay, so every round renders the same steady sound.
     for (int k = 0; k < 44100 / static_cast<int>(span); ++k) renderSpan(256);
-    auto now = [] {
-        timespec t;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-    };
+    const auto now = threadCpuNanoseconds;
     std::array<std::vector<double>, cycles.size()> rounds;
     for (auto _ : state) {
         for (std::size_t c = 0; c < cycles.size(); ++c) {

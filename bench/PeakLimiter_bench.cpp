@@ -4,13 +4,13 @@
 // clock; `ns_per_frame` is the unit's, `old_ns_per_frame` the earlier loop's, `ratio` new/old.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <memory>
 #include <numbers>
 #include <vector>
 
 #include "platform/audiotoolbox/AUPeakLimiter.hpp"
 #include "platform/testing/AUPeakLimiterReference.hpp"
+#include "bench/ThreadClock.hpp"
 
 namespace {
 constexpr double kRate = 44100;
@@ -20,12 +20,6 @@ struct Limiter : AUPeakLimiter {
     using AUPeakLimiter::AUPeakLimiter;
     using AUPeakLimiter::process;
 };
-
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
-}
 
 void BM_PeakLimiterLimiting(benchmark::State& state) {
     const auto cycle = static_cast<std::uint32_t>(state.range(0));
@@ -49,7 +43,7 @@ void BM_PeakLimiterLimiting(benchmark::State& state) {
         right[i] = float(swell * (0.5 * std::sin(2 * std::numbers::pi * 165 * t) + 0.5 * std::sin(2 * std::numbers::pi * 440 * t)));
     }
     const auto run = [&](auto&& process) {
-        const double start = cpuSeconds();
+        const double start = 1e-9 * threadCpuNanoseconds();
         for (std::size_t at = 0; at < kStretch; at += cycle) {
             const float* in[2] = {left.data() + at, right.data() + at};
             float* out[2] = {outL.data() + at, outR.data() + at};
@@ -57,7 +51,7 @@ void BM_PeakLimiterLimiting(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(outL.data());
         benchmark::ClobberMemory();
-        return cpuSeconds() - start;
+        return 1e-9 * threadCpuNanoseconds() - start;
     };
     double fresh = 0, earlier = 0;
     for (auto _ : state) {
