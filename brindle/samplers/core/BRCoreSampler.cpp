@@ -36,7 +36,7 @@ struct CoreSamplerData {
     // not construct all of them.
     std::array<SamplerVoice::ChunkSettings, BRCoreSampler::blockSize / BRCoreSampler::chunkSize> pieces;
     // One voice's chunks before they are added to the output.
-    alignas(32) std::array<float, 2 * BRCoreSampler::blockSize> scratch;
+    alignas(32) std::array<float, 4 * BRCoreSampler::blockSize> scratch;  // two voices' chunk buffers
     // The voices sounding, one bit each, so a render visits only them.
     std::uint64_t sounding = 0;
     // The restartVoiceLFO the voices hold.
@@ -320,18 +320,27 @@ void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right,
             active[activeCount++] = i;
     }
     if (voicesMuted) data_->sounding = 0;
-    // A voice's data is fetched while the voices before it render.
-    constexpr int ahead = 1;
-    for (int k = 0; k < std::min(ahead, activeCount); ++k) voices[active[k]].prefetch(static_cast<int>(sampleCount));
-    for (int k = 0; k < activeCount; ++k) {
-        if (k + ahead < activeCount) voices[active[k + ahead]].prefetch(static_cast<int>(sampleCount));
-        SamplerVoice& v = voices[active[k]];
-        // A mono legato voice whose sample ran out stays held, silent, until it is released.
-        if (v.renderChunks(settings, static_cast<int>(chunks), left, right, data_->scratch.data(), keepRunOut)) {
-            v.stop();
-            data_->sounding &= ~(std::uint64_t{1} << active[k]);
-        }
+    // A voice's data is fetched while the voices before it render; voices render in pairs, whose
+    // filters run side by side.
+    const auto frames = static_cast<int>(sampleCount);
+    for (int k = 0; k < std::min(2, activeCount); ++k) voices[active[k]].prefetch(frames);
+    auto finish = [&](int k) {
+        voices[active[k]].stop();
+        data_->sounding &= ~(std::uint64_t{1} << active[k]);
+    };
+    // A mono legato voice whose sample ran out stays held, silent, until it is released.
+    int k = 0;
+    for (; k + 1 < activeCount; k += 2) {
+        for (int p = k + 2; p < std::min(k + 4, activeCount); ++p) voices[active[p]].prefetch(frames);
+        bool finished[2];
+        SamplerVoice::renderPair(voices[active[k]], voices[active[k + 1]], settings, static_cast<int>(chunks), left,
+                                 right, data_->scratch.data(), keepRunOut, finished);
+        if (finished[0]) finish(k);
+        if (finished[1]) finish(k + 1);
     }
+    if (k < activeCount &&
+        voices[active[k]].renderChunks(settings, static_cast<int>(chunks), left, right, data_->scratch.data(), keepRunOut))
+        finish(k);
 }
 
 int BRCoreSampler::voiceNoteNumber(int voice) const {

@@ -1,6 +1,7 @@
 #include "brindle/samplers/core/BRCoreSampler.hpp"
 
 #include "brindle/samplers/core/MappedSample.hpp"
+#include "brindle/samplers/core/SamplerVoice.hpp"
 #include "platform/testing/AllocationCounter.hpp"
 
 #include <gtest/gtest.h>
@@ -288,4 +289,74 @@ TEST_F(Sampler, RenderSplitsIntoChunksAndNothingAllocates) {
     s.render(2, 4096, bufs);
     s.render(2, 16, nullptr);
     EXPECT_EQ(counter.count(), 0u);
+}
+
+// Voices render two at a time with their filters side by side; every sample must be what one
+// voice after the other gives, whatever the filter, the cycle, and voices that end or run out
+// inside a cycle.
+TEST(SamplerPairs, GiveTheSamplesOfOneVoiceAfterTheOther) {
+    struct Row {
+        const char* name;
+        bool filter, juno;
+        std::vector<unsigned> cycles;
+    };
+    const Row rows[] = {
+        {"no filter", false, false, {256}},
+        {"low-pass, whole blocks", true, false, {256}},
+        {"low-pass, uneven cycles", true, false, {37, 16, 300, 5, 64}},
+        {"Juno, short cycles", true, true, {16, 10, 48}},
+    };
+    auto renderAll = [](const Row& row, bool pairs) {
+        const bool saved = BrindleCore::SamplerVoice::usePairs;
+        BrindleCore::SamplerVoice::usePairs = pairs;
+        BRCoreSampler s;
+        s.init(kRate);
+        s.setADSRAttackDurationSeconds(0.01f);
+        s.setADSRReleaseDurationSeconds(0.02f);
+        s.setFilterAttackDurationSeconds(0.03f);
+        s.setFilterDecayDurationSeconds(0.1f);
+        s.setFilterSustainFraction(0.4f);
+        SampleFixture looped;  // a noisy looping tone for most keys
+        for (std::size_t i = 0; i < looped.data.size(); ++i)
+            looped.data[i] = 0.5f * std::sin(0.031f * static_cast<float>(i)) + 0.2f * std::sin(1.7f * static_cast<float>(i * i % 977));
+        looped.looping = true;
+        looped.loopStart = 0.1f;
+        looped.loopEnd = 0.9f;
+        looped.highKey = 89;
+        load(s, looped);
+        SampleFixture shortShot;  // runs out inside a cycle
+        shortShot.data.assign(3001, 0.25f);
+        shortShot.lowKey = 90;
+        load(s, shortShot);
+        s.buildKeyMap();
+        s.filterEnable = row.filter;
+        s.isJunoFilter = row.juno;
+        s.filterCutoff = 1.5f;
+        s.filterResonance = 0.6f;
+        s.filterStrength = 4.0f;
+        std::vector<float> l(12000), r(12000);
+        std::size_t at = 0;
+        for (std::size_t k = 0; at < l.size(); ++k) {
+            const unsigned frames = std::min<unsigned>(row.cycles[k % row.cycles.size()], l.size() - at);
+            if (at == 0)
+                for (unsigned n : {40u, 47u, 52u, 59u, 64u, 95u, 71u}) s.playNote(n, 60 + n % 60);
+            if (k == 9) s.playNote(76, 90);  // the odd one out, then paired again
+            if (k == 20) s.stopNote(47, false);
+            if (k == 31) s.stopNote(64, false);
+            float* bufs[2] = {l.data() + at, r.data() + at};
+            s.render(2, frames, bufs);
+            at += frames;
+        }
+        BrindleCore::SamplerVoice::usePairs = saved;
+        return Output{l, r};
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Output pairs = renderAll(row, true), single = renderAll(row, false);
+        ASSERT_GT(*std::max_element(single.left.begin(), single.left.end()), 0.1f);
+        for (std::size_t i = 0; i < single.left.size(); ++i) {
+            ASSERT_EQ(pairs.left[i], single.left[i]) << "frame " << i;
+            ASSERT_EQ(pairs.right[i], single.right[i]) << "frame " << i;
+        }
+    }
 }

@@ -319,12 +319,21 @@ BR_INLINE std::uint64_t pair(const float* p) {
     return v;
 }
 
-BR_INLINE f8 load8(const float* p) {
-    f8 v;
+// Unaligned vector loads and stores.
+template <class V>
+BR_INLINE V loadVector(const float* p) {
+    V v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-BR_INLINE void store8(float* p, f8 v) { std::memcpy(p, &v, sizeof v); }
+template <class V>
+BR_INLINE void storeVector(float* p, V v) {
+    std::memcpy(p, &v, sizeof v);
+}
+BR_INLINE f8 load8(const float* p) { return loadVector<f8>(p); }
+BR_INLINE void store8(float* p, f8 v) { storeVector(p, v); }
+BR_INLINE f4 load4(const float* p) { return loadVector<f4>(p); }
+BR_INLINE void store4(float* p, f4 v) { storeVector(p, v); }
 
 // Frames that can be read from pos on without reaching the loop end, the end point or the last
 // frame of data, with a margin for the rounding of the steps.
@@ -467,14 +476,7 @@ BR_INLINE void interpolateRun(const float* dl, const float* dr, double anchor, s
                 const f4 b = __builtin_shufflevector(l, h, 1, 3, 5, 7);
                 return (a + t * (b - a)) * g;
             };
-            auto put4 = [](float* p, f4 v) __attribute__((always_inline)) {
-                if constexpr (Accumulate) {
-                    f4 o;
-                    std::memcpy(&o, p, sizeof o);
-                    v = o + v;
-                }
-                std::memcpy(p, &v, sizeof v);
-            };
+            auto put4 = [](float* p, f4 v) __attribute__((always_inline)) { store4(p, Accumulate ? load4(p) + v : v); };
             const f4 l = channel(dl);
             put4(outL + j, l);
             put4(outR + j, Stereo ? channel(dr) : l);
@@ -596,9 +598,83 @@ BR_INLINE int readFrames(const SampleBuffer& b, bool wraps, SamplerVoice::Reader
 
 // A filter history smaller than this is silence; flushing it keeps a decayed filter out of
 // subnormal numbers whatever the caller's floating-point mode.
-BR_INLINE d2 flushTiny(d2 v) {
-    const d2 magnitude = v < 0.0 ? -v : v;
-    return magnitude < 1e-30 ? d2{0, 0} : v;
+template <class V>
+BR_INLINE V flushTiny(V v) {
+    const V magnitude = v < 0.0 ? -v : v;
+    return magnitude < 1e-30 ? V{} : v;
+}
+
+// The filter history of a run of chunks, one lane per channel of a voice: the left and right
+// sections of one voice (d2), or of two voices side by side (d4), held in registers across the run.
+template <class V, int N>
+struct FilterLanes {
+    BiquadSection* first[N];
+    BiquadSection* second[N];  // the Juno filter's second sections
+    V x1, x2, y1, y2, u1{}, v1{}, v2{};
+
+    BR_INLINE static V gather(BiquadSection* const (&s)[N], double BiquadSection::*m) {
+        V v;
+        for (int i = 0; i < N; ++i) v[i] = s[i]->*m;
+        return v;
+    }
+    BR_INLINE static void scatter(BiquadSection* const (&s)[N], double BiquadSection::*m, V v) {
+        v = flushTiny(v);
+        for (int i = 0; i < N; ++i) s[i]->*m = v[i];
+    }
+    BR_INLINE void load(bool juno) {
+        x1 = gather(first, &BiquadSection::x1), x2 = gather(first, &BiquadSection::x2);
+        y1 = gather(first, &BiquadSection::y1), y2 = gather(first, &BiquadSection::y2);
+        // The second sections' lines are read only when used: on short calls every line a voice
+        // touches comes from beyond the first-level cache.
+        if (juno) {
+            u1 = gather(second, &BiquadSection::x1), v1 = gather(second, &BiquadSection::y1);
+            v2 = gather(second, &BiquadSection::y2);
+        }
+    }
+    BR_INLINE void store(bool juno) const {
+        scatter(first, &BiquadSection::x1, x1), scatter(first, &BiquadSection::x2, x2);
+        scatter(first, &BiquadSection::y1, y1), scatter(first, &BiquadSection::y2, y2);
+        if (juno) {
+            scatter(second, &BiquadSection::x1, u1), scatter(second, &BiquadSection::y1, v1);
+            scatter(second, &BiquadSection::y2, v2);
+        }
+    }
+
+    // Frames [from, to) of one chunk with coefficients `k`, each lane's input from `in(i)` and
+    // its output to `out(i, y)`. Every lane computes exactly what it would alone.
+    template <bool Juno, class In, class Out>
+    BR_INLINE void run(const V (&k)[5], int from, int to, In in, Out out) {
+        for (int i = from; i < to; ++i) out(i, step<Juno>(k, in(i)));
+    }
+    // One frame.
+    template <bool Juno>
+    BR_INLINE V step(const V (&k)[5], V x) {
+        const V a0 = k[0], a1 = k[1], a2 = k[2], b1 = k[3], b2 = k[4];
+        // Only b1 * y1 waits for the previous output.
+        const V y = (a0 * x + a1 * x1 + a2 * x2 - b2 * y2) - b1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        if constexpr (!Juno) return y;
+        // The second section has no term for the input two samples back.
+        const V w = (a0 * y + a1 * u1 - b2 * v2) - b1 * v1;
+        u1 = y;
+        v2 = v1;
+        v1 = w;
+        return w;
+    }
+};
+
+
+// Four vectors of four frames of four channels become four frames of the four channels.
+BR_INLINE void transpose4(f4& a, f4& b, f4& c, f4& d) {
+    const f4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5), t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const f4 t2 = __builtin_shufflevector(c, d, 0, 4, 1, 5), t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    b = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    c = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
 }  // namespace
@@ -634,6 +710,14 @@ int SamplerVoice::readChunk(int frames, float* left, float* right, bool& ranOut)
     return k;
 }
 
+BR_INLINE void SamplerVoice::lanes(BiquadSection*& first, BiquadSection*& firstRight, BiquadSection*& second,
+                                   BiquadSection*& secondRight, bool juno) {
+    first = juno ? &leftJunoFilter.first : &leftFilter.section;
+    firstRight = juno ? &rightJunoFilter.first : &rightFilter.section;
+    second = &leftJunoFilter.second;
+    secondRight = &rightJunoFilter.second;
+}
+
 // Both channels side by side in one register pair; the coefficients change per chunk, the state
 // stays in registers across the block, unrounded.
 BR_INLINE void SamplerVoice::filter(const ChunkRecord* chunks, int count, float* l, float* r) {
@@ -646,58 +730,24 @@ BR_INLINE void SamplerVoice::filter(const ChunkRecord* chunks, int count, float*
             continue;
         }
         const bool juno = mode == FilterMode::juno;
-        BiquadSection& ls = juno ? leftJunoFilter.first : leftFilter.section;
-        BiquadSection& rs = juno ? rightJunoFilter.first : rightFilter.section;
-        BiquadSection& ls2 = leftJunoFilter.second;
-        BiquadSection& rs2 = rightJunoFilter.second;
-        d2 x1 = {ls.x1, rs.x1}, x2 = {ls.x2, rs.x2}, y1 = {ls.y1, rs.y1}, y2 = {ls.y2, rs.y2};
-        // The second sections' lines are read only when used: on short calls every line a voice
-        // touches comes from beyond the first-level cache.
-        d2 u1{}, v1{}, v2{};
-        if (juno) u1 = d2{ls2.x1, rs2.x1}, v1 = d2{ls2.y1, rs2.y1}, v2 = d2{ls2.y2, rs2.y2};
+        FilterLanes<d2, 2> f;
+        lanes(f.first[0], f.first[1], f.second[0], f.second[1], juno);
+        f.load(juno);
+        auto in = [&](int i) __attribute__((always_inline)) { return d2{l[i], r[i]}; };
+        auto out = [&](int i, d2 y) __attribute__((always_inline)) {
+            l[i] = static_cast<float>(y[0]);
+            r[i] = static_cast<float>(y[1]);
+        };
         for (; c < end; ++c) {
-            const ChunkRecord& chunk = chunks[c];
-            const Coefficients& k = chunk.coefficients;
-            const d2 a0 = {k.a0, k.a0}, a1 = {k.a1, k.a1}, a2 = {k.a2, k.a2}, b1 = {k.b1, k.b1}, b2 = {k.b2, k.b2};
-            const int from = chunk.at, to = chunk.at + chunk.emitted;
-            if (!juno) {
-                for (int i = from; i < to; ++i) {
-                    const d2 x = {l[i], r[i]};
-                    // Only b1 * y1 waits for the previous output.
-                    const d2 y = (a0 * x + a1 * x1 + a2 * x2 - b2 * y2) - b1 * y1;
-                    x2 = x1;
-                    x1 = x;
-                    y2 = y1;
-                    y1 = y;
-                    l[i] = static_cast<float>(y[0]);
-                    r[i] = static_cast<float>(y[1]);
-                }
-            } else {
-                for (int i = from; i < to; ++i) {
-                    const d2 x = {l[i], r[i]};
-                    const d2 u = (a0 * x + a1 * x1 + a2 * x2 - b2 * y2) - b1 * y1;
-                    x2 = x1;
-                    x1 = x;
-                    y2 = y1;
-                    y1 = u;
-                    // The second section has no term for the input two samples back.
-                    const d2 v = (a0 * u + a1 * u1 - b2 * v2) - b1 * v1;
-                    u1 = u;
-                    v2 = v1;
-                    v1 = v;
-                    l[i] = static_cast<float>(v[0]);
-                    r[i] = static_cast<float>(v[1]);
-                }
-            }
+            const Coefficients& k = chunks[c].coefficients;
+            const d2 kk[5] = {d2{k.a0, k.a0}, d2{k.a1, k.a1}, d2{k.a2, k.a2}, d2{k.b1, k.b1}, d2{k.b2, k.b2}};
+            const int from = chunks[c].at, to = chunks[c].at + chunks[c].emitted;
+            if (juno)
+                f.template run<true>(kk, from, to, in, out);
+            else
+                f.template run<false>(kk, from, to, in, out);
         }
-        x1 = flushTiny(x1), x2 = flushTiny(x2), y1 = flushTiny(y1), y2 = flushTiny(y2);
-        ls.x1 = x1[0], ls.x2 = x2[0], ls.y1 = y1[0], ls.y2 = y2[0];
-        rs.x1 = x1[1], rs.x2 = x2[1], rs.y1 = y1[1], rs.y2 = y2[1];
-        if (juno) {
-            u1 = flushTiny(u1), v1 = flushTiny(v1), v2 = flushTiny(v2);
-            ls2.x1 = u1[0], ls2.y1 = v1[0], ls2.y2 = v2[0];
-            rs2.x1 = u1[1], rs2.y1 = v1[1], rs2.y2 = v2[1];
-        }
+        f.store(juno);
     }
 }
 
@@ -732,11 +782,9 @@ bool SamplerVoice::getSamples(int sampleCount, float* left, float* right, bool j
 // buffer. Consecutive chunks with a steady gain and step that stay inside the data are read as
 // one run once the run ends: nothing a later chunk's preparation changes is read by it.
 template <bool Wide>
-BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int count, float* left, float* right,
-                                              float* scratch, bool holdWhenRunOut) {
-    ChunkRecord records[maxChunks];
-    float* sl = scratch;
-    float* sr = scratch + maxChunks * chunkSize;
+BR_INLINE void SamplerVoice::readChunks(const ChunkSettings* chunks, int count, float* left, float* right, float* sl,
+                                        float* sr, bool holdWhenRunOut, Pass& pass) {
+    ChunkRecord* records = pass.records;
     int done = 0, at = 0;
     bool finished = false;
     // The frames to read next: one chunk, or several steady ones.
@@ -820,7 +868,47 @@ BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int c
         }
     }
     flushSteady();
-    filter(records, done, sl, sr);
+    pass.done = done;
+    pass.finished = finished;
+}
+
+// Two voices' filters over the same chunks in one loop: each recursion waits on its own previous
+// output, so the two run side by side; each computes exactly what it would alone.
+template <bool Juno>
+BR_INLINE void SamplerVoice::filterTwo(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb, float* sa,
+                                       float* sb) {
+    constexpr int n = maxChunks * chunkSize;
+    float *la = sa, *ra = sa + n, *lb = sb, *rb = sb + n;
+    FilterLanes<d2, 2> fa, fb;
+    a.lanes(fa.first[0], fa.first[1], fa.second[0], fa.second[1], Juno);
+    b.lanes(fb.first[0], fb.first[1], fb.second[0], fb.second[1], Juno);
+    fa.load(Juno);
+    fb.load(Juno);
+    auto splat = [](const Coefficients& k, d2 (&v)[5]) __attribute__((always_inline)) {
+        v[0] = d2{k.a0, k.a0}, v[1] = d2{k.a1, k.a1}, v[2] = d2{k.a2, k.a2}, v[3] = d2{k.b1, k.b1};
+        v[4] = d2{k.b2, k.b2};
+    };
+    for (int c = 0; c < pa.done; ++c) {
+        d2 ka[5], kb[5];
+        splat(pa.records[c].coefficients, ka);
+        splat(pb.records[c].coefficients, kb);
+        const int from = pa.records[c].at, to = from + pa.records[c].frames;
+        for (int i = from; i < to; ++i) {
+            const d2 ya = fa.template step<Juno>(ka, d2{la[i], ra[i]});
+            const d2 yb = fb.template step<Juno>(kb, d2{lb[i], rb[i]});
+            la[i] = static_cast<float>(ya[0]);
+            ra[i] = static_cast<float>(ya[1]);
+            lb[i] = static_cast<float>(yb[0]);
+            rb[i] = static_cast<float>(yb[1]);
+        }
+    }
+    fa.store(Juno);
+    fb.store(Juno);
+}
+
+BR_INLINE void SamplerVoice::addFiltered(const Pass& pass, float* sl, float* sr, float* left, float* right) {
+    const ChunkRecord* records = pass.records;
+    const int done = pass.done;
     for (int c = 0; c < done;) {
         if (records[c].filter == FilterMode::none) {
             ++c;
@@ -832,7 +920,123 @@ BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int c
         addInto(left + from, sl + from, to - from);
         addInto(right + from, sr + from, to - from);
     }
-    return finished;
+}
+
+BR_INLINE void SamplerVoice::finishChunks(const Pass& pass, float* sl, float* sr, float* left, float* right) {
+    filter(pass.records, pass.done, sl, sr);
+    addFiltered(pass, sl, sr, left, right);
+}
+
+template <bool Wide>
+BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int count, float* left, float* right,
+                                              float* scratch, bool holdWhenRunOut) {
+    Pass pass;
+    float* sl = scratch;
+    float* sr = scratch + maxChunks * chunkSize;
+    readChunks<Wide>(chunks, count, left, right, sl, sr, holdWhenRunOut, pass);
+    finishChunks(pass, sl, sr, left, right);
+    return pass.finished;
+}
+
+// Whether the two reads can be filtered side by side: the same chunks, all filtered alike, and
+// every frame read.
+BR_INLINE bool SamplerVoice::pairable(const Pass& a, const Pass& b) {
+    if (a.done != b.done || a.done == 0) return false;
+    const FilterMode mode = a.records[0].filter;
+    if (mode == FilterMode::none) return false;
+    for (int c = 0; c < a.done; ++c) {
+        const ChunkRecord &x = a.records[c], &y = b.records[c];
+        if (x.filter != mode || y.filter != mode || x.emitted != x.frames || y.emitted != y.frames) return false;
+    }
+    return true;
+}
+
+// GCC cannot see that every record below `done` was written by the read.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// Two voices' filters over the same chunks in one four-lane register set: each voice's recursion
+// waits on its own previous output, so two of them side by side take the time of one. Each lane
+// computes what the voice's own filter would, and the outputs are added in the voices' order.
+template <bool Juno>
+BR_INLINE void SamplerVoice::filterPairInto(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb,
+                                            const float* sa, const float* sb, float* left, float* right) {
+    constexpr int n = maxChunks * chunkSize;
+    const float *la = sa, *ra = sa + n, *lb = sb, *rb = sb + n;
+    FilterLanes<d4, 4> f;
+    a.lanes(f.first[0], f.first[1], f.second[0], f.second[1], Juno);
+    b.lanes(f.first[2], f.first[3], f.second[2], f.second[3], Juno);
+    f.load(Juno);
+    auto in = [&](int i) __attribute__((always_inline)) {
+        return __builtin_convertvector((f4{la[i], ra[i], lb[i], rb[i]}), d4);
+    };
+    auto out = [&](int i, d4 y) __attribute__((always_inline)) {
+        const f4 v = __builtin_convertvector(y, f4);
+        left[i] = (left[i] + v[0]) + v[2];
+        right[i] = (right[i] + v[1]) + v[3];
+    };
+    for (int c = 0; c < pa.done; ++c) {
+        const Coefficients &p = pa.records[c].coefficients, &q = pb.records[c].coefficients;
+        const d4 k[5] = {d4{p.a0, p.a0, q.a0, q.a0}, d4{p.a1, p.a1, q.a1, q.a1}, d4{p.a2, p.a2, q.a2, q.a2},
+                         d4{p.b1, p.b1, q.b1, q.b1}, d4{p.b2, p.b2, q.b2, q.b2}};
+        int i = pa.records[c].at;
+        const int to = i + pa.records[c].frames;
+        // Four frames at a time, turned into frames of the four lanes and back with shuffles.
+        for (; i + 4 <= to; i += 4) {
+            f4 x0 = load4(la + i), x1 = load4(ra + i), x2 = load4(lb + i), x3 = load4(rb + i);
+            transpose4(x0, x1, x2, x3);
+            auto lane = [&](f4 x) __attribute__((always_inline)) {
+                return __builtin_convertvector(f.template step<Juno>(k, __builtin_convertvector(x, d4)), f4);
+            };
+            f4 y0 = lane(x0), y1 = lane(x1), y2 = lane(x2), y3 = lane(x3);
+            transpose4(y0, y1, y2, y3);
+            store4(left + i, (load4(left + i) + y0) + y2);
+            store4(right + i, (load4(right + i) + y1) + y3);
+        }
+        f.template run<Juno>(k, i, to, in, out);
+    }
+    f.store(Juno);
+}
+
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+template <bool Wide>
+BR_INLINE void SamplerVoice::renderPairWith(SamplerVoice& a, SamplerVoice& b, const ChunkSettings* chunks, int count,
+                                            float* left, float* right, float* scratch, bool holdWhenRunOut,
+                                            bool (&finished)[2]) {
+    constexpr int n = maxChunks * chunkSize;
+    float* sa = scratch;
+    float* sb = scratch + 2 * n;
+    Pass pa, pb;
+    a.readChunks<Wide>(chunks, count, left, right, sa, sa + n, holdWhenRunOut, pa);
+    b.readChunks<Wide>(chunks, count, left, right, sb, sb + n, holdWhenRunOut, pb);
+    finished[0] = pa.finished;
+    finished[1] = pb.finished;
+    if (Wide && pairable(pa, pb)) {
+        // Over several chunks four lanes in one register set pay for their shuffles; over one
+        // chunk two register pairs in one loop cost less.
+        const bool juno = pa.records[0].filter == FilterMode::juno;
+        if (pa.done > 1) {
+            if (juno)
+                filterPairInto<true>(a, b, pa, pb, sa, sb, left, right);
+            else
+                filterPairInto<false>(a, b, pa, pb, sa, sb, left, right);
+            return;
+        }
+        if (juno)
+            filterTwo<true>(a, b, pa, pb, sa, sb);
+        else
+            filterTwo<false>(a, b, pa, pb, sa, sb);
+        a.addFiltered(pa, sa, sa + n, left, right);
+        b.addFiltered(pb, sb, sb + n, left, right);
+        return;
+    }
+    // Every chunk is filtered for both voices or for neither, so the outputs still add in order.
+    a.finishChunks(pa, sa, sa + n, left, right);
+    b.finishChunks(pb, sb, sb + n, left, right);
 }
 
 bool SamplerVoice::renderChunksBaseline(const ChunkSettings* chunks, int count, float* left, float* right,
@@ -846,7 +1050,26 @@ __attribute__((target("avx2,fma"))) bool SamplerVoice::renderChunksAVX2(const Ch
                                                                         float* scratch, bool holdWhenRunOut) {
     return renderChunksWith<true>(chunks, count, left, right, scratch, holdWhenRunOut);
 }
+__attribute__((target("avx2,fma"))) void SamplerVoice::renderPairAVX2(SamplerVoice& a, SamplerVoice& b,
+                                                                      const ChunkSettings* chunks, int count,
+                                                                      float* left, float* right, float* scratch,
+                                                                      bool holdWhenRunOut, bool (&finished)[2]) {
+    renderPairWith<true>(a, b, chunks, count, left, right, scratch, holdWhenRunOut, finished);
+}
 #endif
+
+void SamplerVoice::renderPair(SamplerVoice& a, SamplerVoice& b, const ChunkSettings* chunks, int count, float* left,
+                              float* right, float* scratch, bool holdWhenRunOut, bool (&finished)[2]) {
+#if defined(__x86_64__)
+    if (useWideKernels && usePairs) {
+        renderPairAVX2(a, b, chunks, count, left, right, scratch, holdWhenRunOut, finished);
+        return;
+    }
+#endif
+    // Without the wide form a pair gains nothing: one voice after the other.
+    finished[0] = a.renderChunks(chunks, count, left, right, scratch, holdWhenRunOut);
+    finished[1] = b.renderChunks(chunks, count, left, right, scratch, holdWhenRunOut);
+}
 
 void SamplerVoice::prefetch(int frames) const {
     const SampleBuffer* b = currentBuffer;

@@ -92,6 +92,13 @@ public:
     bool renderChunks(const ChunkSettings* chunks, int count, float* left, float* right, float* scratch,
                       bool holdWhenRunOut);
 
+    // Two voices as two renderChunks calls, a then b, would render them, with their filters run
+    // side by side; `scratch` holds four channels. finished[i]: as renderChunks answers.
+    static void renderPair(SamplerVoice& a, SamplerVoice& b, const ChunkSettings* chunks, int count, float* left,
+                           float* right, float* scratch, bool holdWhenRunOut, bool (&finished)[2]);
+    // Tests clear it to render pairs one voice after the other.
+    static inline bool usePairs = true;
+
     // Asks the memory system for the sample data the next `frames` frames read, so a voice's data
     // is on its way while another voice renders.
     void prefetch(int frames) const;
@@ -158,6 +165,30 @@ private:
     // The gain ramp, `steps` steps long at the read, moved on by the `passed` frames read.
     void advanceRamp(int passed, int steps);
     void filter(const ChunkRecord* chunks, int count, float* left, float* right);
+    // The filter sections of one channel pair: the low-pass ones or the Juno filter's first and second.
+    void lanes(BiquadSection*& first, BiquadSection*& firstRight, BiquadSection*& second, BiquadSection*& secondRight,
+               bool juno);
+    // What a read of a block leaves for its filter pass.
+    struct Pass {
+        ChunkRecord records[maxChunks];
+        int done = 0;
+        bool finished = false;
+    };
+    template <bool Wide>
+    void readChunks(const ChunkSettings* chunks, int count, float* left, float* right, float* sl, float* sr,
+                    bool holdWhenRunOut, Pass& pass);
+    void finishChunks(const Pass& pass, float* sl, float* sr, float* left, float* right);
+    static bool pairable(const Pass& a, const Pass& b);
+    template <bool Juno>
+    static void filterTwo(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb, float* sa, float* sb);
+    // Adds the filtered chunks of the chunk buffer into the output.
+    void addFiltered(const Pass& pass, float* sl, float* sr, float* left, float* right);
+    template <bool Juno>
+    static void filterPairInto(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb, const float* sa,
+                               const float* sb, float* left, float* right);
+    template <bool Wide>
+    static void renderPairWith(SamplerVoice& a, SamplerVoice& b, const ChunkSettings* chunks, int count, float* left,
+                               float* right, float* scratch, bool holdWhenRunOut, bool (&finished)[2]);
     template <bool Wide>
     bool renderChunksWith(const ChunkSettings* chunks, int count, float* left, float* right, float* scratch,
                           bool holdWhenRunOut);
@@ -165,6 +196,8 @@ private:
 #if defined(__x86_64__)
     __attribute__((target("avx2,fma"))) bool renderChunksAVX2(const ChunkSettings*, int, float*, float*, float*,
                                                               bool);
+    __attribute__((target("avx2,fma"))) static void renderPairAVX2(SamplerVoice&, SamplerVoice&, const ChunkSettings*,
+                                                                   int, float*, float*, float*, bool, bool (&)[2]);
 #endif
 
     float glideRate() const { return glideSecPerOctave ? *glideSecPerOctave : 0.0f; }
