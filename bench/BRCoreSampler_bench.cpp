@@ -2,7 +2,8 @@
 // plain linear-interpolation loop over the same data and the same voices through the sampler
 // kernel (the node's render path), and the core in the form CPUs without AVX2 run. Read the
 // voice_frame counter: time per voice per frame. BM_SamplerCoreCycles measures the core at short
-// host cycles against 256-frame ones in alternated rounds and prints the ratios.
+// host cycles against 256-frame ones in alternated rounds and prints the ratios; BM_SamplerCorePairs
+// measures voices rendered in pairs against one after the other.
 #include "brindle/samplers/core/BRCoreSampler.hpp"
 #include "brindle/samplers/core/SamplerVoice.hpp"
 #include "brindle/samplers/sampler/BRSamplerDSP.hpp"
@@ -123,13 +124,14 @@ void samplerCoreBaseline(benchmark::State& state, bool filter) {
 void BM_SamplerCoreBaselineFilterOff(benchmark::State& state) { samplerCoreBaseline(state, false); }
 void BM_SamplerCoreBaselineFilterOn(benchmark::State& state) { samplerCoreBaseline(state, true); }
 
-// The core at host cycles of 16, 32, 64 and 256 frames, in alternated rounds on the same voices
-// (128 voices: two cores, as the instrument's two layers), by the thread's CPU time. Counters:
-// ns per voice-frame at each cycle (ns16 ... ns256) and the ratios r16 = ns16 / ns256 and so on.
-void BM_SamplerCoreCycles(benchmark::State& state) {
+// Medians, per variant and cycle size, of the core's ns per voice-frame over alternated rounds on
+// the same voices (128 voices: two cores, as the instrument's two layers), by the thread's CPU time;
+// `variant(v)` sets variant v up before its round.
+template <std::size_t Cycles, class Variant>
+std::vector<std::array<double, Cycles>> medianRounds(benchmark::State& state, const std::array<unsigned, Cycles>& cycles,
+                                                     int variants, Variant variant) {
     const int voices = static_cast<int>(state.range(0));
     const bool filter = state.range(1) != 0;
-    constexpr std::array<unsigned, 4> cycles{16, 32, 64, 256};
     constexpr unsigned span = 4 * 256;  // frames per cycle size per round
     const int cores = voices > kVoices ? 2 : 1;
     std::vector<std::unique_ptr<BRCoreSampler>> samplers;
@@ -146,26 +148,52 @@ void BM_SamplerCoreCycles(benchmark::State& state) {
     // Past the attack and decay, so every round renders the same steady sound.
     for (int k = 0; k < 44100 / static_cast<int>(span); ++k) renderSpan(256);
     const auto now = threadCpuNanoseconds;
-    std::array<std::vector<double>, cycles.size()> rounds;
+    std::vector<std::array<std::vector<double>, Cycles>> rounds(variants);
     for (auto _ : state) {
-        for (std::size_t c = 0; c < cycles.size(); ++c) {
-            std::fill(l.begin(), l.end(), 0.0f);
-            std::fill(r.begin(), r.end(), 0.0f);
-            const double t0 = now();
-            renderSpan(cycles[c]);
-            rounds[c].push_back((now() - t0) / (static_cast<double>(span) * voices));
+        for (int v = 0; v < variants; ++v) {
+            variant(v);
+            for (std::size_t c = 0; c < Cycles; ++c) {
+                std::fill(l.begin(), l.end(), 0.0f);
+                std::fill(r.begin(), r.end(), 0.0f);
+                const double t0 = now();
+                renderSpan(cycles[c]);
+                rounds[v][c].push_back((now() - t0) / (static_cast<double>(span) * voices));
+            }
         }
     }
+    variant(0);
     // Medians of the rounds: a round another process cut into says nothing.
     auto median = [](std::vector<double> v) {
         std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
         return v[v.size() / 2];
     };
-    std::array<double, cycles.size()> ns{};
-    for (std::size_t c = 0; c < cycles.size(); ++c) ns[c] = median(rounds[c]);
+    std::vector<std::array<double, Cycles>> ns(variants);
+    for (int v = 0; v < variants; ++v)
+        for (std::size_t c = 0; c < Cycles; ++c) ns[v][c] = median(rounds[v][c]);
+    return ns;
+}
+
+// The core at host cycles of 16, 32, 64 and 256 frames. Counters: ns per voice-frame at each cycle
+// (ns16 ... ns256) and the ratios r16 = ns16 / ns256 and so on.
+void BM_SamplerCoreCycles(benchmark::State& state) {
+    constexpr std::array<unsigned, 4> cycles{16, 32, 64, 256};
+    const auto ns = medianRounds(state, cycles, 1, [](int) {})[0];
     for (std::size_t c = 0; c < cycles.size(); ++c) {
         state.counters["ns" + std::to_string(cycles[c])] = ns[c];
         if (c + 1 < cycles.size()) state.counters["r" + std::to_string(cycles[c])] = ns[c] / ns.back();
+    }
+}
+
+// Voices rendered in pairs, their filters side by side, against one voice after the other, in
+// alternated rounds. Counters: ns per voice-frame of each (pairN, singleN) and pN = pairN / singleN.
+void BM_SamplerCorePairs(benchmark::State& state) {
+    constexpr std::array<unsigned, 3> cycles{16, 32, 256};
+    const auto ns = medianRounds(state, cycles, 2, [](int v) { BrindleCore::SamplerVoice::usePairs = v == 0; });
+    for (std::size_t c = 0; c < cycles.size(); ++c) {
+        const std::string n = std::to_string(cycles[c]);
+        state.counters["pair" + n] = ns[0][c];
+        state.counters["single" + n] = ns[1][c];
+        state.counters["p" + n] = ns[0][c] / ns[1][c];
     }
 }
 
@@ -246,3 +274,4 @@ BENCHMARK(BM_SamplerCoreCycles)
     ->ArgNames({"voices", "filter"})
     ->ArgsProduct({{1, 8, 64, 128}, {0, 1}})
     ->MinTime(0.5);
+BENCHMARK(BM_SamplerCorePairs)->ArgNames({"voices", "filter"})->ArgsProduct({{8, 64}, {0, 1}})->MinTime(0.5);

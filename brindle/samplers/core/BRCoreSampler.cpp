@@ -320,18 +320,25 @@ void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right,
             active[activeCount++] = i;
     }
     if (voicesMuted) data_->sounding = 0;
-    // A voice's data is fetched while the voices before it render; voices render in pairs, whose
-    // filters run side by side.
+    // A voice's data is fetched while the voices before it render. With a filter, voices render in
+    // pairs, whose filters run side by side; without one a pair gains nothing.
     const auto frames = static_cast<int>(sampleCount);
-    for (int k = 0; k < std::min(2, activeCount); ++k) voices[active[k]].prefetch(frames);
+    const int step = settings[0].cutoffMultiple >= 0.0f ? 2 : 1;
+    for (int k = 0; k < std::min(step, activeCount); ++k) voices[active[k]].prefetch(frames);
     auto finish = [&](int k) {
         voices[active[k]].stop();
         data_->sounding &= ~(std::uint64_t{1} << active[k]);
     };
     // A mono legato voice whose sample ran out stays held, silent, until it is released.
     int k = 0;
-    for (; k + 1 < activeCount; k += 2) {
-        for (int p = k + 2; p < std::min(k + 4, activeCount); ++p) voices[active[p]].prefetch(frames);
+    for (; k + step <= activeCount; k += step) {
+        for (int p = k + step; p < std::min(k + 2 * step, activeCount); ++p) voices[active[p]].prefetch(frames);
+        if (step == 1) {
+            if (voices[active[k]].renderChunks(settings, static_cast<int>(chunks), left, right, data_->scratch.data(),
+                                               keepRunOut))
+                finish(k);
+            continue;
+        }
         bool finished[2];
         SamplerVoice::renderPair(voices[active[k]], voices[active[k + 1]], settings, static_cast<int>(chunks), left,
                                  right, data_->scratch.data(), keepRunOut, finished);
