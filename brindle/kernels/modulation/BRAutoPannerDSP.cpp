@@ -30,13 +30,13 @@ void BRAutoPannerDSP::process(std::uint32_t frames, std::uint32_t offset) {
     float* inR = channels > 1 ? BRInputChannel(*this, 1) : inL;
     float* outL = BROutputChannel(*this, 0);
     float* outR = channels > 1 ? BROutputChannel(*this, 1) : nullptr;
-    parameters.renderInSteps(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
+    parameters.renderInSteps<BRRampedParameters<>::kLongRun>(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
         oscillator->freq = parameters.value(0);
         oscillator->amp = 1.0f;
         const double depth = parameters.value(1);
-        float lfo[8];  // a run never passes an 8-frame step
+        float lfo[BRRampedParameters<>::kLongRun];
         sp_osc_compute_block(sp, oscillator, lfo, end - begin);
-        float left[8], right[8];
+        float left[BRRampedParameters<>::kLongRun], right[BRRampedParameters<>::kLongRun];
         for (std::uint32_t i = begin; i < end; ++i) {
             const float v = lfo[i - begin];
             panner->pan = static_cast<float>((2.0 * v - 1.0) * depth);
