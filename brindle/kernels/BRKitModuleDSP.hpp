@@ -46,7 +46,7 @@ public:
         }
         if (channels == 0) return;
         float values[BRRampedParameters<>::kCapacity];
-        parameters.renderInSteps(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
+        parameters.template renderInSteps<BRRampedParameters<>::kLongRun>(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
             parameters.values(values);
             for (Module* m : modules) Derived::apply(*m, values);
             if constexpr (Layout == BRModuleLayout::mono) {
@@ -64,7 +64,7 @@ public:
                 float* outL = BROutputChannel(*this, 0);
                 float* outR = channels > 1 ? BROutputChannel(*this, 1) : nullptr;
                 if constexpr (BRModuleBlock<Module>::available) {
-                    float dropped[8];  // a mono stream's right output; a run never passes an 8-frame step
+                    float dropped[BRRampedParameters<>::kLongRun];  // a mono stream's right output
                     BRModuleBlock<Module>::compute(sp, modules[0], inL + begin, inR + begin, outL + begin,
                                                    outR ? outR + begin : dropped, std::size_t{end - begin});
                     return;

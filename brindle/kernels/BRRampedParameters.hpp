@@ -45,6 +45,8 @@ class BRRampedParameters {
 public:
     static constexpr std::size_t kCapacity = 10;
     static constexpr std::int64_t kDefaultRampDuration = 10000;
+    // The runs asked for by the kernels that take longer ones (see renderInSteps).
+    static constexpr std::uint32_t kLongRun = 64;
 
     explicit BRRampedParameters(std::span<const BRKernelParameter> table)
         : BRRampedParameters(table, table.size()) {}
@@ -113,15 +115,31 @@ public:
     // Walks buffer positions [offset, offset + frames) in runs that end at the steps, advancing
     // the ramps at each step and calling run(begin, end) for every run: between steps the values
     // stand still, so a run can be rendered as a block.
-    template <class Run>
+    // A kernel whose runs give the same output however a stretch of still values is cut may ask
+    // for runs of up to LongestRun frames: while every ramp is settled the steps change nothing,
+    // as only this thread advances them (a target set meanwhile starts at a later step).
+    template <std::uint32_t LongestRun = 8, class Run>
     void renderInSteps(std::int64_t now, std::uint32_t frames, std::uint32_t offset, Run&& run) {
+        static_assert(LongestRun >= 8);
         const std::uint32_t end = offset + frames;
         for (std::uint32_t p = offset; p < end;) {
             if (((now + p) & 7) == 0) advance(now + p);
-            const std::uint32_t runEnd = std::min(end, firstStep(now, p + 1));
+            std::uint32_t runEnd = std::min(end, firstStep(now, p + 1));
+            if (LongestRun > 8 && runEnd < end && settled()) runEnd = std::min(end, p + LongestRun);
             run(p, runEnd);
             p = runEnd;
         }
+    }
+
+    // No ramp moves and none has a new target to take up.
+    bool settled() const {
+        for (std::size_t i = 0; i < count(); ++i) {
+            const float goal = ramps_[i].target.load(std::memory_order_relaxed);
+            if (goal != ramps_[i].activeTarget.load(std::memory_order_relaxed) ||
+                goal != ramps_[i].value.load(std::memory_order_relaxed))
+                return false;
+        }
+        return true;
     }
 
     float value(std::size_t i) const { return ramps_[i].value.load(std::memory_order_relaxed); }

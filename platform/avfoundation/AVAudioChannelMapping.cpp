@@ -31,14 +31,28 @@ BR_MAPPING_INLINE void accumulate(float* __restrict d, const float* __restrict s
     for (; i < n; ++i) d[i] += s[i] * g;
 }
 
+// What accumulate gives over zeros (0 + s·g, so a product of -0 comes out +0), without reading them.
+BR_MAPPING_INLINE void addToZero(float* __restrict d, const float* __restrict s, AUAudioFrameCount n, float g) {
+    AUAudioFrameCount i = 0;
+    for (; i + kWidth <= n; i += kWidth) store(d + i, Vec{} + load(s + i) * g);
+    for (; i < n; ++i) d[i] = 0.0f + s[i] * g;
+}
+
 BR_MAPPING_INLINE void scale(float* __restrict d, const float* __restrict s, AUAudioFrameCount n, float g) {
     AUAudioFrameCount i = 0;
     for (; i + kWidth <= n; i += kWidth) store(d + i, load(s + i) * g);
     for (; i < n; ++i) d[i] = s[i] * g;
 }
 
-BR_MAPPING_INLINE void write(float* d, const float* s, AUAudioFrameCount n, float g, bool acc) {
-    if (acc) {
+// How a mapping treats what dst holds: replaced, added to, or known to be zeros (the mixers'
+// first input, which then need not clear the output first).
+enum class Into { replace, add, silence };
+
+BR_MAPPING_INLINE void write(float* d, const float* s, AUAudioFrameCount n, float g, Into into) {
+    if (into == Into::silence && d != s) {
+        addToZero(d, s, n, g);
+    } else if (into != Into::replace) {
+        if (into == Into::silence) std::memset(d, 0, n * sizeof(float));
         accumulate(d, s, n, g);
     } else if (g == 1.0f) {
         if (d != s) std::memcpy(d, s, n * sizeof(float));
@@ -57,45 +71,45 @@ void AVAudioSilence(AudioBufferList* list, AUAudioFrameCount frames) {
 
 namespace {
 BR_MAPPING_INLINE void mapChannels(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames,
-                                   bool accumulate, const float* gains) {
+                                   Into into, const float* gains) {
     const UInt32 in = src->mNumberBuffers, out = dst->mNumberBuffers;
     auto gain = [&](UInt32 c) { return gains ? gains[c] : 1.0f; };
     if (in == 0) {
-        if (!accumulate) AVAudioSilence(dst, frames);
+        if (into != Into::add) AVAudioSilence(dst, frames);
         return;
     }
     if (in == 1 && out > 1) {
         const float* s = AudioBufferListChannel(src, 0);
-        for (UInt32 c = 0; c < out; ++c) write(AudioBufferListChannel(dst, c), s, frames, gain(c), accumulate);
+        for (UInt32 c = 0; c < out; ++c) write(AudioBufferListChannel(dst, c), s, frames, gain(c), into);
         return;
     }
     if (out == 1 && in > 1) {
         float* d = AudioBufferListChannel(dst, 0);
         const float scale = gain(0) / static_cast<float>(in);
-        write(d, AudioBufferListChannel(src, 0), frames, scale, accumulate);
-        for (UInt32 c = 1; c < in; ++c) write(d, AudioBufferListChannel(src, c), frames, scale, true);
+        write(d, AudioBufferListChannel(src, 0), frames, scale, into);
+        for (UInt32 c = 1; c < in; ++c) write(d, AudioBufferListChannel(src, c), frames, scale, Into::add);
         return;
     }
     for (UInt32 c = 0; c < out; ++c) {
         float* d = AudioBufferListChannel(dst, c);
-        if (c < in) write(d, AudioBufferListChannel(src, c), frames, gain(c), accumulate);
-        else if (!accumulate) std::memset(d, 0, frames * sizeof(float));
+        if (c < in) write(d, AudioBufferListChannel(src, c), frames, gain(c), into);
+        else if (into != Into::add) std::memset(d, 0, frames * sizeof(float));
     }
 }
 
-using MapFunction = void (*)(const AudioBufferList*, AudioBufferList*, AUAudioFrameCount, bool, const float*);
+using MapFunction = void (*)(const AudioBufferList*, AudioBufferList*, AUAudioFrameCount, Into, const float*);
 
 // Aligned, as their speed moved by a fifth with where the linker happened to put them.
 __attribute__((aligned(64))) void mapBaseline(const AudioBufferList* src, AudioBufferList* dst,
-                                              AUAudioFrameCount frames, bool accumulate, const float* gains) {
-    mapChannels(src, dst, frames, accumulate, gains);
+                                              AUAudioFrameCount frames, Into into, const float* gains) {
+    mapChannels(src, dst, frames, into, gains);
 }
 
 #if defined(__x86_64__)
 __attribute__((aligned(64), target("avx2"))) void mapAVX2(const AudioBufferList* src, AudioBufferList* dst,
-                                                          AUAudioFrameCount frames, bool accumulate,
+                                                          AUAudioFrameCount frames, Into into,
                                                           const float* gains) {
-    mapChannels(src, dst, frames, accumulate, gains);
+    mapChannels(src, dst, frames, into, gains);
 }
 #endif
 
@@ -108,15 +122,15 @@ MapFunction chosenMapping() {
 }
 
 // Set before any code runs, and replaced by the form chosen on the first call: no guard, no lock.
-void chooseAndMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate,
+void chooseAndMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, Into into,
                   const float* gains);
 constinit std::atomic<MapFunction> chosen{chooseAndMap};
 
-void chooseAndMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate,
+void chooseAndMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, Into into,
                   const float* gains) {
     const MapFunction map = chosenMapping();
     chosen.store(map, std::memory_order_relaxed);
-    map(src, dst, frames, accumulate, gains);
+    map(src, dst, frames, into, gains);
 }
 }  // namespace
 
@@ -124,5 +138,10 @@ void chooseAndMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrame
 // the loads and stores).
 void AVAudioChannelMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate,
                        const float* gains) {
-    chosen.load(std::memory_order_relaxed)(src, dst, frames, accumulate, gains);
+    chosen.load(std::memory_order_relaxed)(src, dst, frames, accumulate ? Into::add : Into::replace, gains);
+}
+
+void AVAudioChannelMapOntoSilence(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames,
+                                  const float* gains) {
+    chosen.load(std::memory_order_relaxed)(src, dst, frames, Into::silence, gains);
 }

@@ -15,5 +15,10 @@
 void AVAudioChannelMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate,
                        const float* gains = nullptr);
 
+// As AVAudioSilence on dst and then AVAudioChannelMap adding src, to the bit, but without
+// clearing and reading dst.
+void AVAudioChannelMapOntoSilence(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames,
+                                  const float* gains = nullptr);
+
 // Zeroes frames of every buffer of the list.
 void AVAudioSilence(AudioBufferList* list, AUAudioFrameCount frames);

@@ -67,7 +67,8 @@ bool AVAudioMixerNode::convertsInput(AVAudioNodeBus bus) const {
 
 OSStatus AVAudioMixerNode::renderBus(const AVAudioRenderPull& pull, NSUInteger, const AudioTimeStamp& ts,
                                      AUAudioFrameCount frames, AudioBufferList* out) {
-    AVAudioSilence(out, frames);
+    // Until an input is mixed out holds the last cycle: the first direct input writes it whole.
+    bool cleared = false;
     const NSUInteger n = numberOfInputs();
     const float volume = outputVolume();
     const float p = pan();
@@ -100,10 +101,14 @@ OSStatus AVAudioMixerNode::renderBus(const AVAudioRenderPull& pull, NSUInteger, 
             const AudioBufferList* src = haveAhead ? ahead : pull.source(b);
             haveAhead = b + 1 < n && !converterOf(b + 1);
             if (haveAhead) ahead = pull.source(b + 1);
-            if (src) AVAudioChannelMap(src, out, frames, true, g);
+            if (src && cleared) AVAudioChannelMap(src, out, frames, true, g);
+            else if (src) AVAudioChannelMapOntoSilence(src, out, frames, g);
+            cleared |= src != nullptr;
             continue;
         }
         haveAhead = false;
+        if (!cleared) AVAudioSilence(out, frames);
+        cleared = true;
         AVAudioRateConverter& c = *bc->converter;
         if (!bc->started) {
             bc->inputTime = ts.mSampleTime * c.inputRate() / c.outputRate();
@@ -124,5 +129,6 @@ OSStatus AVAudioMixerNode::renderBus(const AVAudioRenderPull& pull, NSUInteger, 
         if (connected) AVAudioChannelMap(bc->outList.get(), out, frames, true, g);
     }
     published_.end();
+    if (!cleared) AVAudioSilence(out, frames);
     return noErr;
 }

@@ -21,17 +21,35 @@ int sp_osc_init(sp_data*, sp_osc* osc, sp_ftbl* ft, SPFLOAT iphs) {
 
 int sp_osc_compute(sp_data* sp, sp_osc* osc, SPFLOAT*, SPFLOAT* out) { return sp_osc_compute_block(sp, osc, out, 1); }
 
-int sp_osc_compute_block(sp_data* sp, sp_osc* osc, SPFLOAT* out, std::size_t count) {
+namespace {
+bool playable(const sp_data* sp, const sp_osc* osc) {
     const sp_ftbl* ft = osc->tbl;
-    if (!ft || ft->size == 0 || !ft->tbl || sp->sr <= 0) {
-        for (std::size_t j = 0; j < count; ++j) out[j] = 0.0f;
-        return SP_OK;
-    }
+    return ft && ft->size != 0 && ft->tbl && sp->sr > 0;
+}
+
+void takeUpFrequency(const sp_data* sp, sp_osc* osc) {
     if (sp_changed(osc->freq, osc->freqSeen) | (sp->sr != osc->srSeen)) {
         osc->srSeen = sp->sr;
         const double inc = static_cast<double>(osc->freq) / sp->sr;
         osc->inc = std::isfinite(inc) ? inc : 0.0;
     }
+}
+
+inline double nextPhase(double phase, double inc) {
+    double p = phase + inc;
+    if (p >= 1.0 || p < 0.0) p -= std::floor(p);
+    if (p >= 1.0) p = 0.0;
+    return p;
+}
+}  // namespace
+
+int sp_osc_compute_block(sp_data* sp, sp_osc* osc, SPFLOAT* out, std::size_t count) {
+    if (!playable(sp, osc)) {
+        for (std::size_t j = 0; j < count; ++j) out[j] = 0.0f;
+        return SP_OK;
+    }
+    takeUpFrequency(sp, osc);
+    const sp_ftbl* ft = osc->tbl;
     // Signed conversions are one instruction each; the phase lies in 0..1, so the position fits.
     const auto n = static_cast<std::int64_t>(ft->size);
     const double size = static_cast<double>(n), inc = osc->inc;
@@ -46,11 +64,18 @@ int sp_osc_compute_block(sp_data* sp, sp_osc* osc, SPFLOAT* out, std::size_t cou
         const SPFLOAT a = tbl[k];
         const SPFLOAT b = tbl[k + 1 < n ? k + 1 : 0];
         out[j] = amp * (a + f * (b - a));
-        double p = phase + inc;
-        if (p >= 1.0 || p < 0.0) p -= std::floor(p);
-        if (p >= 1.0) p = 0.0;
-        phase = p;
+        phase = nextPhase(phase, inc);
     }
+    osc->phase = phase;
+    return SP_OK;
+}
+
+int sp_osc_skip(sp_data* sp, sp_osc* osc, std::size_t count) {
+    if (!playable(sp, osc)) return SP_OK;
+    takeUpFrequency(sp, osc);
+    const double inc = osc->inc;
+    double phase = osc->phase;
+    for (std::size_t j = 0; j < count; ++j) phase = nextPhase(phase, inc);
     osc->phase = phase;
     return SP_OK;
 }

@@ -23,3 +23,5 @@ int sp_osc_init(sp_data* sp, sp_osc* osc, sp_ftbl* ft, SPFLOAT iphs);
 int sp_osc_compute(sp_data* sp, sp_osc* osc, SPFLOAT* in, SPFLOAT* out);
 // The next n samples into out[0..n), as n calls of sp_osc_compute would give them.
 int sp_osc_compute_block(sp_data* sp, sp_osc* osc, SPFLOAT* out, std::size_t n);
+// Leaves the oscillator as sp_osc_compute_block over n samples would, computing no values.
+int sp_osc_skip(sp_data* sp, sp_osc* osc, std::size_t n);

@@ -34,23 +34,19 @@ void refresh(sp_phaser* p) {
     }
     if (sp_changed(p->Notch_width, p->widthSeen))
         p->radius = std::exp(-SP_PI * sp_clamp<double>(finiteOr(p->Notch_width, 1000), 1.0, 0.5 * sr) / sr);
-    const double ratio = sp_clamp<double>(finiteOr(p->NotchFreq, 1.5), 1.0, 16.0);
-    const double lo = p->lo, span = p->span, r = p->radius, top = 0.45 * sr;
+    // Flushing here, every few samples, keeps decaying states clear of the subnormal range
+    // while the per-sample loop stays short.
     for (int c = 0; c < 2; ++c) {
-        // Flushing here, every few samples, keeps decaying states clear of the subnormal range
-        // while the per-sample loop stays short.
         p->fbState[c] = sp_flush(p->fbState[c]);
-        double lfo = std::sin(static_cast<float>(SP_TWOPI * (p->lfoPhase + 0.25 * c)));
-        double f = lo * std::exp(span * 0.5 * (1.0 + lfo));
         for (int k = 0; k < 4; ++k) {
             p->z1[k][c] = sp_flush(p->z1[k][c]);
             p->z2[k][c] = sp_flush(p->z2[k][c]);
-            const double fc = f < top ? f : top;  // f is never NaN
-            p->a1[k][c] = -2.0 * r * std::cos(static_cast<float>(SP_TWOPI * fc / sr));
-            p->a2[k][c] = r * r;
-            f *= ratio;
         }
     }
+    // The notches are placed when a frame first needs them: frames skipped at rest never do.
+    p->notchRatio = sp_clamp<double>(finiteOr(p->NotchFreq, 1.5), 1.0, 16.0);
+    p->notchPhase = p->lfoPhase;
+    p->notchesPlaced = false;
     const double bpm = sp_clamp<double>(finiteOr(p->lfobpm, 30), 0.0, 60.0 * sr);
     p->lfoPhase += kRefresh * bpm / 60.0 / sr;
     p->lfoPhase -= std::floor(p->lfoPhase);
@@ -103,6 +99,23 @@ void render(sp_phaser* p, const SPFLOAT* inL, const SPFLOAT* inR, SPFLOAT* outL,
     std::memcpy(p->fbState, &last, sizeof last);
 }
 
+// The notches for the last refresh; lo, span and radius stand until the next one.
+void placeNotches(sp_phaser* p) {
+    const double sr = p->sr;
+    const double ratio = p->notchRatio, lo = p->lo, span = p->span, r = p->radius, top = 0.45 * sr;
+    for (int c = 0; c < 2; ++c) {
+        double lfo = std::sin(static_cast<float>(SP_TWOPI * (p->notchPhase + 0.25 * c)));
+        double f = lo * std::exp(span * 0.5 * (1.0 + lfo));
+        for (int k = 0; k < 4; ++k) {
+            const double fc = f < top ? f : top;  // f is never NaN
+            p->a1[k][c] = -2.0 * r * std::cos(static_cast<float>(SP_TWOPI * fc / sr));
+            p->a2[k][c] = r * r;
+            f *= ratio;
+        }
+    }
+    p->notchesPlaced = true;
+}
+
 bool isAtRest(const sp_phaser* p) {
     bool rest = p->fbState[0] == 0 && p->fbState[1] == 0;
     for (int k = 0; k < 4; ++k)
@@ -124,6 +137,7 @@ int sp_phaser_compute_block(sp_data*, sp_phaser* p, const SPFLOAT* inL, const SP
         const std::size_t quiet = isAtRest(p) ? sp_silent_frames(inL + j, inR + j, m) : 0;
         std::fill_n(outL + j, quiet, 0.0f);
         std::fill_n(outR + j, quiet, 0.0f);
+        if (quiet < m && !p->notchesPlaced) placeNotches(p);
         if (p->fb != 0.0) {
             render<true>(p, inL + j + quiet, inR + j + quiet, outL + j + quiet, outR + j + quiet, m - quiet);
         } else {

@@ -35,6 +35,9 @@ struct sp_phaser {
     // The sweep's range and the pole radius, remade only when their fields change.
     SPFLOAT minSeen = SP_UNSET, maxSeen = SP_UNSET, widthSeen = SP_UNSET;
     double lo = 100.0, span = 0.0, radius = 0.0;
+    // What the last refresh moves the notches by, for when a frame first needs them.
+    double notchRatio = 1.5, notchPhase = 0.0;
+    bool notchesPlaced = true;
 };
 
 int sp_phaser_create(sp_phaser** p);

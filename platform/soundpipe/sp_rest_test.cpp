@@ -98,3 +98,23 @@ TEST(ModulesAtRest, PhaserGivesTheFullComputationsSamples) {
         EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float)));
     }
 }
+
+// At rest the notches wait for a frame that needs them; they must then stand where the refresh
+// before that frame put them (the second refresh, at frame 16, for sound from frame 20).
+TEST(ModulesAtRest, PhaserPlacesTheWaitingNotchesAtTheirRefreshesPhase) {
+    for (const std::size_t soundAt : {0, 20}) {
+        SCOPED_TRACE(soundAt);
+        spm::Context sp(kRate);
+        sp_phaser* p = nullptr;
+        sp_phaser_create(&p);
+        sp_phaser_init(sp, p);
+        std::vector<float> l(24, 0.0f), r(24, 0.0f), outL(24), outR(24);
+        l[soundAt] = 0.5f;
+        sp_phaser_compute_block(sp, p, l.data(), r.data(), outL.data(), outR.data(), soundAt + 1);
+        const double phase = soundAt < 16 ? 0.0 : 16 * 30.0 / 60.0 / kRate;  // lfobpm 30
+        const double radius = std::exp(-SP_PI * 1000.0 / kRate);
+        const double f = 100.0 * std::exp(std::log(8.0) * 0.5 * (1.0 + std::sin(static_cast<float>(SP_TWOPI * phase))));
+        EXPECT_EQ(p->a1[0][0], -2.0 * radius * std::cos(static_cast<float>(SP_TWOPI * f / kRate)));
+        sp_phaser_destroy(&p);
+    }
+}

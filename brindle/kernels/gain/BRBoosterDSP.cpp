@@ -46,7 +46,7 @@ void BRBoosterDSP::process(std::uint32_t frames, std::uint32_t offset) {
         BRCopyThrough(*this, frames, offset, channels);
         return;
     }
-    parameters.renderInSteps(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
+    parameters.renderInSteps<BRRampedParameters<>::kLongRun>(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
         for (std::uint32_t c = 0; c < channels; ++c) {
             const float gain = parameters.value(c == 0 ? 0 : 1);
             const float* in = BRInputChannel(*this, c);

@@ -1,8 +1,17 @@
 #include "brindle/kernels/modulation/BRAutoPannerDSP.hpp"
 
 #include <algorithm>
+#include <bit>
 
 #include "brindle/kernels/BRKernelFactory.hpp"
+
+namespace {
+bool positiveZeros(const float* x, std::uint32_t n) {
+    std::uint32_t bits = 0;
+    for (std::uint32_t i = 0; i < n; ++i) bits |= std::bit_cast<std::uint32_t>(x[i]);
+    return bits == 0;
+}
+}  // namespace
 
 BRAutoPannerDSP::~BRAutoPannerDSP() { sp_panst_destroy(&panner); }
 
@@ -30,13 +39,20 @@ void BRAutoPannerDSP::process(std::uint32_t frames, std::uint32_t offset) {
     float* inR = channels > 1 ? BRInputChannel(*this, 1) : inL;
     float* outL = BROutputChannel(*this, 0);
     float* outR = channels > 1 ? BROutputChannel(*this, 1) : nullptr;
-    parameters.renderInSteps(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
+    parameters.renderInSteps<BRRampedParameters<>::kLongRun>(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
         oscillator->freq = parameters.value(0);
         oscillator->amp = 1.0f;
+        // Positive zeros in give positive zeros out at any pan: only the oscillator moves on.
+        if (sp_skip_at_rest && positiveZeros(inL + begin, end - begin) && positiveZeros(inR + begin, end - begin)) {
+            sp_osc_skip(sp, oscillator, end - begin);
+            std::fill(outL + begin, outL + end, 0.0f);
+            if (outR) std::fill(outR + begin, outR + end, 0.0f);
+            return;
+        }
         const double depth = parameters.value(1);
-        float lfo[8];  // a run never passes an 8-frame step
+        float lfo[BRRampedParameters<>::kLongRun];
         sp_osc_compute_block(sp, oscillator, lfo, end - begin);
-        float left[8], right[8];
+        float left[BRRampedParameters<>::kLongRun], right[BRRampedParameters<>::kLongRun];
         for (std::uint32_t i = begin; i < end; ++i) {
             const float v = lfo[i - begin];
             panner->pan = static_cast<float>((2.0 * v - 1.0) * depth);

@@ -12,13 +12,13 @@ void BRTremoloDSP::process(std::uint32_t frames, std::uint32_t offset) {
     const float perChannel = 1.0f / static_cast<float>(channels);
     float* in[2] = {BRInputChannel(*this, 0), channels > 1 ? BRInputChannel(*this, 1) : nullptr};
     float* out[2] = {BROutputChannel(*this, 0), channels > 1 ? BROutputChannel(*this, 1) : nullptr};
-    parameters.renderInSteps(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
+    parameters.renderInSteps<BRRampedParameters<>::kLongRun>(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
         oscillator->freq = parameters.value(0) * perChannel;
         oscillator->amp = parameters.value(1);
         if (channels <= 2) {
             // The oscillator's values for the run in one block: channel c of frame i takes
             // value (i - begin) * channels + c.
-            float lfo[16];
+            float lfo[2 * BRRampedParameters<>::kLongRun];
             sp_osc_compute_block(sp, oscillator, lfo, (end - begin) * channels);
             for (std::uint32_t c = 0; c < channels; ++c)
                 for (std::uint32_t i = begin; i < end; ++i)

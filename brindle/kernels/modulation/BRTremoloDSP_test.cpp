@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <thread>
 
@@ -114,6 +115,33 @@ TEST(BRAutoPannerDSPTest, DepthZeroHoldsTheCentreAndDepthOneSweepsSides) {
             EXPECT_GT(maxDiff, 0.3);
         }
     }
+}
+
+// Zeros skip the pan arithmetic: the samples must be those of the full computation through sound,
+// zeros (a negative zero among them, which the pan keeps signed) and sound again, the oscillator
+// having moved on meanwhile.
+TEST(BRAutoPannerDSPTest, SkippedZerosGiveTheFullComputationsSamples) {
+    const auto source = [](std::uint32_t c, std::uint64_t n) {
+        if (n >= 3000 && n < 9000) return n == 5000 ? -0.0f : 0.0f;
+        return static_cast<float>(0.4 * std::sin(0.01 * static_cast<double>(n) * (c + 1)));
+    };
+    std::vector<float> runs[2][2];
+    for (bool skip : {true, false}) {
+        sp_skip_at_rest = skip;
+        auto h = harnessWithTable(createAutoPannerDSP, sendPositiveSine);
+        h.kernel->setParameter(0, 3.0f, true);
+        h.kernel->setParameter(1, 0.8f, true);
+        auto out = h.run(12000, 100, source);
+        runs[skip][0] = std::move(out[0]);
+        runs[skip][1] = std::move(out[1]);
+    }
+    sp_skip_at_rest = true;
+    for (int c = 0; c < 2; ++c) {
+        ASSERT_EQ(runs[0][c].size(), runs[1][c].size());
+        EXPECT_EQ(0, std::memcmp(runs[0][c].data(), runs[1][c].data(), runs[0][c].size() * sizeof(float))) << c;
+    }
+    // Negative zeros on both sides come out negative at any pan: that frame was not skipped.
+    EXPECT_TRUE(std::signbit(runs[1][0][5000]) && std::signbit(runs[1][1][5000]));
 }
 
 }  // namespace
