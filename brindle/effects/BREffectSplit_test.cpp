@@ -90,4 +90,25 @@ class BREffectSplit : public BRSplitInvariance {};
 TEST_P(BREffectSplit, RendersTheSameSamplesInAnyCycles) { BRExpectSplitInvariant(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Effects, BREffectSplit, ::testing::ValuesIn(cases()), BRSplitCaseName);
 
+// A delay of a fraction of a sample over: its read position gains precision bits as it passes
+// each power of two, where stepping it on and setting it afresh can round apart. Cycles that
+// end a few frames after each such frame must give the same samples as one cycle.
+TEST(BREffectSplitDelay, CyclesEndingWhereTheReadPositionPassesAPowerOfTwo) {
+    constexpr double seconds = 0.0123;
+    const double delay = 44100 * seconds;
+    const BRSplitCase row{"StereoDelayFractional",
+                          effect([](auto& in) { return BRStereoDelay::create(in, 2, seconds, 0.5, 0.5); }, [](auto&) {}),
+                          20000};
+    std::vector<AVAudioFrameCount> cycles;
+    AVAudioFrameCount at = 0;
+    for (double power = 512; power + delay + 8 < row.frames; power *= 2)
+        for (int after : {1, 3, 5}) {
+            const auto cut = static_cast<AVAudioFrameCount>(power + delay) + after;
+            cycles.push_back(cut - at);
+            at = cut;
+        }
+    cycles.push_back(row.frames - at);
+    BRExpectSplitMatches(row, BRSplitRenderScene(row.scene, {row.frames}), BRSplitRenderScene(row.scene, cycles));
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 void BRStereoDelayDSP::init(std::int32_t channels, double rate) {
     BRDSPBase::init(channels, rate);
     delay.init(rate, kMaximumTime * 1000.0);
+    delayTime = std::numeric_limits<float>::quiet_NaN();
 }
 
 void BRStereoDelayDSP::setParameter(AUParameterAddress address, float value, bool immediate) {
@@ -34,7 +35,14 @@ void BRStereoDelayDSP::process(std::uint32_t frames, std::uint32_t offset) {
     float scratch[8];  // a mono stream's right output; a run never passes an 8-frame step
     parameters.renderInSteps(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
         delay.setPingPongMode(pingPong.load(std::memory_order_relaxed));
-        delay.setDelayMs(static_cast<double>(parameters.value(0)) * 1000.0);
+        // The time is set afresh at each step, where a ramp moves it, and when it changed. A run that
+        // a host's cycle starts between steps goes on from the read position stepped so far: set
+        // afresh there it could round apart, and the echoes would depend on the host's split.
+        const float time = parameters.value(0);
+        if (((now + begin) & 7) == 0 || time != delayTime) {
+            delay.setDelayMs(static_cast<double>(time) * 1000.0);
+            delayTime = time;
+        }
         delay.setFeedback(parameters.value(1));
         delay.setDryWetMix(parameters.value(2));
         const float* left = BRInputChannel(*this, 0) + begin;

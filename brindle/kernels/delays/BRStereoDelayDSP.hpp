@@ -5,6 +5,7 @@
 // every eighth sample time, so any split of the cycles renders the same samples. A mono
 // stream feeds both lines and keeps the left output; channels past the second pass unchanged.
 #include <atomic>
+#include <limits>
 
 #include "brindle/internals/BRDSPBase.hpp"
 #include "brindle/kernels/BRRampedDSP.hpp"
@@ -32,6 +33,7 @@ public:
 private:
     BrindleCore::StereoDelay delay;
     std::atomic<bool> pingPong{false};
+    float delayTime = std::numeric_limits<float>::quiet_NaN();  // last given to the delay, seconds
 };
 
 extern "C" BRDSPBase* createStereoDelayDSP(int channelCount, double sampleRate);
