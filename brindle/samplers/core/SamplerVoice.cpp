@@ -667,7 +667,7 @@ struct FilterLanes {
 };
 
 
-// Four vectors of four frames of four channels become four frames of the four channels.
+// Four vectors, each four frames of one channel, become four vectors, each one frame of the four.
 BR_INLINE void transpose4(f4& a, f4& b, f4& c, f4& d) {
     const f4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5), t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
     const f4 t2 = __builtin_shufflevector(c, d, 0, 4, 1, 5), t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
