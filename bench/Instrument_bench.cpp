@@ -7,6 +7,7 @@
 // rendering makes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,9 @@
 
 #include "brindle/internals/BRManager.hpp"
 #include "brindle/internals/BRSettings.hpp"
+#include "brindle/samplers/core/SamplerVoice.hpp"
 #include "brindle/testing/BRSampleTestFiles.hpp"
+#include "bench/ThreadClock.hpp"
 #include "platform/avfoundation/AVAudioEngine.hpp"
 #include "platform/coremidi/MIDIServer.hpp"
 #include "platform/foundation/NSPathUtilities.hpp"
@@ -51,53 +54,92 @@ std::string makeAssets() {
     return root.string();
 }
 
+// The instrument with every effect on, `notes` held per layer, rendering through the engine.
+struct InstrumentRig {
+    std::shared_ptr<Conductor> conductor;
+    std::shared_ptr<AVAudioEngine> engine;
+    std::shared_ptr<AVAudioPCMBuffer> buffer;
+    AVAudioFrameCount frames;
+
+    InstrumentRig(int notes, AVAudioFrameCount cycle, double rate) : frames(cycle) {
+        setenv("TESSALINE_ASSETS", makeAssets().c_str(), 1);
+        FileConstants::resetSoundsFolderPath();
+        MIDIServer::shared().setSystemBridgeEnabled(false);
+        BRManager::shutdown();
+        BRSettings::setSampleRate(rate);
+        conductor = Conductor::create();
+        auto set = [&](BaseParameter p, float v) { conductor->control(p).param->setValue(v); };
+        set(BaseParameter::layer1Sound, 1);
+        set(BaseParameter::layer2Sound, 2);
+        set(BaseParameter::filterEnable, 1);
+        set(BaseParameter::tremoloDepth, 0.5f);
+        set(BaseParameter::phaserEnable, 1);
+        set(BaseParameter::autopanAmount, 0.5f);
+        set(BaseParameter::delayEnable, 1);
+        set(BaseParameter::verbEnable, 1);
+        set(BaseParameter::verbMix, 0.5f);
+        set(BaseParameter::limiterAmount, 1);
+
+        engine = BRManager::engine();
+        BRManager::setOutput(conductor->instrument->finalDCBlock);
+        engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, BRSettings::audioFormat(), frames);
+        buffer = AVAudioPCMBuffer::create(engine->manualRenderingFormat(), frames);
+        engine->start();
+        for (int note = 30; note < 30 + notes; ++note) {
+            conductor->instrument->core->playLayer1(note, 100, 0, 0);
+            conductor->instrument->core->playLayer2(note, 100, 0, 0);
+        }
+        for (int i = 0; i < 50 * 256 / static_cast<int>(frames); ++i) render();  // past every attack
+    }
+    ~InstrumentRig() {
+        engine->stop();
+        conductor.reset();
+        BRManager::shutdown();
+        BRSettings::setSampleRate(44100);
+    }
+    void render() {
+        engine->renderOffline(frames, *buffer);
+        benchmark::DoNotOptimize(buffer->floatChannelData()[1][frames - 1]);
+    }
+};
+
 void BM_Instrument(benchmark::State& state) {
-    const int notes = static_cast<int>(state.range(0));
-    const auto kFrames = static_cast<AVAudioFrameCount>(state.range(1));
     const double rate = static_cast<double>(state.range(2));
-    setenv("TESSALINE_ASSETS", makeAssets().c_str(), 1);
-    FileConstants::resetSoundsFolderPath();
-    MIDIServer::shared().setSystemBridgeEnabled(false);
-    BRManager::shutdown();
-    BRSettings::setSampleRate(rate);
-    auto conductor = Conductor::create();
-    auto set = [&](BaseParameter p, float v) { conductor->control(p).param->setValue(v); };
-    set(BaseParameter::layer1Sound, 1);
-    set(BaseParameter::layer2Sound, 2);
-    set(BaseParameter::filterEnable, 1);
-    set(BaseParameter::tremoloDepth, 0.5f);
-    set(BaseParameter::phaserEnable, 1);
-    set(BaseParameter::autopanAmount, 0.5f);
-    set(BaseParameter::delayEnable, 1);
-    set(BaseParameter::verbEnable, 1);
-    set(BaseParameter::verbMix, 0.5f);
-    set(BaseParameter::limiterAmount, 1);
-
-    auto engine = BRManager::engine();
-    BRManager::setOutput(conductor->instrument->finalDCBlock);
-    engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, BRSettings::audioFormat(), kFrames);
-    auto buffer = AVAudioPCMBuffer::create(engine->manualRenderingFormat(), kFrames);
-    engine->start();
-    for (int note = 30; note < 30 + notes; ++note) {
-        conductor->instrument->core->playLayer1(note, 100, 0, 0);
-        conductor->instrument->core->playLayer2(note, 100, 0, 0);
-    }
-    for (int i = 0; i < 50 * 256 / static_cast<int>(kFrames); ++i) engine->renderOffline(kFrames, *buffer);  // past every attack
-
-    for (auto _ : state) {
-        engine->renderOffline(kFrames, *buffer);
-        benchmark::DoNotOptimize(buffer->floatChannelData()[1][kFrames - 1]);
-    }
-    const double frames = static_cast<double>(state.iterations()) * kFrames;
+    InstrumentRig rig(static_cast<int>(state.range(0)), static_cast<AVAudioFrameCount>(state.range(1)), rate);
+    for (auto _ : state) rig.render();
+    const double frames = static_cast<double>(state.iterations()) * rig.frames;
     state.counters["frame_time"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["x_realtime"] = benchmark::Counter(frames / rate, benchmark::Counter::kIsRate);
-    engine->stop();
-    conductor.reset();
-    BRManager::shutdown();
-    BRSettings::setSampleRate(44100);
 }
 BENCHMARK(BM_Instrument)
     ->ArgNames({"notes", "frames", "rate"})
     ->ArgsProduct({{0, 32}, {256, 32}, {44100, 48000}})
     ->Unit(benchmark::kMicrosecond);
+
+// The 64-voice instrument with its voices rendered in pairs against one after the other, in
+// alternated rounds of 8192 frames, by the thread's CPU time. Counters: ns per frame of each
+// (pair, single) and their ratio p.
+void BM_InstrumentPairs(benchmark::State& state) {
+    InstrumentRig rig(32, static_cast<AVAudioFrameCount>(state.range(0)), 44100);
+    const int cycles = 8192 / static_cast<int>(rig.frames);
+    std::vector<double> rounds[2];
+    for (auto _ : state) {
+        for (int v = 0; v < 2; ++v) {
+            BrindleCore::SamplerVoice::usePairs = v == 0;
+            const double t0 = threadCpuNanoseconds();
+            for (int c = 0; c < cycles; ++c) rig.render();
+            rounds[v].push_back((threadCpuNanoseconds() - t0) / 8192.0);
+        }
+    }
+    BrindleCore::SamplerVoice::usePairs = true;
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double pair = median(rounds[0]), single = median(rounds[1]);
+    state.counters["pair"] = pair;
+    state.counters["single"] = single;
+    state.counters["p"] = pair / single;
+}
+BENCHMARK(BM_InstrumentPairs)->ArgName("frames")->Arg(256)->Arg(32)->Unit(benchmark::kMillisecond);
 }  // namespace
