@@ -48,11 +48,16 @@ BR_MAPPING_INLINE void scale(float* __restrict d, const float* __restrict s, AUA
 // first input, which then need not clear the output first).
 enum class Into { replace, add, silence };
 
-BR_MAPPING_INLINE void write(float* d, const float* s, AUAudioFrameCount n, float g, Into into) {
-    if (into == Into::silence && d != s) {
-        addToZero(d, s, n, g);
-    } else if (into != Into::replace) {
-        if (into == Into::silence) std::memset(d, 0, n * sizeof(float));
+template <Into M>
+BR_MAPPING_INLINE void write(float* d, const float* s, AUAudioFrameCount n, float g) {
+    if constexpr (M == Into::silence) {
+        if (d != s) {
+            addToZero(d, s, n, g);
+        } else {
+            std::memset(d, 0, n * sizeof(float));
+            accumulate(d, s, n, g);
+        }
+    } else if constexpr (M == Into::add) {
         accumulate(d, s, n, g);
     } else if (g == 1.0f) {
         if (d != s) std::memcpy(d, s, n * sizeof(float));
@@ -70,67 +75,80 @@ void AVAudioSilence(AudioBufferList* list, AUAudioFrameCount frames) {
 }
 
 namespace {
+// Each way into dst is a form of its own, so the common ones carry no test for the others.
+template <Into M>
 BR_MAPPING_INLINE void mapChannels(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames,
-                                   Into into, const float* gains) {
+                                   const float* gains) {
     const UInt32 in = src->mNumberBuffers, out = dst->mNumberBuffers;
     auto gain = [&](UInt32 c) { return gains ? gains[c] : 1.0f; };
     if (in == 0) {
-        if (into != Into::add) AVAudioSilence(dst, frames);
+        if constexpr (M != Into::add) AVAudioSilence(dst, frames);
         return;
     }
     if (in == 1 && out > 1) {
         const float* s = AudioBufferListChannel(src, 0);
-        for (UInt32 c = 0; c < out; ++c) write(AudioBufferListChannel(dst, c), s, frames, gain(c), into);
+        for (UInt32 c = 0; c < out; ++c) write<M>(AudioBufferListChannel(dst, c), s, frames, gain(c));
         return;
     }
     if (out == 1 && in > 1) {
         float* d = AudioBufferListChannel(dst, 0);
         const float scale = gain(0) / static_cast<float>(in);
-        write(d, AudioBufferListChannel(src, 0), frames, scale, into);
-        for (UInt32 c = 1; c < in; ++c) write(d, AudioBufferListChannel(src, c), frames, scale, Into::add);
+        write<M>(d, AudioBufferListChannel(src, 0), frames, scale);
+        for (UInt32 c = 1; c < in; ++c) write<Into::add>(d, AudioBufferListChannel(src, c), frames, scale);
         return;
     }
     for (UInt32 c = 0; c < out; ++c) {
         float* d = AudioBufferListChannel(dst, c);
-        if (c < in) write(d, AudioBufferListChannel(src, c), frames, gain(c), into);
-        else if (into != Into::add) std::memset(d, 0, frames * sizeof(float));
+        if (c < in) write<M>(d, AudioBufferListChannel(src, c), frames, gain(c));
+        else if constexpr (M != Into::add) std::memset(d, 0, frames * sizeof(float));
     }
 }
 
-using MapFunction = void (*)(const AudioBufferList*, AudioBufferList*, AUAudioFrameCount, Into, const float*);
+using MapFunction = void (*)(const AudioBufferList*, AudioBufferList*, AUAudioFrameCount, const float*);
+struct Mappings {
+    MapFunction replace, add, silence;
+};
 
 // Aligned, as their speed moved by a fifth with where the linker happened to put them.
+template <Into M>
 __attribute__((aligned(64))) void mapBaseline(const AudioBufferList* src, AudioBufferList* dst,
-                                              AUAudioFrameCount frames, Into into, const float* gains) {
-    mapChannels(src, dst, frames, into, gains);
+                                              AUAudioFrameCount frames, const float* gains) {
+    mapChannels<M>(src, dst, frames, gains);
 }
+constexpr Mappings kBaseline{mapBaseline<Into::replace>, mapBaseline<Into::add>, mapBaseline<Into::silence>};
 
 #if defined(__x86_64__)
+template <Into M>
 __attribute__((aligned(64), target("avx2"))) void mapAVX2(const AudioBufferList* src, AudioBufferList* dst,
-                                                          AUAudioFrameCount frames, Into into,
-                                                          const float* gains) {
-    mapChannels(src, dst, frames, into, gains);
+                                                          AUAudioFrameCount frames, const float* gains) {
+    mapChannels<M>(src, dst, frames, gains);
 }
+constexpr Mappings kAVX2{mapAVX2<Into::replace>, mapAVX2<Into::add>, mapAVX2<Into::silence>};
 #endif
 
-MapFunction chosenMapping() {
+const Mappings* chosenMappings() {
 #if defined(__x86_64__)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return mapAVX2;
+    if (__builtin_cpu_supports("avx2")) return &kAVX2;
 #endif
-    return mapBaseline;
+    return &kBaseline;
 }
 
-// Set before any code runs, and replaced by the form chosen on the first call: no guard, no lock.
-void chooseAndMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, Into into,
-                  const float* gains);
-constinit std::atomic<MapFunction> chosen{chooseAndMap};
+// Set before any code runs, and replaced by the forms chosen on the first call: no guard, no lock.
+// One pointer per way, so a call loads its form directly.
+template <Into M>
+void chooseAndMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, const float* gains);
+constinit std::atomic<MapFunction> chosenReplace{chooseAndMap<Into::replace>};
+constinit std::atomic<MapFunction> chosenAdd{chooseAndMap<Into::add>};
+constinit std::atomic<MapFunction> chosenSilence{chooseAndMap<Into::silence>};
 
-void chooseAndMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, Into into,
-                  const float* gains) {
-    const MapFunction map = chosenMapping();
-    chosen.store(map, std::memory_order_relaxed);
-    map(src, dst, frames, into, gains);
+template <Into M>
+void chooseAndMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, const float* gains) {
+    const Mappings* m = chosenMappings();
+    chosenReplace.store(m->replace, std::memory_order_relaxed);
+    chosenAdd.store(m->add, std::memory_order_relaxed);
+    chosenSilence.store(m->silence, std::memory_order_relaxed);
+    (M == Into::replace ? m->replace : M == Into::add ? m->add : m->silence)(src, dst, frames, gains);
 }
 }  // namespace
 
@@ -138,10 +156,10 @@ void chooseAndMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrame
 // the loads and stores).
 void AVAudioChannelMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate,
                        const float* gains) {
-    chosen.load(std::memory_order_relaxed)(src, dst, frames, accumulate ? Into::add : Into::replace, gains);
+    (accumulate ? chosenAdd : chosenReplace).load(std::memory_order_relaxed)(src, dst, frames, gains);
 }
 
 void AVAudioChannelMapOntoSilence(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames,
                                   const float* gains) {
-    chosen.load(std::memory_order_relaxed)(src, dst, frames, Into::silence, gains);
+    chosenSilence.load(std::memory_order_relaxed)(src, dst, frames, gains);
 }
