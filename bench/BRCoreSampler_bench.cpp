@@ -162,14 +162,9 @@ std::vector<std::array<double, Cycles>> medianRounds(benchmark::State& state, co
         }
     }
     variant(0);
-    // Medians of the rounds: a round another process cut into says nothing.
-    auto median = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
     std::vector<std::array<double, Cycles>> ns(variants);
     for (int v = 0; v < variants; ++v)
-        for (std::size_t c = 0; c < Cycles; ++c) ns[v][c] = median(rounds[v][c]);
+        for (std::size_t c = 0; c < Cycles; ++c) ns[v][c] = medianOf(rounds[v][c]);
     return ns;
 }
 

@@ -132,11 +132,7 @@ void BM_InstrumentPairs(benchmark::State& state) {
         }
     }
     BrindleCore::SamplerVoice::usePairs = true;
-    auto median = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        return v[v.size() / 2];
-    };
-    const double pair = median(rounds[0]), single = median(rounds[1]);
+    const double pair = medianOf(rounds[0]), single = medianOf(rounds[1]);
     state.counters["pair"] = pair;
     state.counters["single"] = single;
     state.counters["p"] = pair / single;

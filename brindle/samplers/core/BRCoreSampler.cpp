@@ -325,29 +325,24 @@ void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right,
     const auto frames = static_cast<int>(sampleCount);
     const int step = settings[0].cutoffMultiple >= 0.0f ? 2 : 1;
     for (int k = 0; k < std::min(step, activeCount); ++k) voices[active[k]].prefetch(frames);
-    auto finish = [&](int k) {
-        voices[active[k]].stop();
-        data_->sounding &= ~(std::uint64_t{1} << active[k]);
-    };
     // A mono legato voice whose sample ran out stays held, silent, until it is released.
-    int k = 0;
-    for (; k + step <= activeCount; k += step) {
-        for (int p = k + step; p < std::min(k + 2 * step, activeCount); ++p) voices[active[p]].prefetch(frames);
-        if (step == 1) {
-            if (voices[active[k]].renderChunks(settings, static_cast<int>(chunks), left, right, data_->scratch.data(),
-                                               keepRunOut))
-                finish(k);
-            continue;
-        }
+    for (int k = 0; k < activeCount;) {
+        const int count = std::min(step, activeCount - k);
+        for (int p = k + count; p < std::min(k + count + step, activeCount); ++p) voices[active[p]].prefetch(frames);
         bool finished[2];
-        SamplerVoice::renderPair(voices[active[k]], voices[active[k + 1]], settings, static_cast<int>(chunks), left,
-                                 right, data_->scratch.data(), keepRunOut, finished);
-        if (finished[0]) finish(k);
-        if (finished[1]) finish(k + 1);
+        if (count == 2)
+            SamplerVoice::renderPair(voices[active[k]], voices[active[k + 1]], settings, static_cast<int>(chunks), left,
+                                     right, data_->scratch.data(), keepRunOut, finished);
+        else
+            finished[0] = voices[active[k]].renderChunks(settings, static_cast<int>(chunks), left, right,
+                                                         data_->scratch.data(), keepRunOut);
+        for (int i = 0; i < count; ++i) {
+            if (!finished[i]) continue;
+            voices[active[k + i]].stop();
+            data_->sounding &= ~(std::uint64_t{1} << active[k + i]);
+        }
+        k += count;
     }
-    if (k < activeCount &&
-        voices[active[k]].renderChunks(settings, static_cast<int>(chunks), left, right, data_->scratch.data(), keepRunOut))
-        finish(k);
 }
 
 int BRCoreSampler::voiceNoteNumber(int voice) const {

@@ -640,6 +640,20 @@ struct FilterLanes {
         }
     }
 
+    // A chunk's coefficients, lane by lane: `voice[i]`'s for the two lanes of voice i. Built whole,
+    // not lane by lane, so the loop's first load of them need not wait on four small stores.
+    template <class C>
+    BR_INLINE static void coefficients(const C* const (&voice)[N / 2], V (&k)[5]) {
+        static_assert(N == 2 || N == 4);
+        auto of = [&](double C::*m) __attribute__((always_inline)) {
+            if constexpr (N == 2)
+                return V{voice[0]->*m, voice[0]->*m};
+            else
+                return V{voice[0]->*m, voice[0]->*m, voice[1]->*m, voice[1]->*m};
+        };
+        k[0] = of(&C::a0), k[1] = of(&C::a1), k[2] = of(&C::a2), k[3] = of(&C::b1), k[4] = of(&C::b2);
+    }
+
     // Frames [from, to) of one chunk with coefficients `k`, each lane's input from `in(i)` and
     // its output to `out(i, y)`. Every lane computes exactly what it would alone.
     template <bool Juno, class In, class Out>
@@ -665,7 +679,6 @@ struct FilterLanes {
         return w;
     }
 };
-
 
 // Four vectors, each four frames of one channel, become four vectors, each one frame of the four.
 BR_INLINE void transpose4(f4& a, f4& b, f4& c, f4& d) {
@@ -739,8 +752,8 @@ BR_INLINE void SamplerVoice::filter(const ChunkRecord* chunks, int count, float*
             r[i] = static_cast<float>(y[1]);
         };
         for (; c < end; ++c) {
-            const Coefficients& k = chunks[c].coefficients;
-            const d2 kk[5] = {d2{k.a0, k.a0}, d2{k.a1, k.a1}, d2{k.a2, k.a2}, d2{k.b1, k.b1}, d2{k.b2, k.b2}};
+            d2 kk[5];
+            f.coefficients({&chunks[c].coefficients}, kk);
             const int from = chunks[c].at, to = chunks[c].at + chunks[c].emitted;
             if (juno)
                 f.template run<true>(kk, from, to, in, out);
@@ -884,14 +897,10 @@ BR_INLINE void SamplerVoice::filterTwo(SamplerVoice& a, SamplerVoice& b, const P
     b.lanes(fb.first[0], fb.first[1], fb.second[0], fb.second[1], Juno);
     fa.load(Juno);
     fb.load(Juno);
-    auto splat = [](const Coefficients& k, d2 (&v)[5]) __attribute__((always_inline)) {
-        v[0] = d2{k.a0, k.a0}, v[1] = d2{k.a1, k.a1}, v[2] = d2{k.a2, k.a2}, v[3] = d2{k.b1, k.b1};
-        v[4] = d2{k.b2, k.b2};
-    };
     for (int c = 0; c < pa.done; ++c) {
         d2 ka[5], kb[5];
-        splat(pa.records[c].coefficients, ka);
-        splat(pb.records[c].coefficients, kb);
+        fa.coefficients({&pa.records[c].coefficients}, ka);
+        fb.coefficients({&pb.records[c].coefficients}, kb);
         const int from = pa.records[c].at, to = from + pa.records[c].frames;
         for (int i = from; i < to; ++i) {
             const d2 ya = fa.template step<Juno>(ka, d2{la[i], ra[i]});
@@ -977,9 +986,8 @@ BR_INLINE void SamplerVoice::filterPairInto(SamplerVoice& a, SamplerVoice& b, co
         right[i] = (right[i] + v[1]) + v[3];
     };
     for (int c = 0; c < pa.done; ++c) {
-        const Coefficients &p = pa.records[c].coefficients, &q = pb.records[c].coefficients;
-        const d4 k[5] = {d4{p.a0, p.a0, q.a0, q.a0}, d4{p.a1, p.a1, q.a1, q.a1}, d4{p.a2, p.a2, q.a2, q.a2},
-                         d4{p.b1, p.b1, q.b1, q.b1}, d4{p.b2, p.b2, q.b2, q.b2}};
+        d4 k[5];
+        f.coefficients({&pa.records[c].coefficients, &pb.records[c].coefficients}, k);
         int i = pa.records[c].at;
         const int to = i + pa.records[c].frames;
         // Four frames at a time, turned into frames of the four lanes and back with shuffles.
@@ -1003,19 +1011,30 @@ BR_INLINE void SamplerVoice::filterPairInto(SamplerVoice& a, SamplerVoice& b, co
 #pragma GCC diagnostic pop
 #endif
 
-template <bool Wide>
-BR_INLINE void SamplerVoice::renderPairWith(SamplerVoice& a, SamplerVoice& b, const ChunkSettings* chunks, int count,
-                                            float* left, float* right, float* scratch, bool holdWhenRunOut,
-                                            bool (&finished)[2]) {
+bool SamplerVoice::renderChunksBaseline(const ChunkSettings* chunks, int count, float* left, float* right,
+                                        float* scratch, bool holdWhenRunOut) {
+    return renderChunksWith<false>(chunks, count, left, right, scratch, holdWhenRunOut);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,fma"))) bool SamplerVoice::renderChunksAVX2(const ChunkSettings* chunks, int count,
+                                                                        float* left, float* right,
+                                                                        float* scratch, bool holdWhenRunOut) {
+    return renderChunksWith<true>(chunks, count, left, right, scratch, holdWhenRunOut);
+}
+__attribute__((target("avx2,fma"))) void SamplerVoice::renderPairAVX2(SamplerVoice& a, SamplerVoice& b,
+                                                                      const ChunkSettings* chunks, int count,
+                                                                      float* left, float* right, float* scratch,
+                                                                      bool holdWhenRunOut, bool (&finished)[2]) {
     constexpr int n = maxChunks * chunkSize;
     float* sa = scratch;
     float* sb = scratch + 2 * n;
     Pass pa, pb;
-    a.readChunks<Wide>(chunks, count, left, right, sa, sa + n, holdWhenRunOut, pa);
-    b.readChunks<Wide>(chunks, count, left, right, sb, sb + n, holdWhenRunOut, pb);
+    a.readChunks<true>(chunks, count, left, right, sa, sa + n, holdWhenRunOut, pa);
+    b.readChunks<true>(chunks, count, left, right, sb, sb + n, holdWhenRunOut, pb);
     finished[0] = pa.finished;
     finished[1] = pb.finished;
-    if (Wide && pairable(pa, pb)) {
+    if (pairable(pa, pb)) {
         // Over several chunks four lanes in one register set pay for their shuffles; over one
         // chunk two register pairs in one loop cost less.
         const bool juno = pa.records[0].filter == FilterMode::juno;
@@ -1037,24 +1056,6 @@ BR_INLINE void SamplerVoice::renderPairWith(SamplerVoice& a, SamplerVoice& b, co
     // Every chunk is filtered for both voices or for neither, so the outputs still add in order.
     a.finishChunks(pa, sa, sa + n, left, right);
     b.finishChunks(pb, sb, sb + n, left, right);
-}
-
-bool SamplerVoice::renderChunksBaseline(const ChunkSettings* chunks, int count, float* left, float* right,
-                                        float* scratch, bool holdWhenRunOut) {
-    return renderChunksWith<false>(chunks, count, left, right, scratch, holdWhenRunOut);
-}
-
-#if defined(__x86_64__)
-__attribute__((target("avx2,fma"))) bool SamplerVoice::renderChunksAVX2(const ChunkSettings* chunks, int count,
-                                                                        float* left, float* right,
-                                                                        float* scratch, bool holdWhenRunOut) {
-    return renderChunksWith<true>(chunks, count, left, right, scratch, holdWhenRunOut);
-}
-__attribute__((target("avx2,fma"))) void SamplerVoice::renderPairAVX2(SamplerVoice& a, SamplerVoice& b,
-                                                                      const ChunkSettings* chunks, int count,
-                                                                      float* left, float* right, float* scratch,
-                                                                      bool holdWhenRunOut, bool (&finished)[2]) {
-    renderPairWith<true>(a, b, chunks, count, left, right, scratch, holdWhenRunOut, finished);
 }
 #endif
 

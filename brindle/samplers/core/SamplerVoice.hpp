@@ -187,9 +187,6 @@ private:
     static void filterPairInto(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb, const float* sa,
                                const float* sb, float* left, float* right);
     template <bool Wide>
-    static void renderPairWith(SamplerVoice& a, SamplerVoice& b, const ChunkSettings* chunks, int count, float* left,
-                               float* right, float* scratch, bool holdWhenRunOut, bool (&finished)[2]);
-    template <bool Wide>
     bool renderChunksWith(const ChunkSettings* chunks, int count, float* left, float* right, float* scratch,
                           bool holdWhenRunOut);
     bool renderChunksBaseline(const ChunkSettings*, int, float*, float*, float*, bool);
