@@ -312,36 +312,26 @@ void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right,
     }
     static_assert(voiceCount <= 64);
     int active[voiceCount], activeCount = 0;
+    SamplerVoice* playing[voiceCount];
     for (std::uint64_t m = data_->sounding; m != 0; m &= m - 1) {
         const int i = __builtin_ctzll(m);
-        if (voicesMuted)
+        if (voicesMuted) {
             voices[i].stop();
-        else
+        } else {
+            playing[activeCount] = &voices[i];
             active[activeCount++] = i;
+        }
     }
     if (voicesMuted) data_->sounding = 0;
-    // A voice's data is fetched while the voices before it render. With a filter, voices render in
-    // pairs, whose filters run side by side; without one a pair gains nothing.
-    const auto frames = static_cast<int>(sampleCount);
-    const int step = settings[0].cutoffMultiple >= 0.0f ? 2 : 1;
-    for (int k = 0; k < std::min(step, activeCount); ++k) voices[active[k]].prefetch(frames);
+    if (activeCount == 0) return;
     // A mono legato voice whose sample ran out stays held, silent, until it is released.
-    for (int k = 0; k < activeCount;) {
-        const int count = std::min(step, activeCount - k);
-        for (int p = k + count; p < std::min(k + count + step, activeCount); ++p) voices[active[p]].prefetch(frames);
-        bool finished[2];
-        if (count == 2)
-            SamplerVoice::renderPair(voices[active[k]], voices[active[k + 1]], settings, static_cast<int>(chunks), left,
-                                     right, data_->scratch.data(), keepRunOut, finished);
-        else
-            finished[0] = voices[active[k]].renderChunks(settings, static_cast<int>(chunks), left, right,
-                                                         data_->scratch.data(), keepRunOut);
-        for (int i = 0; i < count; ++i) {
-            if (!finished[i]) continue;
-            voices[active[k + i]].stop();
-            data_->sounding &= ~(std::uint64_t{1} << active[k + i]);
-        }
-        k += count;
+    bool finished[voiceCount];
+    SamplerVoice::renderVoices(playing, activeCount, settings, static_cast<int>(chunks), left, right,
+                               data_->scratch.data(), keepRunOut, finished);
+    for (int k = 0; k < activeCount; ++k) {
+        if (!finished[k]) continue;
+        voices[active[k]].stop();
+        data_->sounding &= ~(std::uint64_t{1} << active[k]);
     }
 }
 

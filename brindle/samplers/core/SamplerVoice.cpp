@@ -885,13 +885,14 @@ BR_INLINE void SamplerVoice::readChunks(const ChunkSettings* chunks, int count, 
     pass.finished = finished;
 }
 
-// Two voices' filters over the same chunks in one loop: each recursion waits on its own previous
-// output, so the two run side by side; each computes exactly what it would alone.
+// Two voices' filters over the same chunks in one loop, added into the output in the voices'
+// order: each recursion waits on its own previous output, so the two run side by side; each
+// computes exactly what it would alone.
 template <bool Juno>
-BR_INLINE void SamplerVoice::filterTwo(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb, float* sa,
-                                       float* sb) {
+BR_INLINE void SamplerVoice::filterTwo(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb,
+                                       const float* sa, const float* sb, float* left, float* right) {
     constexpr int n = maxChunks * chunkSize;
-    float *la = sa, *ra = sa + n, *lb = sb, *rb = sb + n;
+    const float *la = sa, *ra = sa + n, *lb = sb, *rb = sb + n;
     FilterLanes<d2, 2> fa, fb;
     a.lanes(fa.first[0], fa.first[1], fa.second[0], fa.second[1], Juno);
     b.lanes(fb.first[0], fb.first[1], fb.second[0], fb.second[1], Juno);
@@ -905,10 +906,8 @@ BR_INLINE void SamplerVoice::filterTwo(SamplerVoice& a, SamplerVoice& b, const P
         for (int i = from; i < to; ++i) {
             const d2 ya = fa.template step<Juno>(ka, d2{la[i], ra[i]});
             const d2 yb = fb.template step<Juno>(kb, d2{lb[i], rb[i]});
-            la[i] = static_cast<float>(ya[0]);
-            ra[i] = static_cast<float>(ya[1]);
-            lb[i] = static_cast<float>(yb[0]);
-            rb[i] = static_cast<float>(yb[1]);
+            left[i] = (left[i] + static_cast<float>(ya[0])) + static_cast<float>(yb[0]);
+            right[i] = (right[i] + static_cast<float>(ya[1])) + static_cast<float>(yb[1]);
         }
     }
     fa.store(Juno);
@@ -1016,16 +1015,33 @@ bool SamplerVoice::renderChunksBaseline(const ChunkSettings* chunks, int count, 
     return renderChunksWith<false>(chunks, count, left, right, scratch, holdWhenRunOut);
 }
 
-#if defined(__x86_64__)
-__attribute__((target("avx2,fma"))) bool SamplerVoice::renderChunksAVX2(const ChunkSettings* chunks, int count,
-                                                                        float* left, float* right,
-                                                                        float* scratch, bool holdWhenRunOut) {
-    return renderChunksWith<true>(chunks, count, left, right, scratch, holdWhenRunOut);
+BR_INLINE void SamplerVoice::prefetch(int frames) {
+    const SampleBuffer* b = currentBuffer;
+    if (!b || !b->samples || b->sampleCount < 1 || !(reader.position >= 0.0)) return;
+    const double count = b->sampleCount;
+    const double span = std::min(static_cast<double>(frames) * reader.increment * reader.pitchRatio + 2.0, count);
+    if (!(span >= 0.0) || !(reader.position < count)) return;
+    constexpr std::int64_t line = 64 / sizeof(float);
+    auto from = static_cast<std::int64_t>(reader.position) & ~(line - 1);
+    const auto to = static_cast<std::int64_t>(std::min(reader.position + span, count));
+    // Going on where the last call stopped; after a jump (a loop's wrap, a new buffer) from afresh.
+    if (b == prefetchedBuffer_ && prefetchedTo_ > from && prefetchedTo_ <= to + line) from = prefetchedTo_;
+    if (from >= to) return;
+    const float* d = b->samples.get();
+    const bool stereo = b->channelCount > 1;
+    for (std::int64_t i = from; i < to; i += line) {
+        __builtin_prefetch(d + i, 0, 3);
+        if (stereo) __builtin_prefetch(d + b->sampleCount + i, 0, 3);
+    }
+    prefetchedBuffer_ = b;
+    prefetchedTo_ = (to + line - 1) & ~(line - 1);
 }
-__attribute__((target("avx2,fma"))) void SamplerVoice::renderPairAVX2(SamplerVoice& a, SamplerVoice& b,
-                                                                      const ChunkSettings* chunks, int count,
-                                                                      float* left, float* right, float* scratch,
-                                                                      bool holdWhenRunOut, bool (&finished)[2]) {
+
+// Two voices as two renderChunks calls, a then b, would render them, with their filters run side
+// by side; `scratch` holds four channels. Inlined only into the wide form.
+BR_INLINE void SamplerVoice::renderPairWide(SamplerVoice& a, SamplerVoice& b, const ChunkSettings* chunks, int count,
+                                           float* left, float* right, float* scratch, bool holdWhenRunOut,
+                                           bool* finished) {
     constexpr int n = maxChunks * chunkSize;
     float* sa = scratch;
     float* sb = scratch + 2 * n;
@@ -1046,45 +1062,72 @@ __attribute__((target("avx2,fma"))) void SamplerVoice::renderPairAVX2(SamplerVoi
             return;
         }
         if (juno)
-            filterTwo<true>(a, b, pa, pb, sa, sb);
+            filterTwo<true>(a, b, pa, pb, sa, sb, left, right);
         else
-            filterTwo<false>(a, b, pa, pb, sa, sb);
-        a.addFiltered(pa, sa, sa + n, left, right);
-        b.addFiltered(pb, sb, sb + n, left, right);
+            filterTwo<false>(a, b, pa, pb, sa, sb, left, right);
         return;
     }
     // Every chunk is filtered for both voices or for neither, so the outputs still add in order.
     a.finishChunks(pa, sa, sa + n, left, right);
     b.finishChunks(pb, sb, sb + n, left, right);
 }
+
+// One loop over the voices in the chosen form, so a short cycle pays the form's entry once, not
+// once per voice.
+template <bool Wide>
+BR_INLINE void SamplerVoice::renderVoicesWith(SamplerVoice* const* voices, int count, const ChunkSettings* chunks,
+                                             int chunkCount, float* left, float* right, float* scratch,
+                                             bool holdWhenRunOut, bool* finished) {
+    int frames = 0;
+    for (int c = 0; c < chunkCount; ++c) frames += chunks[c].frames;
+    const int step = Wide && usePairs && chunks[0].cutoffMultiple >= 0.0f ? 2 : 1;
+    for (int k = 0; k < std::min(step, count); ++k) voices[k]->prefetch(frames);
+    for (int k = 0; k < count;) {
+        const int n = std::min(step, count - k);
+        for (int p = k + n; p < std::min(k + n + step, count); ++p) voices[p]->prefetch(frames);
+        if constexpr (Wide) {
+            if (n == 2) {
+                renderPairWide(*voices[k], *voices[k + 1], chunks, chunkCount, left, right, scratch, holdWhenRunOut,
+                               finished + k);
+                k += 2;
+                continue;
+            }
+        }
+        finished[k] = voices[k]->renderChunksWith<Wide>(chunks, chunkCount, left, right, scratch, holdWhenRunOut);
+        ++k;
+    }
+}
+
+void SamplerVoice::renderVoicesBaseline(SamplerVoice* const* voices, int count, const ChunkSettings* chunks,
+                                        int chunkCount, float* left, float* right, float* scratch,
+                                        bool holdWhenRunOut, bool* finished) {
+    renderVoicesWith<false>(voices, count, chunks, chunkCount, left, right, scratch, holdWhenRunOut, finished);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,fma"))) bool SamplerVoice::renderChunksAVX2(const ChunkSettings* chunks, int count,
+                                                                        float* left, float* right,
+                                                                        float* scratch, bool holdWhenRunOut) {
+    return renderChunksWith<true>(chunks, count, left, right, scratch, holdWhenRunOut);
+}
+__attribute__((target("avx2,fma"))) void SamplerVoice::renderVoicesAVX2(SamplerVoice* const* voices, int count,
+                                                                        const ChunkSettings* chunks, int chunkCount,
+                                                                        float* left, float* right, float* scratch,
+                                                                        bool holdWhenRunOut, bool* finished) {
+    renderVoicesWith<true>(voices, count, chunks, chunkCount, left, right, scratch, holdWhenRunOut, finished);
+}
 #endif
 
-void SamplerVoice::renderPair(SamplerVoice& a, SamplerVoice& b, const ChunkSettings* chunks, int count, float* left,
-                              float* right, float* scratch, bool holdWhenRunOut, bool (&finished)[2]) {
+void SamplerVoice::renderVoices(SamplerVoice* const* voices, int count, const ChunkSettings* chunks, int chunkCount,
+                                float* left, float* right, float* scratch, bool holdWhenRunOut, bool* finished) {
+    if (count < 1) return;
 #if defined(__x86_64__)
-    if (useWideKernels && usePairs) {
-        renderPairAVX2(a, b, chunks, count, left, right, scratch, holdWhenRunOut, finished);
+    if (useWideKernels) {
+        renderVoicesAVX2(voices, count, chunks, chunkCount, left, right, scratch, holdWhenRunOut, finished);
         return;
     }
 #endif
-    // Without the wide form a pair gains nothing: one voice after the other.
-    finished[0] = a.renderChunks(chunks, count, left, right, scratch, holdWhenRunOut);
-    finished[1] = b.renderChunks(chunks, count, left, right, scratch, holdWhenRunOut);
-}
-
-void SamplerVoice::prefetch(int frames) const {
-    const SampleBuffer* b = currentBuffer;
-    if (!b || !b->samples || b->sampleCount < 1 || !(reader.position >= 0.0)) return;
-    const double count = b->sampleCount;
-    const double span = std::min(static_cast<double>(frames) * reader.increment * reader.pitchRatio + 2.0, count);
-    if (!(span >= 0.0) || !(reader.position < count)) return;
-    const auto from = static_cast<std::int64_t>(reader.position);
-    const auto to = static_cast<std::int64_t>(std::min(reader.position + span, count));
-    constexpr std::int64_t line = 64 / sizeof(float);
-    for (int c = 0; c < std::min(b->channelCount, 2); ++c) {
-        const float* d = b->samples.get() + c * b->sampleCount;
-        for (std::int64_t i = from & ~(line - 1); i < to; i += line) __builtin_prefetch(d + i, 0, 3);
-    }
+    renderVoicesBaseline(voices, count, chunks, chunkCount, left, right, scratch, holdWhenRunOut, finished);
 }
 
 bool SamplerVoice::wideKernelsAvailable() {

@@ -92,16 +92,15 @@ public:
     bool renderChunks(const ChunkSettings* chunks, int count, float* left, float* right, float* scratch,
                       bool holdWhenRunOut);
 
-    // Two voices as two renderChunks calls, a then b, would render them, with their filters run
-    // side by side; `scratch` holds four channels. finished[i]: as renderChunks answers.
-    static void renderPair(SamplerVoice& a, SamplerVoice& b, const ChunkSettings* chunks, int count, float* left,
-                           float* right, float* scratch, bool holdWhenRunOut, bool (&finished)[2]);
+    // The voices as renderChunks calls, one after the other, would render them; `scratch` holds
+    // four channels. finished[i]: what renderChunks answers for voices[i]. A voice's data is
+    // fetched while the voices before it render. With a filter on, voices render in pairs whose
+    // filters run side by side; without one a pair gains nothing.
+    static void renderVoices(SamplerVoice* const* voices, int count, const ChunkSettings* chunks, int chunkCount,
+                             float* left, float* right, float* scratch, bool holdWhenRunOut, bool* finished);
     // Tests clear it to render pairs one voice after the other.
     static inline bool usePairs = true;
 
-    // Asks the memory system for the sample data the next `frames` frames read, so a voice's data
-    // is on its way while another voice renders.
-    void prefetch(int frames) const;
 
     // Semitones a glide of `rate` seconds per octave moves in `frames` frames.
     static float glideStepFor(int frames, float sampleRate, float rate) {
@@ -141,6 +140,13 @@ public:
     bool lfoStarted = false;
 
 private:
+    // Asks the memory system for the sample data the next `frames` frames read, so a voice's data
+    // is on its way while another voice renders. Lines asked for by the last call are not asked
+    // for again: at short cycles a voice moves on by less than a line per call.
+    void prefetch(int frames);
+    // The sample frame up to which prefetch asked for the current buffer's lines.
+    const SampleBuffer* prefetchedBuffer_ = nullptr;
+    std::int64_t prefetchedTo_ = 0;
     enum class FilterMode : std::uint8_t { none, lowPass, juno };
     struct Coefficients {
         double a0, a1, a2, b1, b2;
@@ -180,7 +186,9 @@ private:
     void finishChunks(const Pass& pass, float* sl, float* sr, float* left, float* right);
     static bool pairable(const Pass& a, const Pass& b);
     template <bool Juno>
-    static void filterTwo(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb, float* sa, float* sb);
+    static void filterTwo(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb, const float* sa,
+                          const float* sb, float* left, float* right);
+
     // Adds the filtered chunks of the chunk buffer into the output.
     void addFiltered(const Pass& pass, float* sl, float* sr, float* left, float* right);
     template <bool Juno>
@@ -190,11 +198,18 @@ private:
     bool renderChunksWith(const ChunkSettings* chunks, int count, float* left, float* right, float* scratch,
                           bool holdWhenRunOut);
     bool renderChunksBaseline(const ChunkSettings*, int, float*, float*, float*, bool);
+    static void renderPairWide(SamplerVoice& a, SamplerVoice& b, const ChunkSettings* chunks, int count, float* left,
+                               float* right, float* scratch, bool holdWhenRunOut, bool* finished);
+    template <bool Wide>
+    static void renderVoicesWith(SamplerVoice* const* voices, int count, const ChunkSettings* chunks, int chunkCount,
+                                 float* left, float* right, float* scratch, bool holdWhenRunOut, bool* finished);
+    static void renderVoicesBaseline(SamplerVoice* const*, int, const ChunkSettings*, int, float*, float*, float*, bool,
+                                     bool*);
 #if defined(__x86_64__)
     __attribute__((target("avx2,fma"))) bool renderChunksAVX2(const ChunkSettings*, int, float*, float*, float*,
                                                               bool);
-    __attribute__((target("avx2,fma"))) static void renderPairAVX2(SamplerVoice&, SamplerVoice&, const ChunkSettings*,
-                                                                   int, float*, float*, float*, bool, bool (&)[2]);
+    __attribute__((target("avx2,fma"))) static void renderVoicesAVX2(SamplerVoice* const*, int, const ChunkSettings*,
+                                                                     int, float*, float*, float*, bool, bool*);
 #endif
 
     float glideRate() const { return glideSecPerOctave ? *glideSecPerOctave : 0.0f; }
