@@ -150,7 +150,9 @@ void BRDiskStreamerDSPKernel::apply(const Command& command) {
 }
 
 void BRDiskStreamerDSPKernel::takeUp() {
-    if (Stream* fresh = pending_.exchange(nullptr, std::memory_order_acq_rel)) {
+    // A plain load first: the exchange is a full barrier, and most cycles nothing is pending.
+    Stream* fresh = pending_.load(std::memory_order_relaxed) ? pending_.exchange(nullptr, std::memory_order_acq_rel) : nullptr;
+    if (fresh) {
         // Each load empties the queue before it hands over a file, so it never fills; were it
         // full, the old file would stay open rather than be closed on the render thread.
         if (live_ && !retired_.push(live_) && !rendering_.load()) delete live_;

@@ -35,7 +35,8 @@ public:
     void drain(Apply&& apply) {
         BRVoiceEvent e;
         for (std::size_t n = queue_.capacity(); n > 0 && queue_.pop(e); --n) apply(e);
-        if (fallbackPending_.exchange(false, std::memory_order_acquire)) applyFallback(apply);
+        if (fallbackPending_.load(std::memory_order_relaxed) && fallbackPending_.exchange(false, std::memory_order_acquire))
+            applyFallback(apply);
     }
 
     // Events that found the queue full.

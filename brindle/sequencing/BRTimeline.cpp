@@ -71,12 +71,14 @@ AudioTimeStamp now() {
 bool hasAnyTime(const AudioTimeStamp& t) { return SampleTimeValid(t) || HostTimeValid(t); }
 
 void publishRenderState(BRTimeline* tl, const AudioTimeStamp& ts, UInt32 frames) {
-    tl->renderSequence.fetch_add(1, std::memory_order_acq_rel);
+    // One render thread writes: plain stores, no locked read-modify-writes.
+    const auto sequence = tl->renderSequence.load(std::memory_order_relaxed);
+    tl->renderSequence.store(sequence + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
     if (!SampleAndHostTimeValid(tl->anchorTime)) tl->anchorTime = ts;
     tl->lastRenderTime = ts;
     tl->lastRenderFrames = frames;
-    tl->renderSequence.fetch_add(1, std::memory_order_release);
+    tl->renderSequence.store(sequence + 2, std::memory_order_release);
 }
 
 }  // namespace

@@ -33,9 +33,11 @@ public:
         reading_.store(true);
         return current_.load();
     }
+    // One render thread writes these: release stores, where a locked add and a sequentially
+    // consistent store would each cost a full barrier.
     void end() {
-        cycles_.fetch_add(1);
-        reading_.store(false);
+        cycles_.store(cycles_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+        reading_.store(false, std::memory_order_release);
     }
 
 private:

@@ -242,7 +242,7 @@ private:
             std::memset(out->mBuffers[c].mData, 0, frames * sizeof(float));
         }
         const SamplerInstrument* current = instrument.begin();
-        if (resetRequested_.exchange(false)) {
+        if (resetRequested_.load(std::memory_order_relaxed) && resetRequested_.exchange(false)) {
             for (auto& b : bend_) b = 1;
             for (auto& s : sustain_) s = false;
             for (auto& v : voices_) v.zone = nullptr;

@@ -191,8 +191,11 @@ void BRPolyphonicKernel::unlink(BRPolyVoice* v) {
 }
 
 void BRPolyphonicKernel::applyPending() {
-    if (resetRequested_.exchange(false, std::memory_order_acq_rel)) reset();
-    std::uint32_t mask = immediateMask_.exchange(0, std::memory_order_acquire);
+    // Plain loads first: most cycles nothing is pending, and each exchange is a full barrier.
+    if (resetRequested_.load(std::memory_order_relaxed) && resetRequested_.exchange(false, std::memory_order_acq_rel))
+        reset();
+    std::uint32_t mask =
+        immediateMask_.load(std::memory_order_relaxed) ? immediateMask_.exchange(0, std::memory_order_acquire) : 0;
     while (mask) {
         const int a = std::countr_zero(mask);
         mask &= mask - 1;

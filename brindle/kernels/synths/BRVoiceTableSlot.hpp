@@ -45,6 +45,7 @@ public:
 
     // Render thread: at the start of a segment.
     void takeUp() {
+        if (!pending_.load(std::memory_order_relaxed)) return;  // the exchange is a full barrier
         BRVoiceTable* t = pending_.exchange(nullptr, std::memory_order_acq_rel);
         if (!t) return;
         if (current_) current_->retired.store(true, std::memory_order_release);

@@ -138,6 +138,7 @@ void BRSamplerDSP::applyEvent(const BRVoiceEvent& e) {
 }
 
 void BRSamplerDSP::takeUpLoading() {
+    if (!pending_.load(std::memory_order_relaxed)) return;  // the exchange is a full barrier
     MappedSampleSet* next = pending_.exchange(nullptr, std::memory_order_acq_rel);
     if (!next) return;
     std::unique_ptr<MappedSampleSet> old = sampler.exchangeSampleSet(std::unique_ptr<MappedSampleSet>(next));
