@@ -11,8 +11,28 @@ public:
     void clear();
     void deinit();
     void setDelayMs(double ms);
-    // Without a buffer the input passes through. Inline: the delays call it twice per frame.
-    float push(float x);
+    // The line's moving state in locals, for a loop over frames: kept in the line, it is reloaded
+    // after every store into the buffer, whose floats could be the line's own.
+    struct Run {
+        float* buffer;
+        int capacity, writeIndex;
+        float readPosition, lastOutput, feedback;
+        bool readAfterWrite;
+        float push(float x);
+    };
+    Run start() { return {buffer_.data(), capacity_, writeIndex_, readPosition_, lastOutput_, feedback, delay_ < 1.0f}; }
+    void finish(const Run& r) {
+        writeIndex_ = r.writeIndex;
+        readPosition_ = r.readPosition;
+        lastOutput_ = r.lastOutput;
+    }
+    // Without a buffer the input passes through.
+    float push(float x) {
+        Run r = start();
+        const float y = r.push(x);
+        finish(r);
+        return y;
+    }
     float getLastOutput() const { return lastOutput_; }
     int capacity() const { return capacity_; }
 
@@ -29,21 +49,20 @@ private:
     float lastOutput_ = 0.0f;
 };
 
-inline float AdjustableDelayLine::push(float x) {
-    if (buffer_.empty()) return x;
+inline float AdjustableDelayLine::Run::push(float x) {
+    if (capacity == 0) return x;
     // Below one sample the read needs the sample being written now, not the oldest one.
-    const bool readAfterWrite = delay_ < 1.0f;
-    if (readAfterWrite) buffer_[writeIndex_] = x + lastOutput_ * feedback;
-    int i = static_cast<int>(readPosition_);
-    if (i >= capacity_) i -= capacity_;
-    float t = readPosition_ - static_cast<float>(i);
-    int j = (i + 1 == capacity_) ? 0 : i + 1;
-    float out = t * buffer_[j] + (1.0f - t) * buffer_[i];
-    readPosition_ += 1.0f;
-    if (readPosition_ >= static_cast<float>(capacity_)) readPosition_ -= static_cast<float>(capacity_);
-    if (!readAfterWrite) buffer_[writeIndex_] = x + out * feedback;
-    if (++writeIndex_ >= capacity_) writeIndex_ = 0;
-    lastOutput_ = out;
+    if (readAfterWrite) buffer[writeIndex] = x + lastOutput * feedback;
+    int i = static_cast<int>(readPosition);
+    if (i >= capacity) i -= capacity;
+    float t = readPosition - static_cast<float>(i);
+    int j = (i + 1 == capacity) ? 0 : i + 1;
+    float out = t * buffer[j] + (1.0f - t) * buffer[i];
+    readPosition += 1.0f;
+    if (readPosition >= static_cast<float>(capacity)) readPosition -= static_cast<float>(capacity);
+    if (!readAfterWrite) buffer[writeIndex] = x + out * feedback;
+    if (++writeIndex >= capacity) writeIndex = 0;
+    lastOutput = out;
     return out;
 }
 

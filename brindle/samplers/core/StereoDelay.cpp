@@ -39,19 +39,22 @@ void StereoDelay::applyFeedback() { left_.feedback = right_.feedback = pingPong_
 void StereoDelay::render(int sampleCount, const float** in, float** out) {
     if (!in || !out || !in[0] || !in[1] || !out[0] || !out[1]) return;
     const float m = dryWetMix_;
+    AdjustableDelayLine::Run a = left_.start(), b = right_.start();
     for (int k = 0; k < sampleCount; ++k) {
         const float L = in[0][k], R = in[1][k];
         float l, r;
         if (pingPong_) {
-            l = left_.push((L + R) * 0.5f + feedback_ * right_.getLastOutput());
-            r = right_.push(l);
+            l = a.push((L + R) * 0.5f + feedback_ * b.lastOutput);
+            r = b.push(l);
         } else {
-            l = left_.push(L);
-            r = right_.push(R);
+            l = a.push(L);
+            r = b.push(R);
         }
         out[0][k] = m * L + (1.0f - m) * l;
         out[1][k] = m * R + (1.0f - m) * r;
     }
+    left_.finish(a);
+    right_.finish(b);
 }
 
 }  // namespace BrindleCore
