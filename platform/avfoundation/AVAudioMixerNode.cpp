@@ -58,7 +58,10 @@ void AVAudioMixerNode::prepareForRendering(AUAudioFrameCount maxFrames, bool) {
     published->used = next.size();
     while (published->used > 0 && !next[published->used - 1]) --published->used;
     published->byBus = std::move(next);
+    const bool converting = published->used > 0;
+    if (!converting) converting_.store(false, std::memory_order_release);
     published_.publish(std::move(published));
+    if (converting) converting_.store(true, std::memory_order_release);
 }
 
 bool AVAudioMixerNode::convertsInput(AVAudioNodeBus bus) const {
@@ -85,7 +88,8 @@ OSStatus AVAudioMixerNode::renderBus(const AVAudioRenderPull& pull, NSUInteger, 
         for (int c = 0; c < 16; ++c) flat[c] = volume;
         g = out->mNumberBuffers <= 16 ? flat : nullptr;
     }
-    const Converters* converters = published_.begin();
+    const bool converting = converting_.load(std::memory_order_acquire);
+    const Converters* converters = converting ? published_.begin() : nullptr;
     const NSUInteger converted = converters ? converters->used : 0;  // inputs from here on mix directly
     auto converterOf = [&](NSUInteger b) -> BusConverter* {
         BusConverter* bc = b < converted ? converters->byBus[b].get() : nullptr;
@@ -128,7 +132,7 @@ OSStatus AVAudioMixerNode::renderBus(const AVAudioRenderPull& pull, NSUInteger, 
         for (std::uint32_t ch = 0; ch < c.channels(); ++ch) bc->outList->mBuffers[ch].mDataByteSize = frames * 4u;
         if (connected) AVAudioChannelMap(bc->outList.get(), out, frames, true, g);
     }
-    published_.end();
+    if (converting) published_.end();
     if (!cleared) AVAudioSilence(out, frames);
     return noErr;
 }

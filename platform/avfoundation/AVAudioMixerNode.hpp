@@ -62,6 +62,9 @@ private:
     };
     std::vector<std::shared_ptr<BusConverter>> converters_;  // control side
     AVAudioRenderHandoff<Converters> published_;
+    // Whether any input converts: without one a cycle leaves the handoff, whose entry is a full
+    // barrier, alone. Set after converters are published and cleared before they go.
+    std::atomic<bool> converting_{false};
 
     std::atomic<float> volume_{1.0f};
     std::atomic<float> pan_{0.0f};
