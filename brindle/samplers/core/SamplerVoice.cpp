@@ -1037,11 +1037,54 @@ BR_INLINE void SamplerVoice::prefetch(int frames) {
     prefetchedTo_ = (to + line - 1) & ~(line - 1);
 }
 
+// One loop over the voices in the chosen form, so a short cycle pays the form's entry once, not
+// once per voice.
+template <bool Wide>
+BR_INLINE void SamplerVoice::renderVoicesWith(SamplerVoice* const* voices, int count, const ChunkSettings* chunks,
+                                             int chunkCount, float* left, float* right, float* scratch,
+                                             bool holdWhenRunOut, bool* finished) {
+    int frames = 0;
+    for (int c = 0; c < chunkCount; ++c) frames += chunks[c].frames;
+    const int step = Wide && usePairs && chunks[0].cutoffMultiple >= 0.0f ? 2 : 1;
+    for (int k = 0; k < std::min(step, count); ++k) voices[k]->prefetch(frames);
+    for (int k = 0; k < count;) {
+        const int n = std::min(step, count - k);
+        for (int p = k + n; p < std::min(k + n + step, count); ++p) voices[p]->prefetch(frames);
+#if defined(__x86_64__)
+        if constexpr (Wide) {
+            if (n == 2) {
+                renderPairAVX2(*voices[k], *voices[k + 1], chunks, chunkCount, left, right, scratch, holdWhenRunOut,
+                               finished + k);
+                k += 2;
+                continue;
+            }
+        }
+#endif
+        finished[k] = voices[k]->renderChunksWith<Wide>(chunks, chunkCount, left, right, scratch, holdWhenRunOut);
+        ++k;
+    }
+}
+
+void SamplerVoice::renderVoicesBaseline(SamplerVoice* const* voices, int count, const ChunkSettings* chunks,
+                                        int chunkCount, float* left, float* right, float* scratch,
+                                        bool holdWhenRunOut, bool* finished) {
+    renderVoicesWith<false>(voices, count, chunks, chunkCount, left, right, scratch, holdWhenRunOut, finished);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,fma"))) bool SamplerVoice::renderChunksAVX2(const ChunkSettings* chunks, int count,
+                                                                        float* left, float* right,
+                                                                        float* scratch, bool holdWhenRunOut) {
+    return renderChunksWith<true>(chunks, count, left, right, scratch, holdWhenRunOut);
+}
 // Two voices as two renderChunks calls, a then b, would render them, with their filters run side
-// by side; `scratch` holds four channels. Inlined only into the wide form.
-BR_INLINE void SamplerVoice::renderPairWide(SamplerVoice& a, SamplerVoice& b, const ChunkSettings* chunks, int count,
-                                           float* left, float* right, float* scratch, bool holdWhenRunOut,
-                                           bool* finished) {
+// by side; `scratch` holds four channels. A function of its own: inlined into the voices' loop
+// too, the one function takes a compiler with sanitizers minutes.
+__attribute__((target("avx2,fma"), noinline)) void SamplerVoice::renderPairAVX2(SamplerVoice& a, SamplerVoice& b,
+                                                                                const ChunkSettings* chunks, int count,
+                                                                                float* left, float* right,
+                                                                                float* scratch, bool holdWhenRunOut,
+                                                                                bool* finished) {
     constexpr int n = maxChunks * chunkSize;
     float* sa = scratch;
     float* sb = scratch + 2 * n;
@@ -1072,44 +1115,6 @@ BR_INLINE void SamplerVoice::renderPairWide(SamplerVoice& a, SamplerVoice& b, co
     b.finishChunks(pb, sb, sb + n, left, right);
 }
 
-// One loop over the voices in the chosen form, so a short cycle pays the form's entry once, not
-// once per voice.
-template <bool Wide>
-BR_INLINE void SamplerVoice::renderVoicesWith(SamplerVoice* const* voices, int count, const ChunkSettings* chunks,
-                                             int chunkCount, float* left, float* right, float* scratch,
-                                             bool holdWhenRunOut, bool* finished) {
-    int frames = 0;
-    for (int c = 0; c < chunkCount; ++c) frames += chunks[c].frames;
-    const int step = Wide && usePairs && chunks[0].cutoffMultiple >= 0.0f ? 2 : 1;
-    for (int k = 0; k < std::min(step, count); ++k) voices[k]->prefetch(frames);
-    for (int k = 0; k < count;) {
-        const int n = std::min(step, count - k);
-        for (int p = k + n; p < std::min(k + n + step, count); ++p) voices[p]->prefetch(frames);
-        if constexpr (Wide) {
-            if (n == 2) {
-                renderPairWide(*voices[k], *voices[k + 1], chunks, chunkCount, left, right, scratch, holdWhenRunOut,
-                               finished + k);
-                k += 2;
-                continue;
-            }
-        }
-        finished[k] = voices[k]->renderChunksWith<Wide>(chunks, chunkCount, left, right, scratch, holdWhenRunOut);
-        ++k;
-    }
-}
-
-void SamplerVoice::renderVoicesBaseline(SamplerVoice* const* voices, int count, const ChunkSettings* chunks,
-                                        int chunkCount, float* left, float* right, float* scratch,
-                                        bool holdWhenRunOut, bool* finished) {
-    renderVoicesWith<false>(voices, count, chunks, chunkCount, left, right, scratch, holdWhenRunOut, finished);
-}
-
-#if defined(__x86_64__)
-__attribute__((target("avx2,fma"))) bool SamplerVoice::renderChunksAVX2(const ChunkSettings* chunks, int count,
-                                                                        float* left, float* right,
-                                                                        float* scratch, bool holdWhenRunOut) {
-    return renderChunksWith<true>(chunks, count, left, right, scratch, holdWhenRunOut);
-}
 __attribute__((target("avx2,fma"))) void SamplerVoice::renderVoicesAVX2(SamplerVoice* const* voices, int count,
                                                                         const ChunkSettings* chunks, int chunkCount,
                                                                         float* left, float* right, float* scratch,

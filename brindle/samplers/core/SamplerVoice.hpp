@@ -198,8 +198,6 @@ private:
     bool renderChunksWith(const ChunkSettings* chunks, int count, float* left, float* right, float* scratch,
                           bool holdWhenRunOut);
     bool renderChunksBaseline(const ChunkSettings*, int, float*, float*, float*, bool);
-    static void renderPairWide(SamplerVoice& a, SamplerVoice& b, const ChunkSettings* chunks, int count, float* left,
-                               float* right, float* scratch, bool holdWhenRunOut, bool* finished);
     template <bool Wide>
     static void renderVoicesWith(SamplerVoice* const* voices, int count, const ChunkSettings* chunks, int chunkCount,
                                  float* left, float* right, float* scratch, bool holdWhenRunOut, bool* finished);
@@ -208,6 +206,9 @@ private:
 #if defined(__x86_64__)
     __attribute__((target("avx2,fma"))) bool renderChunksAVX2(const ChunkSettings*, int, float*, float*, float*,
                                                               bool);
+    __attribute__((target("avx2,fma"), noinline)) static void renderPairAVX2(SamplerVoice&, SamplerVoice&,
+                                                                             const ChunkSettings*, int, float*, float*,
+                                                                             float*, bool, bool*);
     __attribute__((target("avx2,fma"))) static void renderVoicesAVX2(SamplerVoice* const*, int, const ChunkSettings*,
                                                                      int, float*, float*, float*, bool, bool*);
 #endif
