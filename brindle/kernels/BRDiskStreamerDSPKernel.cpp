@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "brindle/internals/BRSettings.hpp"
+#include "platform/audiotoolbox/TakePending.hpp"
 #include "platform/soundpipe/sp_wavin.hpp"
 
 BRDiskStreamerDSPKernel::Stream::~Stream() {
@@ -150,9 +151,7 @@ void BRDiskStreamerDSPKernel::apply(const Command& command) {
 }
 
 void BRDiskStreamerDSPKernel::takeUp() {
-    // A plain load first: the exchange is a full barrier, and most cycles nothing is pending.
-    Stream* fresh = pending_.load(std::memory_order_relaxed) ? pending_.exchange(nullptr, std::memory_order_acq_rel) : nullptr;
-    if (fresh) {
+    if (Stream* fresh = takePending<Stream*>(pending_, nullptr)) {
         // Each load empties the queue before it hands over a file, so it never fills; were it
         // full, the old file would stay open rather than be closed on the render thread.
         if (live_ && !retired_.push(live_) && !rendering_.load()) delete live_;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/audiotoolbox/TakePending.hpp"
+
 template <std::size_t N>
 class BRLatestValues {
 public:
@@ -23,9 +25,7 @@ public:
     template <class Apply>
     void takeChanged(Apply&& apply) {
         for (std::size_t word = 0; word < words; ++word) {
-            // A plain load first: most cycles nothing changed, and the exchange is a full barrier.
-            if (changed_[word].load(std::memory_order_relaxed) == 0) continue;
-            std::uint64_t bits = changed_[word].exchange(0, std::memory_order_acquire);
+            std::uint64_t bits = takePending<std::uint64_t>(changed_[word], 0, std::memory_order_acquire);
             while (bits) {
                 const std::size_t i = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
                 bits &= bits - 1;

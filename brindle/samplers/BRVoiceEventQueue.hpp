@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/audiotoolbox/MPSCQueue.hpp"
+#include "platform/audiotoolbox/TakePending.hpp"
 
 struct BRVoiceEvent {
     enum Kind : std::uint8_t { play, stop, pedal, mute, unmute };
@@ -35,8 +36,7 @@ public:
     void drain(Apply&& apply) {
         BRVoiceEvent e;
         for (std::size_t n = queue_.capacity(); n > 0 && queue_.pop(e); --n) apply(e);
-        if (fallbackPending_.load(std::memory_order_relaxed) && fallbackPending_.exchange(false, std::memory_order_acquire))
-            applyFallback(apply);
+        if (takePending(fallbackPending_, false, std::memory_order_acquire)) applyFallback(apply);
     }
 
     // Events that found the queue full.

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/audiotoolbox/AudioComponent.hpp"
+#include "platform/audiotoolbox/TakePending.hpp"
 #include "platform/avfoundation/AVAudioFile.hpp"
 #include "platform/avfoundation/AVAudioRenderHandoff.hpp"
 #include "platform/avfoundation/AVAudioUnitSamplerSoundFont.hpp"
@@ -242,7 +243,7 @@ private:
             std::memset(out->mBuffers[c].mData, 0, frames * sizeof(float));
         }
         const SamplerInstrument* current = instrument.begin();
-        if (resetRequested_.load(std::memory_order_relaxed) && resetRequested_.exchange(false)) {
+        if (takePending(resetRequested_, false, std::memory_order_seq_cst)) {
             for (auto& b : bend_) b = 1;
             for (auto& s : sustain_) s = false;
             for (auto& v : voices_) v.zone = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/audiotoolbox/TakePending.hpp"
 #include "platform/sporth/sporth_program.hpp"
 
 namespace {
@@ -323,8 +324,7 @@ int plumber_recompile_string_v2(plumber_data* pd, const char* text, void* ud,
 }
 
 void plumber_swap(plumber_data* pd) {
-    if (!pd->pending.load(std::memory_order_relaxed)) return;
-    plumber_program* next = pd->pending.exchange(nullptr, std::memory_order_acq_rel);
+    plumber_program* next = takePending<plumber_program*>(pd->pending, nullptr);
     if (!next) return;
     plumber_program* old = pd->program;
     pd->program = next;

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 
+#include "platform/audiotoolbox/TakePending.hpp"
+
 namespace {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kFreeBelow = 0.00001;
@@ -191,11 +193,8 @@ void BRPolyphonicKernel::unlink(BRPolyVoice* v) {
 }
 
 void BRPolyphonicKernel::applyPending() {
-    // Plain loads first: most cycles nothing is pending, and each exchange is a full barrier.
-    if (resetRequested_.load(std::memory_order_relaxed) && resetRequested_.exchange(false, std::memory_order_acq_rel))
-        reset();
-    std::uint32_t mask =
-        immediateMask_.load(std::memory_order_relaxed) ? immediateMask_.exchange(0, std::memory_order_acquire) : 0;
+    if (takePending(resetRequested_, false)) reset();
+    std::uint32_t mask = takePending<std::uint32_t>(immediateMask_, 0, std::memory_order_acquire);
     while (mask) {
         const int a = std::countr_zero(mask);
         mask &= mask - 1;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/audiotoolbox/TakePending.hpp"
 #include "platform/soundpipe/sp_base.hpp"
 
 struct BRVoiceTable {
@@ -45,8 +46,7 @@ public:
 
     // Render thread: at the start of a segment.
     void takeUp() {
-        if (!pending_.load(std::memory_order_relaxed)) return;  // the exchange is a full barrier
-        BRVoiceTable* t = pending_.exchange(nullptr, std::memory_order_acq_rel);
+        BRVoiceTable* t = takePending<BRVoiceTable*>(pending_, nullptr);
         if (!t) return;
         if (current_) current_->retired.store(true, std::memory_order_release);
         current_ = t;

@@ -311,27 +311,24 @@ void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right,
         for (auto& v : voices) v.restartVoiceLFO = restartVoiceLFO;
     }
     static_assert(voiceCount <= 64);
-    int active[voiceCount], activeCount = 0;
     SamplerVoice* playing[voiceCount];
+    int playingCount = 0;
     for (std::uint64_t m = data_->sounding; m != 0; m &= m - 1) {
         const int i = __builtin_ctzll(m);
-        if (voicesMuted) {
+        if (voicesMuted)
             voices[i].stop();
-        } else {
-            playing[activeCount] = &voices[i];
-            active[activeCount++] = i;
-        }
+        else
+            playing[playingCount++] = &voices[i];
     }
     if (voicesMuted) data_->sounding = 0;
-    if (activeCount == 0) return;
     // A mono legato voice whose sample ran out stays held, silent, until it is released.
     bool finished[voiceCount];
-    SamplerVoice::renderVoices(playing, activeCount, settings, static_cast<int>(chunks), left, right,
+    SamplerVoice::renderVoices(playing, playingCount, settings, static_cast<int>(chunks), left, right,
                                data_->scratch.data(), keepRunOut, finished);
-    for (int k = 0; k < activeCount; ++k) {
+    for (int k = 0; k < playingCount; ++k) {
         if (!finished[k]) continue;
-        voices[active[k]].stop();
-        data_->sounding &= ~(std::uint64_t{1} << active[k]);
+        playing[k]->stop();
+        data_->sounding &= ~(std::uint64_t{1} << (playing[k] - voices.data()));
     }
 }
 

@@ -101,7 +101,6 @@ public:
     // Tests clear it to render pairs one voice after the other.
     static inline bool usePairs = true;
 
-
     // Semitones a glide of `rate` seconds per octave moves in `frames` frames.
     static float glideStepFor(int frames, float sampleRate, float rate) {
         return (static_cast<float>(frames) / sampleRate) * 12.0f / rate;
@@ -188,7 +187,6 @@ private:
     template <bool Juno>
     static void filterTwo(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb, const float* sa,
                           const float* sb, float* left, float* right);
-
     // Adds the filtered chunks of the chunk buffer into the output.
     void addFiltered(const Pass& pass, float* sl, float* sr, float* left, float* right);
     template <bool Juno>

@@ -7,6 +7,7 @@
 #include "brindle/samplers/core/MappedSampleSet.hpp"
 #include "brindle/samplers/BRVoiceKernelValues.hpp"
 #include "brindle/samplers/sampler/BRWavPackDecoder.hpp"
+#include "platform/audiotoolbox/TakePending.hpp"
 
 namespace {
 
@@ -138,8 +139,7 @@ void BRSamplerDSP::applyEvent(const BRVoiceEvent& e) {
 }
 
 void BRSamplerDSP::takeUpLoading() {
-    if (!pending_.load(std::memory_order_relaxed)) return;  // the exchange is a full barrier
-    MappedSampleSet* next = pending_.exchange(nullptr, std::memory_order_acq_rel);
+    MappedSampleSet* next = takePending<MappedSampleSet*>(pending_, nullptr);
     if (!next) return;
     std::unique_ptr<MappedSampleSet> old = sampler.exchangeSampleSet(std::unique_ptr<MappedSampleSet>(next));
     // Each loading call empties the queue before it hands over a set, so it never fills; were it
