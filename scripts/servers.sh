@@ -2,6 +2,7 @@
 # its dummy driver (no sound card, no D-Bus needed), each started and stopped the same way.
 xvfb_pid=
 jack_pid=
+. "$(dirname "${BASH_SOURCE[0]}")/stop-process.sh"
 
 # start_xvfb DIR: a display of its own, exported as DISPLAY; fails when none is up within 10 s
 # (Xvfb's log in DIR/xvfb.log). It never resets: a reset when the last client leaves takes the
@@ -21,8 +22,7 @@ start_xvfb() {
 
 stop_xvfb() {
   if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
+    stop_process "$xvfb_pid" || true
     xvfb_pid=
   fi
 }
@@ -37,8 +37,7 @@ start_jack() {
 
 stop_jack() {
   if [ -n "$jack_pid" ]; then
-    kill "$jack_pid" 2>/dev/null || true
-    wait "$jack_pid" 2>/dev/null || true
+    stop_process "$jack_pid" || true
     jack_pid=
   fi
 }
