@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/audiotoolbox/FourLanes.hpp"
+
 AUPeakLimiter::AUPeakLimiter(const AudioComponentDescription& desc, AudioComponentInstantiationOptions options)
     : AUBuiltInEffect(desc, options,
                       {{0, "attackTime", "Attack Time", 0.001f, 0.03f, 0.012f, AudioUnitParameterUnit::Seconds},
@@ -11,17 +13,7 @@ AUPeakLimiter::AUPeakLimiter(const AudioComponentDescription& desc, AudioCompone
 
 double AUPeakLimiter::latency() const { return value(0); }
 
-namespace {
-// Four frames at a time, element by element as the scalar code would round them (the compiler
-// does not vectorize these loops at -O2).
-using Floats = float __attribute__((vector_size(16)));
-using Doubles = double __attribute__((vector_size(32)));
-// (Through references: a 32-byte vector passed by value would change the ABI without AVX.)
-template <class V, class T>
-inline void load(V& v, const T* from) { std::memcpy(&v, from, sizeof v); }
-template <class T, class V>
-inline void store(T* to, const V& v) { std::memcpy(to, &v, sizeof v); }
-}  // namespace
+using namespace four_lanes;
 
 void AUPeakLimiter::prepare(double sampleRate, UInt32 channels, AUAudioFrameCount) {
     const auto capacity = static_cast<std::size_t>(std::ceil(0.03 * sampleRate)) + 2;

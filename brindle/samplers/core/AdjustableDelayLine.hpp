@@ -1,6 +1,8 @@
 #pragma once
 #include <vector>
 
+#include "platform/audiotoolbox/FourLanes.hpp"
+
 namespace BrindleCore {
 
 // A circular delay with a fractional, adjustable delay, linear interpolation and feedback.
@@ -19,6 +21,13 @@ public:
         float readPosition, lastOutput, feedback;
         bool readAfterWrite;
         float push(float x);
+        // Whether the next `n` frames read only samples written before them, wrap nowhere and
+        // keep one fraction between their two reads; if so, their first read index and fraction.
+        bool readsAhead(int n, int& first, float& fraction) const;
+        // The next `n` frames' outputs, for a span that `readsAhead`.
+        void read(int n, int first, float fraction, float* out) const;
+        // Writes those frames' inputs and moves on by `n`.
+        void write(int n, const float* x, const float* out);
     };
     Run start() { return {buffer_.data(), capacity_, writeIndex_, readPosition_, lastOutput_, feedback, delay_ < 1.0f}; }
     void finish(const Run& r) {
@@ -64,6 +73,52 @@ inline float AdjustableDelayLine::Run::push(float x) {
     if (++writeIndex >= capacity) writeIndex = 0;
     lastOutput = out;
     return out;
+}
+
+inline bool AdjustableDelayLine::Run::readsAhead(int n, int& first, float& fraction) const {
+    if (capacity == 0 || readAfterWrite) return false;
+    int i = static_cast<int>(readPosition);
+    if (i >= capacity) i -= capacity;
+    if (i + n >= capacity || writeIndex + n > capacity) return false;
+    // The reads span [i, i + n]; the writes that come before the last read, [w, w + n - 2].
+    if (i + n >= writeIndex && i <= writeIndex + n - 2) return false;
+    // Stepping by one keeps the fraction only while every position on the way is a float.
+    const double end = static_cast<double>(readPosition) + n;
+    if (static_cast<double>(static_cast<float>(end)) != end) return false;
+    first = i;
+    fraction = readPosition - static_cast<float>(i);
+    return true;
+}
+
+inline void AdjustableDelayLine::Run::read(int n, int first, float t, float* out) const {
+    using namespace four_lanes;
+    const float* p = buffer + first;
+    const float u = 1.0f - t;
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        Floats a, b;
+        load(a, p + k + 1);
+        load(b, p + k);
+        store(out + k, t * a + u * b);
+    }
+    for (; k < n; ++k) out[k] = t * p[k + 1] + u * p[k];
+}
+
+inline void AdjustableDelayLine::Run::write(int n, const float* x, const float* out) {
+    using namespace four_lanes;
+    float* p = buffer + writeIndex;
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        Floats a, b;
+        load(a, x + k);
+        load(b, out + k);
+        store(p + k, a + b * feedback);
+    }
+    for (; k < n; ++k) p[k] = x[k] + out[k] * feedback;
+    readPosition += static_cast<float>(n);
+    writeIndex += n;
+    if (writeIndex == capacity) writeIndex = 0;
+    lastOutput = out[n - 1];
 }
 
 }  // namespace BrindleCore
