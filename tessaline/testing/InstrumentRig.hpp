@@ -114,6 +114,7 @@ protected:
         BRManager::stop(nullptr);
         BRManager::shutdown();
         AVAudioSession::sharedInstance()->reset();
+        BRSettings::setSampleRate(44100);  // a host's rate from an earlier test would stay
     }
     void TearDown() override {
         if (engine) engine->stop();
