@@ -20,16 +20,17 @@ struct sp_panst_gains {
     SPFLOAT keep, move;
     bool left;
 };
+// sin on [0, pi/2] by its Taylor polynomial to x^9 (error below 4e-6): two library calls per
+// frame would cost more than the rest of the panner. For a float or a vector of them.
+template <class T>
+inline T sp_sin_quarter(T x) {
+    const T x2 = x * x;
+    return x * (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 + x2 * (-1.0f / 5040 + x2 * (1.0f / 362880)))));
+}
 inline sp_panst_gains sp_panst_gains_for(SPFLOAT pan) {
-    // sin on [0, pi/2] by its Taylor polynomial to x^9 (error below 4e-6): two library calls per
-    // frame would cost more than the rest of the panner.
-    const auto sinQuarter = [](SPFLOAT x) {
-        const SPFLOAT x2 = x * x;
-        return x * (1.0f + x2 * (-1.0f / 6 + x2 * (1.0f / 120 + x2 * (-1.0f / 5040 + x2 * (1.0f / 362880)))));
-    };
     pan = std::isfinite(pan) ? sp_clamp(pan, -1.0f, 1.0f) : 0.0f;
     const SPFLOAT a = std::fabs(pan) * static_cast<SPFLOAT>(SP_PI / 2.0);
-    return {sinQuarter(static_cast<SPFLOAT>(SP_PI / 2.0) - a), sinQuarter(a), pan < 0};
+    return {sp_sin_quarter(static_cast<SPFLOAT>(SP_PI / 2.0) - a), sp_sin_quarter(a), pan < 0};
 }
 
 int sp_panst_create(sp_panst** p);

@@ -4,12 +4,41 @@
 #include <bit>
 
 #include "brindle/kernels/BRKernelFactory.hpp"
+#include "platform/audiotoolbox/FourLanes.hpp"
 
 namespace {
 bool positiveZeros(const float* x, std::uint32_t n) {
     std::uint32_t bits = 0;
     for (std::uint32_t i = 0; i < n; ++i) bits |= std::bit_cast<std::uint32_t>(x[i]);
     return bits == 0;
+}
+
+using namespace four_lanes;
+
+// The pan loop four frames at a time, each lane rounded as sp_panst_gains_for and the scalar loop
+// round it; `i` ends at the frames left, `pan` at the last frame's.
+void panFours(const float* lfo, double depth, const float* inL, const float* inR, float* left, float* right,
+              std::uint32_t& i, std::uint32_t end, float& pan) {
+    const std::uint32_t begin = i;
+    const Doubles two = {2.0, 2.0, 2.0, 2.0}, one = {1.0, 1.0, 1.0, 1.0}, d = {depth, depth, depth, depth};
+    const Floats quarter = splat(static_cast<float>(SP_PI / 2.0));
+    const Ints magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    Floats p{};
+    for (; i + 4 <= end; i += 4) {
+        Floats v, l, r;
+        load(v, lfo + (i - begin));
+        load(l, inL + i);
+        load(r, inR + i);
+        p = __builtin_convertvector((two * __builtin_convertvector(v, Doubles) - one) * d, Floats);
+        const Floats clamped = select(p < splat(-1.0f), splat(-1.0f), select(p > splat(1.0f), splat(1.0f), p));
+        p = select((p - p) == splat(0.0f), clamped, splat(0.0f));  // x - x is 0 only for a finite x
+        const Floats a = reinterpret_cast<Floats>(reinterpret_cast<Ints>(p) & magnitude) * quarter;
+        const Floats keep = sp_sin_quarter(quarter - a), move = sp_sin_quarter(a);
+        const Ints toLeft = p < splat(0.0f);
+        store(left + (i - begin), select(toLeft, l + move * r, keep * l));
+        store(right + (i - begin), select(toLeft, keep * r, r + move * l));
+    }
+    pan = p[3];
 }
 }  // namespace
 
@@ -53,7 +82,9 @@ void BRAutoPannerDSP::process(std::uint32_t frames, std::uint32_t offset) {
         float lfo[BRRampedParameters<>::kLongRun];
         sp_osc_compute_block(sp, oscillator, lfo, end - begin);
         float left[BRRampedParameters<>::kLongRun], right[BRRampedParameters<>::kLongRun];
-        for (std::uint32_t i = begin; i < end; ++i) {
+        std::uint32_t i = begin;
+        if (i + 4 <= end) panFours(lfo, depth, inL, inR, left, right, i, end, panner->pan);
+        for (; i < end; ++i) {
             const float v = lfo[i - begin];
             panner->pan = static_cast<float>((2.0 * v - 1.0) * depth);
             const sp_panst_gains g = sp_panst_gains_for(panner->pan);

@@ -1,6 +1,30 @@
 #include "brindle/kernels/modulation/BRTremoloDSP.hpp"
 
 #include "brindle/kernels/BRKernelFactory.hpp"
+#include "platform/audiotoolbox/FourLanes.hpp"
+
+namespace {
+using namespace four_lanes;
+
+// Four frames at a time of out = (1 − lfo)·in, rounded as the scalar form rounds, for two channels
+// whose values alternate in `lfo` (from frame `i`, the run's first); `i` ends at the frames left.
+inline void applyStereo(const float* lfo, float* const* in, float* const* out, std::uint32_t& i, std::uint32_t end) {
+    const std::uint32_t begin = i;
+    const Doubles one = {1.0, 1.0, 1.0, 1.0};
+    for (; i + 4 <= end; i += 4) {
+        Floats a, b, x0, x1;
+        load(a, lfo + 2 * (i - begin));
+        load(b, lfo + 2 * (i - begin) + 4);
+        load(x0, in[0] + i);
+        load(x1, in[1] + i);
+        const Floats v0 = __builtin_shufflevector(a, b, 0, 2, 4, 6), v1 = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+        const Doubles y0 = (one - __builtin_convertvector(v0, Doubles)) * __builtin_convertvector(x0, Doubles);
+        const Doubles y1 = (one - __builtin_convertvector(v1, Doubles)) * __builtin_convertvector(x1, Doubles);
+        store(out[0] + i, __builtin_convertvector(y0, Floats));
+        store(out[1] + i, __builtin_convertvector(y1, Floats));
+    }
+}
+}  // namespace
 
 void BRTremoloDSP::process(std::uint32_t frames, std::uint32_t offset) {
     const std::uint32_t channels = BRRenderChannels(*this);
@@ -20,9 +44,11 @@ void BRTremoloDSP::process(std::uint32_t frames, std::uint32_t offset) {
             // value (i - begin) * channels + c.
             float lfo[2 * BRRampedParameters<>::kLongRun];
             sp_osc_compute_block(sp, oscillator, lfo, (end - begin) * channels);
+            std::uint32_t i = begin;
+            if (channels == 2) applyStereo(lfo, in, out, i, end);
             for (std::uint32_t c = 0; c < channels; ++c)
-                for (std::uint32_t i = begin; i < end; ++i)
-                    out[c][i] = static_cast<float>((1.0 - lfo[(i - begin) * channels + c]) * static_cast<double>(in[c][i]));
+                for (std::uint32_t j = i; j < end; ++j)
+                    out[c][j] = static_cast<float>((1.0 - lfo[(j - begin) * channels + c]) * static_cast<double>(in[c][j]));
             return;
         }
         for (std::uint32_t i = begin; i < end; ++i) {

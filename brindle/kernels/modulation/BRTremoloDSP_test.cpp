@@ -73,6 +73,32 @@ TEST(BRTremoloDSPTest, ModulatesAtTheSetFrequencyWithTheChannelsOnSuccessiveValu
     EXPECT_EQ(h.kernel->getParameter(0), 5.0f);
 }
 
+// Four frames at a time or one, the same samples, bit for bit.
+// The tremolo and the auto-panner, four frames at a time or one: the same samples, bit for bit,
+// at depths that pan or swing past the ends.
+TEST(BRTremoloDSPTest, AnyCycleGivesTheSamplesOfOneFrameAtATime) {
+    auto noise = [](std::uint32_t c, std::uint64_t n) {
+        return static_cast<float>(((n * 2654435761u + c * 40503u) >> 7) % 2001) / 1000.0f - 1.0f;
+    };
+    for (auto factory : {createTremoloDSP, createAutoPannerDSP}) {
+        for (float depth : {0.8f, 1.0f, 3.0f}) {
+            std::vector<std::vector<float>> outs[3];
+            const std::uint32_t cycles[3] = {1, 256, 37};
+            for (int k = 0; k < 3; ++k) {
+                auto h = harnessWithTable(factory, sendPositiveSine);
+                h.kernel->setParameter(0, 7.0f, true);
+                h.kernel->setParameter(1, depth, true);
+                outs[k] = h.run(4000, cycles[k], noise);
+            }
+            for (int k = 1; k < 3; ++k)
+                for (std::uint32_t c = 0; c < 2; ++c)
+                    EXPECT_EQ(std::memcmp(outs[0][c].data(), outs[k][c].data(), 4000 * sizeof(float)), 0)
+                        << (factory == createTremoloDSP ? "tremolo" : "auto-panner") << " at depth " << depth
+                        << ", cycles of " << cycles[k] << ", channel " << c;
+        }
+    }
+}
+
 TEST(BRTremoloDSPTest, OutOfRangeWaveformPointsAreIgnored) {
     BRDSPBase* k = createTremoloDSP(2, 44100);
     k->setupWaveform(4);
