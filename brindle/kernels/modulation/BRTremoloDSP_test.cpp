@@ -73,7 +73,6 @@ TEST(BRTremoloDSPTest, ModulatesAtTheSetFrequencyWithTheChannelsOnSuccessiveValu
     EXPECT_EQ(h.kernel->getParameter(0), 5.0f);
 }
 
-// Four frames at a time or one, the same samples, bit for bit.
 // The tremolo and the auto-panner, four frames at a time or one: the same samples, bit for bit,
 // at depths that pan or swing past the ends.
 TEST(BRTremoloDSPTest, AnyCycleGivesTheSamplesOfOneFrameAtATime) {
