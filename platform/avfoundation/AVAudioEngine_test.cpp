@@ -278,6 +278,37 @@ TEST(AVAudioEngine, MixerSumsWithVolumePanAndChannelMapping) {
     EXPECT_FLOAT_EQ(renderBuffer(*e, 8)->floatChannelData()[0][0], 1.0f);
 }
 
+// A mixer of one input at unity gain hands on the input's own samples; any other gain, or a gain
+// changed back, mixes again from the next render on. The input feeds a second destination too.
+TEST(AVAudioEngine, AMixerOfOneInputMixesAtEveryGainAndLeavesItsInputAsItWas) {
+    auto e = offlineEngine();
+    auto gen = make<DCUnit>(kGenDesc, "Test: DC");
+    auto tripled = make<GainUnit>(kFxDesc, "Test: Gain");
+    unitOf<GainUnit>(tripled).gain = 3.0f;
+    auto mixer = std::make_shared<AVAudioMixerNode>();
+    for (auto n : std::vector<std::shared_ptr<AVAudioNode>>{gen, tripled, mixer}) e->attach(n);
+    e->connect(gen, {AVAudioConnectionPoint::create(mixer, 0), AVAudioConnectionPoint::create(tripled, 0)}, 0, nullptr);
+    e->connect(mixer, e->mainMixerNode(), nullptr);
+    e->connect(tripled, e->mainMixerNode(), nullptr);
+    e->start();
+    struct Case {
+        float volume, pan, left, right;  // the mixer's share of the output: the tripled input adds 3
+    };
+    const Case cases[] = {{1, 0, 1, 1}, {0.5f, 0, 0.5f, 0.5f}, {1, 0, 1, 1}, {1, 1, 0, 1}, {1, -1, 1, 0}, {1, 0, 1, 1}};
+    int renders = 0;
+    for (const auto& c : cases) {
+        mixer->setOutputVolume(c.volume);
+        mixer->setPan(c.pan);
+        auto b = renderBuffer(*e, 48);
+        ++renders;
+        EXPECT_EQ(unitOf<DCUnit>(gen).renders.load(), renders);
+        for (AVAudioFrameCount i : {0u, 47u}) {
+            EXPECT_EQ(b->floatChannelData()[0][i], 3.0f + c.left) << c.volume << " " << c.pan;
+            EXPECT_EQ(b->floatChannelData()[1][i], 3.0f + c.right) << c.volume << " " << c.pan;
+        }
+    }
+}
+
 TEST(AVAudioEngine, FanOutRendersTheSourceOnceAndFeedsEveryDestination) {
     auto e = offlineEngine();
     auto gen = make<DCUnit>(kGenDesc, "Test: DC");

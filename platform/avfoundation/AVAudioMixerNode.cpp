@@ -95,6 +95,18 @@ OSStatus AVAudioMixerNode::renderBus(const AVAudioRenderPull& pull, NSUInteger, 
         BusConverter* bc = b < converted ? converters->byBus[b].get() : nullptr;
         return bc && frames <= bc->converter->maximumOutputFrames() ? bc : nullptr;
     };
+    // One direct input at unity gain is its own mix: the output points at the input's memory,
+    // which holds its samples until the input's next render, instead of copying them.
+    bool unity = g != nullptr;
+    for (UInt32 c = 0; unity && c < out->mNumberBuffers; ++c) unity = g[c] == 1.0f;
+    if (n == 1 && unity && !converterOf(0)) {
+        const AudioBufferList* src = pull.source(0);
+        if (src && src->mNumberBuffers == out->mNumberBuffers) {
+            for (UInt32 c = 0; c < out->mNumberBuffers; ++c) out->mBuffers[c].mData = src->mBuffers[c].mData;
+            if (converting) published_.end();
+            return noErr;
+        }
+    }
     // A direct input renders one ahead of its mix, so that the walk to the next source's memory
     // runs while the processor is still adding this one.
     const AudioBufferList* ahead = nullptr;

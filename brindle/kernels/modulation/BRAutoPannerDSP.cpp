@@ -1,18 +1,11 @@
 #include "brindle/kernels/modulation/BRAutoPannerDSP.hpp"
 
 #include <algorithm>
-#include <bit>
 
 #include "brindle/kernels/BRKernelFactory.hpp"
 #include "platform/audiotoolbox/FourLanes.hpp"
 
 namespace {
-bool positiveZeros(const float* x, std::uint32_t n) {
-    std::uint32_t bits = 0;
-    for (std::uint32_t i = 0; i < n; ++i) bits |= std::bit_cast<std::uint32_t>(x[i]);
-    return bits == 0;
-}
-
 using namespace four_lanes;
 
 // The pan loop four frames at a time, each lane rounded as sp_panst_gains_for and the scalar loop
@@ -72,7 +65,7 @@ void BRAutoPannerDSP::process(std::uint32_t frames, std::uint32_t offset) {
         oscillator->freq = parameters.value(0);
         oscillator->amp = 1.0f;
         // Positive zeros in give positive zeros out at any pan: only the oscillator moves on.
-        if (sp_skip_at_rest && positiveZeros(inL + begin, end - begin) && positiveZeros(inR + begin, end - begin)) {
+        if (sp_skip_at_rest && sp_positive_zeros(inL + begin, end - begin) && sp_positive_zeros(inR + begin, end - begin)) {
             sp_osc_skip(sp, oscillator, end - begin);
             std::fill(outL + begin, outL + end, 0.0f);
             if (outR) std::fill(outR + begin, outR + end, 0.0f);

@@ -4,6 +4,8 @@
 // come; 2 rampDuration. The node sends the table (`setupWaveform`, then one `setWaveformValue`
 // per point) before rendering; the oscillator reads the table held at the latest `init`, or a new
 // one sent later. Without a table the oscillator reads 0.
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "brindle/internals/BRSoundpipeDSPBase.hpp"
@@ -31,6 +33,10 @@ public:
     std::uint32_t waveformSize = kDefaultWaveformSize;
 
 protected:
+    // The largest magnitude in the oscillator's table, looked for again once the table changed
+    // (render thread); infinite when a point is not finite, 0 without a table.
+    float tablePeak();
+
     sp_ftbl* waveform = nullptr;
     sp_osc* oscillator = nullptr;
 
@@ -39,4 +45,9 @@ private:
     // Tables replaced while the oscillator may still be reading them; freed at the next init or
     // deinit, never while a render could hold them.
     std::vector<sp_ftbl*> retired_;
+    // Counts the table's changes (one writer, the thread that sends tables).
+    std::atomic<std::uint32_t> tableChanges_{0};
+    std::uint32_t peakChanges_ = 0;
+    const sp_ftbl* peakTable_ = nullptr;
+    float peak_ = 0.0f;
 };

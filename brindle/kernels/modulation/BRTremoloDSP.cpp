@@ -2,6 +2,10 @@
 
 #include "brindle/kernels/BRKernelFactory.hpp"
 #include "platform/audiotoolbox/FourLanes.hpp"
+#include "platform/soundpipe/sp_dsp_util.hpp"
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 using namespace four_lanes;
@@ -39,6 +43,12 @@ void BRTremoloDSP::process(std::uint32_t frames, std::uint32_t offset) {
     parameters.renderInSteps<BRRampedParameters<>::kLongRun>(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
         oscillator->freq = parameters.value(0) * perChannel;
         oscillator->amp = parameters.value(1);
+        if (channels <= 2 && sp_skip_at_rest && passesUnchanged(in, channels, begin, end)) {
+            sp_osc_skip(sp, oscillator, (end - begin) * channels);
+            for (std::uint32_t c = 0; c < channels; ++c)
+                if (out[c] != in[c]) std::memcpy(out[c] + begin, in[c] + begin, (end - begin) * sizeof(float));
+            return;
+        }
         if (channels <= 2) {
             // The oscillator's values for the run in one block: channel c of frame i takes
             // value (i - begin) * channels + c.
@@ -60,6 +70,18 @@ void BRTremoloDSP::process(std::uint32_t frames, std::uint32_t offset) {
             }
         }
     });
+}
+
+// (1 − v)·x is x itself where the oscillator has no depth (v is 0), and for positive zeros where v
+// stays below 1 (the factor is positive); then only the oscillator moves on.
+bool BRTremoloDSP::passesUnchanged(float* const* in, std::uint32_t channels, std::uint32_t begin, std::uint32_t end) {
+    const float amp = oscillator->amp;
+    const float peak = tablePeak();
+    if (amp == 0.0f && std::isfinite(peak)) return true;
+    if (!(std::fabs(amp) * peak < 0.999f)) return false;
+    for (std::uint32_t c = 0; c < channels; ++c)
+        if (!sp_positive_zeros(in[c] + begin, end - begin)) return false;
+    return true;
 }
 
 BRDSPBase* createTremoloDSP(int channelCount, double sampleRate) {

@@ -7,6 +7,10 @@
 class BRTremoloDSP : public BRTableModulatorDSP {
 public:
     void process(std::uint32_t frames, std::uint32_t offset) override;
+
+private:
+    // Whether frames [begin, end) of the input come out unchanged at the oscillator's depth.
+    bool passesUnchanged(float* const* in, std::uint32_t channels, std::uint32_t begin, std::uint32_t end);
 };
 
 extern "C" BRDSPBase* createTremoloDSP(int channelCount, double sampleRate);

@@ -98,6 +98,47 @@ TEST(BRTremoloDSPTest, AnyCycleGivesTheSamplesOfOneFrameAtATime) {
     }
 }
 
+// With no depth the tremolo passes its input on, and positive zeros while its factor 1 - v stays
+// positive: either way only the oscillator moves on. The samples must be those of the full
+// computation through sound, zeros (a negative one among them) and sound again, then the same
+// after a table three times as high, which at a depth of 0.5 takes the factor below zero.
+TEST(BRTremoloDSPTest, FramesPassedOnGiveTheFullComputationsSamples) {
+    const auto source = [](std::uint32_t c, std::uint64_t n) {
+        if (n >= 3000 && n < 9000) return n == 5000 ? -0.0f : 0.0f;
+        return static_cast<float>(0.4 * std::sin(0.01 * static_cast<double>(n) * (c + 1)));
+    };
+    for (float depth : {0.0f, 0.5f, -0.5f, 1.0f}) {
+        std::vector<float> runs[2][2];
+        for (bool skip : {true, false}) {
+            sp_skip_at_rest = skip;
+            auto h = harnessWithTable(createTremoloDSP, sendPositiveSine);
+            h.kernel->setParameter(0, 3.0f, true);
+            h.kernel->setParameter(1, depth, true);
+            for (int table = 0; table < 2; ++table) {
+                if (table == 1) {
+                    h.kernel->setupWaveform(4096);
+                    for (std::uint32_t i = 0; i < 4096; ++i)
+                        h.kernel->setWaveformValue(i, static_cast<float>(1.5 + 1.5 * std::sin(2 * std::numbers::pi * i / 4096)));
+                }
+                auto out = h.run(12000, 100, source);
+                for (int c = 0; c < 2; ++c) runs[skip][c].insert(runs[skip][c].end(), out[c].begin(), out[c].end());
+            }
+        }
+        sp_skip_at_rest = true;
+        for (int c = 0; c < 2; ++c) {
+            ASSERT_EQ(runs[0][c].size(), runs[1][c].size());
+            EXPECT_EQ(0, std::memcmp(runs[0][c].data(), runs[1][c].data(), runs[0][c].size() * sizeof(float)))
+                << "depth " << depth << ", channel " << c;
+        }
+        if (depth == 0.5f) {
+            // The higher table's factor goes below zero, and zeros come out negative there.
+            bool negative = false;
+            for (std::size_t i = 12000 + 3000; i < 12000 + 9000; ++i) negative |= std::signbit(runs[1][0][i]);
+            EXPECT_TRUE(negative);
+        }
+    }
+}
+
 TEST(BRTremoloDSPTest, OutOfRangeWaveformPointsAreIgnored) {
     BRDSPBase* k = createTremoloDSP(2, 44100);
     k->setupWaveform(4);
