@@ -1,5 +1,6 @@
 #include "platform/soundpipe/sp_osc.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/soundpipe/sp_dsp_util.hpp"
@@ -75,7 +76,19 @@ int sp_osc_skip(sp_data* sp, sp_osc* osc, std::size_t count) {
     takeUpFrequency(sp, osc);
     const double inc = osc->inc;
     double phase = osc->phase;
-    for (std::size_t j = 0; j < count; ++j) phase = nextPhase(phase, inc);
+    for (std::size_t j = 0; j < count;) {
+        // From a phase and a step of at least zero the sums only grow: when the fourth is below 1
+        // none of the four wrapped, and they are the sums one step at a time makes.
+        if (inc >= 0.0 && phase >= 0.0 && j + 4 <= count) {
+            const double p = (((phase + inc) + inc) + inc) + inc;
+            if (p < 1.0) {
+                phase = p;
+                j += 4;
+                continue;
+            }
+        }
+        for (const std::size_t end = std::min(count, j + 4); j < end; ++j) phase = nextPhase(phase, inc);
+    }
     osc->phase = phase;
     return SP_OK;
 }

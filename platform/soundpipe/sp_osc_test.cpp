@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/soundpipe/testing/sp_measure.hpp"
 #include "platform/testing/AllocationCounter.hpp"
@@ -56,5 +57,32 @@ TEST(sp_osc, StartsAtItsInitialPhaseAndIsSilentWithoutATable) {
     EXPECT_EQ(spm::peak(play(sp, empty, 440, 1, 100)), 0.0);
     EXPECT_EQ(spm::peak(play(sp, nullptr, 440, 1, 100)), 0.0);
     sp_ftbl_destroy(&empty);
+    sp_ftbl_destroy(&ft);
+}
+
+// Skipping frames leaves the phase where computing them would: at every step, across wraps, with
+// a step that is negative, tiny, a whole cycle or more.
+TEST(sp_osc, SkippedFramesLeaveThePhaseWhereComputedOnesDo) {
+    spm::Context sp(44100);
+    sp_ftbl* ft = nullptr;
+    sp_ftbl_create(sp, &ft, 64);
+    for (float freq : {441.0f, 3.3f, -517.0f, 1e-3f, 44100.0f, 66150.0f, 20000.0f}) {
+        for (std::size_t count : {1u, 3u, 4u, 5u, 37u, 1000u}) {
+            sp_osc *skipped = nullptr, *computed = nullptr;
+            for (sp_osc** o : {&skipped, &computed}) {
+                sp_osc_create(o);
+                sp_osc_init(sp, *o, ft, 0.9f);
+                (*o)->freq = freq;
+            }
+            std::vector<float> out(count);
+            for (int round = 0; round < 3; ++round) {
+                sp_osc_skip(sp, skipped, count);
+                sp_osc_compute_block(sp, computed, out.data(), count);
+                ASSERT_EQ(skipped->phase, computed->phase) << freq << " Hz, " << count << " frames, round " << round;
+            }
+            sp_osc_destroy(&skipped);
+            sp_osc_destroy(&computed);
+        }
+    }
     sp_ftbl_destroy(&ft);
 }
