@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/soundpipe/testing/sp_measure.hpp"
@@ -60,28 +61,36 @@ TEST(sp_osc, StartsAtItsInitialPhaseAndIsSilentWithoutATable) {
     sp_ftbl_destroy(&ft);
 }
 
-// Skipping frames leaves the phase where computing them would: at every step, across wraps, with
-// a step that is negative, tiny, a whole cycle or more.
-TEST(sp_osc, SkippedFramesLeaveThePhaseWhereComputedOnesDo) {
+// A block gives the values one at a time gives, and skipping frames leaves the phase where
+// computing them would: across wraps, with a step that is negative, tiny, a whole cycle or more,
+// and a position that rounds up to the table's end.
+TEST(sp_osc, BlocksSingleValuesAndSkipsAgree) {
     spm::Context sp(44100);
     sp_ftbl* ft = nullptr;
     sp_ftbl_create(sp, &ft, 64);
+    for (std::size_t i = 0; i < 64; ++i) ft->tbl[i] = static_cast<float>(std::sin(0.3 * static_cast<double>(i)) + 0.01 * i);
     for (float freq : {441.0f, 3.3f, -517.0f, 1e-3f, 44100.0f, 66150.0f, 20000.0f}) {
-        for (std::size_t count : {1u, 3u, 4u, 5u, 37u, 1000u}) {
-            sp_osc *skipped = nullptr, *computed = nullptr;
-            for (sp_osc** o : {&skipped, &computed}) {
-                sp_osc_create(o);
-                sp_osc_init(sp, *o, ft, 0.9f);
-                (*o)->freq = freq;
+        for (float start : {0.9f, 0.999999999f}) {
+            for (std::size_t count : {1u, 3u, 4u, 5u, 37u, 1000u}) {
+                sp_osc *skipped = nullptr, *block = nullptr, *single = nullptr;
+                for (sp_osc** o : {&skipped, &block, &single}) {
+                    sp_osc_create(o);
+                    sp_osc_init(sp, *o, ft, start);
+                    (*o)->freq = freq;
+                    (*o)->amp = 0.7f;
+                }
+                std::vector<float> a(count), b(count);
+                for (int round = 0; round < 3; ++round) {
+                    sp_osc_skip(sp, skipped, count);
+                    sp_osc_compute_block(sp, block, a.data(), count);
+                    for (auto& v : b) sp_osc_compute(sp, single, nullptr, &v);
+                    ASSERT_EQ(0, std::memcmp(a.data(), b.data(), count * sizeof(float)))
+                        << freq << " Hz, " << count << " frames, round " << round;
+                    ASSERT_EQ(skipped->phase, block->phase) << freq << " Hz, " << count << " frames, round " << round;
+                    ASSERT_EQ(single->phase, block->phase);
+                }
+                for (sp_osc** o : {&skipped, &block, &single}) sp_osc_destroy(o);
             }
-            std::vector<float> out(count);
-            for (int round = 0; round < 3; ++round) {
-                sp_osc_skip(sp, skipped, count);
-                sp_osc_compute_block(sp, computed, out.data(), count);
-                ASSERT_EQ(skipped->phase, computed->phase) << freq << " Hz, " << count << " frames, round " << round;
-            }
-            sp_osc_destroy(&skipped);
-            sp_osc_destroy(&computed);
         }
     }
     sp_ftbl_destroy(&ft);
