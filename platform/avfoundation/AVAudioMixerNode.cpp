@@ -68,6 +68,34 @@ bool AVAudioMixerNode::convertsInput(AVAudioNodeBus bus) const {
     return bus < converters_.size() && converters_[bus] != nullptr;
 }
 
+namespace {
+// Every input mixed as it comes, each rendered one ahead of its mix, so that the walk to the next
+// source's memory runs while the processor is still adding this one. One input at unity gain is
+// its own mix: the output points at the input's memory, which holds its samples until the input's
+// next render, instead of copying them.
+OSStatus mixDirect(const AVAudioRenderPull& pull, NSUInteger n, AUAudioFrameCount frames, AudioBufferList* out,
+                   const float* g, bool unity) {
+    const AudioBufferList* src = n > 0 ? pull.source(0) : nullptr;
+    if (n == 1 && unity && src && src->mNumberBuffers == out->mNumberBuffers) {
+        for (UInt32 c = 0; c < out->mNumberBuffers; ++c) out->mBuffers[c].mData = src->mBuffers[c].mData;
+        return noErr;
+    }
+    // Until an input is mixed out holds the last cycle: the first input writes it whole.
+    bool cleared = false;
+    for (NSUInteger b = 0; b < n; ++b) {
+        const AudioBufferList* next = b + 1 < n ? pull.source(b + 1) : nullptr;
+        if (src) {
+            if (cleared) AVAudioChannelMap(src, out, frames, true, g);
+            else AVAudioChannelMapOntoSilence(src, out, frames, g);
+            cleared = true;
+        }
+        src = next;
+    }
+    if (!cleared) AVAudioSilence(out, frames);
+    return noErr;
+}
+}  // namespace
+
 OSStatus AVAudioMixerNode::renderBus(const AVAudioRenderPull& pull, NSUInteger, const AudioTimeStamp& ts,
                                      AUAudioFrameCount frames, AudioBufferList* out) {
     // Until an input is mixed out holds the last cycle: the first direct input writes it whole.
@@ -89,24 +117,13 @@ OSStatus AVAudioMixerNode::renderBus(const AVAudioRenderPull& pull, NSUInteger, 
         g = out->mNumberBuffers <= 16 ? flat : nullptr;
     }
     const bool converting = converting_.load(std::memory_order_acquire);
-    const Converters* converters = converting ? published_.begin() : nullptr;
+    if (!converting) return mixDirect(pull, n, frames, out, g, !g || (volume == 1.0f && (!stereo || p == 0.0f)));
+    const Converters* converters = published_.begin();
     const NSUInteger converted = converters ? converters->used : 0;  // inputs from here on mix directly
     auto converterOf = [&](NSUInteger b) -> BusConverter* {
         BusConverter* bc = b < converted ? converters->byBus[b].get() : nullptr;
         return bc && frames <= bc->converter->maximumOutputFrames() ? bc : nullptr;
     };
-    // One direct input at unity gain is its own mix: the output points at the input's memory,
-    // which holds its samples until the input's next render, instead of copying them.
-    bool unity = g != nullptr;
-    for (UInt32 c = 0; unity && c < out->mNumberBuffers; ++c) unity = g[c] == 1.0f;
-    if (n == 1 && unity && !converterOf(0)) {
-        const AudioBufferList* src = pull.source(0);
-        if (src && src->mNumberBuffers == out->mNumberBuffers) {
-            for (UInt32 c = 0; c < out->mNumberBuffers; ++c) out->mBuffers[c].mData = src->mBuffers[c].mData;
-            if (converting) published_.end();
-            return noErr;
-        }
-    }
     // A direct input renders one ahead of its mix, so that the walk to the next source's memory
     // runs while the processor is still adding this one.
     const AudioBufferList* ahead = nullptr;
