@@ -1,9 +1,12 @@
 #include "platform/audiotoolbox/AUPeakLimiter.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
 #include "platform/audiotoolbox/FourLanes.hpp"
+#include "platform/audiotoolbox/PositiveZeros.hpp"
 
 AUPeakLimiter::AUPeakLimiter(const AudioComponentDescription& desc, AudioComponentInstantiationOptions options)
     : AUBuiltInEffect(desc, options,
@@ -15,12 +18,21 @@ double AUPeakLimiter::latency() const { return value(0); }
 
 using namespace four_lanes;
 
+namespace {
+bool positiveZeros(const float* const* in, UInt32 channels, std::size_t frames) {
+    for (UInt32 c = 0; c < channels; ++c)
+        if (!positive_zeros::all(in[c], frames)) return false;
+    return true;
+}
+}  // namespace
+
 void AUPeakLimiter::prepare(double sampleRate, UInt32 channels, AUAudioFrameCount) {
     const auto capacity = static_cast<std::size_t>(std::ceil(0.03 * sampleRate)) + 2;
     // A chunk's writes all land before its reads, so they must not reach what it still reads.
     delays_.assign(channels, {});
     for (auto& d : delays_) d.prepare(capacity + 1 + kChunk);
     write_ = 0;
+    zerosWritten_ = delays_.empty() ? 0 : delays_[0].buffer.size();
     blocks_.assign(capacity + 1, kCeiling);
     box_.assign(capacity, 1.0);
     lookAhead_ = 0;
@@ -29,6 +41,7 @@ void AUPeakLimiter::prepare(double sampleRate, UInt32 channels, AUAudioFrameCoun
 void AUPeakLimiter::restart(std::size_t lookAhead) {
     lookAhead_ = std::clamp<std::size_t>(lookAhead, 1, box_.size() - 1);
     for (auto& d : delays_) d.clear();
+    zerosWritten_ = delays_.empty() ? 0 : delays_[0].buffer.size();
     std::fill(box_.begin(), box_.end(), 1.0);
     boxSum_ = static_cast<double>(lookAhead_);
     boxPos_ = 0;
@@ -44,6 +57,7 @@ void AUPeakLimiter::delay(const float* const* in, float* const* out, UInt32 chan
     if (delays_.empty()) return;
     const std::size_t n = delays_[0].buffer.size(), L = lookAhead_;
     const double preGain = preGain_;
+    Ints written{};  // the bits of everything written, or-ed
     for (UInt32 c = 0; c < channels; ++c) {
         float* buffer = delays_[c].buffer.data();
         // The frame written at w reads the samples written L - 1 and L frames before it
@@ -59,9 +73,14 @@ void AUPeakLimiter::delay(const float* const* in, float* const* out, UInt32 chan
             for (; k + 4 <= run; k += 4) {
                 Floats x;
                 load(x, src + k);
-                store(to + k, __builtin_convertvector(__builtin_convertvector(x, Doubles) * preGain, Floats));
+                const Floats y = __builtin_convertvector(__builtin_convertvector(x, Doubles) * preGain, Floats);
+                store(to + k, y);
+                written |= reinterpret_cast<Ints>(y);
             }
-            for (; k < run; ++k) to[k] = static_cast<float>(src[k] * preGain);
+            for (; k < run; ++k) {
+                to[k] = static_cast<float>(src[k] * preGain);
+                written[0] |= std::bit_cast<std::int32_t>(to[k]);
+            }
             const float *from = buffer + r, *before = buffer + r1;
             const double* g = gain + done;
             for (k = 0; k + 4 <= run; k += 4) {
@@ -83,6 +102,8 @@ void AUPeakLimiter::delay(const float* const* in, float* const* out, UInt32 chan
     }
     write_ = write_ + frames;
     while (write_ >= n) write_ -= n;
+    const bool zeros = (written[0] | written[1] | written[2] | written[3]) == 0;
+    zerosWritten_ = zeros ? std::min(zerosWritten_ + frames, n) : 0;
 }
 
 void AUPeakLimiter::process(const float* const* in, float* const* out, UInt32 channels, AUAudioFrameCount frames) {
@@ -101,6 +122,16 @@ void AUPeakLimiter::process(const float* const* in, float* const* out, UInt32 ch
     // Idle: every gain in the look-ahead is exactly 1 and nothing in this cycle needs less, so the
     // output is the delayed input times the (constant) box gain, as the full loop would give.
     const bool idle = skipAtRest && envelope_ == 1.0 && unityRun_ >= L && loudest_ == ceiling;
+    // At rest with lines of positive zeros, positive zeros in give positive zeros out (and in the
+    // lines): only the positions move on.
+    if (idle && !delays_.empty() && zerosWritten_ >= delays_[0].buffer.size() && preGain >= 0.0 &&
+        positiveZeros(in, channels, frames)) {
+        for (UInt32 c = 0; c < channels; ++c) std::fill(out[c], out[c] + frames, 0.0f);
+        const std::size_t n = delays_[0].buffer.size();
+        write_ = (write_ + frames) % n;
+        boxPos_ = (boxPos_ + frames) % L;
+        return;
+    }
     if (idle) {
         float blockPeak = 0;
         for (UInt32 c = 0; c < channels; ++c)
@@ -160,7 +191,11 @@ void AUPeakLimiter::process(const float* const* in, float* const* out, UInt32 ch
                 prefix = std::max(prefix, peak[k]);
                 loudest = std::max(at[i + 1], prefix);
                 const double lowest = ceiling / loudest;
-                envelope = lowest < envelope ? lowest : lowest + (envelope - lowest) * recovery;
+                // Rounded, the recovery stops short of its target (where a step moves it by less
+                // than half a unit in the last place); within 1e-12 it lands there, so a limiter
+                // that once reduced the gain comes back to rest.
+                const double recovered = lowest + (envelope - lowest) * recovery;
+                envelope = lowest < envelope || lowest - recovered < 1e-12 ? lowest : recovered;
                 unityRun = envelope == 1.0 ? std::min(unityRun + 1, L) : 0;
                 boxSum += envelope - box[boxPos];
                 box[boxPos] = envelope;

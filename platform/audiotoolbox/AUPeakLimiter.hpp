@@ -4,7 +4,8 @@
 // - A look-ahead limiter linked across channels: the signal (after the pre-gain) is delayed by
 //   the attack time, and the gain reaches each peak's need over the attack, ramping down ahead
 //   of it, so no sample leaves above −0.01 dBFS (0.999), transients included.
-// - Gain recovers exponentially with the decay time as its time constant.
+// - Gain recovers exponentially with the decay time as its time constant, and lands on its target
+//   once within 1e-12 of it (rounding would leave it short for good).
 // - The unit's latency is the attack time; changing the attack restarts the look-ahead (a short
 //   gap of at most the old attack time).
 #include "platform/audiotoolbox/AUBuiltInDSP.hpp"
@@ -44,6 +45,9 @@ private:
     std::size_t boxPos_ = 0, lookAhead_ = 0;
     double boxSum_ = 0, envelope_ = 1;
     std::size_t unityRun_ = 0;  // how many of the last envelopes were exactly 1 (at most the look-ahead)
+    // How many of the last frames written into the delay lines were positive zeros in every
+    // channel, at most the lines' length: at that the lines hold nothing else.
+    std::size_t zerosWritten_ = 0;
     float preGainDb_ = 0, decay_ = -1;
     double preGain_ = 1, recovery_ = 0, recoveryRate_ = 0;
 };

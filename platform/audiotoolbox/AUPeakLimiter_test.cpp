@@ -114,3 +114,42 @@ TEST(AUPeakLimiterTest, GivesTheEarlierLoopsSamplesBitForBit) {
 }
 
 }  // namespace
+
+// Long silence after sound: once the lines hold only positive zeros the limiter passes them on
+// without its arithmetic. Its samples must stay the reference's through the silence, a negative
+// zero inside it, and the sound after it.
+TEST(AUPeakLimiterTest, SilenceAtRestGivesTheReferenceSamples) {
+    constexpr std::size_t kFrames = 30000;
+    auto signal = [](std::size_t i, unsigned c) {
+        if (i >= 2000 && i < 26000) return i == 15000 + c ? -0.0f : 0.0f;
+        return float(1.5 * std::sin(0.03 * double(i) * (c + 1)));
+    };
+    for (bool skip : {true, false}) {
+        SCOPED_TRACE(skip);
+        AUPeakLimiter::skipAtRest = skip;
+        auto unit = makeLimiter(2);
+        unit->setValueForID(1, 0.001f);
+        AUPeakLimiterReference reference;
+        reference.prepare(44100, 2);
+        std::vector<float> in[2], out[2], expected[2];
+        for (unsigned c = 0; c < 2; ++c) {
+            for (std::size_t i = 0; i < kFrames; ++i) in[c].push_back(signal(i, c));
+            out[c].resize(kFrames), expected[c].resize(kFrames);
+        }
+        for (std::size_t at = 0, cycle = 0; at < kFrames; ++cycle) {
+            const auto frames = static_cast<UInt32>(std::min<std::size_t>(cycle % 2 ? 37 : 256, kFrames - at));
+            const float* from[2] = {in[0].data() + at, in[1].data() + at};
+            float* to[2] = {out[0].data() + at, out[1].data() + at};
+            float* ref[2] = {expected[0].data() + at, expected[1].data() + at};
+            unit->process(from, to, 2, frames);
+            reference.process(from, ref, 2, frames, unit->value(0), unit->value(1), unit->value(2));
+            at += frames;
+        }
+        for (unsigned c = 0; c < 2; ++c)
+            for (std::size_t i = 0; i < kFrames; ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(out[c][i]), std::bit_cast<std::uint32_t>(expected[c][i]))
+                    << "channel " << c << " frame " << i;
+        unit->deallocateRenderResources();
+    }
+    AUPeakLimiter::skipAtRest = true;
+}

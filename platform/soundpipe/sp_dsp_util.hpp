@@ -2,10 +2,8 @@
 // Building blocks of the kit's delay, reverb and modulation modules, on top of the filter
 // blocks: a float denormal flush, a power-of-two delay line, a reverb loop and one-pole
 // coefficients. Everything allocates only in `alloc`.
-#include <bit>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 #include "platform/soundpipe/sp_base.hpp"
@@ -116,13 +114,6 @@ inline double sp_wrap_phase(double x) {
 // Modules at rest skip the arithmetic of silent frames (it would give the same zeros); tests turn
 // this off to compare with the full computation.
 inline bool sp_skip_at_rest = true;
-
-// Whether a run holds positive zeros only (a negative zero stays signed through a product).
-inline bool sp_positive_zeros(const SPFLOAT* x, std::size_t n) {
-    std::uint32_t bits = 0;
-    for (std::size_t i = 0; i < n; ++i) bits |= std::bit_cast<std::uint32_t>(x[i]);
-    return bits == 0;
-}
 
 // How many frames from the start of a stereo run are silent for a module that takes a value that
 // is not finite as zero.

@@ -4,6 +4,7 @@
 
 #include "brindle/kernels/BRKernelFactory.hpp"
 #include "platform/audiotoolbox/FourLanes.hpp"
+#include "platform/audiotoolbox/PositiveZeros.hpp"
 
 namespace {
 using namespace four_lanes;
@@ -65,7 +66,7 @@ void BRAutoPannerDSP::process(std::uint32_t frames, std::uint32_t offset) {
         oscillator->freq = parameters.value(0);
         oscillator->amp = 1.0f;
         // Positive zeros in give positive zeros out at any pan: only the oscillator moves on.
-        if (sp_skip_at_rest && sp_positive_zeros(inL + begin, end - begin) && sp_positive_zeros(inR + begin, end - begin)) {
+        if (sp_skip_at_rest && positive_zeros::all(inL + begin, end - begin) && positive_zeros::all(inR + begin, end - begin)) {
             sp_osc_skip(sp, oscillator, end - begin);
             std::fill(outL + begin, outL + end, 0.0f);
             if (outR) std::fill(outR + begin, outR + end, 0.0f);

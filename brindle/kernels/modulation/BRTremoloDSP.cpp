@@ -2,6 +2,7 @@
 
 #include "brindle/kernels/BRKernelFactory.hpp"
 #include "platform/audiotoolbox/FourLanes.hpp"
+#include "platform/audiotoolbox/PositiveZeros.hpp"
 #include "platform/soundpipe/sp_dsp_util.hpp"
 
 #include <cmath>
@@ -80,7 +81,7 @@ bool BRTremoloDSP::passesUnchanged(float* const* in, std::uint32_t channels, std
     if (amp == 0.0f && std::isfinite(peak)) return true;
     if (!(std::fabs(amp) * peak < 0.999f)) return false;
     for (std::uint32_t c = 0; c < channels; ++c)
-        if (!sp_positive_zeros(in[c] + begin, end - begin)) return false;
+        if (!positive_zeros::all(in[c] + begin, end - begin)) return false;
     return true;
 }
 

@@ -16,9 +16,13 @@ void AdjustableDelayLine::init(double sampleRate, double maxDelayMs) {
     delay_ = 1.0f;
     feedback = 0.0f;
     lastOutput_ = 0.0f;
+    zeros_ = capacity_;
 }
 
-void AdjustableDelayLine::clear() { std::fill(buffer_.begin(), buffer_.end(), 0.0f); }
+void AdjustableDelayLine::clear() {
+    std::fill(buffer_.begin(), buffer_.end(), 0.0f);
+    zeros_ = capacity_;
+}
 
 void AdjustableDelayLine::deinit() {
     buffer_.clear();

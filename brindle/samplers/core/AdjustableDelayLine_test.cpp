@@ -108,13 +108,15 @@ TEST(StereoDelay, PingPongAlternatesAndOffRestoresFeedback) {
 
 // Rendered in runs of any length, the stereo delay gives the samples of its two lines pushed one
 // frame at a time, bit for bit: through wraps, fractions a float step rounds, delays shorter than
-// a run and below one sample.
+// a run and below one sample, and through silences long enough for the lines to rest (a negative
+// zero among them).
 TEST(StereoDelay, RunsGiveTheSamplesOfOneFrameAtATime) {
     struct Case {
         double rate, maxMs, delayMs;
         float feedback, mix;
         bool pingPong;
         int frames;
+        bool quiet = false;  // zeros from a fifth of the frames to four fifths
     } cases[] = {
         {1000.0, 100.0, 37.3, 0.5f, 0.25f, false, 2000},
         {1000.0, 100.0, 37.3, 0.6f, 0.0f, true, 2000},
@@ -122,6 +124,10 @@ TEST(StereoDelay, RunsGiveTheSamplesOfOneFrameAtATime) {
         {1000.0, 100.0, 0.4, 0.7f, 0.5f, true, 600},     // below one sample
         {1000.0, 100.0, 100.0, 0.3f, 0.5f, false, 600},  // the whole line
         {44100.0, 4000.0, 3999.7, 0.5f, 0.5f, false, 400000},  // past 2^17 samples, where steps round
+        {1000.0, 100.0, 37.3, 0.0f, 0.25f, false, 3000, true},
+        {1000.0, 100.0, 21.1, -0.5f, 1.5f, true, 30000, true},
+        {1000.0, 100.0, 0.4, 0.5f, 0.5f, false, 30000, true},
+        {44100.0, 400.0, 123.4, 0.0f, 0.5f, false, 120000, true},
     };
     for (const Case& c : cases) {
         StereoDelay s;
@@ -137,6 +143,11 @@ TEST(StereoDelay, RunsGiveTheSamplesOfOneFrameAtATime) {
         std::uint32_t seed = 12345;
         auto noise = [&] { return static_cast<float>((seed = seed * 1664525u + 1013904223u) >> 8) / 16777216.0f - 0.5f; };
         for (int i = 0; i < c.frames; ++i) inL[i] = noise(), inR[i] = noise();
+        if (c.quiet) {
+            std::fill(inL.begin() + c.frames / 5, inL.begin() + 4 * c.frames / 5, 0.0f);
+            std::fill(inR.begin() + c.frames / 5, inR.begin() + 4 * c.frames / 5, 0.0f);
+            inR[c.frames / 2] = -0.0f;
+        }
         int run = 0;
         for (int k = 0, r = 0; k < c.frames; k += run, ++r) {
             if (r % 7 == 0) {  // a delay set afresh now and then, like a ramp's steps
@@ -164,7 +175,8 @@ TEST(StereoDelay, RunsGiveTheSamplesOfOneFrameAtATime) {
                 if (std::memcmp(&wantL, &outL[f], 4) != 0 || std::memcmp(&wantR, &outR[f], 4) != 0) {
                     ADD_FAILURE() << "delay " << c.delayMs << " ms, ping-pong " << c.pingPong << ": frame " << f
                                   << " gives " << outL[f] << ", " << outR[f] << " for " << wantL << ", " << wantR;
-                    f = k = c.frames;
+                    k = c.frames;
+                    break;
                 }
             }
         }

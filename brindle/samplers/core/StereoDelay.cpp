@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/audiotoolbox/PositiveZeros.hpp"
+
 namespace BrindleCore {
 
 void StereoDelay::init(double sampleRate, double maxDelayMs) {
@@ -67,6 +69,18 @@ void StereoDelay::render(int sampleCount, const float** in, float** out) {
     if (!in || !out || !in[0] || !in[1] || !out[0] || !out[1]) return;
     const float m = dryWetMix_;
     AdjustableDelayLine::Run a = left_.start(), b = right_.start();
+    // Silent lines and positive zeros in: positive zeros out at a finite mix and feedback, and the
+    // lines stay as they are.
+    if (a.silent() && b.silent() && m - m == 0.0f && feedback_ - feedback_ == 0.0f &&
+        positive_zeros::all(in[0], sampleCount) && positive_zeros::all(in[1], sampleCount)) {
+        a.rest(sampleCount);
+        b.rest(sampleCount);
+        std::fill(out[0], out[0] + sampleCount, 0.0f);
+        std::fill(out[1], out[1] + sampleCount, 0.0f);
+        left_.finish(a);
+        right_.finish(b);
+        return;
+    }
     constexpr int kSpan = 8;
     float x[kSpan], l[kSpan], r[kSpan];
     for (int k = 0; k < sampleCount;) {
