@@ -1,5 +1,5 @@
-// The reverb and the phaser skip silent frames once at rest: what they give must be the samples
-// the full computation gives, through the tail, the rest and the next sound.
+// The reverb, the phaser and the DC blocker skip silent frames once at rest: what they give must
+// be the samples the full computation gives, through the tail, the rest and the next sound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/soundpipe/sp_dcblock.hpp"
 #include "platform/soundpipe/sp_dsp_util.hpp"
 #include "platform/soundpipe/sp_phaser.hpp"
 #include "platform/soundpipe/sp_revsc.hpp"
@@ -117,4 +118,32 @@ TEST(ModulesAtRest, PhaserPlacesTheWaitingNotchesAtTheirRefreshesPhase) {
         EXPECT_EQ(p->a1[0][0], -2.0 * radius * std::cos(static_cast<float>(SP_TWOPI * f / kRate)));
         sp_phaser_destroy(&p);
     }
+}
+
+// Through sound, a silence with a negative zero in it, and sound again, in cycles of any length.
+TEST(ModulesAtRest, DCBlockerGivesTheFullComputationsSamples) {
+    const auto x = input(3.0);
+    std::vector<float> in(x.size() / 2), out[2];
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = x[2 * i];
+    in[3000 + 2 * kRate] = -0.0f;
+    bool reachedRest = false;
+    for (bool skip : {true, false}) {
+        sp_skip_at_rest = skip;
+        spm::Context sp(kRate);
+        sp_dcblock* d = nullptr;
+        sp_dcblock_create(&d);
+        sp_dcblock_init(sp, d);
+        out[skip].resize(in.size());
+        static constexpr std::size_t kCycles[] = {256, 17, 1024, 1, 300};
+        for (std::size_t at = 0, k = 0; at < in.size(); ++k) {
+            const std::size_t n = std::min(kCycles[k % 5], in.size() - at);
+            sp_dcblock_compute_block(sp, d, in.data() + at, out[skip].data() + at, n);
+            reachedRest |= d->bq.x1 == 0.0 && d->bq.y1 == 0.0;
+            at += n;
+        }
+        sp_dcblock_destroy(&d);
+    }
+    sp_skip_at_rest = true;
+    EXPECT_TRUE(reachedRest);
+    EXPECT_EQ(0, std::memcmp(out[0].data(), out[1].data(), in.size() * sizeof(float)));
 }
