@@ -5,6 +5,7 @@
 
 #include "brindle/kernels/BRKernelChannels.hpp"
 #include "brindle/kernels/BRKernelFactory.hpp"
+#include "platform/audiotoolbox/FourLanes.hpp"
 
 double BRBoosterRamp::shape(std::int32_t type, bool rising, double x) {
     const double sine = std::sin(x * std::numbers::pi / 2.0);
@@ -51,7 +52,14 @@ void BRBoosterDSP::process(std::uint32_t frames, std::uint32_t offset) {
             const float gain = parameters.value(c == 0 ? 0 : 1);
             const float* in = BRInputChannel(*this, c);
             float* out = BROutputChannel(*this, c);
-            for (std::uint32_t k = begin; k < end; ++k) out[k] = in[k] * gain;
+            const four_lanes::Floats gains = four_lanes::splat(gain);
+            std::uint32_t k = begin;
+            for (; k + 4 <= end; k += 4) {
+                four_lanes::Floats x;
+                four_lanes::load(x, in + k);
+                four_lanes::store(out + k, x * gains);
+            }
+            for (; k < end; ++k) out[k] = in[k] * gain;
         }
     });
 }
