@@ -27,6 +27,11 @@ public:
             return goal;
         return advanceRamp(sampleTime);
     }
+    // At its target, with no new one.
+    bool settled() const {
+        const float goal = target.load(std::memory_order_relaxed);
+        return goal == activeTarget.load(std::memory_order_relaxed) && goal == value.load(std::memory_order_relaxed);
+    }
 
     // All four values at once, no ramp; and the starting state a kernel gives its ramps.
     void setImmediate(float v);

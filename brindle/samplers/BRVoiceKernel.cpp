@@ -20,6 +20,8 @@ void BRVoiceKernel::setUpRamps(std::initializer_list<Ramp> ramps) {
         settings_.storeUnmarked(r.address, r.initialValue);
         ++rampCount_;
     }
+    rampsSettled_ = false;
+    noteRampWrite();
 }
 
 BRParameterRampBase* BRVoiceKernel::rampFor(AUParameterAddress a) {
@@ -36,6 +38,7 @@ void BRVoiceKernel::setRampLength(float seconds) {
     const std::int64_t length = BRRampLengthInSamples(seconds, sampleRate);
     rampLength_.store(length, relaxed);
     for (auto& r : ramps_) r.durationInSamples.store(length, relaxed);
+    noteRampWrite();
 }
 
 void BRVoiceKernel::init(std::int32_t channels, double rate) {
@@ -43,6 +46,7 @@ void BRVoiceKernel::init(std::int32_t channels, double rate) {
     BRDSPBase::init(channels, rate);
     initEngine(rate);
     setRampLength(settings_.load(rampDurationAddress_));
+    rampsSettled_ = false;  // a new engine's settings are set afresh
     allocated_ = true;
 }
 
@@ -70,6 +74,7 @@ void BRVoiceKernel::setParameter(AUParameterAddress a, float value, bool immedia
         // A host's ramp may have given this one its own length.
         ramp->durationInSamples.store(rampLength_.load(relaxed), relaxed);
         ramp->setTarget(rampTarget(a, value), immediate);
+        noteRampWrite();
         return;
     }
     settings_.store(a, storedValue(a, value));
@@ -93,10 +98,12 @@ void BRVoiceKernel::startRamp(AUParameterAddress a, float value, std::uint32_t d
     const float target = rampTarget(a, value);
     if (duration == 0) {
         ramp->setImmediate(target);
+        noteRampWrite();
         return;
     }
     ramp->durationInSamples.store(duration, relaxed);
     ramp->target.store(target, relaxed);
+    noteRampWrite();
 }
 
 void BRVoiceKernel::takeUpSettings() {
@@ -112,8 +119,16 @@ void BRVoiceKernel::takeUpControl() {
 }
 
 void BRVoiceKernel::beforeChunk(unsigned offset) {
+    const std::uint32_t writes = rampWrites_.load(std::memory_order_acquire);
+    if (rampsSettled_ && writes == rampWritesSeen_) return;
+    rampWritesSeen_ = writes;
     const std::int64_t t = segmentTime_ + offset;
-    for (std::size_t i = 0; i < rampCount_; ++i) *rampSpecs_[i].target = ramps_[i].advance(t);
+    bool settled = true;
+    for (std::size_t i = 0; i < rampCount_; ++i) {
+        *rampSpecs_[i].target = ramps_[i].advance(t);
+        settled = settled && ramps_[i].settled();
+    }
+    rampsSettled_ = settled;
 }
 
 void BRVoiceKernel::process(std::uint32_t frameCount, std::uint32_t bufferOffset) {

@@ -81,6 +81,8 @@ private:
     BRParameterRampBase* rampFor(AUParameterAddress address);
     float rampTarget(AUParameterAddress address, float value) const;
     void setRampLength(float seconds);
+    // After a write to any ramp (control threads, any number), so the render thread reads them afresh.
+    void noteRampWrite() { rampWrites_.fetch_add(1, std::memory_order_release); }
 
     const AUParameterAddress rampDurationAddress_;
     const AUParameterAddress resonanceAddress_;
@@ -88,6 +90,11 @@ private:
     std::array<Ramp, maxRamps> rampSpecs_{};
     std::size_t rampCount_ = 0;
     std::atomic<std::int64_t> rampLength_{0};
+    // Ramps written since the render thread last read them, and whether they were all settled
+    // then (render thread): settled and unwritten, they set what they set before.
+    std::atomic<std::uint32_t> rampWrites_{0};
+    std::uint32_t rampWritesSeen_ = 0;
+    bool rampsSettled_ = false;
     BRLatestValues<maxAddresses> settings_;
     BRVoiceEventQueue events_;
     std::int64_t segmentTime_ = 0;  // sample time of the segment being rendered
