@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/audiotoolbox/PositiveZeros.hpp"
 #include "platform/soundpipe/sp_base.hpp"
 #include "platform/soundpipe/sp_filter_util.hpp"
 
@@ -120,6 +121,8 @@ inline bool sp_skip_at_rest = true;
 inline std::size_t sp_silent_frames(const SPFLOAT* l, const SPFLOAT* r, std::size_t n) {
     const auto audible = [](SPFLOAT x) { return std::isfinite(x) && x != 0.0f; };
     if (!sp_skip_at_rest) return 0;
+    // The common silence, positive zeros throughout, four values at a time.
+    if (positive_zeros::all(l, n) && positive_zeros::all(r, n)) return n;
     std::size_t k = 0;
     while (k < n && !audible(l[k]) && !audible(r[k])) ++k;
     return k;

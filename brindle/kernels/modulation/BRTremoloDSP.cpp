@@ -1,12 +1,12 @@
 #include "brindle/kernels/modulation/BRTremoloDSP.hpp"
 
+#include <cmath>
+#include <cstring>
+
 #include "brindle/kernels/BRKernelFactory.hpp"
 #include "platform/audiotoolbox/FourLanes.hpp"
 #include "platform/audiotoolbox/PositiveZeros.hpp"
 #include "platform/soundpipe/sp_dsp_util.hpp"
-
-#include <cmath>
-#include <cstring>
 
 namespace {
 using namespace four_lanes;

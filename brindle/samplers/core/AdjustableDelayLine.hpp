@@ -74,7 +74,6 @@ private:
     int zeros_ = 0;
 };
 
-
 inline float AdjustableDelayLine::Run::push(float x) {
     if (capacity == 0) return x;
     // Below one sample the read needs the sample being written now, not the oldest one.
