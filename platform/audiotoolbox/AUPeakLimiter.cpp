@@ -192,10 +192,10 @@ void AUPeakLimiter::process(const float* const* in, float* const* out, UInt32 ch
                 loudest = std::max(at[i + 1], prefix);
                 const double lowest = ceiling / loudest;
                 // Rounded, the recovery stops short of its target (where a step moves it by less
-                // than half a unit in the last place); within 1e-12 it lands there, so a limiter
-                // that once reduced the gain comes back to rest.
-                const double recovered = lowest + (envelope - lowest) * recovery;
-                envelope = lowest < envelope || lowest - recovered < 1e-12 ? lowest : recovered;
+                // than half a unit in the last place); from within 1e-12 it lands there, so a
+                // limiter that once reduced the gain comes back to rest. One test, on the last
+                // envelope, for a need below it and for the landing: the recursion waits on no more.
+                envelope = lowest - envelope < 1e-12 ? lowest : lowest + (envelope - lowest) * recovery;
                 unityRun = envelope == 1.0 ? std::min(unityRun + 1, L) : 0;
                 boxSum += envelope - box[boxPos];
                 box[boxPos] = envelope;

@@ -5,7 +5,7 @@
 //   the attack time, and the gain reaches each peak's need over the attack, ramping down ahead
 //   of it, so no sample leaves above −0.01 dBFS (0.999), transients included.
 // - Gain recovers exponentially with the decay time as its time constant, and lands on its target
-//   once within 1e-12 of it (rounding would leave it short for good).
+//   from within 1e-12 of it (rounding would leave it short for good).
 // - The unit's latency is the attack time; changing the attack restarts the look-ahead (a short
 //   gap of at most the old attack time).
 #include "platform/audiotoolbox/AUBuiltInDSP.hpp"

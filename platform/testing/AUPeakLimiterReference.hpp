@@ -82,8 +82,7 @@ public:
             ++count_;
             while (needIndex_[head_] + L <= frame_) head_ = head_ + 1 == capacity ? 0 : head_ + 1, --count_;
             const double lowest = needs_[head_];
-            const double recovered = lowest + (envelope_ - lowest) * recovery;
-            envelope_ = lowest < envelope_ || lowest - recovered < 1e-12 ? lowest : recovered;
+            envelope_ = lowest - envelope_ < 1e-12 ? lowest : lowest + (envelope_ - lowest) * recovery;
             unityRun_ = envelope_ == 1.0 ? std::min(unityRun_ + 1, L) : 0;
             boxSum_ += envelope_ - box_[boxPos_];
             box_[boxPos_] = envelope_;
