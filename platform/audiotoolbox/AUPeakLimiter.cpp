@@ -1,7 +1,6 @@
 #include "platform/audiotoolbox/AUPeakLimiter.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -57,7 +56,7 @@ void AUPeakLimiter::delay(const float* const* in, float* const* out, UInt32 chan
     if (delays_.empty()) return;
     const std::size_t n = delays_[0].buffer.size(), L = lookAhead_;
     const double preGain = preGain_;
-    Ints written{};  // the bits of everything written, or-ed
+    positive_zeros::Tally written;
     for (UInt32 c = 0; c < channels; ++c) {
         float* buffer = delays_[c].buffer.data();
         // The frame written at w reads the samples written L - 1 and L frames before it
@@ -75,11 +74,11 @@ void AUPeakLimiter::delay(const float* const* in, float* const* out, UInt32 chan
                 load(x, src + k);
                 const Floats y = __builtin_convertvector(__builtin_convertvector(x, Doubles) * preGain, Floats);
                 store(to + k, y);
-                written |= reinterpret_cast<Ints>(y);
+                written.add(y);
             }
             for (; k < run; ++k) {
                 to[k] = static_cast<float>(src[k] * preGain);
-                written[0] |= std::bit_cast<std::int32_t>(to[k]);
+                written.add(to[k]);
             }
             const float *from = buffer + r, *before = buffer + r1;
             const double* g = gain + done;
@@ -102,8 +101,7 @@ void AUPeakLimiter::delay(const float* const* in, float* const* out, UInt32 chan
     }
     write_ = write_ + frames;
     while (write_ >= n) write_ -= n;
-    const bool zeros = (written[0] | written[1] | written[2] | written[3]) == 0;
-    zerosWritten_ = zeros ? std::min(zerosWritten_ + frames, n) : 0;
+    zerosWritten_ = written.zeros() ? std::min(zerosWritten_ + frames, n) : 0;
 }
 
 void AUPeakLimiter::process(const float* const* in, float* const* out, UInt32 channels, AUAudioFrameCount frames) {

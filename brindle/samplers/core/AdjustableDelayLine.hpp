@@ -126,7 +126,7 @@ inline void AdjustableDelayLine::Run::read(int n, int first, float t, float* out
 inline void AdjustableDelayLine::Run::write(int n, const float* x, const float* out) {
     using namespace four_lanes;
     float* p = buffer + writeIndex;
-    Ints written{};
+    positive_zeros::Tally written;
     int k = 0;
     for (; k + 4 <= n; k += 4) {
         Floats a, b;
@@ -134,18 +134,17 @@ inline void AdjustableDelayLine::Run::write(int n, const float* x, const float* 
         load(b, out + k);
         const Floats y = a + b * feedback;
         store(p + k, y);
-        written |= reinterpret_cast<Ints>(y);
+        written.add(y);
     }
     for (; k < n; ++k) {
         p[k] = x[k] + out[k] * feedback;
-        if (!positive_zeros::is(p[k])) written[0] = 1;
+        written.add(p[k]);
     }
     readPosition += static_cast<float>(n);
     writeIndex += n;
     if (writeIndex == capacity) writeIndex = 0;
     lastOutput = out[n - 1];
-    const bool allZero = (written[0] | written[1] | written[2] | written[3]) == 0;
-    zeros = allZero ? std::min(zeros + n, capacity) : 0;
+    zeros = written.zeros() ? std::min(zeros + n, capacity) : 0;
 }
 
 inline void AdjustableDelayLine::Run::rest(int n) {
