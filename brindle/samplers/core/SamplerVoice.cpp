@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -183,7 +184,7 @@ BR_INLINE void SamplerVoice::setFilters(double cutoff, double resonance, bool ju
     }
 }
 
-bool SamplerVoice::prep(const ChunkSettings& s) {
+BR_INLINE bool SamplerVoice::prep(const ChunkSettings& s) {
     const int sampleCount = s.length;
     if (ampEnv.isIdle()) {
         // An envelope that ended at once (no release time) still ramps out over one chunk.
@@ -621,9 +622,30 @@ struct FilterLanes {
         v = flushTiny(v);
         for (int i = 0; i < N; ++i) s[i]->*m = v[i];
     }
+    // A section's history x1, x2, y1, y2 lies side by side: one load or store each, turned into
+    // (or from) one vector per history value with shuffles.
+    static_assert(offsetof(BiquadSection, x2) == offsetof(BiquadSection, x1) + sizeof(double) &&
+                  offsetof(BiquadSection, y1) == offsetof(BiquadSection, x1) + 2 * sizeof(double) &&
+                  offsetof(BiquadSection, y2) == offsetof(BiquadSection, x1) + 3 * sizeof(double));
+    BR_INLINE static d4 history(const BiquadSection* s) {
+        d4 v;
+        std::memcpy(&v, &s->x1, sizeof v);
+        return v;
+    }
+    BR_INLINE static void setHistory(BiquadSection* s, d4 v) { std::memcpy(&s->x1, &v, sizeof v); }
     BR_INLINE void load(bool juno) {
-        x1 = gather(first, &BiquadSection::x1), x2 = gather(first, &BiquadSection::x2);
-        y1 = gather(first, &BiquadSection::y1), y2 = gather(first, &BiquadSection::y2);
+        static_assert(N == 2 || N == 4);
+        const d4 s0 = history(first[0]), s1 = history(first[1]);
+        const d4 t0 = __builtin_shufflevector(s0, s1, 0, 4, 2, 6), t1 = __builtin_shufflevector(s0, s1, 1, 5, 3, 7);
+        if constexpr (N == 2) {
+            x1 = __builtin_shufflevector(t0, t0, 0, 1), y1 = __builtin_shufflevector(t0, t0, 2, 3);
+            x2 = __builtin_shufflevector(t1, t1, 0, 1), y2 = __builtin_shufflevector(t1, t1, 2, 3);
+        } else {
+            const d4 s2 = history(first[2]), s3 = history(first[3]);
+            const d4 t2 = __builtin_shufflevector(s2, s3, 0, 4, 2, 6), t3 = __builtin_shufflevector(s2, s3, 1, 5, 3, 7);
+            x1 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5), y1 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+            x2 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5), y2 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+        }
         // The second sections' lines are read only when used: on short calls every line a voice
         // touches comes from beyond the first-level cache.
         if (juno) {
@@ -632,8 +654,19 @@ struct FilterLanes {
         }
     }
     BR_INLINE void store(bool juno) const {
-        scatter(first, &BiquadSection::x1, x1), scatter(first, &BiquadSection::x2, x2);
-        scatter(first, &BiquadSection::y1, y1), scatter(first, &BiquadSection::y2, y2);
+        const V a = flushTiny(x1), b = flushTiny(x2), c = flushTiny(y1), d = flushTiny(y2);
+        if constexpr (N == 2) {
+            const d4 t0 = __builtin_shufflevector(a, c, 0, 1, 2, 3), t1 = __builtin_shufflevector(b, d, 0, 1, 2, 3);
+            setHistory(first[0], __builtin_shufflevector(t0, t1, 0, 4, 2, 6));
+            setHistory(first[1], __builtin_shufflevector(t0, t1, 1, 5, 3, 7));
+        } else {
+            const d4 t0 = __builtin_shufflevector(a, c, 0, 1, 4, 5), t2 = __builtin_shufflevector(a, c, 2, 3, 6, 7);
+            const d4 t1 = __builtin_shufflevector(b, d, 0, 1, 4, 5), t3 = __builtin_shufflevector(b, d, 2, 3, 6, 7);
+            setHistory(first[0], __builtin_shufflevector(t0, t1, 0, 4, 2, 6));
+            setHistory(first[1], __builtin_shufflevector(t0, t1, 1, 5, 3, 7));
+            setHistory(first[2], __builtin_shufflevector(t2, t3, 0, 4, 2, 6));
+            setHistory(first[3], __builtin_shufflevector(t2, t3, 1, 5, 3, 7));
+        }
         if (juno) {
             scatter(second, &BiquadSection::x1, u1), scatter(second, &BiquadSection::y1, v1);
             scatter(second, &BiquadSection::y2, v2);
@@ -795,14 +828,16 @@ bool SamplerVoice::getSamples(int sampleCount, float* left, float* right, bool j
 // buffer. Consecutive chunks with a steady gain and step that stay inside the data are read as
 // one run once the run ends: nothing a later chunk's preparation changes is read by it.
 template <bool Wide>
-BR_INLINE void SamplerVoice::readChunks(const ChunkSettings* chunks, int count, float* left, float* right, float* sl,
-                                        float* sr, bool holdWhenRunOut, Pass& pass) {
+BR_INLINE void SamplerVoice::readChunks(const ChunkSettings* chunks, int count, int total, float* left, float* right,
+                                        float* sl, float* sr, bool holdWhenRunOut, Pass& pass) {
     ChunkRecord* records = pass.records;
     int done = 0, at = 0;
     bool finished = false;
+    count = std::min(count, maxChunks);
     // The frames to read next: one chunk, or several steady ones.
     struct {
         int at = 0, frames = 0;
+        int inside = 0;  // frames from `at` on known to stay inside the data; -1: the rest does not
         bool direct = false;
         double step = 0.0;
         GainRamp gain{};
@@ -810,6 +845,20 @@ BR_INLINE void SamplerVoice::readChunks(const ChunkSettings* chunks, int count, 
     auto fits = [&](int frames, double step) __attribute__((always_inline)) {
         const SampleBuffer& b = *currentBuffer;
         return uncheckedRun(reader.position, step, frames, b, b.isLooping && reader.loopEnabled) == frames;
+    };
+    // Whether a steady run of `frames` stays inside. What fits from a position at a step is every
+    // length up to some bound, so a run that fits to the block's end needs no check as it grows.
+    auto runFits = [&](int frames, double step) __attribute__((always_inline)) {
+        if (frames <= run.inside) return true;
+        if (run.inside == 0) {
+            const int rest = total - run.at;
+            if (rest > frames && fits(rest, step)) {
+                run.inside = rest;
+                return true;
+            }
+            run.inside = -1;
+        }
+        return fits(frames, step);
     };
     // Reads the run and moves the gain ramp on; answers the frames the sample gave. `inside`: the
     // run was checked to stay inside the data.
@@ -831,7 +880,7 @@ BR_INLINE void SamplerVoice::readChunks(const ChunkSettings* chunks, int count, 
         bool ranOut = false;
         if (run.frames > 0) flush(ranOut, true);  // a run waits only once it was checked
     };
-    for (int c = 0; c < count && c < maxChunks; ++c) {
+    for (int c = 0; c < count; ++c) {
         const ChunkSettings& s = chunks[c];
         if (chunkLeft_ <= 0) {
             if (switchPending_) flushSteady();  // the preparation may move to the pending buffer
@@ -847,6 +896,7 @@ BR_INLINE void SamplerVoice::readChunks(const ChunkSettings* chunks, int count, 
         r.at = at;
         r.frames = s.frames;
         const bool direct = r.filter == FilterMode::none;
+        if (!direct) pass.filtered = true;
         bool ranOut = false;
         if (!currentBuffer) {
             flushSteady();
@@ -858,7 +908,7 @@ BR_INLINE void SamplerVoice::readChunks(const ChunkSettings* chunks, int count, 
             const bool steady = ampStepsLeft == 0;
             const bool extend = run.frames > 0 && steady && run.direct == direct && run.step == step &&
                                 run.gain.base == chunkGain && run.gain.start == ampGain &&
-                                fits(run.frames + s.frames, step);
+                                runFits(run.frames + s.frames, step);
             if (!extend) {
                 flushSteady();
                 run.at = at;
@@ -866,9 +916,10 @@ BR_INLINE void SamplerVoice::readChunks(const ChunkSettings* chunks, int count, 
                 run.step = step;
                 run.gain = {chunkGain, ampGain, ampStep, static_cast<float>(ampDone + ampStepsLeft),
                             static_cast<float>(ampDone)};
+                run.inside = 0;
             }
             run.frames += s.frames;
-            if (extend || (steady && fits(run.frames, step)))
+            if (extend || (steady && runFits(run.frames, step)))
                 r.emitted = s.frames;  // read with the run
             else
                 r.emitted = flush(ranOut, false);
@@ -931,17 +982,18 @@ BR_INLINE void SamplerVoice::addFiltered(const Pass& pass, float* sl, float* sr,
 }
 
 BR_INLINE void SamplerVoice::finishChunks(const Pass& pass, float* sl, float* sr, float* left, float* right) {
+    if (!pass.filtered) return;
     filter(pass.records, pass.done, sl, sr);
     addFiltered(pass, sl, sr, left, right);
 }
 
 template <bool Wide>
-BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int count, float* left, float* right,
-                                              float* scratch, bool holdWhenRunOut) {
+BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int count, int total, float* left,
+                                              float* right, float* scratch, bool holdWhenRunOut) {
     Pass pass;
     float* sl = scratch;
     float* sr = scratch + maxChunks * chunkSize;
-    readChunks<Wide>(chunks, count, left, right, sl, sr, holdWhenRunOut, pass);
+    readChunks<Wide>(chunks, count, total, left, right, sl, sr, holdWhenRunOut, pass);
     finishChunks(pass, sl, sr, left, right);
     return pass.finished;
 }
@@ -1012,7 +1064,7 @@ BR_INLINE void SamplerVoice::filterPairInto(SamplerVoice& a, SamplerVoice& b, co
 
 bool SamplerVoice::renderChunksBaseline(const ChunkSettings* chunks, int count, float* left, float* right,
                                         float* scratch, bool holdWhenRunOut) {
-    return renderChunksWith<false>(chunks, count, left, right, scratch, holdWhenRunOut);
+    return renderChunksWith<false>(chunks, count, framesOf(chunks, count), left, right, scratch, holdWhenRunOut);
 }
 
 BR_INLINE void SamplerVoice::prefetch(int frames) {
@@ -1043,8 +1095,7 @@ template <bool Wide>
 BR_INLINE void SamplerVoice::renderVoicesWith(SamplerVoice* const* voices, int count, const ChunkSettings* chunks,
                                              int chunkCount, float* left, float* right, float* scratch,
                                              bool holdWhenRunOut, bool* finished) {
-    int frames = 0;
-    for (int c = 0; c < chunkCount; ++c) frames += chunks[c].frames;
+    const int frames = framesOf(chunks, chunkCount);
     const int step = Wide && usePairs && chunks[0].cutoffMultiple >= 0.0f ? 2 : 1;
     for (int k = 0; k < std::min(step, count); ++k) voices[k]->prefetch(frames);
     for (int k = 0; k < count;) {
@@ -1053,14 +1104,15 @@ BR_INLINE void SamplerVoice::renderVoicesWith(SamplerVoice* const* voices, int c
 #if defined(__x86_64__)
         if constexpr (Wide) {
             if (n == 2) {
-                renderPairAVX2(*voices[k], *voices[k + 1], chunks, chunkCount, left, right, scratch, holdWhenRunOut,
-                               finished + k);
+                renderPairAVX2(*voices[k], *voices[k + 1], chunks, chunkCount, frames, left, right, scratch,
+                               holdWhenRunOut, finished + k);
                 k += 2;
                 continue;
             }
         }
 #endif
-        finished[k] = voices[k]->renderChunksWith<Wide>(chunks, chunkCount, left, right, scratch, holdWhenRunOut);
+        finished[k] =
+            voices[k]->renderChunksWith<Wide>(chunks, chunkCount, frames, left, right, scratch, holdWhenRunOut);
         ++k;
     }
 }
@@ -1075,22 +1127,22 @@ void SamplerVoice::renderVoicesBaseline(SamplerVoice* const* voices, int count, 
 __attribute__((target("avx2,fma"))) bool SamplerVoice::renderChunksAVX2(const ChunkSettings* chunks, int count,
                                                                         float* left, float* right,
                                                                         float* scratch, bool holdWhenRunOut) {
-    return renderChunksWith<true>(chunks, count, left, right, scratch, holdWhenRunOut);
+    return renderChunksWith<true>(chunks, count, framesOf(chunks, count), left, right, scratch, holdWhenRunOut);
 }
 // Two voices as two renderChunks calls, a then b, would render them, with their filters run side
 // by side; `scratch` holds four channels. A function of its own: inlined into the voices' loop
 // too, the one function takes a compiler with sanitizers minutes.
 __attribute__((target("avx2,fma"), noinline)) void SamplerVoice::renderPairAVX2(SamplerVoice& a, SamplerVoice& b,
                                                                                 const ChunkSettings* chunks, int count,
-                                                                                float* left, float* right,
+                                                                                int total, float* left, float* right,
                                                                                 float* scratch, bool holdWhenRunOut,
                                                                                 bool* finished) {
     constexpr int n = maxChunks * chunkSize;
     float* sa = scratch;
     float* sb = scratch + 2 * n;
     Pass pa, pb;
-    a.readChunks<true>(chunks, count, left, right, sa, sa + n, holdWhenRunOut, pa);
-    b.readChunks<true>(chunks, count, left, right, sb, sb + n, holdWhenRunOut, pb);
+    a.readChunks<true>(chunks, count, total, left, right, sa, sa + n, holdWhenRunOut, pa);
+    b.readChunks<true>(chunks, count, total, left, right, sb, sb + n, holdWhenRunOut, pb);
     finished[0] = pa.finished;
     finished[1] = pb.finished;
     if (pairable(pa, pb)) {

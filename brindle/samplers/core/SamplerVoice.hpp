@@ -178,10 +178,18 @@ private:
         ChunkRecord records[maxChunks];
         int done = 0;
         bool finished = false;
+        bool filtered = false;  // some chunk went through the chunk buffer
     };
+    // The frames of a block's first `count` chunks (at most maxChunks).
+    static int framesOf(const ChunkSettings* chunks, int count) {
+        int frames = 0;
+        for (int c = 0; c < count && c < maxChunks; ++c) frames += chunks[c].frames;
+        return frames;
+    }
+    // `total`: the frames of the chunks.
     template <bool Wide>
-    void readChunks(const ChunkSettings* chunks, int count, float* left, float* right, float* sl, float* sr,
-                    bool holdWhenRunOut, Pass& pass);
+    void readChunks(const ChunkSettings* chunks, int count, int total, float* left, float* right, float* sl,
+                    float* sr, bool holdWhenRunOut, Pass& pass);
     void finishChunks(const Pass& pass, float* sl, float* sr, float* left, float* right);
     static bool pairable(const Pass& a, const Pass& b);
     template <bool Juno>
@@ -193,8 +201,8 @@ private:
     static void filterPairInto(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb, const float* sa,
                                const float* sb, float* left, float* right);
     template <bool Wide>
-    bool renderChunksWith(const ChunkSettings* chunks, int count, float* left, float* right, float* scratch,
-                          bool holdWhenRunOut);
+    bool renderChunksWith(const ChunkSettings* chunks, int count, int total, float* left, float* right,
+                          float* scratch, bool holdWhenRunOut);
     bool renderChunksBaseline(const ChunkSettings*, int, float*, float*, float*, bool);
     template <bool Wide>
     static void renderVoicesWith(SamplerVoice* const* voices, int count, const ChunkSettings* chunks, int chunkCount,
@@ -205,8 +213,8 @@ private:
     __attribute__((target("avx2,fma"))) bool renderChunksAVX2(const ChunkSettings*, int, float*, float*, float*,
                                                               bool);
     __attribute__((target("avx2,fma"), noinline)) static void renderPairAVX2(SamplerVoice&, SamplerVoice&,
-                                                                             const ChunkSettings*, int, float*, float*,
-                                                                             float*, bool, bool*);
+                                                                             const ChunkSettings*, int, int, float*,
+                                                                             float*, float*, bool, bool*);
     __attribute__((target("avx2,fma"))) static void renderVoicesAVX2(SamplerVoice* const*, int, const ChunkSettings*,
                                                                      int, float*, float*, float*, bool, bool*);
 #endif
