@@ -723,6 +723,23 @@ BR_INLINE void transpose4(f4& a, f4& b, f4& c, f4& d) {
     d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
+// Four frames of a left and a right channel as four (left, right) pairs, in 128-bit steps only.
+BR_INLINE void framePairs(f4 l, f4 r, d2 (&x)[4]) {
+    const f4 lo = __builtin_shufflevector(l, r, 0, 4, 1, 5), hi = __builtin_shufflevector(l, r, 2, 6, 3, 7);
+    x[0] = __builtin_convertvector(__builtin_shufflevector(lo, lo, 0, 1), d2);
+    x[1] = __builtin_convertvector(__builtin_shufflevector(lo, lo, 2, 3), d2);
+    x[2] = __builtin_convertvector(__builtin_shufflevector(hi, hi, 0, 1), d2);
+    x[3] = __builtin_convertvector(__builtin_shufflevector(hi, hi, 2, 3), d2);
+}
+// And back: four (left, right) pairs as four frames of each channel.
+BR_INLINE void channelsOf(const d2 (&y)[4], f4& l, f4& r) {
+    using f2 = float __attribute__((vector_size(8)));
+    const f2 y0 = __builtin_convertvector(y[0], f2), y1 = __builtin_convertvector(y[1], f2);
+    const f2 y2 = __builtin_convertvector(y[2], f2), y3 = __builtin_convertvector(y[3], f2);
+    const f4 lo = __builtin_shufflevector(y0, y1, 0, 1, 2, 3), hi = __builtin_shufflevector(y2, y3, 0, 1, 2, 3);
+    l = __builtin_shufflevector(lo, hi, 0, 2, 4, 6);
+    r = __builtin_shufflevector(lo, hi, 1, 3, 5, 7);
+}
 }  // namespace
 
 BR_INLINE void SamplerVoice::advanceRamp(int passed, int steps) {
@@ -784,14 +801,29 @@ BR_INLINE void SamplerVoice::filter(const ChunkRecord* chunks, int count, float*
             l[i] = static_cast<float>(y[0]);
             r[i] = static_cast<float>(y[1]);
         };
+        // Four frames at a time: the channels are read and written as vectors.
+        auto run = [&](auto junoForm, const d2(&kk)[5], int i, int to) __attribute__((always_inline)) {
+            constexpr bool Juno = decltype(junoForm)::value;
+            for (; i + 4 <= to; i += 4) {
+                d2 x[4], y[4];
+                framePairs(load4(l + i), load4(r + i), x);
+#pragma GCC unroll 4
+                for (int j = 0; j < 4; ++j) y[j] = f.template step<Juno>(kk, x[j]);
+                f4 yl, yr;
+                channelsOf(y, yl, yr);
+                store4(l + i, yl);
+                store4(r + i, yr);
+            }
+            f.template run<Juno>(kk, i, to, in, out);
+        };
         for (; c < end; ++c) {
             d2 kk[5];
             f.coefficients({&chunks[c].coefficients}, kk);
             const int from = chunks[c].at, to = chunks[c].at + chunks[c].emitted;
             if (juno)
-                f.template run<true>(kk, from, to, in, out);
+                run(std::true_type{}, kk, from, to);
             else
-                f.template run<false>(kk, from, to, in, out);
+                run(std::false_type{}, kk, from, to);
         }
         f.store(juno);
     }
@@ -953,8 +985,25 @@ BR_INLINE void SamplerVoice::filterTwo(SamplerVoice& a, SamplerVoice& b, const P
         d2 ka[5], kb[5];
         fa.coefficients({&pa.records[c].coefficients}, ka);
         fb.coefficients({&pb.records[c].coefficients}, kb);
-        const int from = pa.records[c].at, to = from + pa.records[c].frames;
-        for (int i = from; i < to; ++i) {
+        int i = pa.records[c].at;
+        const int to = i + pa.records[c].frames;
+        // Four frames at a time: the voices' channels are read, and the sums written, as vectors.
+        for (; i + 4 <= to; i += 4) {
+            d2 xa[4], xb[4], ya[4], yb[4];
+            framePairs(load4(la + i), load4(ra + i), xa);
+            framePairs(load4(lb + i), load4(rb + i), xb);
+#pragma GCC unroll 4
+            for (int j = 0; j < 4; ++j) {
+                ya[j] = fa.template step<Juno>(ka, xa[j]);
+                yb[j] = fb.template step<Juno>(kb, xb[j]);
+            }
+            f4 al, ar, bl, br;
+            channelsOf(ya, al, ar);
+            channelsOf(yb, bl, br);
+            store4(left + i, (load4(left + i) + al) + bl);
+            store4(right + i, (load4(right + i) + ar) + br);
+        }
+        for (; i < to; ++i) {
             const d2 ya = fa.template step<Juno>(ka, d2{la[i], ra[i]});
             const d2 yb = fb.template step<Juno>(kb, d2{lb[i], rb[i]});
             left[i] = (left[i] + static_cast<float>(ya[0])) + static_cast<float>(yb[0]);
