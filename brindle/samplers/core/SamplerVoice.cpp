@@ -1146,10 +1146,17 @@ BR_INLINE void SamplerVoice::renderVoicesWith(SamplerVoice* const* voices, int c
                                              bool holdWhenRunOut, bool* finished) {
     const int frames = framesOf(chunks, chunkCount);
     const int step = Wide && usePairs && chunks[0].cutoffMultiple >= 0.0f ? 2 : 1;
-    for (int k = 0; k < std::min(step, count); ++k) voices[k]->prefetch(frames);
+    // The data of the voices about 128 rendered frames ahead is asked for: on a short call one
+    // voice renders in less time than the memory takes to answer.
+    const int ahead = std::max(step, std::min(8, 128 / std::max(frames, 1)));
+    int asked = 0;
+    auto askUpTo = [&](int end) __attribute__((always_inline)) {
+        for (end = std::min(end, count); asked < end; ++asked) voices[asked]->prefetch(frames);
+    };
+    askUpTo(ahead);
     for (int k = 0; k < count;) {
         const int n = std::min(step, count - k);
-        for (int p = k + n; p < std::min(k + n + step, count); ++p) voices[p]->prefetch(frames);
+        askUpTo(k + n + ahead);
 #if defined(__x86_64__)
         if constexpr (Wide) {
             if (n == 2) {
