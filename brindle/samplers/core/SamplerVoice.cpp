@@ -968,52 +968,6 @@ BR_INLINE void SamplerVoice::readChunks(const ChunkSettings* chunks, int count, 
     pass.finished = finished;
 }
 
-// Two voices' filters over the same chunks in one loop, added into the output in the voices'
-// order: each recursion waits on its own previous output, so the two run side by side; each
-// computes exactly what it would alone.
-template <bool Juno>
-BR_INLINE void SamplerVoice::filterTwo(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb,
-                                       const float* sa, const float* sb, float* left, float* right) {
-    constexpr int n = maxChunks * chunkSize;
-    const float *la = sa, *ra = sa + n, *lb = sb, *rb = sb + n;
-    FilterLanes<d2, 2> fa, fb;
-    a.lanes(fa.first[0], fa.first[1], fa.second[0], fa.second[1], Juno);
-    b.lanes(fb.first[0], fb.first[1], fb.second[0], fb.second[1], Juno);
-    fa.load(Juno);
-    fb.load(Juno);
-    for (int c = 0; c < pa.done; ++c) {
-        d2 ka[5], kb[5];
-        fa.coefficients({&pa.records[c].coefficients}, ka);
-        fb.coefficients({&pb.records[c].coefficients}, kb);
-        int i = pa.records[c].at;
-        const int to = i + pa.records[c].frames;
-        // Four frames at a time: the voices' channels are read, and the sums written, as vectors.
-        for (; i + 4 <= to; i += 4) {
-            d2 xa[4], xb[4], ya[4], yb[4];
-            framePairs(load4(la + i), load4(ra + i), xa);
-            framePairs(load4(lb + i), load4(rb + i), xb);
-#pragma GCC unroll 4
-            for (int j = 0; j < 4; ++j) {
-                ya[j] = fa.template step<Juno>(ka, xa[j]);
-                yb[j] = fb.template step<Juno>(kb, xb[j]);
-            }
-            f4 al, ar, bl, br;
-            channelsOf(ya, al, ar);
-            channelsOf(yb, bl, br);
-            store4(left + i, (load4(left + i) + al) + bl);
-            store4(right + i, (load4(right + i) + ar) + br);
-        }
-        for (; i < to; ++i) {
-            const d2 ya = fa.template step<Juno>(ka, d2{la[i], ra[i]});
-            const d2 yb = fb.template step<Juno>(kb, d2{lb[i], rb[i]});
-            left[i] = (left[i] + static_cast<float>(ya[0])) + static_cast<float>(yb[0]);
-            right[i] = (right[i] + static_cast<float>(ya[1])) + static_cast<float>(yb[1]);
-        }
-    }
-    fa.store(Juno);
-    fb.store(Juno);
-}
-
 BR_INLINE void SamplerVoice::addFiltered(const Pass& pass, float* sl, float* sr, float* left, float* right) {
     const ChunkRecord* records = pass.records;
     const int done = pass.done;
@@ -1202,20 +1156,10 @@ __attribute__((target("avx2,fma"), noinline)) void SamplerVoice::renderPairAVX2(
     finished[0] = pa.finished;
     finished[1] = pb.finished;
     if (pairable(pa, pb)) {
-        // Over several chunks four lanes in one register set pay for their shuffles; over one
-        // chunk two register pairs in one loop cost less.
-        const bool juno = pa.records[0].filter == FilterMode::juno;
-        if (pa.done > 1) {
-            if (juno)
-                filterPairInto<true>(a, b, pa, pb, sa, sb, left, right);
-            else
-                filterPairInto<false>(a, b, pa, pb, sa, sb, left, right);
-            return;
-        }
-        if (juno)
-            filterTwo<true>(a, b, pa, pb, sa, sb, left, right);
+        if (pa.records[0].filter == FilterMode::juno)
+            filterPairInto<true>(a, b, pa, pb, sa, sb, left, right);
         else
-            filterTwo<false>(a, b, pa, pb, sa, sb, left, right);
+            filterPairInto<false>(a, b, pa, pb, sa, sb, left, right);
         return;
     }
     // Every chunk is filtered for both voices or for neither, so the outputs still add in order.

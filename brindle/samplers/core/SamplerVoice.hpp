@@ -192,9 +192,6 @@ private:
                     float* sr, bool holdWhenRunOut, Pass& pass);
     void finishChunks(const Pass& pass, float* sl, float* sr, float* left, float* right);
     static bool pairable(const Pass& a, const Pass& b);
-    template <bool Juno>
-    static void filterTwo(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb, const float* sa,
-                          const float* sb, float* left, float* right);
     // Adds the filtered chunks of the chunk buffer into the output.
     void addFiltered(const Pass& pass, float* sl, float* sr, float* left, float* right);
     template <bool Juno>
