@@ -110,42 +110,58 @@ public:
     static bool wideKernelsAvailable();
     static inline bool useWideKernels = wideKernelsAvailable();
 
-    float sampleRate = 44100.0f;
+    // Laid out by use: what every render call reads comes first, in as few cache lines as it
+    // fits, then the low-pass pair and the envelopes (each envelope's running state on a line of
+    // its own); what only a Juno filter reads comes last. With many voices a short call mostly
+    // waits for these lines.
     Reader reader;
     SampleBuffer* currentBuffer = nullptr;
-    LowPassFilter2 leftFilter, rightFilter;
-    JunoFilter leftJunoFilter, rightJunoFilter;
-    AHDSHREnvelope ampEnv;
-    ADSREnvelope filterEnv;
-    ADSREnvelope pitchEnv;
-    FunctionTableOscillator ownVibrato;
-    bool restartVoiceLFO = false;
-    float* glideSecPerOctave = nullptr;
-    int noteNumber = -1;
-    float currentFrequency = 0.0f;
-    float glideOffset = 0.0f;
-    float pitchEnvOffset = 0.0f;
-    float vibratoOffset = 0.0f;
-    float noteGain = 0.0f;
-    float fadingGain = 0.0f;
-    SampleBuffer* pendingBuffer = nullptr;
+    float sampleRate = 44100.0f;
     float chunkGain = 0.0f;
     float ampGain = 0.0f;
     float ampTarget = 0.0f;
     float ampStep = 0.0f;
     int ampStepsLeft = 0;
     int ampDone = 0;  // steps of the ramp from ampGain already rendered
+    float noteGain = 0.0f;
+    float fadingGain = 0.0f;
+    float currentFrequency = 0.0f;
+    float glideOffset = 0.0f;
+    float pitchEnvOffset = 0.0f;
+    float vibratoOffset = 0.0f;
+    int noteNumber = -1;
     bool filterActive = false;
     bool lfoStarted = false;
+    bool restartVoiceLFO = false;
+    float* glideSecPerOctave = nullptr;
+    SampleBuffer* pendingBuffer = nullptr;
+
+private:
+    // The sample frame up to which prefetch asked for the current buffer's lines.
+    const SampleBuffer* prefetchedBuffer_ = nullptr;
+    std::int64_t prefetchedTo_ = 0;
+    double lowPassCutoff_ = -1.0, lowPassResonance_ = -1.0;  // last set on the low-pass pair
+    float lastSemitones_ = 0.0f;
+    float vibratoFrequency_ = 5.0f;
+    int chunkLeft_ = 0;  // frames of the prepared chunk still to render
+    // The fade of a restart has ended: the pending buffer starts with the next chunk, so the gain
+    // passes through zero between the two sounds.
+    bool switchPending_ = false;
+
+public:
+    FunctionTableOscillator ownVibrato;
+    alignas(64) LowPassFilter2 leftFilter;
+    LowPassFilter2 rightFilter;
+    alignas(64) AHDSHREnvelope ampEnv;
+    alignas(64) ADSREnvelope filterEnv;
+    alignas(64) ADSREnvelope pitchEnv;
+    JunoFilter leftJunoFilter, rightJunoFilter;
 
 private:
     // Asks the memory system for the sample data the next `frames` frames read, so a voice's data
     // is on its way while another voice renders. Lines asked for by the last call are not asked
     // for again: at short cycles a voice moves on by less than a line per call.
     void prefetch(int frames);
-    // The sample frame up to which prefetch asked for the current buffer's lines.
-    const SampleBuffer* prefetchedBuffer_ = nullptr;
-    std::int64_t prefetchedTo_ = 0;
     enum class FilterMode : std::uint8_t { none, lowPass, juno };
     struct Coefficients {
         double a0, a1, a2, b1, b2;
@@ -217,14 +233,6 @@ private:
 #endif
 
     float glideRate() const { return glideSecPerOctave ? *glideSecPerOctave : 0.0f; }
-
-    // The fade of a restart has ended: the pending buffer starts with the next chunk, so the gain
-    // passes through zero between the two sounds.
-    bool switchPending_ = false;
-    float lastSemitones_ = 0.0f;
-    float vibratoFrequency_ = 5.0f;
-    double lowPassCutoff_ = -1.0, lowPassResonance_ = -1.0;  // last set on the low-pass pair
-    int chunkLeft_ = 0;  // frames of the prepared chunk still to render
 };
 
 }  // namespace BrindleCore

@@ -70,9 +70,10 @@ protected:
     }
     bool built() const { return count_ == SegmentCount; }
 
-    std::array<Segment, SegmentCount> list_{};
-    int count_ = 0;
+    // The running state first: a render step reads only it.
     MultiSegmentEnvelopeGenerator env_;
+    int count_ = 0;
+    std::array<Segment, SegmentCount> list_{};
 };
 
 // Envelope settings in seconds, stored in a parameter record as steps at its rate.
