@@ -78,9 +78,9 @@ namespace {
 // Each way into dst is a form of its own, so the common ones carry no test for the others.
 template <Into M>
 BR_MAPPING_INLINE void mapChannels(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames,
-                                   const float* gains) {
+                                   const float* gains, float all) {
     const UInt32 in = src->mNumberBuffers, out = dst->mNumberBuffers;
-    auto gain = [&](UInt32 c) { return gains ? gains[c] : 1.0f; };
+    auto gain = [&](UInt32 c) { return gains ? gains[c] : all; };
     if (in == 0) {
         if constexpr (M != Into::add) AVAudioSilence(dst, frames);
         return;
@@ -104,7 +104,7 @@ BR_MAPPING_INLINE void mapChannels(const AudioBufferList* src, AudioBufferList* 
     }
 }
 
-using MapFunction = void (*)(const AudioBufferList*, AudioBufferList*, AUAudioFrameCount, const float*);
+using MapFunction = void (*)(const AudioBufferList*, AudioBufferList*, AUAudioFrameCount, const float*, float);
 struct Mappings {
     MapFunction replace, add, silence;
 };
@@ -112,16 +112,16 @@ struct Mappings {
 // Aligned, as their speed moved by a fifth with where the linker happened to put them.
 template <Into M>
 __attribute__((aligned(64))) void mapBaseline(const AudioBufferList* src, AudioBufferList* dst,
-                                              AUAudioFrameCount frames, const float* gains) {
-    mapChannels<M>(src, dst, frames, gains);
+                                              AUAudioFrameCount frames, const float* gains, float all) {
+    mapChannels<M>(src, dst, frames, gains, all);
 }
 constexpr Mappings kBaseline{mapBaseline<Into::replace>, mapBaseline<Into::add>, mapBaseline<Into::silence>};
 
 #if defined(__x86_64__)
 template <Into M>
 __attribute__((aligned(64), target("avx2"))) void mapAVX2(const AudioBufferList* src, AudioBufferList* dst,
-                                                          AUAudioFrameCount frames, const float* gains) {
-    mapChannels<M>(src, dst, frames, gains);
+                                                          AUAudioFrameCount frames, const float* gains, float all) {
+    mapChannels<M>(src, dst, frames, gains, all);
 }
 constexpr Mappings kAVX2{mapAVX2<Into::replace>, mapAVX2<Into::add>, mapAVX2<Into::silence>};
 #endif
@@ -137,29 +137,31 @@ const Mappings* chosenMappings() {
 // Set before any code runs, and replaced by the forms chosen on the first call: no guard, no lock.
 // One pointer per way, so a call loads its form directly.
 template <Into M>
-void chooseAndMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, const float* gains);
+void chooseAndMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, const float* gains,
+                  float all);
 constinit std::atomic<MapFunction> chosenReplace{chooseAndMap<Into::replace>};
 constinit std::atomic<MapFunction> chosenAdd{chooseAndMap<Into::add>};
 constinit std::atomic<MapFunction> chosenSilence{chooseAndMap<Into::silence>};
 
 template <Into M>
-void chooseAndMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, const float* gains) {
+void chooseAndMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, const float* gains,
+                  float all) {
     const Mappings* m = chosenMappings();
     chosenReplace.store(m->replace, std::memory_order_relaxed);
     chosenAdd.store(m->add, std::memory_order_relaxed);
     chosenSilence.store(m->silence, std::memory_order_relaxed);
-    (M == Into::replace ? m->replace : M == Into::add ? m->add : m->silence)(src, dst, frames, gains);
+    (M == Into::replace ? m->replace : M == Into::add ? m->add : m->silence)(src, dst, frames, gains, all);
 }
 }  // namespace
 
 // The mixing loops are the hottest code of a graph: an AVX2 form where the processor has it (half
 // the loads and stores).
 void AVAudioChannelMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate,
-                       const float* gains) {
-    (accumulate ? chosenAdd : chosenReplace).load(std::memory_order_relaxed)(src, dst, frames, gains);
+                       const float* gains, float gain) {
+    (accumulate ? chosenAdd : chosenReplace).load(std::memory_order_relaxed)(src, dst, frames, gains, gain);
 }
 
 void AVAudioChannelMapOntoSilence(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames,
-                                  const float* gains) {
-    chosenSilence.load(std::memory_order_relaxed)(src, dst, frames, gains);
+                                  const float* gains, float gain) {
+    chosenSilence.load(std::memory_order_relaxed)(src, dst, frames, gains, gain);
 }

@@ -11,14 +11,15 @@
 #include "platform/audiotoolbox/CoreAudioTypes.hpp"
 
 // Writes (or with `accumulate`, adds) src into dst under the rules above, each output channel c
-// scaled by gains[c] (null: unity). Channel counts are the lists' buffer counts.
+// scaled by gains[c], or where gains is null by `gain` (so one gain serves any channel count).
+// Channel counts are the lists' buffer counts.
 void AVAudioChannelMap(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames, bool accumulate,
-                       const float* gains = nullptr);
+                       const float* gains = nullptr, float gain = 1.0f);
 
 // As AVAudioSilence on dst and then AVAudioChannelMap adding src, to the bit, but without
 // clearing and reading dst.
 void AVAudioChannelMapOntoSilence(const AudioBufferList* src, AudioBufferList* dst, AUAudioFrameCount frames,
-                                  const float* gains = nullptr);
+                                  const float* gains = nullptr, float gain = 1.0f);
 
 // Zeroes frames of every buffer of the list.
 void AVAudioSilence(AudioBufferList* list, AUAudioFrameCount frames);

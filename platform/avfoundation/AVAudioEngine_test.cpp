@@ -1,4 +1,5 @@
 #include "platform/avfoundation/AVAudioEngine.hpp"
+#include "platform/avfoundation/AVAudioEnvironmentNode.hpp"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +277,58 @@ TEST(AVAudioEngine, MixerSumsWithVolumePanAndChannelMapping) {
     e->connect(gen, e->mainMixerNode(), nullptr);
     e->start();
     EXPECT_FLOAT_EQ(renderBuffer(*e, 8)->floatChannelData()[0][0], 1.0f);
+}
+
+// A mixer's volume scales every channel, at any channel count; one input at unity passes as it is.
+TEST(AVAudioEngine, AMixersVolumeScalesEveryChannelAtAnyChannelCount) {
+    for (AVAudioChannelCount channels : {1u, 4u, 18u}) {
+        for (int inputs : {1, 2}) {
+            for (float volume : {1.0f, 0.5f}) {
+                SCOPED_TRACE(testing::Message() << channels << " channels, " << inputs << " inputs, volume " << volume);
+                auto e = std::make_shared<AVAudioEngine>();
+                const auto format = AVAudioFormat::standard(44100, channels);
+                e->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, format, 64);
+                auto mixer = std::make_shared<AVAudioMixerNode>();
+                e->attach(mixer);
+                for (int i = 0; i < inputs; ++i) {
+                    auto gen = make<DCUnit>(kGenDesc, "Test: DC");
+                    unitOf<DCUnit>(gen).value.store(2.0f);
+                    e->attach(gen);
+                    e->connect(gen, mixer, format);
+                }
+                mixer->setOutputVolume(volume);
+                e->connect(mixer, e->mainMixerNode(), format);
+                e->start();
+                auto b = renderBuffer(*e, 32);
+                ASSERT_EQ(b->format()->channelCount(), channels);
+                for (AVAudioChannelCount c = 0; c < channels; ++c)
+                    EXPECT_EQ(b->floatChannelData()[c][7], 2.0f * inputs * volume) << "channel " << c;
+            }
+        }
+    }
+}
+
+// The environment's listener two units ahead of its source hears it at half its level: panned on
+// a stereo output, the level itself on every channel of any other.
+TEST(AVAudioEngine, TheEnvironmentAttenuatesEveryChannelAtAnyChannelCount) {
+    for (AVAudioChannelCount channels : {1u, 2u, 18u}) {
+        SCOPED_TRACE(channels);
+        auto e = std::make_shared<AVAudioEngine>();
+        const auto format = AVAudioFormat::standard(44100, channels);
+        e->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, format, 64);
+        auto environment = std::make_shared<AVAudioEnvironmentNode>();
+        auto gen = make<DCUnit>(kGenDesc, "Test: DC");
+        e->attach(environment);
+        e->attach(gen);
+        e->connect(gen, environment, AVAudioFormat::standard(44100, 1));
+        e->connect(environment, e->mainMixerNode(), format);
+        environment->setListenerPosition({0, 0, 2});
+        e->start();
+        auto b = renderBuffer(*e, 32);
+        const float expected = channels == 2 ? 0.5f * std::cos(static_cast<float>(M_PI) / 4) : 0.5f;
+        for (AVAudioChannelCount c = 0; c < channels; ++c)
+            EXPECT_NEAR(b->floatChannelData()[c][7], expected, 1e-6f) << "channel " << c;
+    }
 }
 
 // A mixer of one input at unity gain hands on the input's own samples; any other gain, or a gain

@@ -40,10 +40,7 @@ OSStatus AVAudioEnvironmentNode::renderBus(const AVAudioRenderPull& pull, NSUInt
         AVAudioChannelMap(src, out, frames, true, gains);
     } else {
         // The distance alone: the equal-power pair sums back to the level in power.
-        float flat[16];
-        const float level = std::sqrt(left * left + right * right);
-        for (float& g : flat) g = level;
-        if (out->mNumberBuffers <= 16) AVAudioChannelMap(src, out, frames, true, flat);
+        AVAudioChannelMap(src, out, frames, true, nullptr, std::sqrt(left * left + right * right));
     }
     return noErr;
 }

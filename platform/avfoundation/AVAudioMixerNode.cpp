@@ -74,7 +74,7 @@ namespace {
 // its own mix: the output points at the input's memory, which holds its samples until the input's
 // next render, instead of copying them.
 OSStatus mixDirect(const AVAudioRenderPull& pull, NSUInteger n, AUAudioFrameCount frames, AudioBufferList* out,
-                   const float* g, bool unity) {
+                   const float* g, float all, bool unity) {
     const AudioBufferList* src = n > 0 ? pull.source(0) : nullptr;
     if (n == 1 && unity && src && src->mNumberBuffers == out->mNumberBuffers) {
         for (UInt32 c = 0; c < out->mNumberBuffers; ++c) out->mBuffers[c].mData = src->mBuffers[c].mData;
@@ -85,8 +85,8 @@ OSStatus mixDirect(const AVAudioRenderPull& pull, NSUInteger n, AUAudioFrameCoun
     for (NSUInteger b = 0; b < n; ++b) {
         const AudioBufferList* next = b + 1 < n ? pull.source(b + 1) : nullptr;
         if (src) {
-            if (cleared) AVAudioChannelMap(src, out, frames, true, g);
-            else AVAudioChannelMapOntoSilence(src, out, frames, g);
+            if (cleared) AVAudioChannelMap(src, out, frames, true, g, all);
+            else AVAudioChannelMapOntoSilence(src, out, frames, g, all);
             cleared = true;
         }
         src = next;
@@ -109,15 +109,10 @@ OSStatus AVAudioMixerNode::renderBus(const AVAudioRenderPull& pull, NSUInteger, 
         if (p > 0) gains[0] *= 1.0f - p;
         if (p < 0) gains[1] *= 1.0f + p;
     }
-    // Per-channel gains for the stereo case; a plain volume otherwise.
-    float flat[16];
-    const float* g = gains;
-    if (!stereo) {
-        for (int c = 0; c < 16; ++c) flat[c] = volume;
-        g = out->mNumberBuffers <= 16 ? flat : nullptr;
-    }
+    // Per-channel gains for the stereo case; the volume on every channel otherwise.
+    const float* g = stereo ? gains : nullptr;
     const bool converting = converting_.load(std::memory_order_acquire);
-    if (!converting) return mixDirect(pull, n, frames, out, g, !g || (volume == 1.0f && (!stereo || p == 0.0f)));
+    if (!converting) return mixDirect(pull, n, frames, out, g, volume, volume == 1.0f && (!stereo || p == 0.0f));
     const Converters* converters = published_.begin();
     const NSUInteger converted = converters ? converters->used : 0;  // inputs from here on mix directly
     auto converterOf = [&](NSUInteger b) -> BusConverter* {
@@ -134,8 +129,8 @@ OSStatus AVAudioMixerNode::renderBus(const AVAudioRenderPull& pull, NSUInteger, 
             const AudioBufferList* src = haveAhead ? ahead : pull.source(b);
             haveAhead = b + 1 < n && !converterOf(b + 1);
             if (haveAhead) ahead = pull.source(b + 1);
-            if (src && cleared) AVAudioChannelMap(src, out, frames, true, g);
-            else if (src) AVAudioChannelMapOntoSilence(src, out, frames, g);
+            if (src && cleared) AVAudioChannelMap(src, out, frames, true, g, volume);
+            else if (src) AVAudioChannelMapOntoSilence(src, out, frames, g, volume);
             cleared |= src != nullptr;
             continue;
         }
@@ -159,7 +154,7 @@ OSStatus AVAudioMixerNode::renderBus(const AVAudioRenderPull& pull, NSUInteger, 
             }
         });
         for (std::uint32_t ch = 0; ch < c.channels(); ++ch) bc->outList->mBuffers[ch].mDataByteSize = frames * 4u;
-        if (connected) AVAudioChannelMap(bc->outList.get(), out, frames, true, g);
+        if (connected) AVAudioChannelMap(bc->outList.get(), out, frames, true, g, volume);
     }
     if (converting) published_.end();
     if (!cleared) AVAudioSilence(out, frames);
