@@ -289,15 +289,28 @@ OSStatus AVAudioPlayerNode::renderBus(const AVAudioRenderPull&, NSUInteger, cons
             if (it.buffer) {
                 for (std::uint32_t s = 0; s < sources; ++s) emit(s, it.buffer->floatChannelData()[s] + frame_, n, 0);
             } else {
-                if (offline_.load(std::memory_order_relaxed) && !it.stream->holds(frame_ + n)) {
-                    // Offline: exact output matters more than time; bounded, so a stuck read cannot hang it.
-                    AVAudioSegmentStream::wakeReader();
-                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-                    while (!it.stream->holds(frame_ + n) && std::chrono::steady_clock::now() < deadline)
-                        std::this_thread::yield();
+                // Offline a call may ask for more than the ring holds: it takes half a ring at a time,
+                // so the reader refills behind it.
+                const bool offline = offline_.load(std::memory_order_relaxed);
+                bool short_ = false;
+                for (AVAudioFrameCount at = 0; at < n;) {
+                    const AVAudioFrameCount m =
+                        offline ? std::min<AVAudioFrameCount>(n - at, AVAudioSegmentStream::kRingFrames / 2) : n - at;
+                    const std::int64_t from = frame_ + at;
+                    if (offline && !it.stream->holds(from + m)) {
+                        // Exact output matters more than time; bounded, so a stuck read cannot hang it.
+                        AVAudioSegmentStream::wakeReader();
+                        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                        while (!it.stream->holds(from + m) && std::chrono::steady_clock::now() < deadline)
+                            std::this_thread::yield();
+                    }
+                    const auto into = [&](std::uint32_t source, const float* data, AVAudioFrameCount count,
+                                          AVAudioFrameCount offset) { emit(source, data, count, at + offset); };
+                    short_ |= it.stream->available(from, m, into) < m;
+                    it.stream->advance(from + m);
+                    at += m;
                 }
-                if (it.stream->available(frame_, n, emit) < n) underruns_.fetch_add(1, std::memory_order_relaxed);
-                it.stream->advance(frame_ + n);
+                if (short_) underruns_.fetch_add(1, std::memory_order_relaxed);
             }
             done += n;
             frame_ += n;

@@ -27,13 +27,13 @@ struct Rig {
     std::shared_ptr<AVAudioEngine> engine = std::make_shared<AVAudioEngine>();
     std::shared_ptr<AVAudioPlayerNode> node = std::make_shared<AVAudioPlayerNode>();
     std::shared_ptr<AVAudioPCMBuffer> out;
-    Rig() {
+    explicit Rig(AVAudioFrameCount maximum = 512) {
         engine->enableManualRenderingMode(AVAudioEngineManualRenderingMode::offline, AVAudioFormat::standard(44100, 2),
-                                          512);
+                                          maximum);
         engine->attach(node);
         engine->connect(node, engine->mainMixerNode(), AVAudioFormat::standard(44100, 2));
         engine->start();
-        out = AVAudioPCMBuffer::create(engine->manualRenderingFormat(), 512);
+        out = AVAudioPCMBuffer::create(engine->manualRenderingFormat(), maximum);
     }
     // Left channel of the next `frames` frames.
     std::vector<float> render(AVAudioFrameCount frames) {
@@ -180,6 +180,27 @@ TEST(AVAudioPlayerNode, SegmentsStreamFromDiskFrameExact) {
     EXPECT_EQ(wrong, 0u);
     EXPECT_EQ(all[300000], 0.0f);
     EXPECT_TRUE(waitFor([&] { return done == 1; }));
+    EXPECT_EQ(rig.node->underruns(), 0u);
+}
+
+// Offline renders may be longer than the stream's ring: every frame still arrives.
+TEST(AVAudioPlayerNode, SegmentsStreamFrameExactInRendersLongerThanTheRing) {
+    TempFile f(44100, 441000, 1, rampValue);
+    Rig rig(100000);
+    auto file = f.open();
+    rig.node->scheduleSegment(*file, 1000, 300000, nullptr, AVAudioPlayerNodeCompletionCallbackType::dataRendered,
+                              nullptr);
+    rig.node->prepare(4096);
+    rig.node->play();
+    std::vector<float> all;
+    for (AVAudioFrameCount frames : {100000u, 512u, 70001u, 33000u, 100000u}) {
+        const auto a = rig.render(frames);
+        all.insert(all.end(), a.begin(), a.end());
+    }
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < 300000; ++i) wrong += all[i] != rampValue(AVAudioFrameCount(1000 + i));
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(all[300000], 0.0f);
     EXPECT_EQ(rig.node->underruns(), 0u);
 }
 
