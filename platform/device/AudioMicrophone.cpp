@@ -39,7 +39,25 @@ void AudioMicrophone::setTestInput(std::optional<TestInput> input) {
 
 AudioMicrophone::AudioMicrophone(std::weak_ptr<AudioMicrophoneDelegate> delegate) : delegate_(std::move(delegate)) {}
 
-AudioMicrophone::~AudioMicrophone() { stopFetchingAudio(); }
+namespace {
+// The microphone whose delivery thread this is, if any.
+thread_local const AudioMicrophone* tDelivering = nullptr;
+
+bool isCurrent(const std::thread& t) { return t.get_id() == std::this_thread::get_id(); }
+
+// A thread cannot wait for itself: a retired delivery thread restarting the microphone from its
+// delegate call stays retired until another thread joins it.
+void joinIfOther(std::thread& t) {
+    if (t.joinable() && !isCurrent(t)) t.join();
+}
+}  // namespace
+
+AudioMicrophone::~AudioMicrophone() {
+    stopFetchingAudio();
+    if (isCurrent(retired_)) retired_.detach();  // destroyed from its own delegate call
+    joinIfOther(retired_);
+}
+
 
 bool AudioMicrophone::openDevice(std::string* why) {
     std::vector<AudioDeviceBackend> order;
@@ -109,10 +127,17 @@ bool AudioMicrophone::openDevice(std::string* why) {
 
 // The empty buffer of a failed start reaches the delegate after the control lock is released, so
 // the delegate may start or stop the microphone from it.
+// From the delivery thread the lock is only tried: held elsewhere, it is a stop on its way (which
+// waits for this thread), and the call gives way to it.
 void AudioMicrophone::startFetchingAudio() {
     bool started = false;
     {
-        std::lock_guard<std::mutex> lock(control_);
+        std::unique_lock<std::mutex> lock(control_, std::defer_lock);
+        if (tDelivering == this) {
+            if (!lock.try_lock()) return;
+        } else {
+            lock.lock();
+        }
         started = start();
     }
     if (!started) deliverEmpty();
@@ -120,6 +145,7 @@ void AudioMicrophone::startFetchingAudio() {
 
 bool AudioMicrophone::start() {
     if (fetching_.load()) return true;
+    joinIfOther(retired_);
     std::optional<TestInput> generated;
     {
         std::lock_guard<std::mutex> l(testInputMutex());
@@ -146,7 +172,8 @@ bool AudioMicrophone::start() {
     }
     quit_.store(false);
     fetching_.store(true, std::memory_order_release);
-    delivery_ = std::thread([this] { deliverLoop(); });
+    const std::uint64_t session = session_.fetch_add(1) + 1;
+    delivery_ = std::thread([this, session, resampler = resampler_] { deliverLoop(session, resampler); });
     if (generated) {
         generator_ = std::thread([this, g = std::move(*generated)] { generateLoop(g); });
         return true;
@@ -161,6 +188,7 @@ bool AudioMicrophone::start() {
                          "The microphone could not be started: " + (why.empty() ? std::string("refused") : why));
         fetching_.store(false);
         quit_.store(true);
+        session_.fetch_add(1);
         wakeDelivery();
         delivery_.join();
         rt_->closeStream();
@@ -171,9 +199,21 @@ bool AudioMicrophone::start() {
 }
 
 void AudioMicrophone::stopFetchingAudio() {
-    std::lock_guard<std::mutex> lock(control_);
+    std::unique_lock<std::mutex> lock(control_, std::defer_lock);
+    if (tDelivering == this) {
+        if (!lock.try_lock()) return;  // another thread is stopping, and waits for this one
+    } else {
+        lock.lock();
+    }
+    stopLocked(isCurrent(delivery_));
+}
+
+// From the delivery thread itself the thread cannot be waited for: its session ends, so it
+// returns as soon as the delegate does, touching nothing of the microphone's on the way.
+void AudioMicrophone::stopLocked(bool fromDelivery) {
     if (!fetching_.exchange(false)) return;
     quit_.store(true);
+    session_.fetch_add(1, std::memory_order_acq_rel);
     if (generator_.joinable()) generator_.join();
     if (rt_) {
         try {
@@ -185,7 +225,12 @@ void AudioMicrophone::stopFetchingAudio() {
         rt_.reset();
     }
     wakeDelivery();
-    if (delivery_.joinable()) delivery_.join();
+    if (fromDelivery) {
+        joinIfOther(retired_);
+        retired_ = std::move(delivery_);
+    } else if (delivery_.joinable()) {
+        delivery_.join();
+    }
     if (resampler_) soxr_delete(static_cast<soxr_t>(resampler_));
     resampler_ = nullptr;
     deviceRate_ = 0;
@@ -244,23 +289,26 @@ void AudioMicrophone::generateLoop(TestInput input) {
     }
 }
 
-void AudioMicrophone::deliver(const float* const* channels, std::uint32_t frames) {
+void AudioMicrophone::deliver(AudioBufferList* list, const float* const* data, std::uint32_t channels,
+                              std::uint32_t frames) {
     auto d = delegate_.lock();
     if (!d || frames == 0) return;
-    AudioBufferList* list = deliveryList_.get();
-    for (std::uint32_t c = 0; c < channels_; ++c) list->mBuffers[c] = {1, frames * 4u, const_cast<float*>(channels[c])};
-    d->microphoneHasBufferList(*this, list, frames, channels_);
+    for (std::uint32_t c = 0; c < channels; ++c) list->mBuffers[c] = {1, frames * 4u, const_cast<float*>(data[c])};
+    d->microphoneHasBufferList(*this, list, frames, channels);
 }
 
-void AudioMicrophone::deliverLoop() {
+void AudioMicrophone::deliverLoop(std::uint64_t session, void* resampler) {
+    tDelivering = this;
     ScopedFlushToZero ftz;
     const std::uint32_t C = channels_;
     std::vector<float> in(std::size_t(C) * kBlock), out(std::size_t(C) * kBlock);
-    deliveryList_ = AudioBufferListCreate(C);
+    const AudioBufferListPtr list = AudioBufferListCreate(C);
+    // Checked after every delegate call: a stop or restart from it ends this thread's session.
+    const auto over = [&] { return session_.load(std::memory_order_acquire) != session; };
     auto lastProgress = std::chrono::steady_clock::now();
     std::uint64_t seenCallbacks = 0;
     bool lost = false;
-    while (!quit_.load()) {
+    while (!over()) {
         const std::uint64_t r = read_.load(std::memory_order_relaxed);
         const std::uint64_t available = written_.load(std::memory_order_acquire) - r;
         if (available == 0) {
@@ -273,10 +321,11 @@ void AudioMicrophone::deliverLoop() {
                 lost = true;
                 os_log_with_type(microphoneLog(), OSLogType::error, "The microphone stopped delivering audio");
                 deliverEmpty();
+                if (over()) return;
             }
             std::unique_lock<std::mutex> lock(wakeMutex_);
             wake_.wait_for(lock, std::chrono::milliseconds(20), [&] {
-                return quit_.load() || written_.load(std::memory_order_acquire) != r;
+                return over() || written_.load(std::memory_order_acquire) != r;
             });
             continue;
         }
@@ -288,8 +337,8 @@ void AudioMicrophone::deliverLoop() {
         }
         read_.store(r + n, std::memory_order_release);
         const float* ins[2] = {in.data(), in.data() + (C > 1 ? kBlock : 0)};
-        if (!resampler_) {
-            deliver(ins, n);
+        if (!resampler) {
+            deliver(list.get(), ins, C, n);
             continue;
         }
         // The converter takes what its output room allows; the rest goes round again.
@@ -298,10 +347,11 @@ void AudioMicrophone::deliverLoop() {
             const float* from[2] = {ins[0] + consumed, ins[1] + consumed};
             float* to[2] = {out.data(), out.data() + (C > 1 ? kBlock : 0)};
             std::size_t done = 0, made = 0;
-            if (soxr_process(static_cast<soxr_t>(resampler_), from, n - consumed, &done, to, kBlock, &made)) break;
+            if (soxr_process(static_cast<soxr_t>(resampler), from, n - consumed, &done, to, kBlock, &made)) break;
             consumed += done;
             const float* made2[2] = {to[0], to[1]};
-            deliver(made2, static_cast<std::uint32_t>(made));
+            deliver(list.get(), made2, C, static_cast<std::uint32_t>(made));
+            if (over()) return;  // the resampler may be gone
             if (done == 0 && made == 0) break;
         }
     }

@@ -12,6 +12,8 @@
 // - No input device, a refused open, or a device that stops calling back for a second gives one
 //   log line and one empty delivery (0 frames) so readers fall back to 0; nothing is retried
 //   until the next start. `stopFetchingAudio` closes the device before it returns.
+// - The delegate may stop or start the microphone from any of its calls: a stop there does not
+//   wait for the delivery thread, which ends as soon as the call returns.
 // - A test may set a generated input in place of the device: it is called from the helper's own
 //   thread for blocks of 512 frames at its rate, in real time, and takes the same road.
 #include <atomic>
@@ -67,10 +69,11 @@ private:
     bool start();  // under the control lock; false when nothing was started
     bool openDevice(std::string* why);
     void push(const float* const* channels, std::uint32_t frames);
-    void deliverLoop();
+    void deliverLoop(std::uint64_t session, void* resampler);
+    void stopLocked(bool fromDelivery);
     void generateLoop(TestInput input);
     void deliverEmpty();
-    void deliver(const float* const* channels, std::uint32_t frames);
+    void deliver(AudioBufferList* list, const float* const* data, std::uint32_t channels, std::uint32_t frames);
     void wakeDelivery();
     static int callback(void* output, void* input, unsigned int frames, double, unsigned int status, void* self);
 
@@ -90,8 +93,13 @@ private:
     std::atomic<std::uint64_t> dropped_{0};
 
     std::atomic<bool> fetching_{false};
-    std::atomic<bool> quit_{false};
+    std::atomic<bool> quit_{false};  // the generator's
+    // Every start begins a session; a delivery thread ends as soon as its session is over, so a
+    // delegate may stop or restart the microphone from its own call.
+    std::atomic<std::uint64_t> session_{0};
     std::thread delivery_, generator_;
+    // A delivery thread stopped from its own delegate call: it ends by itself, and is joined by
+    // the next start, stop or the destructor on another thread.
+    std::thread retired_;
     void* resampler_ = nullptr;
-    AudioBufferListPtr deliveryList_;
 };

@@ -143,3 +143,44 @@ TEST_F(RealtimeMicrophone, TheDelegateMayStopOrRetryFromTheEmptyBufferOfAFailedS
     else unsetenv("BRINDLE_AUDIO_BACKEND");
     EXPECT_EQ(retrier->empties, 2);
 }
+
+// The empty buffer of a stalled device comes on the delivery thread: the delegate may stop and
+// start again from there, and the new session delivers.
+TEST_F(RealtimeMicrophone, TheDelegateMayRestartFromTheEmptyBufferOfAStall) {
+    struct Restarter : Collector {
+        void microphoneHasBufferList(AudioMicrophone& mic, const AudioBufferList* list, std::uint32_t frames,
+                                     std::uint32_t channels) override {
+            Collector::microphoneHasBufferList(mic, list, frames, channels);
+            if (frames != 0) return;
+            mic.stopFetchingAudio();
+            EXPECT_FALSE(mic.isFetching());
+            mic.startFetchingAudio();
+            std::lock_guard<std::mutex> lock(mutex);
+            framesAtRestart = this->frames;
+            restarts += 1;
+        }
+        std::uint64_t framesAtRestart = 0;
+        int restarts = 0;
+    };
+    OSLogCapture log;
+    auto stall = std::make_shared<std::atomic<bool>>(false);
+    AudioMicrophone::setTestInput(sineInput(44100, 1, 440, stall));
+    auto restarter = std::make_shared<Restarter>();
+    {
+        AudioMicrophone mic(restarter);
+        mic.startFetchingAudio();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stall->store(true);
+        // The stall lasts 1.5 s; the empty buffer comes after 1 s of it.
+        bool restarted = false;
+        for (int i = 0; i < 100 && !restarted; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::lock_guard<std::mutex> lock(restarter->mutex);
+            restarted = restarter->restarts == 1 && restarter->frames > restarter->framesAtRestart + 4410;
+        }
+        EXPECT_TRUE(restarted);  // the new session's sound
+        EXPECT_TRUE(mic.isFetching());
+        std::lock_guard<std::mutex> lock(restarter->mutex);
+        EXPECT_EQ(restarter->empties, 1u);
+    }
+}
