@@ -206,14 +206,65 @@ void AULV2AudioUnit::instantiate(double sampleRate, AUAudioFrameCount maxFrames)
 void AULV2AudioUnit::connectPorts() {
     LilvInstance* lilv = instance_->lilv;
     for (const auto& p : info_->ports) lilv_instance_connect_port(lilv, p.index, nullptr);
-    std::size_t slot = 0;
-    for (const auto* p : audioIn_) lilv_instance_connect_port(lilv, p->index, audio_.data() + maxFrames_ * slot++);
-    for (const auto* p : audioOut_) lilv_instance_connect_port(lilv, p->index, audio_.data() + maxFrames_ * slot++);
+    connectAudio(0);
     for (const auto& p : info_->ports)
         if (p.kind == LV2PortInfo::Kind::ControlIn || p.kind == LV2PortInfo::Kind::ControlOut)
             lilv_instance_connect_port(lilv, p.index, &portValues_[p.index]);
     if (midiIn_) lilv_instance_connect_port(lilv, midiIn_->index, midiInBuffer_.data());
     if (midiOut_) lilv_instance_connect_port(lilv, midiOut_->index, midiOutBuffer_.data());
+}
+
+// The audio ports at `offset` frames into their memory (connecting a port is real-time safe).
+void AULV2AudioUnit::connectAudio(AUAudioFrameCount offset) {
+    LilvInstance* lilv = instance_->lilv;
+    std::size_t slot = 0;
+    for (const auto* p : audioIn_) lilv_instance_connect_port(lilv, p->index, audio_.data() + maxFrames_ * slot++ + offset);
+    for (const auto* p : audioOut_) lilv_instance_connect_port(lilv, p->index, audio_.data() + maxFrames_ * slot++ + offset);
+}
+
+// Runs frames [from, to) of a cycle of `frames` that starts at `start`.
+void AULV2AudioUnit::runPiece(AUEventSampleTime start, AUAudioFrameCount from, AUAudioFrameCount to,
+                              AUAudioFrameCount frames, const AURenderEvent* events) {
+    const auto& u = urids();
+    if (from != 0) connectAudio(from);
+    if (midiIn_) {
+        auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(midiInBuffer_.data());
+        seq->atom.type = u.sequence;
+        seq->atom.size = sizeof(LV2_Atom_Sequence_Body);
+        seq->body.unit = 0;
+        seq->body.pad = 0;
+        for (const AURenderEvent* e = events; e; e = e->head.next) {
+            if (e->head.eventType != AURenderEventMIDI) continue;
+            const auto offset = std::clamp<AUEventSampleTime>(e->head.eventSampleTime - start, 0,
+                                                              static_cast<AUEventSampleTime>(frames ? frames - 1 : 0));
+            if (offset < from || (offset >= to && to != frames)) continue;
+            struct {
+                LV2_Atom_Event event;
+                std::uint8_t bytes[3];
+            } m{};
+            m.event.time.frames = offset - from;
+            m.event.body.type = u.midiEvent;
+            m.event.body.size = std::min<std::uint32_t>(e->MIDI.length, 3);
+            std::memcpy(m.bytes, e->MIDI.data, 3);
+            if (!lv2_atom_sequence_append_event(seq, kMIDIBufferBytes, &m.event)) break;
+        }
+    }
+    if (midiOut_) {
+        auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(midiOutBuffer_.data());
+        seq->atom.type = u.chunk;
+        seq->atom.size = kMIDIBufferBytes - sizeof(LV2_Atom);
+    }
+    lilv_instance_run(instance_->lilv, to - from);
+    if (midiOut_ && MIDIOutputEventBlock()) {
+        auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(midiOutBuffer_.data());
+        if (seq->atom.type == u.sequence && seq->atom.size <= kMIDIBufferBytes - sizeof(LV2_Atom)) {
+            LV2_ATOM_SEQUENCE_FOREACH (seq, ev) {
+                if (ev->body.type != u.midiEvent) continue;
+                MIDIOutputEventBlock()(start + from + ev->time.frames, 0, ev->body.size,
+                                       reinterpret_cast<const std::uint8_t*>(ev + 1));
+            }
+        }
+    }
 }
 
 void AULV2AudioUnit::allocateRenderResources() {
@@ -265,7 +316,6 @@ AUInternalRenderBlock AULV2AudioUnit::internalRenderBlock() {
 AUAudioUnitStatus AULV2AudioUnit::render(const AudioTimeStamp* ts, AUAudioFrameCount frames, AudioBufferList* out,
                                          const AURenderEvent* events, const AURenderPullInputBlock& pull) {
     if (frames > maxFrames_) return kAudioUnitErr_TooManyFramesToProcess;
-    const auto& u = urids();
     const std::size_t ins = audioIn_.size(), outs = audioOut_.size();
     float* const outBase = audio_.data() + maxFrames_ * ins;
     if (ins) {
@@ -289,8 +339,19 @@ AUAudioUnitStatus AULV2AudioUnit::render(const AudioTimeStamp* ts, AUAudioFrameC
         for (std::size_t i = 0; i < controls_.size(); ++i)
             portValues_[controls_[i]->index] = values_[i].load(std::memory_order_relaxed);
         const auto start = static_cast<AUEventSampleTime>(ts ? ts->mSampleTime : 0);
+        // A parameter change splits the run at its frame, so the plug-in hears it there; each
+        // MIDI event goes to the piece it falls in.
+        AUAudioFrameCount at = 0;
+        bool ran = false;
         for (const AURenderEvent* e = events; e; e = e->head.next)
             if (e->head.eventType == AURenderEventParameter || e->head.eventType == AURenderEventParameterRamp) {
+                const auto offset = static_cast<AUAudioFrameCount>(
+                    std::clamp<AUEventSampleTime>(e->head.eventSampleTime - start, at, frames));
+                if (offset > at) {
+                    runPiece(start, at, offset, frames, events);
+                    at = offset;
+                    ran = true;
+                }
                 const auto address = e->parameter.parameterAddress;
                 for (std::size_t i = 0; i < controls_.size(); ++i)
                     if (controls_[i]->index == address) {
@@ -299,45 +360,10 @@ AUAudioUnitStatus AULV2AudioUnit::render(const AudioTimeStamp* ts, AUAudioFrameC
                         portValues_[address] = v;
                     }
             }
-        if (midiIn_) {
-            auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(midiInBuffer_.data());
-            seq->atom.type = u.sequence;
-            seq->atom.size = sizeof(LV2_Atom_Sequence_Body);
-            seq->body.unit = 0;
-            seq->body.pad = 0;
-            for (const AURenderEvent* e = events; e; e = e->head.next) {
-                if (e->head.eventType != AURenderEventMIDI) continue;
-                struct {
-                    LV2_Atom_Event event;
-                    std::uint8_t bytes[3];
-                } m{};
-                const auto offset = std::clamp<AUEventSampleTime>(e->head.eventSampleTime - start, 0,
-                                                                  static_cast<AUEventSampleTime>(frames ? frames - 1 : 0));
-                m.event.time.frames = offset;
-                m.event.body.type = u.midiEvent;
-                m.event.body.size = std::min<std::uint32_t>(e->MIDI.length, 3);
-                std::memcpy(m.bytes, e->MIDI.data, 3);
-                if (!lv2_atom_sequence_append_event(seq, kMIDIBufferBytes, &m.event)) break;
-            }
-        }
-        if (midiOut_) {
-            auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(midiOutBuffer_.data());
-            seq->atom.type = u.chunk;
-            seq->atom.size = kMIDIBufferBytes - sizeof(LV2_Atom);
-        }
-        lilv_instance_run(instance_->lilv, frames);
+        if (at < frames || !ran) runPiece(start, at, frames, frames, events);
+        if (at != 0) connectAudio(0);  // later pieces moved the audio ports
         for (const auto& p : info_->ports)
             if (p.reportsLatency) latencyFrames_.store(portValues_[p.index], std::memory_order_relaxed);
-        if (midiOut_ && MIDIOutputEventBlock()) {
-            auto* seq = reinterpret_cast<LV2_Atom_Sequence*>(midiOutBuffer_.data());
-            if (seq->atom.type == u.sequence && seq->atom.size <= kMIDIBufferBytes - sizeof(LV2_Atom)) {
-                LV2_ATOM_SEQUENCE_FOREACH (seq, ev) {
-                    if (ev->body.type != u.midiEvent) continue;
-                    MIDIOutputEventBlock()(start + ev->time.frames, 0, ev->body.size,
-                                           reinterpret_cast<const std::uint8_t*>(ev + 1));
-                }
-            }
-        }
     }
     const std::uint32_t n = std::min<std::uint32_t>(out ? out->mNumberBuffers : 0, static_cast<std::uint32_t>(outs));
     for (std::uint32_t c = 0; c < n; ++c) {

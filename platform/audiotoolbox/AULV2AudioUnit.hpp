@@ -46,6 +46,9 @@ private:
     struct Instance;
     void instantiate(double sampleRate, AUAudioFrameCount maxFrames);
     void connectPorts();
+    void connectAudio(AUAudioFrameCount offset);
+    void runPiece(AUEventSampleTime start, AUAudioFrameCount from, AUAudioFrameCount to, AUAudioFrameCount frames,
+                  const AURenderEvent* events);
     float clamped(std::size_t control, float value) const;
     AUAudioUnitStatus render(const AudioTimeStamp* ts, AUAudioFrameCount frames, AudioBufferList* out,
                              const AURenderEvent* events, const AURenderPullInputBlock& pull);

@@ -70,9 +70,16 @@ std::vector<std::vector<float>> renderHosted(AULV2AudioUnit& unit, int cycles, d
     return result;
 }
 
-// The same plug-in run through lilv alone, as another LV2 host would.
+// A control set to `value` at frame `at` of the run.
+struct Change {
+    std::string symbol;
+    float value = 0;
+    std::size_t at = 0;
+};
+
+// The same plug-in run through lilv alone, as another LV2 host would, split at the change's frame.
 std::vector<std::vector<float>> renderDirect(const std::string& uri, int cycles, double rate,
-                                             const std::map<std::string, float>& settings) {
+                                             const std::map<std::string, float>& settings, const Change& change) {
     LilvWorld* world = lilv_world_new();
     lilv_world_load_all(world);
     LilvNode* uriNode = lilv_new_uri(world, uri.c_str());
@@ -86,25 +93,40 @@ std::vector<std::vector<float>> renderDirect(const std::string& uri, int cycles,
     LilvNode* inputClass = lilv_new_uri(world, LV2_CORE__InputPort);
     std::vector<std::vector<float>> in, out;
     std::vector<std::pair<std::uint32_t, bool>> audio;
+    std::uint32_t changed = ports;
     for (std::uint32_t i = 0; i < ports; ++i) {
         const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
         const std::string symbol = lilv_node_as_string(lilv_port_get_symbol(plugin, port));
+        if (symbol == change.symbol) changed = i;
         if (settings.count(symbol)) controls[i] = settings.at(symbol);
         if (std::isnan(controls[i])) controls[i] = 0;
         if (lilv_port_is_a(plugin, port, audioClass)) audio.emplace_back(i, lilv_port_is_a(plugin, port, inputClass));
         else lilv_instance_connect_port(instance, i, &controls[i]);
     }
     for (auto [index, isInput] : audio) (isInput ? in : out).emplace_back(kCycle);
-    std::size_t a = 0, b = 0;
-    for (auto [index, isInput] : audio)
-        lilv_instance_connect_port(instance, index, isInput ? in[a++].data() : out[b++].data());
+    const auto connect = [&](std::size_t offset) {
+        std::size_t a = 0, b = 0;
+        for (auto [index, isInput] : audio)
+            lilv_instance_connect_port(instance, index, (isInput ? in[a++].data() : out[b++].data()) + offset);
+    };
+    connect(0);
     lilv_instance_activate(instance);
     std::srand(1);
     std::vector<std::vector<float>> result(out.size());
     for (int k = 0; k < cycles; ++k) {
         for (std::size_t c = 0; c < in.size(); ++c)
             for (AUAudioFrameCount i = 0; i < kCycle; ++i) in[c][i] = input(c, k * kCycle + i, rate);
-        lilv_instance_run(instance, kCycle);
+        const std::size_t first = k * kCycle;
+        if (changed < ports && change.at > first && change.at < first + kCycle) {
+            const auto split = static_cast<std::uint32_t>(change.at - first);
+            lilv_instance_run(instance, split);
+            controls[changed] = change.value;
+            connect(split);
+            lilv_instance_run(instance, kCycle - split);
+            connect(0);
+        } else {
+            lilv_instance_run(instance, kCycle);
+        }
         for (std::size_t c = 0; c < out.size(); ++c) result[c].insert(result[c].end(), out[c].begin(), out[c].end());
     }
     lilv_instance_deactivate(instance);
@@ -120,11 +142,15 @@ TEST_F(AULV2AudioUnitTest, SoundsAsTheSamePluginRunThroughLilvSampleForSample) {
         const char* uri;
         double rate;
         std::map<std::string, float> settings;
+        Change change;  // inside the fourth cycle: the hosted run splits there too
     };
     // The flanger's sound depends on the rate, so 48 kHz checks the instance is made again at allocation.
-    for (const Case& c : {Case{"http://drobilla.net/plugins/mda/Overdrive", 44100, {{"drive", 0.6f}, {"muffle", 0.3f}}},
-                          Case{"http://drobilla.net/plugins/mda/Delay", 44100, {{"l_delay", 0.01f}, {"feedback", 0.5f}}},
-                          Case{"http://plugin.org.uk/swh-plugins/flanger", 48000, {{"feedback", 0.4f}}}}) {
+    for (const Case& c : {Case{"http://drobilla.net/plugins/mda/Overdrive", 44100, {{"drive", 0.6f}, {"muffle", 0.3f}},
+                               {"drive", 0.1f, 3 * kCycle + 100}},
+                          Case{"http://drobilla.net/plugins/mda/Delay", 44100, {{"l_delay", 0.01f}, {"feedback", 0.5f}},
+                               {"feedback", 0.2f, 3 * kCycle + 100}},
+                          Case{"http://plugin.org.uk/swh-plugins/flanger", 48000, {{"feedback", 0.4f}},
+                               {"feedback", 0.1f, 3 * kCycle + 37}}}) {
         SCOPED_TRACE(c.uri);
         auto unit = make(c.uri);
         ASSERT_NE(unit, nullptr);
@@ -139,8 +165,12 @@ TEST_F(AULV2AudioUnitTest, SoundsAsTheSamePluginRunThroughLilvSampleForSample) {
         (*unit->inputBusses())[0]->setFormat(AVAudioFormat::standard(c.rate, channels));
         (*unit->outputBusses())[0]->setFormat(AVAudioFormat::standard(c.rate, channels));
         unit->allocateRenderResources();
+        for (const auto& p : unit->parameterTree()->allParameters())
+            if (p->identifier() == c.change.symbol)
+                unit->scheduleParameterBlock()(static_cast<AUEventSampleTime>(c.change.at), 0, p->address(),
+                                               c.change.value);
         const auto hosted = renderHosted(*unit, 8, c.rate);
-        const auto direct = renderDirect(c.uri, 8, c.rate, c.settings);
+        const auto direct = renderDirect(c.uri, 8, c.rate, c.settings, c.change);
         ASSERT_EQ(hosted.size(), direct.size());
         bool changed = false;
         for (std::size_t ch = 0; ch < hosted.size(); ++ch) {
@@ -228,6 +258,40 @@ TEST_F(AULV2AudioUnitTest, MIDIProcessorSendsWhatItsControlsSayAtTheEventsTime) 
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].time, 1010);
     EXPECT_EQ(sent[0].bytes, (std::vector<std::uint8_t>{0x90, 72, 100}));
+}
+
+// A parameter change scheduled inside a cycle takes effect at its frame: notes before it are
+// transposed by the old setting, notes from it on by the new one, each sent at its own frame.
+TEST_F(AULV2AudioUnitTest, AParameterChangeInsideACycleTakesEffectAtItsFrame) {
+    auto unit = make("http://gareus.org/oss/lv2/midifilter#miditranspose");
+    ASSERT_NE(unit, nullptr);
+    std::vector<std::pair<AUEventSampleTime, std::uint8_t>> sent;  // time, note
+    unit->setMIDIOutputEventBlock([&](AUEventSampleTime t, std::uint8_t, NSInteger n, const std::uint8_t* b) {
+        if (n == 3 && (b[0] & 0xF0) == 0x90) sent.emplace_back(t, b[1]);
+        return noErr;
+    });
+    AUParameterAddress transpose = 0;
+    for (const auto& p : unit->parameterTree()->allParameters())
+        if (p->identifier() == "transpose") {
+            p->setValue(12);
+            transpose = p->address();
+        }
+    unit->allocateRenderResources();
+    // Each note ends before the next starts: the plug-in moves held notes when its setting changes.
+    const std::uint8_t early[] = {0x90, 60, 100}, earlyOff[] = {0x80, 60, 0}, atChange[] = {0x90, 62, 100},
+                       late[] = {0x90, 64, 100};
+    unit->scheduleMIDIEventBlock()(1010, 0, 3, early);
+    unit->scheduleMIDIEventBlock()(1050, 0, 3, earlyOff);
+    unit->scheduleMIDIEventBlock()(1100, 0, 3, atChange);
+    unit->scheduleMIDIEventBlock()(1200, 0, 3, late);
+    unit->scheduleParameterBlock()(1100, 0, transpose, 0);
+    auto none = AudioBufferListCreate(0);
+    AudioUnitRenderActionFlags flags = 0;
+    AudioTimeStamp ts{};
+    ts.mSampleTime = 1000;
+    ASSERT_EQ(unit->renderBlock()(&flags, &ts, kCycle, 0, none.get(), nullptr), noErr);
+    const std::vector<std::pair<AUEventSampleTime, std::uint8_t>> expected = {{1010, 72}, {1100, 62}, {1200, 64}};
+    EXPECT_EQ(sent, expected);
 }
 
 TEST_F(AULV2AudioUnitTest, RenderAllocatesNothing) {
