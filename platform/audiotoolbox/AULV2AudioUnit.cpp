@@ -342,7 +342,6 @@ AUAudioUnitStatus AULV2AudioUnit::render(const AudioTimeStamp* ts, AUAudioFrameC
         // A parameter change splits the run at its frame, so the plug-in hears it there; each
         // MIDI event goes to the piece it falls in.
         AUAudioFrameCount at = 0;
-        bool ran = false;
         for (const AURenderEvent* e = events; e; e = e->head.next)
             if (e->head.eventType == AURenderEventParameter || e->head.eventType == AURenderEventParameterRamp) {
                 const auto offset = static_cast<AUAudioFrameCount>(
@@ -350,7 +349,6 @@ AUAudioUnitStatus AULV2AudioUnit::render(const AudioTimeStamp* ts, AUAudioFrameC
                 if (offset > at) {
                     runPiece(start, at, offset, frames, events);
                     at = offset;
-                    ran = true;
                 }
                 const auto address = e->parameter.parameterAddress;
                 for (std::size_t i = 0; i < controls_.size(); ++i)
@@ -360,7 +358,7 @@ AUAudioUnitStatus AULV2AudioUnit::render(const AudioTimeStamp* ts, AUAudioFrameC
                         portValues_[address] = v;
                     }
             }
-        if (at < frames || !ran) runPiece(start, at, frames, frames, events);
+        if (at < frames || frames == 0) runPiece(start, at, frames, frames, events);
         if (at != 0) connectAudio(0);  // later pieces moved the audio ports
         for (const auto& p : info_->ports)
             if (p.reportsLatency) latencyFrames_.store(portValues_[p.index], std::memory_order_relaxed);

@@ -292,7 +292,7 @@ OSStatus AVAudioPlayerNode::renderBus(const AVAudioRenderPull&, NSUInteger, cons
                 // Offline a call may ask for more than the ring holds: it takes half a ring at a time,
                 // so the reader refills behind it.
                 const bool offline = offline_.load(std::memory_order_relaxed);
-                bool short_ = false;
+                bool underran = false;
                 for (AVAudioFrameCount at = 0; at < n;) {
                     const AVAudioFrameCount m =
                         offline ? std::min<AVAudioFrameCount>(n - at, AVAudioSegmentStream::kRingFrames / 2) : n - at;
@@ -306,11 +306,11 @@ OSStatus AVAudioPlayerNode::renderBus(const AVAudioRenderPull&, NSUInteger, cons
                     }
                     const auto into = [&](std::uint32_t source, const float* data, AVAudioFrameCount count,
                                           AVAudioFrameCount offset) { emit(source, data, count, at + offset); };
-                    short_ |= it.stream->available(from, m, into) < m;
+                    underran |= it.stream->available(from, m, into) < m;
                     it.stream->advance(from + m);
                     at += m;
                 }
-                if (short_) underruns_.fetch_add(1, std::memory_order_relaxed);
+                if (underran) underruns_.fetch_add(1, std::memory_order_relaxed);
             }
             done += n;
             frame_ += n;

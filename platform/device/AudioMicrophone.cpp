@@ -58,6 +58,14 @@ AudioMicrophone::~AudioMicrophone() {
     joinIfOther(retired_);
 }
 
+// From a delivery thread the lock is only tried: held elsewhere, it is a stop on its way (which
+// waits for this thread), and the call gives way to it.
+std::unique_lock<std::mutex> AudioMicrophone::controlLock() {
+    std::unique_lock<std::mutex> lock(control_, std::defer_lock);
+    if (tDelivering == this) lock.try_lock();
+    else lock.lock();
+    return lock;
+}
 
 bool AudioMicrophone::openDevice(std::string* why) {
     std::vector<AudioDeviceBackend> order;
@@ -127,17 +135,11 @@ bool AudioMicrophone::openDevice(std::string* why) {
 
 // The empty buffer of a failed start reaches the delegate after the control lock is released, so
 // the delegate may start or stop the microphone from it.
-// From the delivery thread the lock is only tried: held elsewhere, it is a stop on its way (which
-// waits for this thread), and the call gives way to it.
 void AudioMicrophone::startFetchingAudio() {
     bool started = false;
     {
-        std::unique_lock<std::mutex> lock(control_, std::defer_lock);
-        if (tDelivering == this) {
-            if (!lock.try_lock()) return;
-        } else {
-            lock.lock();
-        }
+        const auto lock = controlLock();
+        if (!lock.owns_lock()) return;
         started = start();
     }
     if (!started) deliverEmpty();
@@ -199,13 +201,8 @@ bool AudioMicrophone::start() {
 }
 
 void AudioMicrophone::stopFetchingAudio() {
-    std::unique_lock<std::mutex> lock(control_, std::defer_lock);
-    if (tDelivering == this) {
-        if (!lock.try_lock()) return;  // another thread is stopping, and waits for this one
-    } else {
-        lock.lock();
-    }
-    stopLocked(isCurrent(delivery_));
+    const auto lock = controlLock();
+    if (lock.owns_lock()) stopLocked(isCurrent(delivery_));
 }
 
 // From the delivery thread itself the thread cannot be waited for: its session ends, so it

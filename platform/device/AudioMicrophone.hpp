@@ -71,6 +71,7 @@ private:
     void push(const float* const* channels, std::uint32_t frames);
     void deliverLoop(std::uint64_t session, void* resampler);
     void stopLocked(bool fromDelivery);
+    std::unique_lock<std::mutex> controlLock();
     void generateLoop(TestInput input);
     void deliverEmpty();
     void deliver(AudioBufferList* list, const float* const* data, std::uint32_t channels, std::uint32_t frames);
