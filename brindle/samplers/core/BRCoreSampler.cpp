@@ -41,6 +41,8 @@ struct CoreSamplerData {
     std::uint64_t sounding = 0;
     // The restartVoiceLFO the voices hold.
     bool restartLFOSent = false;
+    // The last serial given to a chunk's shared values.
+    std::uint64_t serials = 0;
 
     void noteSounding() {
         sounding = 0;
@@ -280,6 +282,7 @@ void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right,
         SamplerVoice::ChunkSettings& s = data_->chunk;
         if (starts) {
             if (source) source->beforeChunk(offset + at);
+            const SamplerVoice::ChunkSettings last = s;
             lfo.setFrequency(vibratoFrequency);
             s.pitchOffset = pitchBend + vibratoDepth * lfo.getSample();
             s.masterVolume = masterVolume;
@@ -295,6 +298,7 @@ void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right,
             s.glideRate = glideRate;
             s.vintage = isVintageFilterADSR;
             s.juno = isJunoFilter;
+            if (s.serial == 0 || !SamplerVoice::sameShared(s, last)) s.serial = ++data_->serials;
         }
         SamplerVoice::ChunkSettings& piece = settings[chunks++];
         piece = s;

@@ -360,3 +360,100 @@ TEST(SamplerPairs, GiveTheSamplesOfOneVoiceAfterTheOther) {
         }
     }
 }
+
+// Held voices at rest skip their chunk preparation; every sample must be what the full
+// preparation gives, through whatever moves them out of rest and back: settings, bends, the own
+// vibrato, envelope changes, legato and restarted notes, releases, in uneven cycles.
+TEST(SamplerAtRest, SkippedPreparationsGiveTheSamplesOfFullOnes) {
+    struct Row {
+        const char* name;
+        bool filter, juno, vintage, mono;
+    };
+    const Row rows[] = {
+        {"no filter", false, false, false, false},
+        {"low-pass", true, false, false, false},
+        {"Juno", true, true, false, false},
+        {"vintage law", true, false, true, false},
+        {"mono legato with glide", true, false, false, true},
+    };
+    const unsigned cycles[] = {37, 16, 300, 5, 64, 256};
+    auto renderAll = [&](const Row& row, bool skip, std::uint64_t& skipped) {
+        const bool saved = BrindleCore::SamplerVoice::skipAtRest;
+        BrindleCore::SamplerVoice::skipAtRest = skip;
+        const std::uint64_t before = BrindleCore::SamplerVoice::preparationsSkipped;
+        BRCoreSampler s;
+        s.init(kRate);
+        s.setADSRAttackDurationSeconds(0.01f);
+        s.setADSRDecayDurationSeconds(0.05f);
+        s.setADSRSustainFraction(0.7f);
+        s.setADSRReleaseDurationSeconds(0.05f);
+        s.setFilterAttackDurationSeconds(0.02f);
+        s.setFilterDecayDurationSeconds(0.05f);
+        s.setFilterSustainFraction(0.4f);
+        s.setPitchDecayDurationSeconds(0.03f);
+        s.setPitchSustainFraction(0.2f);
+        s.pitchADSRSemitones = 2.0f;
+        SampleFixture looped;
+        for (std::size_t i = 0; i < looped.data.size(); ++i)
+            looped.data[i] = 0.5f * std::sin(0.031f * static_cast<float>(i)) + 0.2f * std::sin(1.7f * static_cast<float>(i * i % 977));
+        looped.looping = true;
+        looped.loopStart = 0.1f;
+        looped.loopEnd = 0.9f;
+        load(s, looped);
+        s.buildKeyMap();
+        s.filterEnable = row.filter;
+        s.isJunoFilter = row.juno;
+        s.isVintageFilterADSR = row.vintage;
+        s.isMonophonic = s.isLegato = row.mono;
+        s.glideRate = row.mono ? 0.05f : 0.0f;
+        s.filterCutoff = 1.5f;
+        s.filterResonance = 0.6f;
+        s.filterStrength = 4.0f;
+        const std::size_t total = 4 * 44100;
+        std::vector<float> l(total), r(total);
+        // What happens at each 0.1 s mark, once the notes are held.
+        auto event = [&](int mark) {
+            switch (mark) {
+                case 0: for (unsigned n : {40u, 52u, 59u, 64u, 71u}) s.playNote(n, 60 + n % 60); break;
+                case 3: s.filterCutoff = 2.5f; break;
+                case 5: s.masterVolume = 0.6f; break;
+                case 7: s.pitchBend = 0.5f; break;
+                case 9: s.voiceVibratoDepth = 0.3f; break;
+                case 11: s.voiceVibratoDepth = 0.0f; break;
+                case 13: s.setADSRSustainFraction(0.5f); s.setFilterSustainFraction(0.6f); break;
+                case 15: s.playNote(row.mono ? 47 : 52, 100); break;  // legato, or the same note again
+                case 18: s.filterResonance = 0.9f; break;
+                case 20: s.stopNote(59, false); break;
+                case 22: s.playNote(59, 80); break;
+                case 25: s.setADSRSustainFraction(0.9f); s.playNote(66, 70); break;
+                case 28: s.pitchBend = 0.0f; s.masterVolume = 1.0f; break;
+                case 31: for (unsigned n : {40u, 47u, 52u, 59u, 64u, 66u, 71u}) s.stopNote(n, false); break;
+                default: break;
+            }
+        };
+        int mark = 0;
+        for (std::size_t at = 0, k = 0; at < total; ++k) {
+            const unsigned frames = std::min<unsigned>(cycles[k % std::size(cycles)], total - at);
+            while (static_cast<std::size_t>(mark) * 4410 <= at) event(mark++);
+            float* bufs[2] = {l.data() + at, r.data() + at};
+            s.render(2, frames, bufs);
+            at += frames;
+        }
+        skipped = BrindleCore::SamplerVoice::preparationsSkipped - before;
+        BrindleCore::SamplerVoice::skipAtRest = saved;
+        return Output{l, r};
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::uint64_t skipped = 0, none = 0;
+        const Output fast = renderAll(row, true, skipped), full = renderAll(row, false, none);
+        // Most chunks of the held notes are at rest.
+        EXPECT_GT(skipped, 5000u);
+        EXPECT_EQ(none, 0u);
+        ASSERT_GT(*std::max_element(full.left.begin(), full.left.end()), 0.1f);
+        for (std::size_t i = 0; i < full.left.size(); ++i) {
+            ASSERT_EQ(fast.left[i], full.left[i]) << "frame " << i;
+            ASSERT_EQ(fast.right[i], full.right[i]) << "frame " << i;
+        }
+    }
+}

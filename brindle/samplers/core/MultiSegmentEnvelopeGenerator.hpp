@@ -31,6 +31,8 @@ public:
     int currentSegment() const { return index_; }
     // The present level: the target of a horizontal segment, otherwise the output.
     double currentLevel() const { return gen_.horizontal ? gen_.target : gen_.output; }
+    // In an endless horizontal segment: every step answers its level and changes nothing.
+    bool holding() const { return gen_.horizontal && gen_.length < 0; }
     int segmentCount() const { return count_; }
     SegmentDescriptor* segments() { return list_; }
 

@@ -15,6 +15,7 @@ namespace BrindleCore {
 SamplerVoice::SamplerVoice() = default;
 
 void SamplerVoice::init(double rate) {
+    restSerial_ = 0;
     sampleRate = static_cast<float>(rate);
     leftFilter.init(rate);
     rightFilter.init(rate);
@@ -41,6 +42,7 @@ double SamplerVoice::incrementFor(const SampleBuffer* b, float frequency) const 
 }
 
 void SamplerVoice::setupBuffer(SampleBuffer* buffer, float frequency) {
+    restSerial_ = 0;
     currentBuffer = buffer;
     reader.position = buffer ? buffer->startPoint : 0.0;
     reader.anchorStep = std::nan("");  // the next read starts afresh from the start point
@@ -51,6 +53,7 @@ void SamplerVoice::setupBuffer(SampleBuffer* buffer, float frequency) {
 }
 
 void SamplerVoice::setupGlide(float newFrequency) {
+    restSerial_ = 0;
     if (!(glideRate() > 0.0f) || !(currentFrequency > 0.0f) || !(newFrequency > 0.0f) ||
         currentFrequency == newFrequency)
         return;
@@ -59,6 +62,7 @@ void SamplerVoice::setupGlide(float newFrequency) {
 }
 
 void SamplerVoice::setFilterRate(bool junoFilter) {
+    restSerial_ = 0;
     if (junoFilter) {
         leftJunoFilter.sampleRate = rightJunoFilter.sampleRate = sampleRate;
     } else {
@@ -126,6 +130,7 @@ void SamplerVoice::restartNewNoteLegato(unsigned note, float rate, float frequen
 }
 
 void SamplerVoice::restartSameNote(float volume, SampleBuffer* buffer) {
+    restSerial_ = 0;
     // A restart during a fade keeps fading the sound that is heard.
     if (!ampEnv.isFading()) fadingGain = noteGain;
     pendingBuffer = buffer;
@@ -138,6 +143,7 @@ void SamplerVoice::restartSameNote(float volume, SampleBuffer* buffer) {
 }
 
 void SamplerVoice::release(bool loopThruRelease) {
+    restSerial_ = 0;
     if (!loopThruRelease) reader.loopEnabled = false;
     ampEnv.release();
     filterEnv.release();
@@ -145,6 +151,7 @@ void SamplerVoice::release(bool loopThruRelease) {
 }
 
 void SamplerVoice::stop() {
+    restSerial_ = 0;
     noteNumber = -1;
     ampEnv.reset();
     ampGain = ampTarget = ampStep = 0.0f;
@@ -184,7 +191,25 @@ BR_INLINE void SamplerVoice::setFilters(double cutoff, double resonance, bool ju
     }
 }
 
+bool SamplerVoice::sameShared(const ChunkSettings& a, const ChunkSettings& b) {
+    static_assert(offsetof(ChunkSettings, glideRate) == offsetof(ChunkSettings, masterVolume) + 11 * sizeof(float) &&
+                  offsetof(ChunkSettings, glideStep) == offsetof(ChunkSettings, glideRate) + sizeof(float));
+    constexpr std::size_t floats = offsetof(ChunkSettings, glideStep) - offsetof(ChunkSettings, masterVolume);
+    return std::memcmp(&a.masterVolume, &b.masterVolume, floats) == 0 && a.vintage == b.vintage && a.juno == b.juno;
+}
+
+// Nothing the last preparation at rest read has changed since: this one would give what it gave.
+BR_INLINE bool SamplerVoice::atRest(const ChunkSettings& s) const {
+    return s.serial != 0 && s.serial == restSerial_ && skipAtRest;
+}
+
 BR_INLINE bool SamplerVoice::prep(const ChunkSettings& s) {
+    if (atRest(s)) {
+        ownVibrato.advance();  // the own vibrato is off at rest, and moves on
+        ++preparationsSkipped;
+        return false;
+    }
+    restSerial_ = 0;
     const int sampleCount = s.length;
     if (ampEnv.isIdle()) {
         // An envelope that ended at once (no release time) still ramps out over one chunk.
@@ -214,7 +239,9 @@ BR_INLINE bool SamplerVoice::prep(const ChunkSettings& s) {
     }
 
     // Envelopes and the vibrato's phase move on even while unused, so a depth set later finds
-    // them where they would be.
+    // them where they would be. An envelope that holds its level before its step (the amplitude
+    // one after it, at the gain it set) stays there: later steps change nothing.
+    const bool ampHeld = ampEnv.holds(ampGain), pitchHeld = pitchEnv.holds(static_cast<float>(pitchEnv.currentLevel()));
     const float pitchLevel = pitchEnv.getValue();
     pitchEnvOffset = s.pitchADSRSemitones != 0.0f ? pitchLevel * s.pitchADSRSemitones : 0.0f;
     if (s.voiceVibratoFrequency != vibratoFrequency_) {
@@ -237,6 +264,9 @@ BR_INLINE bool SamplerVoice::prep(const ChunkSettings& s) {
     const float v = s.cutoffEnvelopeVelocityScaling;
     const float velocityFactor = (1.0f - v) + noteGain * v;
 
+    const bool stepsFilter = s.vintage || s.cutoffMultiple >= 0.0f;
+    const bool filterHeld = !stepsFilter || filterEnv.holds(static_cast<float>(filterEnv.currentLevel()));
+    const double junoCutoff = leftJunoFilter.lastCutoff;
     if (!s.vintage) {
         if (s.cutoffMultiple < 0.0f) {
             filterActive = false;
@@ -260,6 +290,12 @@ BR_INLINE bool SamplerVoice::prep(const ChunkSettings& s) {
         cutoff = std::min(cutoff, 22050.0f);
         setFilters(cutoff, s.resonance, s.juno);
     }
+    // At rest the next preparations may be skipped: nothing they read moves. The Juno filter's
+    // cutoff glides towards its input: only once a step leaves it where it was.
+    const bool junoSettled = !stepsFilter || !s.juno || leftJunoFilter.lastCutoff == junoCutoff;
+    if (ampHeld && pitchHeld && filterHeld && junoSettled && ampStepsLeft == 0 && !switchPending_ &&
+        s.voiceVibratoDepth == 0.0f && (s.glideRate <= 0.0f || glideOffset == 0.0f))
+        restSerial_ = s.serial;
     return false;
 }
 

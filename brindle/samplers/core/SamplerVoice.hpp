@@ -45,7 +45,13 @@ public:
         float glideStep = 0.0f;       // semitones a glide moves in `length` frames
         bool vintage = false;
         bool juno = false;
+        // Chunks with the same non-zero serial hold the same values from masterVolume to juno,
+        // glideStep aside (it follows the piece's length).
+        std::uint64_t serial = 0;
     };
+    // Whether two chunks' shared values, all that a preparation reads of them at rest, are alike
+    // bit for bit.
+    static bool sameShared(const ChunkSettings& a, const ChunkSettings& b);
 
     struct Reader {
         bool loopEnabled = false;
@@ -100,6 +106,12 @@ public:
                              float* left, float* right, float* scratch, bool holdWhenRunOut, bool* finished);
     // Tests clear it to render pairs one voice after the other.
     static inline bool usePairs = true;
+    // A voice at rest (every envelope it steps holding its level, no ramp, glide or own vibrato)
+    // with the chunk's shared values unchanged skips the preparation, which would give what it
+    // gave; tests clear it to compare with the full preparation.
+    static inline bool skipAtRest = true;
+    // Preparations skipped at rest on this thread, for tests.
+    static inline thread_local std::uint64_t preparationsSkipped = 0;
 
     // Semitones a glide of `rate` seconds per octave moves in `frames` frames.
     static float glideStepFor(int frames, float sampleRate, float rate) {
@@ -147,6 +159,9 @@ private:
     // The fade of a restart has ended: the pending buffer starts with the next chunk, so the gain
     // passes through zero between the two sounds.
     bool switchPending_ = false;
+    // The serial of the chunk whose preparation found the voice at rest (0: none since). Every
+    // change of the voice from outside a preparation clears it.
+    std::uint64_t restSerial_ = 0;
 
 public:
     FunctionTableOscillator ownVibrato;
@@ -180,6 +195,7 @@ private:
     void rampTo(float value, int sampleCount, float reciprocal);
     void setFilters(double cutoff, double resonance, bool junoFilter);
     bool prep(const ChunkSettings& s);
+    bool atRest(const ChunkSettings& s) const;
     ChunkRecord record(bool junoFilter) const;
     // Reads one chunk into the chunk buffer: frames the sample gives are written, the rest zeroed.
     int readChunk(int frames, float* left, float* right, bool& ranOut);
