@@ -336,6 +336,12 @@ void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right,
     }
 }
 
+std::uint64_t BRCoreSampler::preparationsSkipped() const {
+    std::uint64_t n = 0;
+    for (const auto& v : data_->voice) n += v.preparationsSkipped();
+    return n;
+}
+
 int BRCoreSampler::voiceNoteNumber(int voice) const {
     return (voice >= 0 && voice < voiceCount) ? data_->voice[voice].noteNumber : -1;
 }

@@ -121,6 +121,8 @@ public:
 
     // The note a voice holds, or -1 (for tests and the kernel).
     int voiceNoteNumber(int voice) const;
+    // Chunk preparations the voices skipped at rest since init (for tests).
+    std::uint64_t preparationsSkipped() const;
 
 protected:
     void play(unsigned noteNumber, unsigned velocity, bool anotherKeyWasDown, double semitoneAdjustment);

@@ -380,7 +380,6 @@ TEST(SamplerAtRest, SkippedPreparationsGiveTheSamplesOfFullOnes) {
     auto renderAll = [&](const Row& row, bool skip, std::uint64_t& skipped) {
         const bool saved = BrindleCore::SamplerVoice::skipAtRest;
         BrindleCore::SamplerVoice::skipAtRest = skip;
-        const std::uint64_t before = BrindleCore::SamplerVoice::preparationsSkipped;
         BRCoreSampler s;
         s.init(kRate);
         s.setADSRAttackDurationSeconds(0.01f);
@@ -439,7 +438,7 @@ TEST(SamplerAtRest, SkippedPreparationsGiveTheSamplesOfFullOnes) {
             s.render(2, frames, bufs);
             at += frames;
         }
-        skipped = BrindleCore::SamplerVoice::preparationsSkipped - before;
+        skipped = s.preparationsSkipped();
         BrindleCore::SamplerVoice::skipAtRest = saved;
         return Output{l, r};
     };

@@ -16,6 +16,7 @@ SamplerVoice::SamplerVoice() = default;
 
 void SamplerVoice::init(double rate) {
     restSerial_ = 0;
+    preparationsSkipped_ = 0;
     sampleRate = static_cast<float>(rate);
     leftFilter.init(rate);
     rightFilter.init(rate);
@@ -206,7 +207,7 @@ BR_INLINE bool SamplerVoice::atRest(const ChunkSettings& s) const {
 BR_INLINE bool SamplerVoice::prep(const ChunkSettings& s) {
     if (atRest(s)) {
         ownVibrato.advance();  // the own vibrato is off at rest, and moves on
-        ++preparationsSkipped;
+        ++preparationsSkipped_;
         return false;
     }
     restSerial_ = 0;
@@ -1128,6 +1129,15 @@ BR_INLINE void SamplerVoice::prefetch(int frames) {
     prefetchedTo_ = (to + line - 1) & ~(line - 1);
 }
 
+// Asks for the data of the voices up to `end` (at most `count`) not yet asked for.
+struct SamplerVoice::Prefetcher {
+    SamplerVoice* const* voices;
+    int count, frames, asked = 0;
+    BR_INLINE void upTo(int end) {
+        for (end = std::min(end, count); asked < end; ++asked) voices[asked]->prefetch(frames);
+    }
+};
+
 // One loop over the voices in the chosen form, so a short cycle pays the form's entry once, not
 // once per voice.
 template <bool Wide>
@@ -1139,27 +1149,21 @@ BR_INLINE void SamplerVoice::renderVoicesWith(SamplerVoice* const* voices, int c
     // The data of the voices about 128 rendered frames ahead is asked for: on a short call one
     // voice renders in less time than the memory takes to answer.
     const int ahead = std::max(step, std::min(8, 128 / std::max(frames, 1)));
-    int asked = 0;
-    auto askUpTo = [&](int end) __attribute__((always_inline)) {
-        for (end = std::min(end, count); asked < end; ++asked) voices[asked]->prefetch(frames);
-    };
-    askUpTo(ahead);
-    for (int k = 0; k < count;) {
-        const int n = std::min(step, count - k);
-        askUpTo(k + n + ahead);
+    Prefetcher fetch{voices, count, frames};
+    fetch.upTo(ahead);
 #if defined(__x86_64__)
-        if constexpr (Wide) {
-            if (n == 2) {
-                renderPairAVX2(*voices[k], *voices[k + 1], chunks, chunkCount, frames, left, right, scratch,
-                               holdWhenRunOut, finished + k);
-                k += 2;
-                continue;
-            }
+    if constexpr (Wide) {
+        if (step == 2) {
+            renderPairsAVX2(voices, count, chunks, chunkCount, frames, left, right, scratch, holdWhenRunOut, finished,
+                            fetch, ahead);
+            return;
         }
+    }
 #endif
+    for (int k = 0; k < count; ++k) {
+        fetch.upTo(k + 1 + ahead);
         finished[k] =
             voices[k]->renderChunksWith<Wide>(chunks, chunkCount, frames, left, right, scratch, holdWhenRunOut);
-        ++k;
     }
 }
 
@@ -1175,32 +1179,40 @@ __attribute__((target("avx2,fma"))) bool SamplerVoice::renderChunksAVX2(const Ch
                                                                         float* scratch, bool holdWhenRunOut) {
     return renderChunksWith<true>(chunks, count, framesOf(chunks, count), left, right, scratch, holdWhenRunOut);
 }
-// Two voices as two renderChunks calls, a then b, would render them, with their filters run side
-// by side; `scratch` holds four channels. A function of its own: inlined into the voices' loop
-// too, the one function takes a compiler with sanitizers minutes.
-__attribute__((target("avx2,fma"), noinline)) void SamplerVoice::renderPairAVX2(SamplerVoice& a, SamplerVoice& b,
-                                                                                const ChunkSettings* chunks, int count,
-                                                                                int total, float* left, float* right,
-                                                                                float* scratch, bool holdWhenRunOut,
-                                                                                bool* finished) {
+// The voices two by two, each pair as two renderChunks calls, a then b, would render them, with
+// their filters run side by side, and an odd last one alone; `scratch` holds four channels. A
+// function of its own: inlined into the caller too, the pair's code takes a compiler with
+// sanitizers minutes.
+__attribute__((target("avx2,fma"), noinline)) void SamplerVoice::renderPairsAVX2(
+    SamplerVoice* const* voices, int count, const ChunkSettings* chunks, int chunkCount, int total, float* left,
+    float* right, float* scratch, bool holdWhenRunOut, bool* finished, Prefetcher& fetch, int ahead) {
     constexpr int n = maxChunks * chunkSize;
     float* sa = scratch;
     float* sb = scratch + 2 * n;
-    Pass pa, pb;
-    a.readChunks<true>(chunks, count, total, left, right, sa, sa + n, holdWhenRunOut, pa);
-    b.readChunks<true>(chunks, count, total, left, right, sb, sb + n, holdWhenRunOut, pb);
-    finished[0] = pa.finished;
-    finished[1] = pb.finished;
-    if (pairable(pa, pb)) {
-        if (pa.records[0].filter == FilterMode::juno)
-            filterPairInto<true>(a, b, pa, pb, sa, sb, left, right);
-        else
-            filterPairInto<false>(a, b, pa, pb, sa, sb, left, right);
-        return;
+    int k = 0;
+    for (; k + 2 <= count; k += 2) {
+        fetch.upTo(k + 2 + ahead);
+        SamplerVoice &a = *voices[k], &b = *voices[k + 1];
+        Pass pa, pb;
+        a.readChunks<true>(chunks, chunkCount, total, left, right, sa, sa + n, holdWhenRunOut, pa);
+        b.readChunks<true>(chunks, chunkCount, total, left, right, sb, sb + n, holdWhenRunOut, pb);
+        finished[k] = pa.finished;
+        finished[k + 1] = pb.finished;
+        if (pairable(pa, pb)) {
+            if (pa.records[0].filter == FilterMode::juno)
+                filterPairInto<true>(a, b, pa, pb, sa, sb, left, right);
+            else
+                filterPairInto<false>(a, b, pa, pb, sa, sb, left, right);
+            continue;
+        }
+        // Every chunk is filtered for both voices or for neither, so the outputs still add in order.
+        a.finishChunks(pa, sa, sa + n, left, right);
+        b.finishChunks(pb, sb, sb + n, left, right);
     }
-    // Every chunk is filtered for both voices or for neither, so the outputs still add in order.
-    a.finishChunks(pa, sa, sa + n, left, right);
-    b.finishChunks(pb, sb, sb + n, left, right);
+    if (k < count) {
+        fetch.upTo(count);
+        finished[k] = voices[k]->renderChunksWith<true>(chunks, chunkCount, total, left, right, scratch, holdWhenRunOut);
+    }
 }
 
 __attribute__((target("avx2,fma"))) void SamplerVoice::renderVoicesAVX2(SamplerVoice* const* voices, int count,

@@ -81,6 +81,8 @@ public:
     void restartSameNote(float volume, SampleBuffer* buffer);
     void release(bool loopThruRelease);
     void stop();
+    // Preparations skipped at rest since init, for tests.
+    std::uint32_t preparationsSkipped() const { return preparationsSkipped_; }
 
     // True when the voice has finished and should be freed.
     bool prepToGetSamples(int sampleCount, float masterVolume, float pitchOffset, float cutoffMultiple,
@@ -110,8 +112,6 @@ public:
     // with the chunk's shared values unchanged skips the preparation, which would give what it
     // gave; tests clear it to compare with the full preparation.
     static inline bool skipAtRest = true;
-    // Preparations skipped at rest on this thread, for tests.
-    static inline thread_local std::uint64_t preparationsSkipped = 0;
 
     // Semitones a glide of `rate` seconds per octave moves in `frames` frames.
     static float glideStepFor(int frames, float sampleRate, float rate) {
@@ -162,6 +162,7 @@ private:
     // The serial of the chunk whose preparation found the voice at rest (0: none since). Every
     // change of the voice from outside a preparation clears it.
     std::uint64_t restSerial_ = 0;
+    std::uint32_t preparationsSkipped_ = 0;  // for tests
 
 public:
     FunctionTableOscillator ownVibrato;
@@ -233,6 +234,7 @@ private:
     bool renderChunksWith(const ChunkSettings* chunks, int count, int total, float* left, float* right,
                           float* scratch, bool holdWhenRunOut);
     bool renderChunksBaseline(const ChunkSettings*, int, float*, float*, float*, bool);
+    struct Prefetcher;
     template <bool Wide>
     static void renderVoicesWith(SamplerVoice* const* voices, int count, const ChunkSettings* chunks, int chunkCount,
                                  float* left, float* right, float* scratch, bool holdWhenRunOut, bool* finished);
@@ -241,9 +243,10 @@ private:
 #if defined(__x86_64__)
     __attribute__((target("avx2,fma"))) bool renderChunksAVX2(const ChunkSettings*, int, float*, float*, float*,
                                                               bool);
-    __attribute__((target("avx2,fma"), noinline)) static void renderPairAVX2(SamplerVoice&, SamplerVoice&,
-                                                                             const ChunkSettings*, int, int, float*,
-                                                                             float*, float*, bool, bool*);
+    __attribute__((target("avx2,fma"), noinline)) static void renderPairsAVX2(SamplerVoice* const*, int,
+                                                                              const ChunkSettings*, int, int, float*,
+                                                                              float*, float*, bool, bool*,
+                                                                              Prefetcher&, int);
     __attribute__((target("avx2,fma"))) static void renderVoicesAVX2(SamplerVoice* const*, int, const ChunkSettings*,
                                                                      int, float*, float*, float*, bool, bool*);
 #endif
