@@ -41,8 +41,9 @@ struct CoreSamplerData {
     std::uint64_t sounding = 0;
     // The restartVoiceLFO the voices hold.
     bool restartLFOSent = false;
-    // The last serial given to a chunk's shared values.
+    // The last serial given to a chunk's shared values, and the values it was given for.
     std::uint64_t serials = 0;
+    SamplerVoice::ChunkSettings serialShared;
 
     void noteSounding() {
         sounding = 0;
@@ -282,7 +283,6 @@ void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right,
         SamplerVoice::ChunkSettings& s = data_->chunk;
         if (starts) {
             if (source) source->beforeChunk(offset + at);
-            const SamplerVoice::ChunkSettings last = s;
             lfo.setFrequency(vibratoFrequency);
             s.pitchOffset = pitchBend + vibratoDepth * lfo.getSample();
             s.masterVolume = masterVolume;
@@ -298,7 +298,13 @@ void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right,
             s.glideRate = glideRate;
             s.vintage = isVintageFilterADSR;
             s.juno = isJunoFilter;
-            if (s.serial == 0 || !SamplerVoice::sameShared(s, last)) s.serial = ++data_->serials;
+            // Without a voice sounding nothing can be skipped: no serial is kept.
+            if (data_->sounding == 0) {
+                s.serial = 0;
+            } else if (s.serial == 0 || !SamplerVoice::sameShared(s, data_->serialShared)) {
+                s.serial = ++data_->serials;
+                data_->serialShared = s;
+            }
         }
         SamplerVoice::ChunkSettings& piece = settings[chunks++];
         piece = s;

@@ -1151,16 +1151,17 @@ BR_INLINE void SamplerVoice::renderVoicesWith(SamplerVoice* const* voices, int c
     const int ahead = std::max(step, std::min(8, 128 / std::max(frames, 1)));
     Prefetcher fetch{voices, count, frames};
     fetch.upTo(ahead);
+    int k = 0;
 #if defined(__x86_64__)
     if constexpr (Wide) {
         if (step == 2) {
-            renderPairsAVX2(voices, count, chunks, chunkCount, frames, left, right, scratch, holdWhenRunOut, finished,
-                            fetch, ahead);
-            return;
+            k = count & ~1;
+            renderPairsAVX2(voices, k, chunks, chunkCount, frames, left, right, scratch, holdWhenRunOut, finished, fetch,
+                            ahead);
         }
     }
 #endif
-    for (int k = 0; k < count; ++k) {
+    for (; k < count; ++k) {
         fetch.upTo(k + 1 + ahead);
         finished[k] =
             voices[k]->renderChunksWith<Wide>(chunks, chunkCount, frames, left, right, scratch, holdWhenRunOut);
@@ -1179,18 +1180,17 @@ __attribute__((target("avx2,fma"))) bool SamplerVoice::renderChunksAVX2(const Ch
                                                                         float* scratch, bool holdWhenRunOut) {
     return renderChunksWith<true>(chunks, count, framesOf(chunks, count), left, right, scratch, holdWhenRunOut);
 }
-// The voices two by two, each pair as two renderChunks calls, a then b, would render them, with
-// their filters run side by side, and an odd last one alone; `scratch` holds four channels. A
-// function of its own: inlined into the caller too, the pair's code takes a compiler with
-// sanitizers minutes.
+// An even count of voices two by two, each pair as two renderChunks calls, a then b, would render
+// them, with their filters run side by side; `scratch` holds four channels. A function of its
+// own: inlined into the caller too, the pair's code takes a compiler with sanitizers minutes (and
+// a sanitizer build's frame would be too deep for some hosts' audio threads).
 __attribute__((target("avx2,fma"), noinline)) void SamplerVoice::renderPairsAVX2(
     SamplerVoice* const* voices, int count, const ChunkSettings* chunks, int chunkCount, int total, float* left,
     float* right, float* scratch, bool holdWhenRunOut, bool* finished, Prefetcher& fetch, int ahead) {
     constexpr int n = maxChunks * chunkSize;
     float* sa = scratch;
     float* sb = scratch + 2 * n;
-    int k = 0;
-    for (; k + 2 <= count; k += 2) {
+    for (int k = 0; k + 2 <= count; k += 2) {
         fetch.upTo(k + 2 + ahead);
         SamplerVoice &a = *voices[k], &b = *voices[k + 1];
         Pass pa, pb;
@@ -1208,10 +1208,6 @@ __attribute__((target("avx2,fma"), noinline)) void SamplerVoice::renderPairsAVX2
         // Every chunk is filtered for both voices or for neither, so the outputs still add in order.
         a.finishChunks(pa, sa, sa + n, left, right);
         b.finishChunks(pb, sb, sb + n, left, right);
-    }
-    if (k < count) {
-        fetch.upTo(count);
-        finished[k] = voices[k]->renderChunksWith<true>(chunks, chunkCount, total, left, right, scratch, holdWhenRunOut);
     }
 }
 
