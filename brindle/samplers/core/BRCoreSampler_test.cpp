@@ -39,6 +39,17 @@ void load(BRCoreSampler& s, SampleFixture fx) {
     s.loadSampleData(d);
 }
 
+// A noisy tone, looping over the middle of its data.
+SampleFixture noisyLoop() {
+    SampleFixture f;
+    for (std::size_t i = 0; i < f.data.size(); ++i)
+        f.data[i] = 0.5f * std::sin(0.031f * static_cast<float>(i)) + 0.2f * std::sin(1.7f * static_cast<float>(i * i % 977));
+    f.looping = true;
+    f.loopStart = 0.1f;
+    f.loopEnd = 0.9f;
+    return f;
+}
+
 struct Output {
     std::vector<float> left, right;
 };
@@ -316,12 +327,7 @@ TEST(SamplerPairs, GiveTheSamplesOfOneVoiceAfterTheOther) {
         s.setFilterAttackDurationSeconds(0.03f);
         s.setFilterDecayDurationSeconds(0.1f);
         s.setFilterSustainFraction(0.4f);
-        SampleFixture looped;  // a noisy looping tone for most keys
-        for (std::size_t i = 0; i < looped.data.size(); ++i)
-            looped.data[i] = 0.5f * std::sin(0.031f * static_cast<float>(i)) + 0.2f * std::sin(1.7f * static_cast<float>(i * i % 977));
-        looped.looping = true;
-        looped.loopStart = 0.1f;
-        looped.loopEnd = 0.9f;
+        SampleFixture looped = noisyLoop();  // for most keys
         looped.highKey = 89;
         load(s, looped);
         SampleFixture shortShot;  // runs out inside a cycle
@@ -392,13 +398,7 @@ TEST(SamplerAtRest, SkippedPreparationsGiveTheSamplesOfFullOnes) {
         s.setPitchDecayDurationSeconds(0.03f);
         s.setPitchSustainFraction(0.2f);
         s.pitchADSRSemitones = 2.0f;
-        SampleFixture looped;
-        for (std::size_t i = 0; i < looped.data.size(); ++i)
-            looped.data[i] = 0.5f * std::sin(0.031f * static_cast<float>(i)) + 0.2f * std::sin(1.7f * static_cast<float>(i * i % 977));
-        looped.looping = true;
-        looped.loopStart = 0.1f;
-        looped.loopEnd = 0.9f;
-        load(s, looped);
+        load(s, noisyLoop());
         s.buildKeyMap();
         s.filterEnable = row.filter;
         s.isJunoFilter = row.juno;

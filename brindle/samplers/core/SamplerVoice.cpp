@@ -242,7 +242,8 @@ BR_INLINE bool SamplerVoice::prep(const ChunkSettings& s) {
     // Envelopes and the vibrato's phase move on even while unused, so a depth set later finds
     // them where they would be. An envelope that holds its level before its step (the amplitude
     // one after it, at the gain it set) stays there: later steps change nothing.
-    const bool ampHeld = ampEnv.holds(ampGain), pitchHeld = pitchEnv.holds(static_cast<float>(pitchEnv.currentLevel()));
+    const bool ampHeld = ampEnv.holding() && static_cast<float>(ampEnv.currentLevel()) == ampGain;
+    const bool pitchHeld = pitchEnv.holding();
     const float pitchLevel = pitchEnv.getValue();
     pitchEnvOffset = s.pitchADSRSemitones != 0.0f ? pitchLevel * s.pitchADSRSemitones : 0.0f;
     if (s.voiceVibratoFrequency != vibratoFrequency_) {
@@ -266,7 +267,7 @@ BR_INLINE bool SamplerVoice::prep(const ChunkSettings& s) {
     const float velocityFactor = (1.0f - v) + noteGain * v;
 
     const bool stepsFilter = s.vintage || s.cutoffMultiple >= 0.0f;
-    const bool filterHeld = !stepsFilter || filterEnv.holds(static_cast<float>(filterEnv.currentLevel()));
+    const bool filterHeld = !stepsFilter || filterEnv.holding();
     const double junoCutoff = leftJunoFilter.lastCutoff;
     if (!s.vintage) {
         if (s.cutoffMultiple < 0.0f) {

@@ -36,10 +36,8 @@ public:
     bool isIdle() const { return env_.currentSegment() == idleSegment; }
     bool isFading() const { return env_.currentSegment() == fadeSegment; }
     double currentLevel() const { return env_.currentLevel(); }
-    // In an endless level segment other than the idle one, at `level`: a step changes nothing.
-    bool holds(float level) const {
-        return env_.holding() && !isIdle() && !isFading() && static_cast<float>(env_.currentLevel()) == level;
-    }
+    // In an endless level segment other than the idle one: a step changes nothing.
+    bool holding() const { return env_.holding() && !isIdle() && !isFading(); }
 
 protected:
     static double attackCurve(CurvatureType t) {
