@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <typeinfo>
 
 #include "platform/audiotoolbox/HostTime.hpp"
 #include "platform/avfoundation/AVAudioNodeTap.hpp"
@@ -289,6 +290,42 @@ void AVAudioEngine::graphChanged() {
     compile();
 }
 
+namespace {
+// A plain mixer of one input, untapped, converting nothing and keeping its channel count, only
+// scales what it reads: a pull that scales can apply its gains itself (AVAudioPlanInput).
+AVAudioMixerNode* foldable(const AVAudioPlanNode& n) {
+    if (!n.node || typeid(*n.node) != typeid(AVAudioMixerNode) || !n.renderable) return nullptr;
+    auto* mixer = static_cast<AVAudioMixerNode*>(n.node);
+    if (n.inputs.size() != 1 || n.outputs.size() != 1 || n.outputs[0].tap || mixer->convertsInput(0)) return nullptr;
+    const AVAudioPlanInput& in = n.inputs[0];
+    if (!in.sourceNode || !in.sourceOutput || in.sourceOutput->channels != n.outputs[0].channels) return nullptr;
+    return mixer;
+}
+
+void foldMixers(AVAudioRenderPlan& plan) {
+    for (AVAudioPlanNode& node : plan.nodes) {
+        for (AVAudioPlanInput& in : node.inputs) {
+            if (!in.sourceOutput || in.sourceBus != 0) continue;
+            const AVAudioPlanNode* at = in.sourceNode;
+            const AVAudioPlanInput* behind = nullptr;
+            while (in.foldedCount < AVAudioPlanInput::kMaxFolded && at != &node) {
+                AVAudioMixerNode* mixer = foldable(*at);
+                if (!mixer || std::find(in.folded, in.folded + in.foldedCount, mixer) != in.folded + in.foldedCount) break;
+                in.folded[in.foldedCount++] = mixer;
+                in.foldedChannels = at->outputs[0].channels;
+                behind = &at->inputs[0];
+                at = behind->sourceNode;
+            }
+            if (!behind) continue;
+            in.through = behind->source;
+            in.throughBus = behind->sourceBus;
+            in.throughNode = behind->sourceNode;
+            in.throughOutput = behind->sourceOutput;
+        }
+    }
+}
+}  // namespace
+
 void AVAudioEngine::compile() {
     const AUAudioFrameCount maxFrames = renderMaxFrames();
     const bool offline = manual_ && mode_ == AVAudioEngineManualRenderingMode::offline;
@@ -356,6 +393,7 @@ void AVAudioEngine::compile() {
         in.sourceNode = &plan->nodes[s];
         in.sourceOutput = c.srcBus < in.sourceNode->outputs.size() ? &in.sourceNode->outputs[c.srcBus] : nullptr;
     }
+    foldMixers(*plan);
     plan->hasTaps = !taps.empty();
     {
         std::lock_guard<std::mutex> tl(tapMutex_);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/audiotoolbox/AudioUnit.hpp"
+#include "platform/avfoundation/AVAudioMixerNode.hpp"
 #include "platform/avfoundation/AVAudioUnitEffect.hpp"
 #include "platform/avfoundation/AVAudioUnitGenerator.hpp"
 #include "platform/avfoundation/AVAudioUnitMIDIInstrument.hpp"
@@ -358,6 +359,70 @@ TEST(AVAudioEngine, AMixerOfOneInputMixesAtEveryGainAndLeavesItsInputAsItWas) {
         for (AVAudioFrameCount i : {0u, 47u}) {
             EXPECT_EQ(b->floatChannelData()[0][i], 3.0f + c.left) << c.volume << " " << c.pan;
             EXPECT_EQ(b->floatChannelData()[1][i], 3.0f + c.right) << c.volume << " " << c.pan;
+        }
+    }
+}
+
+// Mixers of one input in a row scale what they pass as each would alone: into a mixer that sums
+// them with another input, into a unit that pulls them, and alone into the output. A gain changed
+// between renders holds from the next one, and each mixer keeps its render time.
+TEST(AVAudioEngine, MixersOfOneInputInARowScaleAsTheyWouldAloneForEveryReader) {
+    enum class Reader { sum, unit, alone };
+    struct Case {
+        AVAudioChannelCount channels;  // of the row (a mono row reaches the stereo readers at unity)
+        float v1, p1, v2, p2;
+    };
+    const Case cases[] = {{2, 1, 0, 1, 0},    {2, 0.5f, 0, 1, 0.5f}, {2, 1, -0.5f, 0.25f, 0}, {2, 0, 0, 1, 0},
+                          {2, 1, 1, 0.5f, -1}, {1, 0.5f, 1, 0.5f, 0}, {1, 1, 0, 1, 0}};
+    auto share = [](const Case& c, int channel) {  // of a source of 2
+        auto gain = [&](float v, float p) {
+            if (c.channels != 2) return v;
+            return channel == 0 ? (p > 0 ? v * (1 - p) : v) : (p < 0 ? v * (1 + p) : v);
+        };
+        return 2.0f * gain(c.v1, c.p1) * gain(c.v2, c.p2);
+    };
+    for (Reader reader : {Reader::sum, Reader::unit, Reader::alone}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "reader " << static_cast<int>(reader) << ", " << c.channels << " channels, "
+                                            << c.v1 << " " << c.p1 << " " << c.v2 << " " << c.p2);
+            auto e = offlineEngine();
+            auto gen = make<DCUnit>(kGenDesc, "Test: DC");
+            unitOf<DCUnit>(gen).value.store(2.0f);
+            auto m1 = std::make_shared<AVAudioMixerNode>(), m2 = std::make_shared<AVAudioMixerNode>();
+            for (auto n : std::vector<std::shared_ptr<AVAudioNode>>{gen, m1, m2}) e->attach(n);
+            const auto row = AVAudioFormat::standard(44100, c.channels);
+            e->connect(gen, m1, row);
+            e->connect(m1, m2, row);
+            float extra = 0.0f;
+            if (reader == Reader::unit) {
+                auto unit = make<GainUnit>(kFxDesc, "Test: Gain");
+                e->attach(unit);
+                e->connect(m2, unit, row);
+                e->connect(unit, e->mainMixerNode(), nullptr);
+            } else {
+                e->connect(m2, e->mainMixerNode(), 0, 0, row);
+            }
+            if (reader == Reader::sum) {
+                auto other = make<DCUnit>(kGenDesc, "Test: DC");
+                e->attach(other);
+                e->connect(other, e->mainMixerNode(), 0, 1, nullptr);
+                extra = 1.0f;
+            }
+            m1->setOutputVolume(c.v1), m1->setPan(c.p1), m2->setOutputVolume(c.v2), m2->setPan(c.p2);
+            e->start();
+            auto b = renderBuffer(*e, 48);
+            for (AVAudioFrameCount i : {0u, 47u}) {
+                EXPECT_EQ(b->floatChannelData()[0][i], share(c, 0) + extra);
+                EXPECT_EQ(b->floatChannelData()[1][i], share(c, 1) + extra);
+            }
+            m1->setOutputVolume(1), m1->setPan(0), m2->setOutputVolume(1), m2->setPan(0);
+            b = renderBuffer(*e, 48);
+            EXPECT_EQ(b->floatChannelData()[0][10], 2.0f + extra);
+            EXPECT_EQ(b->floatChannelData()[1][10], 2.0f + extra);
+            for (const auto& m : {m1, m2}) {
+                ASSERT_TRUE(m->lastRenderTime());
+                EXPECT_EQ(m->lastRenderTime()->sampleTime(), 48);
+            }
         }
     }
 }

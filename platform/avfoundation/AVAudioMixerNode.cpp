@@ -72,24 +72,32 @@ namespace {
 // Every input mixed as it comes, each rendered one ahead of its mix, so that the walk to the next
 // source's memory runs while the processor is still adding this one. One input at unity gain is
 // its own mix: the output points at the input's memory, which holds its samples until the input's
-// next render, instead of copying them.
+// next render, instead of copying them. The gains of mixers folded in front of an input join the
+// mixer's own; an input at no gain at all adds nothing and is not read.
 OSStatus mixDirect(const AVAudioRenderPull& pull, NSUInteger n, AUAudioFrameCount frames, AudioBufferList* out,
                    const float* g, float all, bool unity) {
-    const AudioBufferList* src = n > 0 ? pull.source(0) : nullptr;
-    if (n == 1 && unity && src && src->mNumberBuffers == out->mNumberBuffers) {
-        for (UInt32 c = 0; c < out->mNumberBuffers; ++c) out->mBuffers[c].mData = src->mBuffers[c].mData;
+    const UInt32 channels = out->mNumberBuffers;
+    float folded[2];
+    const AudioBufferList* src = n > 0 ? pull.source(0, channels, folded) : nullptr;
+    if (n == 1 && unity && folded[0] == 1.0f && folded[1] == 1.0f && src && src->mNumberBuffers == channels) {
+        for (UInt32 c = 0; c < channels; ++c) out->mBuffers[c].mData = src->mBuffers[c].mData;
         return noErr;
     }
     // Until an input is mixed out holds the last cycle: the first input writes it whole.
     bool cleared = false;
     for (NSUInteger b = 0; b < n; ++b) {
-        const AudioBufferList* next = b + 1 < n ? pull.source(b + 1) : nullptr;
-        if (src) {
-            if (cleared) AVAudioChannelMap(src, out, frames, true, g, all);
-            else AVAudioChannelMapOntoSilence(src, out, frames, g, all);
+        float gains[2] = {folded[0], folded[1]};
+        float nextFolded[2];
+        const AudioBufferList* next = b + 1 < n ? pull.source(b + 1, channels, nextFolded) : nullptr;
+        if (g) gains[0] *= g[0], gains[1] *= g[1];
+        else gains[0] *= all, gains[1] = gains[0];
+        if (src && (gains[0] != 0.0f || gains[1] != 0.0f)) {
+            if (cleared) AVAudioChannelMap(src, out, frames, true, g ? gains : nullptr, gains[0]);
+            else AVAudioChannelMapOntoSilence(src, out, frames, g ? gains : nullptr, gains[0]);
             cleared = true;
         }
         src = next;
+        if (next) folded[0] = nextFolded[0], folded[1] = nextFolded[1];
     }
     if (!cleared) AVAudioSilence(out, frames);
     return noErr;

@@ -8,6 +8,7 @@
 #include "platform/audiotoolbox/AUAudioUnit.hpp"
 #include "platform/audiotoolbox/ScopedFlushToZero.hpp"
 #include "platform/avfoundation/AVAudioChannelMapping.hpp"
+#include "platform/avfoundation/AVAudioMixerNode.hpp"
 #include "platform/avfoundation/AVAudioNode.hpp"
 #include "platform/avfoundation/AVAudioNodeTap.hpp"
 #include "platform/avfoundation/AVAudioUnit.hpp"
@@ -69,12 +70,42 @@ inline const AudioBufferList* renderInput(AVAudioRenderContext& ctx, const AVAud
     return renderBus(ctx, *in.sourceNode, in.source, *bus, in.sourceBus);
 }
 
+// The gains of the mixers folded in front of an input, multiplied as each would apply its own
+// (a balance law on stereo lists only); they count as rendered, as they would have been.
+inline bool foldedGains(const AVAudioRenderContext& ctx, const AVAudioPlanInput& in, float (&g)[2]) {
+    const bool stereo = in.foldedChannels == 2;
+    g[0] = g[1] = 1.0f;
+    for (std::uint32_t i = 0; i < in.foldedCount; ++i) {
+        AVAudioMixerNode* m = in.folded[i];
+        const float v = m->outputVolume(), p = m->pan();
+        g[0] *= stereo && p > 0 ? v * (1.0f - p) : v;
+        g[1] *= stereo && p < 0 ? v * (1.0f + p) : v;
+        m->noteRendered(ctx.timestamp);
+    }
+    return g[0] == 1.0f && g[1] == 1.0f;
+}
+
+// What the folded mixers in front of an input read.
+inline const AudioBufferList* renderThrough(AVAudioRenderContext& ctx, const AVAudioPlanInput& in) {
+    AVAudioPlanBus* bus = in.throughOutput;
+    if (bus->stamp == ctx.cycle) return bus->result;
+    return renderBus(ctx, *in.throughNode, in.through, *bus, in.throughBus);
+}
+
 __attribute__((always_inline)) inline OSStatus pullInto(AVAudioRenderContext& ctx, AVAudioPlanNode& n,
                                                         std::uint64_t inputBus, AudioBufferList* into) {
     if (!into || into->mNumberBuffers == 0) return kAudio_ParamError;
     if (inputBus >= n.inputs.size() || n.inputs[inputBus].source < 0) return kAudioUnitErr_NoConnection;
     AVAudioPlanInput& in = n.inputs[inputBus];
-    const AudioBufferList* src = renderInput(ctx, in);
+    float gains[2];
+    bool scaled = false;
+    const AudioBufferList* src;
+    if (in.foldedCount && into->mNumberBuffers == in.foldedChannels) {
+        scaled = !foldedGains(ctx, in, gains);
+        src = renderThrough(ctx, in);
+    } else {
+        src = renderInput(ctx, in);
+    }
     if (into->mBuffers[0].mData == nullptr) {
         for (UInt32 c = 0; c < into->mNumberBuffers; ++c) {
             void* memory = c < in.scratch->mNumberBuffers ? in.scratch->mBuffers[c].mData
@@ -86,7 +117,9 @@ __attribute__((always_inline)) inline OSStatus pullInto(AVAudioRenderContext& ct
         into->mBuffers[c].mNumberChannels = 1;
         into->mBuffers[c].mDataByteSize = ctx.frames * 4u;
     }
-    if (src && src->mNumberBuffers == into->mNumberBuffers) {  // the usual case: channel for channel
+    if (scaled && src) {  // the folded mixers' gains on the way, channel for channel
+        AVAudioChannelMap(src, into, ctx.frames, false, in.foldedChannels == 2 ? gains : nullptr, gains[0]);
+    } else if (src && src->mNumberBuffers == into->mNumberBuffers) {  // the usual case: channel for channel
         for (UInt32 c = 0; c < into->mNumberBuffers; ++c)
             if (into->mBuffers[c].mData != src->mBuffers[c].mData)
                 std::memcpy(into->mBuffers[c].mData, src->mBuffers[c].mData, ctx.frames * sizeof(float));
@@ -121,22 +154,47 @@ std::int32_t AVAudioRenderPlan::indexOf(const AVAudioNode* node) const {
     return it != byNode.end() && it->first == node ? it->second : -1;
 }
 
-const AudioBufferList* AVAudioRenderPull::source(std::uint64_t inputBus) const {
-    const auto& inputs = record_->inputs;
-    if (inputBus >= inputs.size()) return nullptr;
-    // A mixer reads its inputs in turn, so what the next sources' renders read loads while this one
-    // renders: the records two inputs ahead, and what the records one ahead (loaded by now) point
-    // to. No load here waits for memory.
+namespace {
+// A mixer reads its inputs in turn, so what the next sources' renders read loads while this one
+// renders: the records two inputs ahead, and what the records one ahead (loaded by now) point to.
+// No load here waits for memory.
+inline void prefetchAhead(const std::pmr::vector<AVAudioPlanInput>& inputs, std::uint64_t inputBus) {
+    // Where mixers are folded, the node behind them is the one likely to render.
+    auto node = [](const AVAudioPlanInput& in) { return in.foldedCount ? in.throughNode : in.sourceNode; };
     if (inputBus + 2 < inputs.size())
-        if (const char* record = reinterpret_cast<const char*>(inputs[inputBus + 2].sourceNode))
+        if (const char* record = reinterpret_cast<const char*>(node(inputs[inputBus + 2])))
             for (std::size_t at = 0; at < sizeof(AVAudioPlanNode); at += 64) __builtin_prefetch(record + at);
     if (inputBus + 1 < inputs.size())
-        if (const AVAudioPlanNode* next = inputs[inputBus + 1].sourceNode) {
-            __builtin_prefetch(inputs[inputBus + 1].sourceOutput);
+        if (const AVAudioPlanNode* next = node(inputs[inputBus + 1])) {
+            const AVAudioPlanInput& in = inputs[inputBus + 1];
+            __builtin_prefetch(in.foldedCount ? in.throughOutput : in.sourceOutput);
             __builtin_prefetch(next->node);
             if (next->unit) next->unit->prefetchRenderState();
         }
-    return renderInput(ctx_, inputs[inputBus]);
+}
+}  // namespace
+
+const AudioBufferList* AVAudioRenderPull::source(std::uint64_t inputBus) const {
+    const auto& inputs = record_->inputs;
+    if (inputBus >= inputs.size()) return nullptr;
+    prefetchAhead(inputs, inputBus);
+    const AVAudioPlanInput& in = inputs[inputBus];
+    if (in.foldedCount) {
+        float gains[2];
+        if (foldedGains(ctx_, in, gains)) return renderThrough(ctx_, in);
+    }
+    return renderInput(ctx_, in);
+}
+
+const AudioBufferList* AVAudioRenderPull::source(std::uint64_t inputBus, UInt32 channels, float (&gains)[2]) const {
+    const auto& inputs = record_->inputs;
+    gains[0] = gains[1] = 1.0f;
+    if (inputBus >= inputs.size()) return nullptr;
+    const AVAudioPlanInput& in = inputs[inputBus];
+    if (!in.foldedCount || channels != in.foldedChannels) return source(inputBus);
+    prefetchAhead(inputs, inputBus);
+    foldedGains(ctx_, in, gains);
+    return renderThrough(ctx_, in);
 }
 
 OSStatus AVAudioRenderPull::pullInput(std::uint64_t inputBus, AudioBufferList* into) const {

@@ -18,6 +18,7 @@
 #include "platform/avfoundation/AVAudioFormat.hpp"
 
 class AUAudioUnit;
+class AVAudioMixerNode;
 class AVAudioNode;
 class AVAudioNodeTap;
 
@@ -38,13 +39,24 @@ struct alignas(64) AVAudioPlanBus {  // a line each, so that a bus index is a sh
 struct AVAudioPlanBus;
 struct AVAudioPlanNode;
 
-struct alignas(64) AVAudioPlanInput {  // a line each, as buses are: an input index is a shift
+struct alignas(64) AVAudioPlanInput {  // two lines each, as buses are one: an input index is a shift
+    static constexpr std::uint32_t kMaxFolded = 4;
     std::int32_t source = -1;
     std::uint32_t sourceBus = 0;
     // The source's records, resolved when the plan is built (null when nothing is connected or the
     // source has no such bus): a pull reads them without walking the plan.
     AVAudioPlanNode* sourceNode = nullptr;
     AVAudioPlanBus* sourceOutput = nullptr;
+    // Plain mixers of one input in front of this one, nearest first, folded: a pull that can scale
+    // what it reads renders the node behind them (`through`) and applies their gains itself, so
+    // that they render nothing. Any other pull renders them as usual.
+    std::uint32_t foldedCount = 0;
+    std::uint32_t foldedChannels = 0;  // of every list along the folded mixers
+    std::int32_t through = -1;
+    std::uint32_t throughBus = 0;
+    AVAudioPlanNode* throughNode = nullptr;
+    AVAudioPlanBus* throughOutput = nullptr;
+    AVAudioMixerNode* folded[kMaxFolded] = {};
     AudioBufferList* scratch = nullptr;  // for pulls that bring no memory (the header of `scratchMemory`)
     std::uint32_t channels = 0;
     AudioBufferListPtr scratchMemory;
@@ -101,6 +113,11 @@ public:
     // The source's rendered output on that input bus (its channel count is the list's), or null
     // when nothing is connected there.
     const AudioBufferList* source(std::uint64_t inputBus) const;
+    // The same for a node that scales what it reads, into a list of `channels`: where mixers are
+    // folded in front of the bus, what they read, with their gains multiplied into `gains` (left
+    // and right of a stereo list; any other list takes gains[0] on every channel). Otherwise the
+    // source's output, and gains of 1.
+    const AudioBufferList* source(std::uint64_t inputBus, UInt32 channels, float (&gains)[2]) const;
     // Renders the input and maps it into `into` (data pointers null: into memory of the plan).
     OSStatus pullInput(std::uint64_t inputBus, AudioBufferList* into) const;
     // The same for another frame count and time: the subgraph behind the bus renders a cycle of
