@@ -1110,24 +1110,31 @@ bool SamplerVoice::renderChunksBaseline(const ChunkSettings* chunks, int count, 
 
 BR_INLINE void SamplerVoice::prefetch(int frames) {
     const SampleBuffer* b = currentBuffer;
-    if (!b || !b->samples || b->sampleCount < 1 || !(reader.position >= 0.0)) return;
+    const double position = reader.position;
+    // Most short calls read inside what an earlier one asked for.
+    if (b == prefetchedBuffer_ && frames <= prefetchFrames_ && position >= prefetchFrom_ && position < prefetchDue_)
+        return;
+    if (!b || !b->samples || b->sampleCount < 1 || !(position >= 0.0)) return;
     const double count = b->sampleCount;
-    const double span = std::min(static_cast<double>(frames) * reader.increment * reader.pitchRatio + 2.0, count);
-    if (!(span >= 0.0) || !(reader.position < count)) return;
+    const double need = static_cast<double>(frames) * reader.increment * reader.pitchRatio + 2.0;
+    if (!(need >= 0.0) || !(position < count)) return;
     constexpr std::int64_t line = 64 / sizeof(float);
-    auto from = static_cast<std::int64_t>(reader.position) & ~(line - 1);
-    const auto to = static_cast<std::int64_t>(std::min(reader.position + span, count));
+    auto from = static_cast<std::int64_t>(position) & ~(line - 1);
+    // Twice what this call reads, so that the next call finds its data asked for.
+    const auto to = static_cast<std::int64_t>(std::min(position + 2.0 * need, count));
     // Going on where the last call stopped; after a jump (a loop's wrap, a new buffer) from afresh.
     if (b == prefetchedBuffer_ && prefetchedTo_ > from && prefetchedTo_ <= to + line) from = prefetchedTo_;
-    if (from >= to) return;
     const float* d = b->samples.get();
     const bool stereo = b->channelCount > 1;
     for (std::int64_t i = from; i < to; i += line) {
         __builtin_prefetch(d + i, 0, 3);
         if (stereo) __builtin_prefetch(d + b->sampleCount + i, 0, 3);
     }
+    if (from < to || b != prefetchedBuffer_) prefetchedTo_ = (to + line - 1) & ~(line - 1);
     prefetchedBuffer_ = b;
-    prefetchedTo_ = (to + line - 1) & ~(line - 1);
+    prefetchFrom_ = position;
+    prefetchDue_ = static_cast<double>(prefetchedTo_) - need;
+    prefetchFrames_ = frames;
 }
 
 // Asks for the data of the voices up to `end` (at most `count`) not yet asked for.

@@ -149,9 +149,13 @@ public:
     SampleBuffer* pendingBuffer = nullptr;
 
 private:
-    // The sample frame up to which prefetch asked for the current buffer's lines.
+    // The sample frame up to which prefetch asked for the current buffer's lines; while the
+    // position stays in [prefetchFrom_, prefetchDue_), a read of up to prefetchFrames_ frames
+    // needs nothing more asked.
     const SampleBuffer* prefetchedBuffer_ = nullptr;
     std::int64_t prefetchedTo_ = 0;
+    double prefetchFrom_ = 0.0, prefetchDue_ = 0.0;
+    int prefetchFrames_ = 0;
     double lowPassCutoff_ = -1.0, lowPassResonance_ = -1.0;  // last set on the low-pass pair
     float lastSemitones_ = 0.0f;
     float vibratoFrequency_ = 5.0f;
