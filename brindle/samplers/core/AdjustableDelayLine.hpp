@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "platform/audiotoolbox/FourLanes.hpp"
@@ -70,6 +71,7 @@ private:
     int writeIndex_ = 0;
     float readPosition_ = 0.0f;
     float delay_ = 1.0f;  // samples
+    double delayMs_ = std::numeric_limits<double>::quiet_NaN();  // what delay_ was set from
     float lastOutput_ = 0.0f;
     int zeros_ = 0;
 };
