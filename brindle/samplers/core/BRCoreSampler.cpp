@@ -279,6 +279,8 @@ void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right,
     SamplerVoice::ChunkSettings* settings = data_->pieces.data();
     unsigned chunks = 0;
     auto& lfo = data_->vibratoLFO;
+    // No voice can start inside a block: without one sounding, the chunks' settings are read by none.
+    const bool sounding = data_->sounding != 0;
     data_->grid.split(sampleCount, [&](unsigned at, unsigned frames, bool starts, unsigned length) {
         SamplerVoice::ChunkSettings& s = data_->chunk;
         if (starts) {
@@ -299,13 +301,14 @@ void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right,
             s.vintage = isVintageFilterADSR;
             s.juno = isJunoFilter;
             // Without a voice sounding nothing can be skipped: no serial is kept.
-            if (data_->sounding == 0) {
+            if (!sounding) {
                 s.serial = 0;
             } else if (s.serial == 0 || !SamplerVoice::sameShared(s, data_->serialShared)) {
                 s.serial = ++data_->serials;
                 data_->serialShared = s;
             }
         }
+        if (!sounding) return;
         SamplerVoice::ChunkSettings& piece = settings[chunks++];
         piece = s;
         piece.frames = static_cast<int>(frames);
