@@ -70,21 +70,18 @@ bool AVAudioMixerNode::convertsInput(AVAudioNodeBus bus) const {
 
 namespace {
 // Every input mixed as it comes, each rendered one ahead of its mix, so that the walk to the next
-// source's memory runs while the processor is still adding this one. One input at unity gain is
-// its own mix: the output points at the input's memory, which holds its samples until the input's
-// next render, instead of copying them. The gains of mixers folded in front of an input join the
-// mixer's own; an input at no gain at all adds nothing and is not read.
+// source's memory runs while the processor is still adding this one. The gains of mixers folded in
+// front of an input join the mixer's own; an input at no gain at all adds nothing and is not read.
+// Where one input alone sounds, at unity gain, it is its own mix: the output points at the
+// input's memory, which holds its samples until the input's next render, instead of copying them.
 OSStatus mixDirect(const AVAudioRenderPull& pull, NSUInteger n, AUAudioFrameCount frames, AudioBufferList* out,
-                   const float* g, float all, bool unity) {
+                   const float* g, float all) {
     const UInt32 channels = out->mNumberBuffers;
     float folded[2];
     const AudioBufferList* src = n > 0 ? pull.source(0, channels, folded) : nullptr;
-    if (n == 1 && unity && folded[0] == 1.0f && folded[1] == 1.0f && src && src->mNumberBuffers == channels) {
-        for (UInt32 c = 0; c < channels; ++c) out->mBuffers[c].mData = src->mBuffers[c].mData;
-        return noErr;
-    }
     // Until an input is mixed out holds the last cycle: the first input writes it whole.
     bool cleared = false;
+    const AudioBufferList* alone = nullptr;  // the one input so far, at unity gain, not yet mixed
     for (NSUInteger b = 0; b < n; ++b) {
         float gains[2] = {folded[0], folded[1]};
         float nextFolded[2];
@@ -92,12 +89,21 @@ OSStatus mixDirect(const AVAudioRenderPull& pull, NSUInteger n, AUAudioFrameCoun
         if (g) gains[0] *= g[0], gains[1] *= g[1];
         else gains[0] *= all, gains[1] = gains[0];
         if (src && (gains[0] != 0.0f || gains[1] != 0.0f)) {
-            if (cleared) AVAudioChannelMap(src, out, frames, true, g ? gains : nullptr, gains[0]);
-            else AVAudioChannelMapOntoSilence(src, out, frames, g ? gains : nullptr, gains[0]);
-            cleared = true;
+            if (!cleared && !alone && gains[0] == 1.0f && gains[1] == 1.0f && src->mNumberBuffers == channels) {
+                alone = src;
+            } else {
+                if (alone) AVAudioChannelMapOntoSilence(alone, out, frames), alone = nullptr, cleared = true;
+                if (cleared) AVAudioChannelMap(src, out, frames, true, g ? gains : nullptr, gains[0]);
+                else AVAudioChannelMapOntoSilence(src, out, frames, g ? gains : nullptr, gains[0]);
+                cleared = true;
+            }
         }
         src = next;
         if (next) folded[0] = nextFolded[0], folded[1] = nextFolded[1];
+    }
+    if (alone) {
+        for (UInt32 c = 0; c < channels; ++c) out->mBuffers[c].mData = alone->mBuffers[c].mData;
+        return noErr;
     }
     if (!cleared) AVAudioSilence(out, frames);
     return noErr;
@@ -120,7 +126,7 @@ OSStatus AVAudioMixerNode::renderBus(const AVAudioRenderPull& pull, NSUInteger, 
     // Per-channel gains for the stereo case; the volume on every channel otherwise.
     const float* g = stereo ? gains : nullptr;
     const bool converting = converting_.load(std::memory_order_acquire);
-    if (!converting) return mixDirect(pull, n, frames, out, g, volume, volume == 1.0f && (!stereo || p == 0.0f));
+    if (!converting) return mixDirect(pull, n, frames, out, g, volume);
     const Converters* converters = published_.begin();
     const NSUInteger converted = converters ? converters->used : 0;  // inputs from here on mix directly
     auto converterOf = [&](NSUInteger b) -> BusConverter* {
