@@ -317,6 +317,7 @@ void foldMixers(AVAudioRenderPlan& plan) {
                 at = behind->sourceNode;
             }
             if (!behind) continue;
+            node.folds = true;
             in.through = behind->source;
             in.throughBus = behind->sourceBus;
             in.throughNode = behind->sourceNode;

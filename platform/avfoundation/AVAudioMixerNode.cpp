@@ -70,26 +70,53 @@ bool AVAudioMixerNode::convertsInput(AVAudioNodeBus bus) const {
 
 namespace {
 // Every input mixed as it comes, each rendered one ahead of its mix, so that the walk to the next
-// source's memory runs while the processor is still adding this one. The gains of mixers folded in
-// front of an input join the mixer's own; an input at no gain at all adds nothing and is not read.
-// Where one input alone sounds, at unity gain, it is its own mix: the output points at the
-// input's memory, which holds its samples until the input's next render, instead of copying them.
+// source's memory runs while the processor is still adding this one. One input at unity gain is
+// its own mix: the output points at the input's memory, which holds its samples until the input's
+// next render, instead of copying them.
 OSStatus mixDirect(const AVAudioRenderPull& pull, NSUInteger n, AUAudioFrameCount frames, AudioBufferList* out,
+                   const float* g, float all, bool unity) {
+    const AudioBufferList* src = n > 0 ? pull.source(0) : nullptr;
+    if (n == 1 && unity && src && src->mNumberBuffers == out->mNumberBuffers) {
+        for (UInt32 c = 0; c < out->mNumberBuffers; ++c) out->mBuffers[c].mData = src->mBuffers[c].mData;
+        return noErr;
+    }
+    // Until an input is mixed out holds the last cycle: the first input writes it whole.
+    bool cleared = false;
+    for (NSUInteger b = 0; b < n; ++b) {
+        const AudioBufferList* next = b + 1 < n ? pull.source(b + 1) : nullptr;
+        if (src) {
+            if (cleared) AVAudioChannelMap(src, out, frames, true, g, all);
+            else AVAudioChannelMapOntoSilence(src, out, frames, g, all);
+            cleared = true;
+        }
+        src = next;
+    }
+    if (!cleared) AVAudioSilence(out, frames);
+    return noErr;
+}
+
+// The same where mixers are folded in front of inputs: their gains join the mixer's own, an input
+// at no gain at all adds nothing, and where one input alone sounds at unity gain it is the mix.
+OSStatus mixFolded(const AVAudioRenderPull& pull, NSUInteger n, AUAudioFrameCount frames, AudioBufferList* out,
                    const float* g, float all) {
     const UInt32 channels = out->mNumberBuffers;
-    float folded[2];
-    const AudioBufferList* src = n > 0 ? pull.source(0, channels, folded) : nullptr;
-    // Until an input is mixed out holds the last cycle: the first input writes it whole.
+    const float own[2] = {g ? g[0] : all, g ? g[1] : all};
+    struct Input {
+        const AudioBufferList* list = nullptr;
+        float gains[2];
+        bool scaled = false;
+    };
+    Input at, next;
+    if (n > 0) at.list = pull.source(0, channels, at.gains, at.scaled);
     bool cleared = false;
     const AudioBufferList* alone = nullptr;  // the one input so far, at unity gain, not yet mixed
     for (NSUInteger b = 0; b < n; ++b) {
-        float gains[2] = {folded[0], folded[1]};
-        float nextFolded[2];
-        const AudioBufferList* next = b + 1 < n ? pull.source(b + 1, channels, nextFolded) : nullptr;
-        if (g) gains[0] *= g[0], gains[1] *= g[1];
-        else gains[0] *= all, gains[1] = gains[0];
-        if (src && (gains[0] != 0.0f || gains[1] != 0.0f)) {
-            if (!cleared && !alone && gains[0] == 1.0f && gains[1] == 1.0f && src->mNumberBuffers == channels) {
+        next.list = b + 1 < n ? pull.source(b + 1, channels, next.gains, next.scaled) : nullptr;
+        if (const AudioBufferList* src = at.list) {
+            float gains[2] = {own[0], own[1]};
+            if (at.scaled) gains[0] *= at.gains[0], gains[1] *= at.gains[1];
+            if (gains[0] == 0.0f && gains[1] == 0.0f) {
+            } else if (!cleared && !alone && gains[0] == 1.0f && gains[1] == 1.0f && src->mNumberBuffers == channels) {
                 alone = src;
             } else {
                 if (alone) AVAudioChannelMapOntoSilence(alone, out, frames), alone = nullptr, cleared = true;
@@ -98,8 +125,7 @@ OSStatus mixDirect(const AVAudioRenderPull& pull, NSUInteger n, AUAudioFrameCoun
                 cleared = true;
             }
         }
-        src = next;
-        if (next) folded[0] = nextFolded[0], folded[1] = nextFolded[1];
+        at = next;
     }
     if (alone) {
         for (UInt32 c = 0; c < channels; ++c) out->mBuffers[c].mData = alone->mBuffers[c].mData;
@@ -126,7 +152,10 @@ OSStatus AVAudioMixerNode::renderBus(const AVAudioRenderPull& pull, NSUInteger, 
     // Per-channel gains for the stereo case; the volume on every channel otherwise.
     const float* g = stereo ? gains : nullptr;
     const bool converting = converting_.load(std::memory_order_acquire);
-    if (!converting) return mixDirect(pull, n, frames, out, g, volume);
+    if (!converting) {
+        if (pull.folds()) return mixFolded(pull, n, frames, out, g, volume);
+        return mixDirect(pull, n, frames, out, g, volume, volume == 1.0f && (!stereo || p == 0.0f));
+    }
     const Converters* converters = published_.begin();
     const NSUInteger converted = converters ? converters->used : 0;  // inputs from here on mix directly
     auto converterOf = [&](NSUInteger b) -> BusConverter* {

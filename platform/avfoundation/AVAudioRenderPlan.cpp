@@ -92,20 +92,11 @@ inline const AudioBufferList* renderThrough(AVAudioRenderContext& ctx, const AVA
     return renderBus(ctx, *in.throughNode, in.through, *bus, in.throughBus);
 }
 
-__attribute__((always_inline)) inline OSStatus pullInto(AVAudioRenderContext& ctx, AVAudioPlanNode& n,
-                                                        std::uint64_t inputBus, AudioBufferList* into) {
-    if (!into || into->mNumberBuffers == 0) return kAudio_ParamError;
-    if (inputBus >= n.inputs.size() || n.inputs[inputBus].source < 0) return kAudioUnitErr_NoConnection;
-    AVAudioPlanInput& in = n.inputs[inputBus];
-    float gains[2];
-    bool scaled = false;
-    const AudioBufferList* src;
-    if (in.foldedCount && into->mNumberBuffers == in.foldedChannels) {
-        scaled = !foldedGains(ctx, in, gains);
-        src = renderThrough(ctx, in);
-    } else {
-        src = renderInput(ctx, in);
-    }
+// Gives `into` memory where it brings none, and its sizes; then what `src` holds, channel for
+// channel (scaled by `gains` if given) or mapped.
+__attribute__((always_inline)) inline void fillInto(AVAudioRenderContext& ctx, const AVAudioPlanInput& in,
+                                                    const AudioBufferList* src, AudioBufferList* into,
+                                                    const float* gains = nullptr) {
     if (into->mBuffers[0].mData == nullptr) {
         for (UInt32 c = 0; c < into->mNumberBuffers; ++c) {
             void* memory = c < in.scratch->mNumberBuffers ? in.scratch->mBuffers[c].mData
@@ -117,7 +108,7 @@ __attribute__((always_inline)) inline OSStatus pullInto(AVAudioRenderContext& ct
         into->mBuffers[c].mNumberChannels = 1;
         into->mBuffers[c].mDataByteSize = ctx.frames * 4u;
     }
-    if (scaled && src) {  // the folded mixers' gains on the way, channel for channel
+    if (gains && src) {  // the folded mixers' gains on the way, channel for channel
         AVAudioChannelMap(src, into, ctx.frames, false, in.foldedChannels == 2 ? gains : nullptr, gains[0]);
     } else if (src && src->mNumberBuffers == into->mNumberBuffers) {  // the usual case: channel for channel
         for (UInt32 c = 0; c < into->mNumberBuffers; ++c)
@@ -128,6 +119,28 @@ __attribute__((always_inline)) inline OSStatus pullInto(AVAudioRenderContext& ct
     } else {
         AVAudioSilence(into, ctx.frames);
     }
+}
+
+// A pull through folded mixers: their gains applied on the way where the lists match.
+__attribute__((noinline)) OSStatus pullFolded(AVAudioRenderContext& ctx, const AVAudioPlanInput& in,
+                                              AudioBufferList* into) {
+    float gains[2];
+    if (into->mNumberBuffers == in.foldedChannels) {
+        const bool unity = foldedGains(ctx, in, gains);
+        fillInto(ctx, in, renderThrough(ctx, in), into, unity ? nullptr : gains);
+    } else {
+        fillInto(ctx, in, foldedGains(ctx, in, gains) ? renderThrough(ctx, in) : renderInput(ctx, in), into);
+    }
+    return noErr;
+}
+
+__attribute__((always_inline)) inline OSStatus pullInto(AVAudioRenderContext& ctx, AVAudioPlanNode& n,
+                                                        std::uint64_t inputBus, AudioBufferList* into) {
+    if (!into || into->mNumberBuffers == 0) return kAudio_ParamError;
+    if (inputBus >= n.inputs.size() || n.inputs[inputBus].source < 0) return kAudioUnitErr_NoConnection;
+    AVAudioPlanInput& in = n.inputs[inputBus];
+    if (in.foldedCount) return pullFolded(ctx, in, into);
+    fillInto(ctx, in, renderInput(ctx, in), into);
     return noErr;
 }
 
@@ -186,15 +199,23 @@ const AudioBufferList* AVAudioRenderPull::source(std::uint64_t inputBus) const {
     return renderInput(ctx_, in);
 }
 
-const AudioBufferList* AVAudioRenderPull::source(std::uint64_t inputBus, UInt32 channels, float (&gains)[2]) const {
+const AudioBufferList* AVAudioRenderPull::source(std::uint64_t inputBus, UInt32 channels, float (&gains)[2],
+                                                 bool& scaled) const {
     const auto& inputs = record_->inputs;
-    gains[0] = gains[1] = 1.0f;
+    scaled = false;
     if (inputBus >= inputs.size()) return nullptr;
-    const AVAudioPlanInput& in = inputs[inputBus];
-    if (!in.foldedCount || channels != in.foldedChannels) return source(inputBus);
     prefetchAhead(inputs, inputBus);
-    foldedGains(ctx_, in, gains);
-    return renderThrough(ctx_, in);
+    const AVAudioPlanInput& in = inputs[inputBus];
+    if (in.foldedCount) {
+        if (channels == in.foldedChannels) {
+            scaled = true;
+            foldedGains(ctx_, in, gains);
+            return renderThrough(ctx_, in);
+        }
+        float unity[2];
+        if (foldedGains(ctx_, in, unity)) return renderThrough(ctx_, in);
+    }
+    return renderInput(ctx_, in);
 }
 
 OSStatus AVAudioRenderPull::pullInput(std::uint64_t inputBus, AudioBufferList* into) const {

@@ -69,6 +69,7 @@ struct alignas(64) AVAudioPlanNode {
     AVAudioNode* node = nullptr;
     AUAudioUnit* unit = nullptr;  // set for unit nodes: the cycle renders them without the virtual hop
     bool renderable = true;
+    bool folds = false;  // some input has mixers folded in front of it
     std::pmr::vector<AVAudioPlanInput> inputs;
     AURenderPullInputBlock pullBlock;
     std::pmr::vector<AVAudioPlanBus> outputs;
@@ -114,10 +115,10 @@ public:
     // when nothing is connected there.
     const AudioBufferList* source(std::uint64_t inputBus) const;
     // The same for a node that scales what it reads, into a list of `channels`: where mixers are
-    // folded in front of the bus, what they read, with their gains multiplied into `gains` (left
-    // and right of a stereo list; any other list takes gains[0] on every channel). Otherwise the
-    // source's output, and gains of 1.
-    const AudioBufferList* source(std::uint64_t inputBus, UInt32 channels, float (&gains)[2]) const;
+    // folded in front of the bus, what they read, with `scaled` set and their gains multiplied in
+    // `gains` (left and right of a stereo list; any other list takes gains[0] on every channel).
+    // Otherwise the source's output, `scaled` cleared and `gains` untouched.
+    const AudioBufferList* source(std::uint64_t inputBus, UInt32 channels, float (&gains)[2], bool& scaled) const;
     // Renders the input and maps it into `into` (data pointers null: into memory of the plan).
     OSStatus pullInput(std::uint64_t inputBus, AudioBufferList* into) const;
     // The same for another frame count and time: the subgraph behind the bus renders a cycle of
@@ -125,6 +126,8 @@ public:
     OSStatus pullInput(std::uint64_t inputBus, AUAudioFrameCount frames, const AudioTimeStamp& ts,
                        AudioBufferList* into) const;
     const AURenderPullInputBlock& pullBlock() const { return record_->pullBlock; }
+    // Whether some input has mixers folded in front of it: without, every `scaled` comes back false.
+    bool folds() const { return record_->folds; }
     AVAudioRenderContext& context() const { return ctx_; }
 
 private:
