@@ -130,11 +130,15 @@ TEST_F(MainPaneTest, ThePlotIsMadeOnceWithAConductorAndShowsTheOutput) {
 
     quietEffects();
     startRendering();
+    // The plot draws what its tap delivered: waiting for the deliveries keeps a loaded machine's
+    // tap thread from coming after the look.
     render(0.2);
+    engine->waitForTapDeliveries();
     driver->advance(0.1);
     EXPECT_LE(waveformRows(), 3) << "flat when silent";
     conductor->receivedMIDINoteOn(69, 127, 0, 0, 0);
     render(0.3);
+    engine->waitForTapDeliveries();
     driver->advance(0.1);
     EXPECT_GT(waveformRows(), 20) << "a waveform while a note sounds";
 
