@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <typeinfo>
 
 #include "platform/audiotoolbox/HostTime.hpp"
@@ -306,22 +307,24 @@ void foldMixers(AVAudioRenderPlan& plan) {
     for (AVAudioPlanNode& node : plan.nodes) {
         for (AVAudioPlanInput& in : node.inputs) {
             if (!in.sourceOutput || in.sourceBus != 0) continue;
+            AVAudioPlanFold fold;
             const AVAudioPlanNode* at = in.sourceNode;
             const AVAudioPlanInput* behind = nullptr;
-            while (in.foldedCount < AVAudioPlanInput::kMaxFolded && at != &node) {
+            while (fold.count < AVAudioPlanFold::kMax && at != &node) {
                 AVAudioMixerNode* mixer = foldable(*at);
-                if (!mixer || std::find(in.folded, in.folded + in.foldedCount, mixer) != in.folded + in.foldedCount) break;
-                in.folded[in.foldedCount++] = mixer;
-                in.foldedChannels = at->outputs[0].channels;
+                if (!mixer || std::find(fold.mixers, fold.mixers + fold.count, mixer) != fold.mixers + fold.count) break;
+                fold.mixers[fold.count++] = mixer;
+                fold.channels = at->outputs[0].channels;
                 behind = &at->inputs[0];
                 at = behind->sourceNode;
             }
             if (!behind) continue;
+            fold.through = behind->source;
+            fold.throughBus = behind->sourceBus;
+            fold.throughNode = behind->sourceNode;
+            fold.throughOutput = behind->sourceOutput;
+            in.fold = new (plan.records.allocate(sizeof(AVAudioPlanFold), alignof(AVAudioPlanFold))) AVAudioPlanFold(fold);
             node.folds = true;
-            in.through = behind->source;
-            in.throughBus = behind->sourceBus;
-            in.throughNode = behind->sourceNode;
-            in.throughOutput = behind->sourceOutput;
         }
     }
 }

@@ -72,11 +72,11 @@ inline const AudioBufferList* renderInput(AVAudioRenderContext& ctx, const AVAud
 
 // The gains of the mixers folded in front of an input, multiplied as each would apply its own
 // (a balance law on stereo lists only); they count as rendered, as they would have been.
-inline bool foldedGains(const AVAudioRenderContext& ctx, const AVAudioPlanInput& in, float (&g)[2]) {
-    const bool stereo = in.foldedChannels == 2;
+inline bool foldedGains(const AVAudioRenderContext& ctx, const AVAudioPlanFold& fold, float (&g)[2]) {
+    const bool stereo = fold.channels == 2;
     g[0] = g[1] = 1.0f;
-    for (std::uint32_t i = 0; i < in.foldedCount; ++i) {
-        AVAudioMixerNode* m = in.folded[i];
+    for (std::uint32_t i = 0; i < fold.count; ++i) {
+        AVAudioMixerNode* m = fold.mixers[i];
         const float v = m->outputVolume(), p = m->pan();
         g[0] *= stereo && p > 0 ? v * (1.0f - p) : v;
         g[1] *= stereo && p < 0 ? v * (1.0f + p) : v;
@@ -86,10 +86,10 @@ inline bool foldedGains(const AVAudioRenderContext& ctx, const AVAudioPlanInput&
 }
 
 // What the folded mixers in front of an input read.
-inline const AudioBufferList* renderThrough(AVAudioRenderContext& ctx, const AVAudioPlanInput& in) {
-    AVAudioPlanBus* bus = in.throughOutput;
+inline const AudioBufferList* renderThrough(AVAudioRenderContext& ctx, const AVAudioPlanFold& fold) {
+    AVAudioPlanBus* bus = fold.throughOutput;
     if (bus->stamp == ctx.cycle) return bus->result;
-    return renderBus(ctx, *in.throughNode, in.through, *bus, in.throughBus);
+    return renderBus(ctx, *fold.throughNode, fold.through, *bus, fold.throughBus);
 }
 
 // Gives `into` memory where it brings none, and its sizes; then what `src` holds, channel for
@@ -109,7 +109,7 @@ __attribute__((always_inline)) inline void fillInto(AVAudioRenderContext& ctx, c
         into->mBuffers[c].mDataByteSize = ctx.frames * 4u;
     }
     if (gains && src) {  // the folded mixers' gains on the way, channel for channel
-        AVAudioChannelMap(src, into, ctx.frames, false, in.foldedChannels == 2 ? gains : nullptr, gains[0]);
+        AVAudioChannelMap(src, into, ctx.frames, false, in.fold->channels == 2 ? gains : nullptr, gains[0]);
     } else if (src && src->mNumberBuffers == into->mNumberBuffers) {  // the usual case: channel for channel
         for (UInt32 c = 0; c < into->mNumberBuffers; ++c)
             if (into->mBuffers[c].mData != src->mBuffers[c].mData)
@@ -124,12 +124,13 @@ __attribute__((always_inline)) inline void fillInto(AVAudioRenderContext& ctx, c
 // A pull through folded mixers: their gains applied on the way where the lists match.
 __attribute__((noinline)) OSStatus pullFolded(AVAudioRenderContext& ctx, const AVAudioPlanInput& in,
                                               AudioBufferList* into) {
+    const AVAudioPlanFold& fold = *in.fold;
     float gains[2];
-    if (into->mNumberBuffers == in.foldedChannels) {
-        const bool unity = foldedGains(ctx, in, gains);
-        fillInto(ctx, in, renderThrough(ctx, in), into, unity ? nullptr : gains);
+    if (into->mNumberBuffers == fold.channels) {
+        const bool unity = foldedGains(ctx, fold, gains);
+        fillInto(ctx, in, renderThrough(ctx, fold), into, unity ? nullptr : gains);
     } else {
-        fillInto(ctx, in, foldedGains(ctx, in, gains) ? renderThrough(ctx, in) : renderInput(ctx, in), into);
+        fillInto(ctx, in, foldedGains(ctx, fold, gains) ? renderThrough(ctx, fold) : renderInput(ctx, in), into);
     }
     return noErr;
 }
@@ -139,7 +140,7 @@ __attribute__((always_inline)) inline OSStatus pullInto(AVAudioRenderContext& ct
     if (!into || into->mNumberBuffers == 0) return kAudio_ParamError;
     if (inputBus >= n.inputs.size() || n.inputs[inputBus].source < 0) return kAudioUnitErr_NoConnection;
     AVAudioPlanInput& in = n.inputs[inputBus];
-    if (in.foldedCount) return pullFolded(ctx, in, into);
+    if (in.fold) return pullFolded(ctx, in, into);
     fillInto(ctx, in, renderInput(ctx, in), into);
     return noErr;
 }
@@ -173,14 +174,14 @@ namespace {
 // No load here waits for memory.
 inline void prefetchAhead(const std::pmr::vector<AVAudioPlanInput>& inputs, std::uint64_t inputBus) {
     // Where mixers are folded, the node behind them is the one likely to render.
-    auto node = [](const AVAudioPlanInput& in) { return in.foldedCount ? in.throughNode : in.sourceNode; };
+    auto node = [](const AVAudioPlanInput& in) { return in.fold ? in.fold->throughNode : in.sourceNode; };
     if (inputBus + 2 < inputs.size())
         if (const char* record = reinterpret_cast<const char*>(node(inputs[inputBus + 2])))
             for (std::size_t at = 0; at < sizeof(AVAudioPlanNode); at += 64) __builtin_prefetch(record + at);
     if (inputBus + 1 < inputs.size())
         if (const AVAudioPlanNode* next = node(inputs[inputBus + 1])) {
             const AVAudioPlanInput& in = inputs[inputBus + 1];
-            __builtin_prefetch(in.foldedCount ? in.throughOutput : in.sourceOutput);
+            __builtin_prefetch(in.fold ? in.fold->throughOutput : in.sourceOutput);
             __builtin_prefetch(next->node);
             if (next->unit) next->unit->prefetchRenderState();
         }
@@ -192,9 +193,9 @@ const AudioBufferList* AVAudioRenderPull::source(std::uint64_t inputBus) const {
     if (inputBus >= inputs.size()) return nullptr;
     prefetchAhead(inputs, inputBus);
     const AVAudioPlanInput& in = inputs[inputBus];
-    if (in.foldedCount) {
+    if (in.fold) {
         float gains[2];
-        if (foldedGains(ctx_, in, gains)) return renderThrough(ctx_, in);
+        if (foldedGains(ctx_, *in.fold, gains)) return renderThrough(ctx_, *in.fold);
     }
     return renderInput(ctx_, in);
 }
@@ -206,14 +207,14 @@ const AudioBufferList* AVAudioRenderPull::source(std::uint64_t inputBus, UInt32 
     if (inputBus >= inputs.size()) return nullptr;
     prefetchAhead(inputs, inputBus);
     const AVAudioPlanInput& in = inputs[inputBus];
-    if (in.foldedCount) {
-        if (channels == in.foldedChannels) {
+    if (const AVAudioPlanFold* fold = in.fold) {
+        if (channels == fold->channels) {
             scaled = true;
-            foldedGains(ctx_, in, gains);
-            return renderThrough(ctx_, in);
+            foldedGains(ctx_, *fold, gains);
+            return renderThrough(ctx_, *fold);
         }
         float unity[2];
-        if (foldedGains(ctx_, in, unity)) return renderThrough(ctx_, in);
+        if (foldedGains(ctx_, *fold, unity)) return renderThrough(ctx_, *fold);
     }
     return renderInput(ctx_, in);
 }

@@ -39,28 +39,34 @@ struct alignas(64) AVAudioPlanBus {  // a line each, so that a bus index is a sh
 struct AVAudioPlanBus;
 struct AVAudioPlanNode;
 
-struct alignas(64) AVAudioPlanInput {  // two lines each, as buses are one: an input index is a shift
-    static constexpr std::uint32_t kMaxFolded = 4;
+// Plain mixers of one input folded in front of an input, nearest first: a pull that can scale what
+// it reads renders the node behind them (`through`) and applies their gains itself, so that they
+// render nothing. Any other pull renders them as usual. Kept apart from the input's record, which
+// stays one line for the inputs without.
+struct AVAudioPlanFold {
+    static constexpr std::uint32_t kMax = 4;
+    std::uint32_t count = 0;
+    std::uint32_t channels = 0;  // of every list along the folded mixers
+    std::int32_t through = -1;
+    std::uint32_t throughBus = 0;
+    AVAudioPlanNode* throughNode = nullptr;
+    AVAudioPlanBus* throughOutput = nullptr;
+    AVAudioMixerNode* mixers[kMax] = {};
+};
+
+struct alignas(64) AVAudioPlanInput {  // a line each, as buses are: an input index is a shift
     std::int32_t source = -1;
     std::uint32_t sourceBus = 0;
     // The source's records, resolved when the plan is built (null when nothing is connected or the
     // source has no such bus): a pull reads them without walking the plan.
     AVAudioPlanNode* sourceNode = nullptr;
     AVAudioPlanBus* sourceOutput = nullptr;
-    // Plain mixers of one input in front of this one, nearest first, folded: a pull that can scale
-    // what it reads renders the node behind them (`through`) and applies their gains itself, so
-    // that they render nothing. Any other pull renders them as usual.
-    std::uint32_t foldedCount = 0;
-    std::uint32_t foldedChannels = 0;  // of every list along the folded mixers
-    std::int32_t through = -1;
-    std::uint32_t throughBus = 0;
-    AVAudioPlanNode* throughNode = nullptr;
-    AVAudioPlanBus* throughOutput = nullptr;
-    AVAudioMixerNode* folded[kMaxFolded] = {};
+    const AVAudioPlanFold* fold = nullptr;  // in the plan's record memory; null: none
     AudioBufferList* scratch = nullptr;  // for pulls that bring no memory (the header of `scratchMemory`)
     std::uint32_t channels = 0;
     AudioBufferListPtr scratchMemory;
 };
+static_assert(sizeof(AVAudioPlanInput) == 64);
 
 // What a render reads fills the first two lines (the pull block alone the second); the rest is cold.
 struct alignas(64) AVAudioPlanNode {
