@@ -16,7 +16,8 @@ constexpr double kRate = 44100.0;
 
 struct SampleFixture {
     int root = 60, lowKey = 0, highKey = 127, lowVelocity = -1, highVelocity = -1;
-    std::vector<float> data = std::vector<float>(100000, 1.0f);
+    std::vector<float> data = std::vector<float>(100000, 1.0f);  // channels x frames values
+    int channels = 1;
     bool looping = false;
     float loopStart = 0, loopEnd = 0;
 };
@@ -33,8 +34,8 @@ void load(BRCoreSampler& s, SampleFixture fx) {
     d.sampleDescriptor.loopStartPoint = fx.loopStart;
     d.sampleDescriptor.loopEndPoint = fx.loopEnd;
     d.sampleRate = static_cast<float>(kRate);
-    d.channelCount = 1;
-    d.sampleCount = static_cast<int32_t>(fx.data.size());
+    d.channelCount = fx.channels;
+    d.sampleCount = static_cast<int32_t>(fx.data.size() / fx.channels);
     d.data = fx.data.data();
     s.loadSampleData(d);
 }
@@ -367,20 +368,24 @@ TEST(SamplerPairs, GiveTheSamplesOfOneVoiceAfterTheOther) {
     }
 }
 
-// Held voices at rest skip their chunk preparation; every sample must be what the full
-// preparation gives, through whatever moves them out of rest and back: settings, bends, the own
-// vibrato, envelope changes, legato and restarted notes, releases, in uneven cycles.
+// Held voices at rest skip their chunk preparation and read each call as one steady run; every
+// sample must be what the full preparation gives, through whatever moves them out of rest and
+// back: settings, bends, the own vibrato, envelope changes, legato and restarted notes, releases,
+// loop wraps and samples running out, at steps below 1, up to 2 and above, in uneven cycles.
 TEST(SamplerAtRest, SkippedPreparationsGiveTheSamplesOfFullOnes) {
     struct Row {
         const char* name;
         bool filter, juno, vintage, mono;
+        int channels;
     };
     const Row rows[] = {
-        {"no filter", false, false, false, false},
-        {"low-pass", true, false, false, false},
-        {"Juno", true, true, false, false},
-        {"vintage law", true, false, true, false},
-        {"mono legato with glide", true, false, false, true},
+        {"no filter", false, false, false, false, 1},
+        {"no filter, stereo", false, false, false, false, 2},
+        {"low-pass", true, false, false, false, 1},
+        {"low-pass, stereo", true, false, false, false, 2},
+        {"Juno", true, true, false, false, 1},
+        {"vintage law", true, false, true, false, 1},
+        {"mono legato with glide", true, false, false, true, 1},
     };
     const unsigned cycles[] = {37, 16, 300, 5, 64, 256};
     auto renderAll = [&](const Row& row, bool skip, std::uint64_t& skipped) {
@@ -398,7 +403,20 @@ TEST(SamplerAtRest, SkippedPreparationsGiveTheSamplesOfFullOnes) {
         s.setPitchDecayDurationSeconds(0.03f);
         s.setPitchSustainFraction(0.2f);
         s.pitchADSRSemitones = 2.0f;
-        load(s, noisyLoop());
+        SampleFixture looped = noisyLoop();
+        if (row.channels == 2) {
+            looped.channels = 2;
+            looped.data.resize(2 * looped.data.size());
+            for (std::size_t i = looped.data.size() / 2; i < looped.data.size(); ++i)
+                looped.data[i] = 0.4f * std::sin(0.017f * static_cast<float>(i));
+        }
+        looped.highKey = 79;
+        load(s, looped);
+        SampleFixture shot = looped;  // high keys run out while held
+        shot.looping = false;
+        shot.lowKey = 80;
+        shot.highKey = 127;
+        load(s, shot);
         s.buildKeyMap();
         s.filterEnable = row.filter;
         s.isJunoFilter = row.juno;
@@ -413,7 +431,7 @@ TEST(SamplerAtRest, SkippedPreparationsGiveTheSamplesOfFullOnes) {
         // What happens at each 0.1 s mark, once the notes are held.
         auto event = [&](int mark) {
             switch (mark) {
-                case 0: for (unsigned n : {40u, 52u, 59u, 64u, 71u}) s.playNote(n, 60 + n % 60); break;
+                case 0: for (unsigned n : {40u, 52u, 59u, 64u, 71u, 84u, 90u}) s.playNote(n, 60 + n % 60); break;
                 case 3: s.filterCutoff = 2.5f; break;
                 case 5: s.masterVolume = 0.6f; break;
                 case 7: s.pitchBend = 0.5f; break;
@@ -426,7 +444,7 @@ TEST(SamplerAtRest, SkippedPreparationsGiveTheSamplesOfFullOnes) {
                 case 22: s.playNote(59, 80); break;
                 case 25: s.setADSRSustainFraction(0.9f); s.playNote(66, 70); break;
                 case 28: s.pitchBend = 0.0f; s.masterVolume = 1.0f; break;
-                case 31: for (unsigned n : {40u, 47u, 52u, 59u, 64u, 66u, 71u}) s.stopNote(n, false); break;
+                case 31: for (unsigned n : {40u, 47u, 52u, 59u, 64u, 66u, 71u, 84u, 90u}) s.stopNote(n, false); break;
                 default: break;
             }
         };

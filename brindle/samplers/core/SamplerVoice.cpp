@@ -296,8 +296,10 @@ BR_INLINE bool SamplerVoice::prep(const ChunkSettings& s) {
     // cutoff glides towards its input: only once a step leaves it where it was.
     const bool junoSettled = !stepsFilter || !s.juno || leftJunoFilter.lastCutoff == junoCutoff;
     if (ampHeld && pitchHeld && filterHeld && junoSettled && ampStepsLeft == 0 && !switchPending_ &&
-        s.voiceVibratoDepth == 0.0f && (s.glideRate <= 0.0f || glideOffset == 0.0f))
+        s.voiceVibratoDepth == 0.0f && (s.glideRate <= 0.0f || glideOffset == 0.0f)) {
         restSerial_ = s.serial;
+        steady_.ready = false;
+    }
     return false;
 }
 
@@ -409,6 +411,20 @@ struct GainRamp {
     }
 };
 
+// A gain that holds: what a GainRamp without steps gives for every frame.
+struct FlatGain {
+    float value;
+    BR_INLINE float at(int) const { return value; }
+    BR_INLINE f4 at4(int) const { return f4{} + value; }
+    BR_INLINE f8 at8(int) const { return f8{} + value; }
+};
+
+// The voice's gain ramp as it stands, from the next frame read on.
+BR_INLINE GainRamp gainOf(const SamplerVoice& v) {
+    return {v.chunkGain, v.ampGain, v.ampStep, static_cast<float>(v.ampDone + v.ampStepsLeft),
+            static_cast<float>(v.ampDone)};
+}
+
 // How a run finds the two neighbours of its frames, eight frames at a time.
 enum class Reach : std::uint8_t {
     scattered,  // one 64-bit load per frame
@@ -430,12 +446,19 @@ BR_INLINE void put1(float* p, float v) {
 // split anywhere reads the same positions; as a 32-bit index relative to the run's first frame,
 // so no frame waits for the one before.
 // With Wide (the AVX2 form), a short step reads each group of frames with two or four contiguous
-// loads and a permute instead of sixteen scattered ones; `frameCount` bounds those loads.
+// loads and a permute instead of sixteen scattered ones, as `reach` allows (see reachOf).
 // Accumulate adds into the output instead of writing it.
-template <bool Stereo, bool Wide, bool Accumulate>
+// The reach a run of `count` frames from frame n of a straight read can use in the AVX2 form: the
+// last group's loads reach 17 values past its first frame.
+BR_INLINE Reach reachOf(double anchor, std::int64_t n, double step, int count, std::int64_t frameCount) {
+    const bool near = count >= 8 && step <= 2.0 &&
+                      static_cast<std::int64_t>(anchor + (static_cast<double>(n) + (count - 8)) * step) + 17 <= frameCount;
+    return !near ? Reach::scattered : step <= 1.0 ? Reach::near8 : Reach::near16;
+}
+
+template <bool Stereo, bool Wide, bool Accumulate, class Gain>
 BR_INLINE void interpolateRun(const float* dl, const float* dr, double anchor, std::int64_t n, double step,
-                              int count, float* outL, float* outR, int k0, const GainRamp& gain,
-                              std::int64_t frameCount) {
+                              int count, float* outL, float* outR, int k0, const Gain& gain, Reach reach) {
     const double nd = static_cast<double>(n);
     const auto base = static_cast<std::int64_t>(anchor + nd * step);
     // Exact: a position less its whole frame loses no bits.
@@ -521,12 +544,9 @@ BR_INLINE void interpolateRun(const float* dl, const float* dr, double anchor, s
             put4(outR + j, Stereo ? channel(dr) : l);
         }
     } else {
-        // The last group's loads reach 17 values past its first frame.
-        const bool near =
-            count >= 8 && step <= 2.0 && static_cast<std::int64_t>(anchor + (nd + (count - 8)) * step) + 17 <= frameCount;
-        if (near && step <= 1.0)
+        if (reach == Reach::near8)
             groups(std::integral_constant<Reach, Reach::near8>{});
-        else if (near)
+        else if (reach == Reach::near16)
             groups(std::integral_constant<Reach, Reach::near16>{});
         else
             groups(std::integral_constant<Reach, Reach::scattered>{});
@@ -542,6 +562,21 @@ BR_INLINE void interpolateRun(const float* dl, const float* dr, double anchor, s
     }
 }
 
+// A steady read's run in the channel count and output form it takes.
+template <bool Wide>
+BR_INLINE void steadyRun(const float* dl, const float* dr, double anchor, std::int64_t n, double step, int count,
+                         float* outL, float* outR, FlatGain gain, Reach reach, bool stereo, bool accumulate) {
+    if (accumulate) {
+        if (stereo)
+            interpolateRun<true, Wide, true>(dl, dr, anchor, n, step, count, outL, outR, 0, gain, reach);
+        else
+            interpolateRun<false, Wide, true>(dl, dr, anchor, n, step, count, outL, outR, 0, gain, reach);
+    } else if (stereo) {
+        interpolateRun<true, Wide, false>(dl, dr, anchor, n, step, count, outL, outR, 0, gain, reach);
+    } else {
+        interpolateRun<false, Wide, false>(dl, dr, anchor, n, step, count, outL, outR, 0, gain, reach);
+    }
+}
 template <bool Accumulate>
 BR_INLINE void fillZero(float* p, int n) {
     if constexpr (!Accumulate)
@@ -577,8 +612,9 @@ BR_INLINE int readSpan(const SampleBuffer& b, bool wraps, SamplerVoice::Reader& 
         const int run = inside ? frames : uncheckedRun(pos, step, frames - k, b, wraps);
         inside = false;
         if (run > 0) {
+            const Reach reach = Wide ? reachOf(anchor, n, step, run, count) : Reach::scattered;
             interpolateRun<Stereo, Wide, Accumulate>(dataL, dataR, anchor, n, step, run, outL + k, outR + k, k, gain,
-                                                     count);
+                                                     reach);
             n += run;
             pos = anchor + static_cast<double>(n) * step;
             k += run;
@@ -793,6 +829,37 @@ BR_INLINE void SamplerVoice::advanceRamp(int passed, int steps) {
     }
 }
 
+bool SamplerVoice::setUpSteady(bool wide) {
+    if (!currentBuffer || !currentBuffer->samples) return false;
+    const SampleBuffer& b = *currentBuffer;
+    const double step = reader.increment * reader.pitchRatio;
+    if (!(step > 0.0)) return false;  // a still read takes the usual path
+    if (step != reader.anchorStep) {
+        reader.anchor = reader.position;
+        reader.anchorStep = step;
+        reader.since = 0;
+    }
+    int inside = uncheckedRun(reader.position, step, 1 << 20, b, b.isLooping && reader.loopEnabled) - 1;
+    if (inside < 1) return false;
+    auto reach = Reach::scattered;
+    if (wide && step <= 2.0) {
+        // Frames whose group's loads stay inside the data, with a value to spare for the rounding.
+        const double near = (static_cast<double>(b.sampleCount) - 18.0 - reader.position) / step;
+        if (near >= 8.0) {
+            reach = step <= 1.0 ? Reach::near8 : Reach::near16;
+            inside = static_cast<int>(std::min<double>(inside, near));
+        }
+    }
+    const float* data = b.samples.get();
+    steady_.left = data;
+    steady_.right = b.channelCount > 1 ? data + b.sampleCount : data;
+    steady_.stereo = b.channelCount > 1;
+    steady_.inside = inside;
+    steady_.reach = static_cast<std::uint8_t>(reach);
+    steady_.ready = true;
+    return true;
+}
+
 int SamplerVoice::readChunk(int frames, float* left, float* right, bool& ranOut) {
     if (!currentBuffer) {
         ranOut = true;
@@ -800,9 +867,10 @@ int SamplerVoice::readChunk(int frames, float* left, float* right, bool& ranOut)
         fillZero<false>(right, frames);
         return 0;
     }
+    steady_.ready = false;
     const SampleBuffer& b = *currentBuffer;
     const int steps = ampStepsLeft;
-    const GainRamp gain{chunkGain, ampGain, ampStep, static_cast<float>(ampDone + steps), static_cast<float>(ampDone)};
+    const GainRamp gain = gainOf(*this);
     const bool wraps = b.isLooping && reader.loopEnabled;
     const double step = reader.increment * reader.pitchRatio;
     int passed = 0;
@@ -894,16 +962,67 @@ bool SamplerVoice::getSamples(int sampleCount, float* left, float* right, bool j
     return ranOut;
 }
 
+// A voice at rest reads its calls as one steady run each, set up once: every preparation of such
+// a call would be skipped and every chunk would join the run. The set-up holds while the read stays
+// inside the data (a frame short of where the usual check would stop it); any other read, or a
+// new rest, sets it up afresh.
+template <bool Wide>
+BR_INLINE bool SamplerVoice::readAtRest(const ChunkSettings* chunks, int count, int total, float* left, float* right,
+                                        float* sl, float* sr, Pass& pass) {
+    const std::uint64_t serial = restSerial_;
+    if (serial == 0 || !skipAtRest) return false;
+    for (int c = 0; c < count; ++c)
+        if (chunks[c].serial != serial) return false;
+    if (ampStepsLeft != 0 || ampDone != 0 || (!steady_.ready && !setUpSteady(Wide))) return false;
+    if (total > steady_.inside) {
+        steady_.ready = false;
+        return false;
+    }
+    steady_.inside -= total;
+    for (int c = 0; c < count; ++c) {
+        if (chunkLeft_ <= 0) {
+            ownVibrato.advance();
+            ++preparationsSkipped_;
+            chunkLeft_ = chunks[c].length;
+        }
+        chunkLeft_ -= chunks[c].frames;
+    }
+    ChunkRecord& r = pass.records[0];
+    const bool direct = !filterActive;
+    if (direct)
+        r.filter = FilterMode::none;
+    else
+        r = record(chunks[0].juno);
+    r.at = 0;
+    r.frames = r.emitted = total;
+    const double step = reader.anchorStep;
+    // At rest the gain holds: the ramp's value at any frame, as GainRamp computes it.
+    const FlatGain gain{chunkGain * (ampGain + 0.0f * ampStep)};
+    const auto reach = static_cast<Reach>(steady_.reach);
+    const double anchor = reader.anchor;
+    const std::int64_t n = reader.since;
+    steadyRun<Wide>(steady_.left, steady_.right, anchor, n, step, total, direct ? left : sl, direct ? right : sr, gain,
+                    reach, steady_.stereo, direct);
+    reader.since = n + total;
+    reader.position = anchor + static_cast<double>(reader.since) * step;
+    pass.done = 1;
+    pass.finished = false;
+    pass.filtered = !direct;
+    return true;
+}
+
 // Chunks without a filter are read straight into the output; filtered ones go through the chunk
 // buffer. Consecutive chunks with a steady gain and step that stay inside the data are read as
 // one run once the run ends: nothing a later chunk's preparation changes is read by it.
 template <bool Wide>
 BR_INLINE void SamplerVoice::readChunks(const ChunkSettings* chunks, int count, int total, float* left, float* right,
                                         float* sl, float* sr, bool holdWhenRunOut, Pass& pass) {
+    count = std::min(count, maxChunks);
+    if (readAtRest<Wide>(chunks, count, total, left, right, sl, sr, pass)) return;
+    steady_.ready = false;
     ChunkRecord* records = pass.records;
     int done = 0, at = 0;
     bool finished = false;
-    count = std::min(count, maxChunks);
     // The frames to read next: one chunk, or several steady ones.
     struct {
         int at = 0, frames = 0;
@@ -984,8 +1103,7 @@ BR_INLINE void SamplerVoice::readChunks(const ChunkSettings* chunks, int count, 
                 run.at = at;
                 run.direct = direct;
                 run.step = step;
-                run.gain = {chunkGain, ampGain, ampStep, static_cast<float>(ampDone + ampStepsLeft),
-                            static_cast<float>(ampDone)};
+                run.gain = gainOf(*this);
                 run.inside = 0;
             }
             run.frames += s.frames;

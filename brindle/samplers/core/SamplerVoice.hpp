@@ -167,6 +167,15 @@ private:
     // change of the voice from outside a preparation clears it.
     std::uint64_t restSerial_ = 0;
     std::uint32_t preparationsSkipped_ = 0;  // for tests
+    // The steady read of a voice at rest, set up for the calls that follow.
+    struct SteadyRead {
+        const float* left = nullptr;
+        const float* right = nullptr;
+        int inside = 0;  // frames it may go on reading without a check
+        std::uint8_t reach = 0;
+        bool stereo = false;
+        bool ready = false;
+    } steady_;
 
 public:
     FunctionTableOscillator ownVibrato;
@@ -227,6 +236,10 @@ private:
     template <bool Wide>
     void readChunks(const ChunkSettings* chunks, int count, int total, float* left, float* right, float* sl,
                     float* sr, bool holdWhenRunOut, Pass& pass);
+    bool setUpSteady(bool wide);
+    template <bool Wide>
+    bool readAtRest(const ChunkSettings* chunks, int count, int total, float* left, float* right, float* sl, float* sr,
+                    Pass& pass);
     void finishChunks(const Pass& pass, float* sl, float* sr, float* left, float* right);
     static bool pairable(const Pass& a, const Pass& b);
     // Adds the filtered chunks of the chunk buffer into the output.
