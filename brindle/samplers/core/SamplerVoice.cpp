@@ -1238,8 +1238,10 @@ BR_INLINE void SamplerVoice::prefetch(int frames) {
     if (!(need >= 0.0) || !(position < count)) return;
     constexpr std::int64_t line = 64 / sizeof(float);
     auto from = static_cast<std::int64_t>(position) & ~(line - 1);
-    // Twice what this call reads, so that the next call finds its data asked for.
-    const auto to = static_cast<std::int64_t>(std::min(position + 2.0 * need, count));
+    // What this call reads and as much again, at least 64 frames more: the next calls find their
+    // data asked for, and a short call seldom asks anything.
+    const double further = std::max(need, 64.0 * (need - 2.0) / std::max(frames, 1));
+    const auto to = static_cast<std::int64_t>(std::min(position + need + further, count));
     // Going on where the last call stopped; after a jump (a loop's wrap, a new buffer) from afresh.
     if (b == prefetchedBuffer_ && prefetchedTo_ > from && prefetchedTo_ <= to + line) from = prefetchedTo_;
     const float* d = b->samples.get();
