@@ -441,13 +441,6 @@ BR_INLINE void put1(float* p, float v) {
     *p = Accumulate ? *p + v : v;
 }
 
-// Reads `count` frames from frame `n` of a straight read from `anchor` on, all of them inside the
-// data: frame n + j is at anchor + (n + j) steps, whatever runs the read is cut into, so a render
-// split anywhere reads the same positions; as a 32-bit index relative to the run's first frame,
-// so no frame waits for the one before.
-// With Wide (the AVX2 form), a short step reads each group of frames with two or four contiguous
-// loads and a permute instead of sixteen scattered ones, as `reach` allows (see reachOf).
-// Accumulate adds into the output instead of writing it.
 // The reach a run of `count` frames from frame n of a straight read can use in the AVX2 form: the
 // last group's loads reach 17 values past its first frame.
 BR_INLINE Reach reachOf(double anchor, std::int64_t n, double step, int count, std::int64_t frameCount) {
@@ -456,6 +449,13 @@ BR_INLINE Reach reachOf(double anchor, std::int64_t n, double step, int count, s
     return !near ? Reach::scattered : step <= 1.0 ? Reach::near8 : Reach::near16;
 }
 
+// Reads `count` frames from frame `n` of a straight read from `anchor` on, all of them inside the
+// data: frame n + j is at anchor + (n + j) steps, whatever runs the read is cut into, so a render
+// split anywhere reads the same positions; as a 32-bit index relative to the run's first frame,
+// so no frame waits for the one before.
+// With Wide (the AVX2 form), a short step reads each group of frames with two or four contiguous
+// loads and a permute instead of sixteen scattered ones, as `reach` allows (see reachOf).
+// Accumulate adds into the output instead of writing it.
 template <bool Stereo, bool Wide, bool Accumulate, class Gain>
 BR_INLINE void interpolateRun(const float* dl, const float* dr, double anchor, std::int64_t n, double step,
                               int count, float* outL, float* outR, int k0, const Gain& gain, Reach reach) {
@@ -577,6 +577,7 @@ BR_INLINE void steadyRun(const float* dl, const float* dr, double anchor, std::i
         interpolateRun<false, Wide, false>(dl, dr, anchor, n, step, count, outL, outR, 0, gain, reach);
     }
 }
+
 template <bool Accumulate>
 BR_INLINE void fillZero(float* p, int n) {
     if constexpr (!Accumulate)
