@@ -286,7 +286,13 @@ void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right,
         if (starts) {
             if (source) source->beforeChunk(offset + at);
             lfo.setFrequency(vibratoFrequency);
-            s.pitchOffset = pitchBend + vibratoDepth * lfo.getSample();
+            // Without depth the vibrato's value is not needed; its phase still moves on.
+            if (vibratoDepth == 0.0f) {
+                lfo.advance();
+                s.pitchOffset = pitchBend + 0.0f;
+            } else {
+                s.pitchOffset = pitchBend + vibratoDepth * lfo.getSample();
+            }
             s.masterVolume = masterVolume;
             s.cutoffMultiple = filterEnable ? filterCutoff : -1.0f;
             s.keyTracking = keyTrackingFraction;

@@ -115,6 +115,31 @@ TEST_F(Sampler, PitchFollowsTheKeyFromTheSampleRoot) {
     EXPECT_NE(s.lookupSample(81, 100), nullptr);
 }
 
+// The vibrato's oscillator runs on while its depth is zero: a vibrato turned up later starts
+// where it would have been, whatever the cycles were.
+TEST(SamplerVibrato, RunsOnWithoutDepth) {
+    auto play = [](float depthBefore, unsigned cycle) {
+        BRCoreSampler s;
+        s.init(kRate);
+        load(s, noisyLoop());
+        s.buildKeyMap();
+        s.vibratoFrequency = 3.7f;
+        s.vibratoDepth = depthBefore;
+        std::vector<float> l(cycle), r(cycle);
+        float* bufs[2] = {l.data(), r.data()};
+        for (int k = 0; k < 20000 / static_cast<int>(cycle); ++k) s.render(2, cycle, bufs);
+        s.vibratoDepth = 2.0f;
+        s.playNote(64, 100);
+        return render(s, 8000).left;
+    };
+    for (unsigned cycle : {16u, 40u, 256u}) {
+        SCOPED_TRACE(cycle);
+        const std::vector<float> skipped = play(0.0f, cycle), read = play(2.0f, cycle);
+        ASSERT_EQ(skipped.size(), read.size());
+        for (std::size_t i = 0; i < read.size(); ++i) ASSERT_EQ(skipped[i], read[i]) << "frame " << i;
+    }
+}
+
 TEST_F(Sampler, KeyMapsByKeyAndVelocity) {
     load(s, {.root = 48, .lowKey = 40, .highKey = 55, .lowVelocity = 0, .highVelocity = 63});
     load(s, {.root = 48, .lowKey = 40, .highKey = 55, .lowVelocity = 64, .highVelocity = 127});
