@@ -3,11 +3,13 @@
 // kernel (the node's render path), and the core in the form CPUs without AVX2 run. Read the
 // voice_frame counter: time per voice per frame. BM_SamplerCoreCycles measures the core at short
 // host cycles against 256-frame ones in alternated rounds and prints the ratios; BM_SamplerCorePairs
-// measures voices rendered in pairs against one after the other.
+// measures voices rendered in pairs against one after the other. Both render as a render thread
+// does, with flush-to-zero set.
 #include "brindle/samplers/core/BRCoreSampler.hpp"
 #include "brindle/samplers/core/SamplerVoice.hpp"
 #include "brindle/samplers/sampler/BRSamplerDSP.hpp"
 #include "bench/ThreadClock.hpp"
+#include "platform/audiotoolbox/ScopedFlushToZero.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -145,6 +147,8 @@ std::vector<std::array<double, Cycles>> medianRounds(benchmark::State& state, co
         benchmark::DoNotOptimize(l.data());
         benchmark::DoNotOptimize(r.data());
     };
+    // As on a render thread, which keeps flush-to-zero set: the core then leaves the mode alone.
+    const ScopedFlushToZero ftz;
     // Past the attack and decay, so every round renders the same steady sound.
     for (int k = 0; k < 44100 / static_cast<int>(span); ++k) renderSpan(256);
     const auto now = threadCpuNanoseconds;

@@ -313,6 +313,11 @@ TEST(ScopedFlushToZero, FlushesDenormalsInsideTheScopeOnly) {
         EXPECT_TRUE(ScopedFlushToZero::isActive());
         volatile float r = tiny * 0.01f;
         EXPECT_EQ(r, 0.0f);
+        // A scope inside one (a render inside a render cycle) leaves the mode as it found it.
+        { ScopedFlushToZero inner; }
+        EXPECT_TRUE(ScopedFlushToZero::isActive());
+        r = tiny * 0.01f;
+        EXPECT_EQ(r, 0.0f);
     }
     EXPECT_FALSE(ScopedFlushToZero::isActive());
     volatile float r = tiny * 0.01f;

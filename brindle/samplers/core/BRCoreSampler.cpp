@@ -6,6 +6,7 @@
 #include "brindle/samplers/core/SampleDataPool.hpp"
 #include "brindle/samplers/core/SamplerVoice.hpp"
 #include "brindle/samplers/core/SustainPedalLogic.hpp"
+#include "platform/audiotoolbox/ScopedFlushToZero.hpp"
 
 #include <algorithm>
 #include <array>
@@ -62,31 +63,6 @@ struct CoreSamplerData {
         return nullptr;
     }
 };
-
-namespace {
-
-#if defined(__SSE__)
-// Subnormal numbers are slow on many CPUs; render threads set this mode anyway, and a direct
-// caller of the sampler gets it for the length of a render.
-// Writing the mode costs more than reading it, so a thread that has it already is left alone.
-class FlushSubnormals {
-public:
-    FlushSubnormals() : saved_(_mm_getcsr()) {
-        if ((saved_ & mode) != mode) _mm_setcsr(saved_ | mode);
-    }
-    ~FlushSubnormals() {
-        if ((saved_ & mode) != mode) _mm_setcsr(saved_);
-    }
-
-private:
-    static constexpr unsigned mode = 0x8040;  // FTZ and DAZ
-    unsigned saved_;
-};
-#else
-struct FlushSubnormals {};
-#endif
-
-}  // namespace
 
 BRCoreSampler::BRCoreSampler() : data_(std::make_unique<CoreSamplerData>()) {
     for (int n = 0; n < 128; ++n) data_->keyFrequencies[n] = MappedSampleSet::rootFrequency(n);
@@ -261,7 +237,9 @@ void BRCoreSampler::sustainPedal(bool down) {
 
 void BRCoreSampler::render(unsigned /*channelCount*/, unsigned sampleCount, float** outBuffers, ChunkSource* source) {
     if (!outBuffers || !outBuffers[0] || !outBuffers[1]) return;
-    const FlushSubnormals flush;
+    // Subnormal numbers are slow on many CPUs; render threads set this mode anyway, and a direct
+    // caller of the sampler gets it for the length of a render.
+    const ScopedFlushToZero flush;
     // A block has at most blockSize frames in at most blockSize / chunkSize pieces of chunks.
     for (unsigned offset = 0; offset < sampleCount;) {
         const unsigned frames = std::min(blockSize - data_->grid.into(), sampleCount - offset);

@@ -2,6 +2,7 @@
 
 #include "brindle/samplers/core/MappedSample.hpp"
 #include "brindle/samplers/core/SamplerVoice.hpp"
+#include "platform/audiotoolbox/ScopedFlushToZero.hpp"
 #include "platform/testing/AllocationCounter.hpp"
 
 #include <gtest/gtest.h>
@@ -326,6 +327,20 @@ TEST_F(Sampler, RenderSplitsIntoChunksAndNothingAllocates) {
     s.render(2, 4096, bufs);
     s.render(2, 16, nullptr);
     EXPECT_EQ(counter.count(), 0u);
+}
+
+// A render flushes subnormals for its own length only: the caller's mode is as it was after it.
+TEST_F(Sampler, RenderLeavesTheThreadsFlushModeAsItFoundIt) {
+    load(s, {});
+    s.buildKeyMap();
+    s.playNote(60, 100);
+    render(s, 64);
+    EXPECT_FALSE(ScopedFlushToZero::isActive());
+    {
+        ScopedFlushToZero ftz;
+        render(s, 64);
+        EXPECT_TRUE(ScopedFlushToZero::isActive());
+    }
 }
 
 // Voices render two at a time with their filters side by side; every sample must be what one
