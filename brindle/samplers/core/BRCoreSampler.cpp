@@ -265,12 +265,8 @@ void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right,
             if (source) source->beforeChunk(offset + at);
             lfo.setFrequency(vibratoFrequency);
             // Without depth the vibrato's value is not needed; its phase still moves on.
-            if (vibratoDepth == 0.0f) {
-                lfo.advance();
-                s.pitchOffset = pitchBend + 0.0f;
-            } else {
-                s.pitchOffset = pitchBend + vibratoDepth * lfo.getSample();
-            }
+            const float vibrato = vibratoDepth == 0.0f ? (lfo.advance(), 0.0f) : vibratoDepth * lfo.getSample();
+            s.pitchOffset = pitchBend + vibrato;
             s.masterVolume = masterVolume;
             s.cutoffMultiple = filterEnable ? filterCutoff : -1.0f;
             s.keyTracking = keyTrackingFraction;

@@ -854,7 +854,6 @@ bool SamplerVoice::setUpSteady(bool wide) {
     const float* data = b.samples.get();
     steady_.left = data;
     steady_.right = b.channelCount > 1 ? data + b.sampleCount : data;
-    steady_.stereo = b.channelCount > 1;
     steady_.inside = inside;
     steady_.reach = static_cast<std::uint8_t>(reach);
     steady_.ready = true;
@@ -1003,7 +1002,7 @@ BR_INLINE bool SamplerVoice::readAtRest(const ChunkSettings* chunks, int count, 
     const double anchor = reader.anchor;
     const std::int64_t n = reader.since;
     steadyRun<Wide>(steady_.left, steady_.right, anchor, n, step, total, direct ? left : sl, direct ? right : sr, gain,
-                    reach, steady_.stereo, direct);
+                    reach, steady_.left != steady_.right, direct);
     reader.since = n + total;
     reader.position = anchor + static_cast<double>(reader.since) * step;
     pass.done = 1;
@@ -1235,13 +1234,14 @@ BR_INLINE void SamplerVoice::prefetch(int frames) {
         return;
     if (!b || !b->samples || b->sampleCount < 1 || !(position >= 0.0)) return;
     const double count = b->sampleCount;
-    const double need = static_cast<double>(frames) * reader.increment * reader.pitchRatio + 2.0;
+    const double step = reader.increment * reader.pitchRatio;
+    const double need = static_cast<double>(frames) * step + 2.0;
     if (!(need >= 0.0) || !(position < count)) return;
     constexpr std::int64_t line = 64 / sizeof(float);
     auto from = static_cast<std::int64_t>(position) & ~(line - 1);
     // What this call reads and as much again, at least 64 frames more: the next calls find their
     // data asked for, and a short call seldom asks anything.
-    const double further = std::max(need, 64.0 * (need - 2.0) / std::max(frames, 1));
+    const double further = std::max(need, 64.0 * step);
     const auto to = static_cast<std::int64_t>(std::min(position + need + further, count));
     // Going on where the last call stopped; after a jump (a loop's wrap, a new buffer) from afresh.
     if (b == prefetchedBuffer_ && prefetchedTo_ > from && prefetchedTo_ <= to + line) from = prefetchedTo_;

@@ -170,10 +170,9 @@ private:
     // The steady read of a voice at rest, set up for the calls that follow.
     struct SteadyRead {
         const float* left = nullptr;
-        const float* right = nullptr;
+        const float* right = nullptr;  // `left` for a mono sample
         int inside = 0;  // frames it may go on reading without a check
         std::uint8_t reach = 0;
-        bool stereo = false;
         bool ready = false;
     } steady_;
 
