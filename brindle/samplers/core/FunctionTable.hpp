@@ -1,5 +1,6 @@
 #pragma once
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace BrindleCore {
@@ -72,6 +73,40 @@ public:
     double sampleRate = 44100.0;
     float phase = 0.0f;
     float phaseDelta = 0.0f;
+};
+
+// A table oscillator whose phase is a fraction of a cycle in 32 bits: n steps taken at once land
+// exactly where n single steps would, so a caller that skips reading it can catch up in one step.
+class CountedPhaseOscillator {
+public:
+    FunctionTable waveTable;
+
+    void init(double rate, float frequency, int tableLength = 256) {
+        waveTable.init(tableLength);
+        sampleRate = rate;
+        phase = 0;
+        setFrequency(frequency);
+    }
+    // A frequency that is not a number, or a rate that is not positive, holds the phase still.
+    void setFrequency(float hz) {
+        const double cycles = static_cast<double>(hz) / sampleRate;
+        const double fraction = std::isfinite(cycles) ? cycles - std::floor(cycles) : 0.0;
+        // The fraction rounds into [0, 2^32]; 2^32 is a whole cycle, the same as none.
+        step = static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::llround(std::ldexp(fraction, 32))));
+    }
+    // The value at the present phase; the phase then moves on one step.
+    float getSample() {
+        const float value = readCycle(waveTable.data(), waveTable.size(), phaseInCycles());
+        phase += step;
+        return value;
+    }
+    void advance(std::uint32_t steps = 1) { phase += steps * step; }
+    void restart() { phase = 0; }
+    float phaseInCycles() const { return static_cast<float>(std::ldexp(static_cast<double>(phase), -32)); }
+
+    double sampleRate = 44100.0;
+    std::uint32_t phase = 0;  // in 2^-32 cycles
+    std::uint32_t step = 0;   // per step, the same unit
 };
 
 }  // namespace BrindleCore

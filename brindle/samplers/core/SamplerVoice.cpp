@@ -74,7 +74,7 @@ void SamplerVoice::setFilterRate(bool junoFilter) {
 
 void SamplerVoice::restartLFOIfAsked() {
     if (restartVoiceLFO || !lfoStarted) {
-        ownVibrato.phase = 0.0f;
+        ownVibrato.restart();
         lfoStarted = true;
     }
 }
@@ -979,14 +979,16 @@ BR_INLINE bool SamplerVoice::readAtRest(const ChunkSettings* chunks, int count, 
         return false;
     }
     steady_.inside -= total;
+    std::uint32_t skipped = 0;
     for (int c = 0; c < count; ++c) {
         if (chunkLeft_ <= 0) {
-            ownVibrato.advance();
-            ++preparationsSkipped_;
+            ++skipped;
             chunkLeft_ = chunks[c].length;
         }
         chunkLeft_ -= chunks[c].frames;
     }
+    ownVibrato.advance(skipped);
+    preparationsSkipped_ += skipped;
     ChunkRecord& r = pass.records[0];
     const bool direct = !filterActive;
     if (direct)

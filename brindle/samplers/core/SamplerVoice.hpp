@@ -177,7 +177,7 @@ private:
     } steady_;
 
 public:
-    FunctionTableOscillator ownVibrato;
+    CountedPhaseOscillator ownVibrato;
     alignas(64) LowPassFilter2 leftFilter;
     LowPassFilter2 rightFilter;
     alignas(64) AHDSHREnvelope ampEnv;

@@ -71,6 +71,38 @@ TEST(FunctionTableOscillator, ReadsThenStepsAndWraps) {
     EXPECT_NEAR(v[4], 0.0f, 1e-6);
 }
 
+TEST(CountedPhaseOscillator, StepsTakenAtOnceLandWhereSingleStepsWouldAndFollowTheSine) {
+    constexpr double rate = 44100.0 / 16.0;
+    // hz, the cycles one step moves (a frequency above the rate wraps, a negative one runs back)
+    const struct {
+        float hz;
+        double cycles;
+    } cases[] = {{5.0f, 5.0 / rate}, {7.3f, 7.3 / rate}, {-3.0f, 1.0 - 3.0 / rate}, {rate + 5.0f, 5.0 / rate}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hz);
+        CountedPhaseOscillator one, many;
+        for (auto* o : {&one, &many}) {
+            o->waveTable.init(256);
+            o->waveTable.sinusoid(1.0f);
+            o->init(rate, c.hz, 256);
+        }
+        for (int n : {1, 2, 17, 1000, 100000}) {
+            for (int i = 0; i < n; ++i) one.advance();
+            many.advance(static_cast<std::uint32_t>(n));
+            ASSERT_EQ(one.phase, many.phase) << n;
+        }
+        one.restart();
+        for (int i = 0; i < 600; ++i) {
+            const double expected = std::sin(2.0 * M_PI * std::fmod(c.cycles * i, 1.0));
+            ASSERT_NEAR(one.getSample(), expected, 2e-4) << i;  // the table's own error
+        }
+    }
+    CountedPhaseOscillator still;
+    still.init(rate, std::nanf(""), 256);
+    still.advance(1000);
+    EXPECT_EQ(still.phase, 0u);
+}
+
 TEST(WaveStack, EachLevelHoldsOnlyTheHarmonicsBelowHalfItsLength) {
     FunctionTable saw;
     saw.init(1024);

@@ -67,7 +67,7 @@ void ReferenceSamplerVoice::setFilterRate(bool junoFilter) {
 
 void ReferenceSamplerVoice::restartLFOIfAsked() {
     if (restartVoiceLFO || !lfoStarted) {
-        ownVibrato.phase = 0.0f;
+        ownVibrato.restart();
         lfoStarted = true;
     }
 }

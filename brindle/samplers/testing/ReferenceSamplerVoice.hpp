@@ -55,7 +55,7 @@ public:
     AHDSHREnvelope ampEnv;
     ADSREnvelope filterEnv;
     ADSREnvelope pitchEnv;
-    FunctionTableOscillator ownVibrato;
+    CountedPhaseOscillator ownVibrato;
     bool restartVoiceLFO = false;
     float* glideSecPerOctave = nullptr;
     int noteNumber = -1;
