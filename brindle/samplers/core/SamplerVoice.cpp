@@ -962,33 +962,49 @@ bool SamplerVoice::getSamples(int sampleCount, float* left, float* right, bool j
     return ranOut;
 }
 
+SamplerVoice::Shape SamplerVoice::shapeOf(const ChunkSettings* chunks, int count) {
+    Shape shape;
+    count = std::min(count, maxChunks);
+    if (count < 1) return shape;
+    shape.serial = chunks[0].serial;
+    // Only a chunk's first piece reaches from its start to its end; a voice in step with the
+    // chunks has the rest of the first one left. From there, as a voice's reads count.
+    shape.leftBefore = chunks[0].length == chunkSize ? 0 : chunks[0].length;
+    int left = shape.leftBefore;
+    for (int c = 0; c < count; ++c) {
+        shape.total += chunks[c].frames;
+        if (chunks[c].serial != shape.serial) shape.serial = 0;
+        if (left <= 0) {
+            ++shape.starts;
+            left = chunks[c].length;
+        }
+        left -= chunks[c].frames;
+    }
+    shape.leftAfter = left;
+    return shape;
+}
+
 // A voice at rest reads its calls as one steady run each, set up once: every preparation of such
 // a call would be skipped and every chunk would join the run. The set-up holds while the read stays
 // inside the data (a frame short of where the usual check would stop it); any other read, or a
 // new rest, sets it up afresh.
 template <bool Wide>
-BR_INLINE bool SamplerVoice::readAtRest(const ChunkSettings* chunks, int count, int total, float* left, float* right,
+BR_INLINE bool SamplerVoice::readAtRest(const ChunkSettings* chunks, const Shape& shape, float* left, float* right,
                                         float* sl, float* sr, Pass& pass) {
     const std::uint64_t serial = restSerial_;
-    if (serial == 0 || !skipAtRest) return false;
-    for (int c = 0; c < count; ++c)
-        if (chunks[c].serial != serial) return false;
+    // A voice in step with the chunks prepares at each chunk's start, and every such preparation
+    // would be skipped.
+    if (serial == 0 || shape.serial != serial || chunkLeft_ != shape.leftBefore || !skipAtRest) return false;
     if (ampStepsLeft != 0 || ampDone != 0 || (!steady_.ready && !setUpSteady(Wide))) return false;
+    const int total = shape.total;
     if (total > steady_.inside) {
         steady_.ready = false;
         return false;
     }
     steady_.inside -= total;
-    std::uint32_t skipped = 0;
-    for (int c = 0; c < count; ++c) {
-        if (chunkLeft_ <= 0) {
-            ++skipped;
-            chunkLeft_ = chunks[c].length;
-        }
-        chunkLeft_ -= chunks[c].frames;
-    }
-    ownVibrato.advance(skipped);
-    preparationsSkipped_ += skipped;
+    chunkLeft_ = shape.leftAfter;
+    ownVibrato.advance(shape.starts);
+    preparationsSkipped_ += shape.starts;
     ChunkRecord& r = pass.records[0];
     const bool direct = !filterActive;
     if (direct)
@@ -1017,10 +1033,12 @@ BR_INLINE bool SamplerVoice::readAtRest(const ChunkSettings* chunks, int count, 
 // buffer. Consecutive chunks with a steady gain and step that stay inside the data are read as
 // one run once the run ends: nothing a later chunk's preparation changes is read by it.
 template <bool Wide>
-BR_INLINE void SamplerVoice::readChunks(const ChunkSettings* chunks, int count, int total, float* left, float* right,
+BR_INLINE void SamplerVoice::readChunks(const ChunkSettings* chunks, int count, const Shape& shape, float* left,
+                                        float* right,
                                         float* sl, float* sr, bool holdWhenRunOut, Pass& pass) {
     count = std::min(count, maxChunks);
-    if (readAtRest<Wide>(chunks, count, total, left, right, sl, sr, pass)) return;
+    if (readAtRest<Wide>(chunks, shape, left, right, sl, sr, pass)) return;
+    const int total = shape.total;
     steady_.ready = false;
     ChunkRecord* records = pass.records;
     int done = 0, at = 0;
@@ -1149,12 +1167,12 @@ BR_INLINE void SamplerVoice::finishChunks(const Pass& pass, float* sl, float* sr
 }
 
 template <bool Wide>
-BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int count, int total, float* left,
+BR_INLINE bool SamplerVoice::renderChunksWith(const ChunkSettings* chunks, int count, const Shape& shape, float* left,
                                               float* right, float* scratch, bool holdWhenRunOut) {
     Pass pass;
     float* sl = scratch;
     float* sr = scratch + maxChunks * chunkSize;
-    readChunks<Wide>(chunks, count, total, left, right, sl, sr, holdWhenRunOut, pass);
+    readChunks<Wide>(chunks, count, shape, left, right, sl, sr, holdWhenRunOut, pass);
     finishChunks(pass, sl, sr, left, right);
     return pass.finished;
 }
@@ -1225,7 +1243,7 @@ BR_INLINE void SamplerVoice::filterPairInto(SamplerVoice& a, SamplerVoice& b, co
 
 bool SamplerVoice::renderChunksBaseline(const ChunkSettings* chunks, int count, float* left, float* right,
                                         float* scratch, bool holdWhenRunOut) {
-    return renderChunksWith<false>(chunks, count, framesOf(chunks, count), left, right, scratch, holdWhenRunOut);
+    return renderChunksWith<false>(chunks, count, shapeOf(chunks, count), left, right, scratch, holdWhenRunOut);
 }
 
 BR_INLINE void SamplerVoice::prefetch(int frames) {
@@ -1275,7 +1293,8 @@ template <bool Wide>
 BR_INLINE void SamplerVoice::renderVoicesWith(SamplerVoice* const* voices, int count, const ChunkSettings* chunks,
                                              int chunkCount, float* left, float* right, float* scratch,
                                              bool holdWhenRunOut, bool* finished) {
-    const int frames = framesOf(chunks, chunkCount);
+    const Shape shape = shapeOf(chunks, chunkCount);
+    const int frames = shape.total;
     const int step = Wide && usePairs && chunks[0].cutoffMultiple >= 0.0f ? 2 : 1;
     // The data of the voices about 128 rendered frames ahead is asked for: on a short call one
     // voice renders in less time than the memory takes to answer.
@@ -1287,7 +1306,7 @@ BR_INLINE void SamplerVoice::renderVoicesWith(SamplerVoice* const* voices, int c
     if constexpr (Wide) {
         if (step == 2) {
             k = count & ~1;
-            renderPairsAVX2(voices, k, chunks, chunkCount, frames, left, right, scratch, holdWhenRunOut, finished, fetch,
+            renderPairsAVX2(voices, k, chunks, chunkCount, shape, left, right, scratch, holdWhenRunOut, finished, fetch,
                             ahead);
         }
     }
@@ -1295,7 +1314,7 @@ BR_INLINE void SamplerVoice::renderVoicesWith(SamplerVoice* const* voices, int c
     for (; k < count; ++k) {
         fetch.upTo(k + 1 + ahead);
         finished[k] =
-            voices[k]->renderChunksWith<Wide>(chunks, chunkCount, frames, left, right, scratch, holdWhenRunOut);
+            voices[k]->renderChunksWith<Wide>(chunks, chunkCount, shape, left, right, scratch, holdWhenRunOut);
     }
 }
 
@@ -1309,14 +1328,14 @@ void SamplerVoice::renderVoicesBaseline(SamplerVoice* const* voices, int count, 
 __attribute__((target("avx2,fma"))) bool SamplerVoice::renderChunksAVX2(const ChunkSettings* chunks, int count,
                                                                         float* left, float* right,
                                                                         float* scratch, bool holdWhenRunOut) {
-    return renderChunksWith<true>(chunks, count, framesOf(chunks, count), left, right, scratch, holdWhenRunOut);
+    return renderChunksWith<true>(chunks, count, shapeOf(chunks, count), left, right, scratch, holdWhenRunOut);
 }
 // An even count of voices two by two, each pair as two renderChunks calls, a then b, would render
 // them, with their filters run side by side; `scratch` holds four channels. A function of its
 // own: inlined into the caller too, the pair's code takes a compiler with sanitizers minutes (and
 // a sanitizer build's frame would be too deep for some hosts' audio threads).
 __attribute__((target("avx2,fma"), noinline)) void SamplerVoice::renderPairsAVX2(
-    SamplerVoice* const* voices, int count, const ChunkSettings* chunks, int chunkCount, int total, float* left,
+    SamplerVoice* const* voices, int count, const ChunkSettings* chunks, int chunkCount, const Shape& shape, float* left,
     float* right, float* scratch, bool holdWhenRunOut, bool* finished, Prefetcher& fetch, int ahead) {
     constexpr int n = maxChunks * chunkSize;
     float* sa = scratch;
@@ -1325,8 +1344,8 @@ __attribute__((target("avx2,fma"), noinline)) void SamplerVoice::renderPairsAVX2
         fetch.upTo(k + 2 + ahead);
         SamplerVoice &a = *voices[k], &b = *voices[k + 1];
         Pass pa, pb;
-        a.readChunks<true>(chunks, chunkCount, total, left, right, sa, sa + n, holdWhenRunOut, pa);
-        b.readChunks<true>(chunks, chunkCount, total, left, right, sb, sb + n, holdWhenRunOut, pb);
+        a.readChunks<true>(chunks, chunkCount, shape, left, right, sa, sa + n, holdWhenRunOut, pa);
+        b.readChunks<true>(chunks, chunkCount, shape, left, right, sb, sb + n, holdWhenRunOut, pb);
         finished[k] = pa.finished;
         finished[k + 1] = pb.finished;
         if (pairable(pa, pb)) {

@@ -225,19 +225,20 @@ private:
         bool finished = false;
         bool filtered = false;  // some chunk went through the chunk buffer
     };
-    // The frames of a block's first `count` chunks (at most maxChunks).
-    static int framesOf(const ChunkSettings* chunks, int count) {
-        int frames = 0;
-        for (int c = 0; c < count && c < maxChunks; ++c) frames += chunks[c].frames;
-        return frames;
-    }
-    // `total`: the frames of the chunks.
+    // What a block's first `count` chunks (at most maxChunks) hold for every voice, worked out once.
+    struct Shape {
+        int total = 0;  // frames
+        std::uint64_t serial = 0;  // the serial all of them have, or 0
+        std::uint32_t starts = 0;  // how many start a chunk
+        int leftBefore = 0, leftAfter = 0;  // frames of a chunk left to render before and after them
+    };
+    static Shape shapeOf(const ChunkSettings* chunks, int count);
     template <bool Wide>
-    void readChunks(const ChunkSettings* chunks, int count, int total, float* left, float* right, float* sl,
+    void readChunks(const ChunkSettings* chunks, int count, const Shape& shape, float* left, float* right, float* sl,
                     float* sr, bool holdWhenRunOut, Pass& pass);
     bool setUpSteady(bool wide);
     template <bool Wide>
-    bool readAtRest(const ChunkSettings* chunks, int count, int total, float* left, float* right, float* sl, float* sr,
+    bool readAtRest(const ChunkSettings* chunks, const Shape& shape, float* left, float* right, float* sl, float* sr,
                     Pass& pass);
     void finishChunks(const Pass& pass, float* sl, float* sr, float* left, float* right);
     static bool pairable(const Pass& a, const Pass& b);
@@ -247,7 +248,7 @@ private:
     static void filterPairInto(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb, const float* sa,
                                const float* sb, float* left, float* right);
     template <bool Wide>
-    bool renderChunksWith(const ChunkSettings* chunks, int count, int total, float* left, float* right,
+    bool renderChunksWith(const ChunkSettings* chunks, int count, const Shape& shape, float* left, float* right,
                           float* scratch, bool holdWhenRunOut);
     bool renderChunksBaseline(const ChunkSettings*, int, float*, float*, float*, bool);
     struct Prefetcher;
@@ -260,7 +261,8 @@ private:
     __attribute__((target("avx2,fma"))) bool renderChunksAVX2(const ChunkSettings*, int, float*, float*, float*,
                                                               bool);
     __attribute__((target("avx2,fma"), noinline)) static void renderPairsAVX2(SamplerVoice* const*, int,
-                                                                              const ChunkSettings*, int, int, float*,
+                                                                              const ChunkSettings*, int, const Shape&,
+                                                                              float*,
                                                                               float*, float*, bool, bool*,
                                                                               Prefetcher&, int);
     __attribute__((target("avx2,fma"))) static void renderVoicesAVX2(SamplerVoice* const*, int, const ChunkSettings*,
