@@ -192,13 +192,6 @@ BR_INLINE void SamplerVoice::setFilters(double cutoff, double resonance, bool ju
     }
 }
 
-bool SamplerVoice::sameShared(const ChunkSettings& a, const ChunkSettings& b) {
-    static_assert(offsetof(ChunkSettings, glideRate) == offsetof(ChunkSettings, masterVolume) + 11 * sizeof(float) &&
-                  offsetof(ChunkSettings, glideStep) == offsetof(ChunkSettings, glideRate) + sizeof(float));
-    constexpr std::size_t floats = offsetof(ChunkSettings, glideStep) - offsetof(ChunkSettings, masterVolume);
-    return std::memcmp(&a.masterVolume, &b.masterVolume, floats) == 0 && a.vintage == b.vintage && a.juno == b.juno;
-}
-
 // Nothing the last preparation at rest read has changed since: this one would give what it gave.
 BR_INLINE bool SamplerVoice::atRest(const ChunkSettings& s) const {
     return s.serial != 0 && s.serial == restSerial_ && skipAtRest;
@@ -962,7 +955,7 @@ bool SamplerVoice::getSamples(int sampleCount, float* left, float* right, bool j
     return ranOut;
 }
 
-SamplerVoice::Shape SamplerVoice::shapeOf(const ChunkSettings* chunks, int count) {
+BR_INLINE SamplerVoice::Shape SamplerVoice::shapeOf(const ChunkSettings* chunks, int count) {
     Shape shape;
     count = std::min(count, maxChunks);
     if (count < 1) return shape;

@@ -6,7 +6,9 @@
 #include "brindle/samplers/core/LowPassFilter2.hpp"
 #include "brindle/samplers/core/SampleBuffer.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace BrindleCore {
 
@@ -51,7 +53,13 @@ public:
     };
     // Whether two chunks' shared values, all that a preparation reads of them at rest, are alike
     // bit for bit.
-    static bool sameShared(const ChunkSettings& a, const ChunkSettings& b);
+    static bool sameShared(const ChunkSettings& a, const ChunkSettings& b) {
+        static_assert(offsetof(ChunkSettings, glideRate) == offsetof(ChunkSettings, masterVolume) + 11 * sizeof(float) &&
+                      offsetof(ChunkSettings, glideStep) == offsetof(ChunkSettings, glideRate) + sizeof(float));
+        constexpr std::size_t floats = offsetof(ChunkSettings, glideStep) - offsetof(ChunkSettings, masterVolume);
+        return std::memcmp(&a.masterVolume, &b.masterVolume, floats) == 0 && a.vintage == b.vintage &&
+               a.juno == b.juno;
+    }
 
     struct Reader {
         bool loopEnabled = false;
