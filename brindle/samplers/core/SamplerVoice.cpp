@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #define BR_INLINE inline __attribute__((always_inline))
 
@@ -781,15 +784,26 @@ struct FilterLanes {
     }
 };
 
-// Four vectors, each four frames of one channel, become four vectors, each one frame of the four.
-BR_INLINE void transpose4(f4& a, f4& b, f4& c, f4& d) {
-    const f4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5), t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
-    const f4 t2 = __builtin_shufflevector(c, d, 0, 4, 1, 5), t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+// Four vectors, each four frames of one channel, become four vectors, each one frame of the four
+// (and back). In double precision: each channel's frames widen in one step, and the shuffles
+// stay within and across the halves of a register.
+BR_INLINE void transpose4(d4& a, d4& b, d4& c, d4& d) {
+    const d4 t0 = __builtin_shufflevector(a, b, 0, 4, 2, 6), t1 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+    const d4 t2 = __builtin_shufflevector(c, d, 0, 4, 2, 6), t3 = __builtin_shufflevector(c, d, 1, 5, 3, 7);
     a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
-    b = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
-    c = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    b = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    c = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
     d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
+
+#if defined(__x86_64__)
+// Four floats to four doubles and back in one instruction each; GCC splits a generic conversion
+// of these in halves.
+__attribute__((target("avx2,fma"))) BR_INLINE d4 widen4(const float* p) {
+    return (d4)_mm256_cvtps_pd((__m128)load4(p));
+}
+__attribute__((target("avx2,fma"))) BR_INLINE f4 narrow4(d4 v) { return (f4)_mm256_cvtpd_ps((__m256d)v); }
+#endif
 
 // Four frames of a left and a right channel as four (left, right) pairs, in 128-bit steps only.
 BR_INLINE void framePairs(f4 l, f4 r, d2 (&x)[4]) {
@@ -1191,8 +1205,9 @@ BR_INLINE bool SamplerVoice::pairable(const Pass& a, const Pass& b) {
 // Two voices' filters over the same chunks in one four-lane register set: each voice's recursion
 // waits on its own previous output, so two of them side by side take the time of one. Each lane
 // computes what the voice's own filter would, and the outputs are added in the voices' order.
+#if defined(__x86_64__)
 template <bool Juno>
-BR_INLINE void SamplerVoice::filterPairInto(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb,
+__attribute__((target("avx2,fma"))) BR_INLINE void SamplerVoice::filterPairInto(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb,
                                             const float* sa, const float* sb, float* left, float* right) {
     constexpr int n = maxChunks * chunkSize;
     const float *la = sa, *ra = sa + n, *lb = sb, *rb = sb + n;
@@ -1215,20 +1230,20 @@ BR_INLINE void SamplerVoice::filterPairInto(SamplerVoice& a, SamplerVoice& b, co
         const int to = i + pa.records[c].frames;
         // Four frames at a time, turned into frames of the four lanes and back with shuffles.
         for (; i + 4 <= to; i += 4) {
-            f4 x0 = load4(la + i), x1 = load4(ra + i), x2 = load4(lb + i), x3 = load4(rb + i);
+            d4 x0 = widen4(la + i), x1 = widen4(ra + i), x2 = widen4(lb + i), x3 = widen4(rb + i);
             transpose4(x0, x1, x2, x3);
-            auto lane = [&](f4 x) __attribute__((always_inline)) {
-                return __builtin_convertvector(f.template step<Juno>(k, __builtin_convertvector(x, d4)), f4);
-            };
-            f4 y0 = lane(x0), y1 = lane(x1), y2 = lane(x2), y3 = lane(x3);
+            d4 y0 = f.template step<Juno>(k, x0), y1 = f.template step<Juno>(k, x1);
+            d4 y2 = f.template step<Juno>(k, x2), y3 = f.template step<Juno>(k, x3);
             transpose4(y0, y1, y2, y3);
-            store4(left + i, (load4(left + i) + y0) + y2);
-            store4(right + i, (load4(right + i) + y1) + y3);
+            const f4 l0 = narrow4(y0), r0 = narrow4(y1), l1 = narrow4(y2), r1 = narrow4(y3);
+            store4(left + i, (load4(left + i) + l0) + l1);
+            store4(right + i, (load4(right + i) + r0) + r1);
         }
         f.template run<Juno>(k, i, to, in, out);
     }
     f.store(Juno);
 }
+#endif
 
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
