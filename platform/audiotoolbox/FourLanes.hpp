@@ -19,6 +19,13 @@ template <class T, class V>
 inline void store(T* to, const V& v) {
     std::memcpy(to, &v, sizeof v);
 }
+// Four floats or integers as four doubles, written element by element: with AVX, GCC makes one
+// instruction of this where it splits __builtin_convertvector in halves.
+template <class V>
+inline void widen(Doubles& to, const V& v) {
+    to = Doubles{static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]),
+                 static_cast<double>(v[3])};
+}
 inline Floats splat(float x) { return Floats{x, x, x, x}; }
 // a where the mask's lane is set, b elsewhere.
 inline Floats select(Ints mask, Floats a, Floats b) {

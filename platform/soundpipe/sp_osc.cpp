@@ -113,7 +113,9 @@ inline __attribute__((always_inline)) void computeBlock(sp_osc* osc, SPFLOAT* ou
             Ints k = __builtin_convertvector(pos, Ints);
             const Ints over = k > last;
             k = (over & last) | (~over & k);
-            const Floats f = __builtin_convertvector(pos - __builtin_convertvector(k, Doubles), Floats);
+            Doubles whole;
+            widen(whole, k);
+            const Floats f = __builtin_convertvector(pos - whole, Floats);
             const Ints next = ~(k == last) & (k + 1);
             const Floats a = {tbl[k[0]], tbl[k[1]], tbl[k[2]], tbl[k[3]]};
             const Floats b = {tbl[next[0]], tbl[next[1]], tbl[next[2]], tbl[next[3]]};

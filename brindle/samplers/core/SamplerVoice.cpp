@@ -6,9 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #define BR_INLINE inline __attribute__((always_inline))
 
@@ -372,6 +369,15 @@ BR_INLINE void store8(float* p, f8 v) { storeVector(p, v); }
 BR_INLINE f4 load4(const float* p) { return loadVector<f4>(p); }
 BR_INLINE void store4(float* p, f4 v) { storeVector(p, v); }
 
+// Four floats or integers as four doubles. Written element by element: GCC makes one instruction
+// of this where it splits __builtin_convertvector in halves (through the stack, at worst).
+template <class V>
+BR_INLINE d4 widen4(V v) {
+    return d4{static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]),
+              static_cast<double>(v[3])};
+}
+BR_INLINE f4 narrow4(d4 v) { return __builtin_convertvector(v, f4); }
+
 // Frames that can be read from pos on without reaching the loop end, the end point or the last
 // frame of data, with a margin for the rounding of the steps.
 BR_INLINE int uncheckedRun(double pos, double step, int remaining, const SampleBuffer& b, bool wraps) {
@@ -469,8 +475,7 @@ BR_INLINE void interpolateRun(const float* dl, const float* dr, double anchor, s
             const d4 lo = (anchor + (jd + d4{0, 1, 2, 3}) * step) - b0;
             const d4 hi = (anchor + (jd + d4{4, 5, 6, 7}) * step) - b0;
             const i4 il = __builtin_convertvector(lo, i4), ih = __builtin_convertvector(hi, i4);
-            const f4 tl = __builtin_convertvector(lo - __builtin_convertvector(il, d4), f4);
-            const f4 th = __builtin_convertvector(hi - __builtin_convertvector(ih, d4), f4);
+            const f4 tl = narrow4(lo - widen4(il)), th = narrow4(hi - widen4(ih));
             const f8 t = __builtin_shufflevector(tl, th, 0, 1, 2, 3, 4, 5, 6, 7);
             const f8 g = gain.at8(k0 + j);
             auto channel = [&](const float* d) __attribute__((always_inline)) {
@@ -795,15 +800,6 @@ BR_INLINE void transpose4(d4& a, d4& b, d4& c, d4& d) {
     c = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
     d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
-
-#if defined(__x86_64__)
-// Four floats to four doubles and back in one instruction each; GCC splits a generic conversion
-// of these in halves.
-__attribute__((target("avx2,fma"))) BR_INLINE d4 widen4(const float* p) {
-    return (d4)_mm256_cvtps_pd((__m128)load4(p));
-}
-__attribute__((target("avx2,fma"))) BR_INLINE f4 narrow4(d4 v) { return (f4)_mm256_cvtpd_ps((__m256d)v); }
-#endif
 
 // Four frames of a left and a right channel as four (left, right) pairs, in 128-bit steps only.
 BR_INLINE void framePairs(f4 l, f4 r, d2 (&x)[4]) {
@@ -1205,9 +1201,8 @@ BR_INLINE bool SamplerVoice::pairable(const Pass& a, const Pass& b) {
 // Two voices' filters over the same chunks in one four-lane register set: each voice's recursion
 // waits on its own previous output, so two of them side by side take the time of one. Each lane
 // computes what the voice's own filter would, and the outputs are added in the voices' order.
-#if defined(__x86_64__)
 template <bool Juno>
-__attribute__((target("avx2,fma"))) BR_INLINE void SamplerVoice::filterPairInto(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb,
+BR_INLINE void SamplerVoice::filterPairInto(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb,
                                             const float* sa, const float* sb, float* left, float* right) {
     constexpr int n = maxChunks * chunkSize;
     const float *la = sa, *ra = sa + n, *lb = sb, *rb = sb + n;
@@ -1216,7 +1211,7 @@ __attribute__((target("avx2,fma"))) BR_INLINE void SamplerVoice::filterPairInto(
     b.lanes(f.first[2], f.first[3], f.second[2], f.second[3], Juno);
     f.load(Juno);
     auto in = [&](int i) __attribute__((always_inline)) {
-        return __builtin_convertvector((f4{la[i], ra[i], lb[i], rb[i]}), d4);
+        return widen4(f4{la[i], ra[i], lb[i], rb[i]});
     };
     auto out = [&](int i, d4 y) __attribute__((always_inline)) {
         const f4 v = __builtin_convertvector(y, f4);
@@ -1230,7 +1225,8 @@ __attribute__((target("avx2,fma"))) BR_INLINE void SamplerVoice::filterPairInto(
         const int to = i + pa.records[c].frames;
         // Four frames at a time, turned into frames of the four lanes and back with shuffles.
         for (; i + 4 <= to; i += 4) {
-            d4 x0 = widen4(la + i), x1 = widen4(ra + i), x2 = widen4(lb + i), x3 = widen4(rb + i);
+            d4 x0 = widen4(load4(la + i)), x1 = widen4(load4(ra + i)), x2 = widen4(load4(lb + i)),
+               x3 = widen4(load4(rb + i));
             transpose4(x0, x1, x2, x3);
             d4 y0 = f.template step<Juno>(k, x0), y1 = f.template step<Juno>(k, x1);
             d4 y2 = f.template step<Juno>(k, x2), y3 = f.template step<Juno>(k, x3);
@@ -1243,7 +1239,6 @@ __attribute__((target("avx2,fma"))) BR_INLINE void SamplerVoice::filterPairInto(
     }
     f.store(Juno);
 }
-#endif
 
 #if !defined(__clang__)
 #pragma GCC diagnostic pop

@@ -252,13 +252,9 @@ private:
     static bool pairable(const Pass& a, const Pass& b);
     // Adds the filtered chunks of the chunk buffer into the output.
     void addFiltered(const Pass& pass, float* sl, float* sr, float* left, float* right);
-#if defined(__x86_64__)
-    // Only the AVX2 form pairs voices; compiled for it, its conversions widen a whole register.
     template <bool Juno>
-    __attribute__((target("avx2,fma"))) static void filterPairInto(SamplerVoice& a, SamplerVoice& b, const Pass& pa,
-                                                                   const Pass& pb, const float* sa, const float* sb,
-                                                                   float* left, float* right);
-#endif
+    static void filterPairInto(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb, const float* sa,
+                               const float* sb, float* left, float* right);
     template <bool Wide>
     bool renderChunksWith(const ChunkSettings* chunks, int count, const Shape& shape, float* left, float* right,
                           float* scratch, bool holdWhenRunOut);
