@@ -1037,8 +1037,7 @@ BR_INLINE bool SamplerVoice::readAtRest(const ChunkSettings* chunks, const Shape
 // one run once the run ends: nothing a later chunk's preparation changes is read by it.
 template <bool Wide>
 BR_INLINE void SamplerVoice::readChunks(const ChunkSettings* chunks, int count, const Shape& shape, float* left,
-                                        float* right,
-                                        float* sl, float* sr, bool holdWhenRunOut, Pass& pass) {
+                                        float* right, float* sl, float* sr, bool holdWhenRunOut, Pass& pass) {
     count = std::min(count, maxChunks);
     if (readAtRest<Wide>(chunks, shape, left, right, sl, sr, pass)) return;
     const int total = shape.total;
