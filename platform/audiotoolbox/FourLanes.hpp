@@ -22,7 +22,7 @@ inline void store(T* to, const V& v) {
 // Four floats or integers as four doubles, written element by element: with AVX, GCC makes one
 // instruction of this where it splits __builtin_convertvector in halves.
 template <class V>
-inline void widen(Doubles& to, const V& v) {
+inline __attribute__((always_inline)) void widen(Doubles& to, const V& v) {
     to = Doubles{static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]),
                  static_cast<double>(v[3])};
 }

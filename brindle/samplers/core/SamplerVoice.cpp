@@ -1,4 +1,5 @@
 #include "brindle/samplers/core/SamplerVoice.hpp"
+#include "platform/audiotoolbox/FourLanes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -369,12 +370,12 @@ BR_INLINE void store8(float* p, f8 v) { storeVector(p, v); }
 BR_INLINE f4 load4(const float* p) { return loadVector<f4>(p); }
 BR_INLINE void store4(float* p, f4 v) { storeVector(p, v); }
 
-// Four floats or integers as four doubles. Written element by element: GCC makes one instruction
-// of this where it splits __builtin_convertvector in halves (through the stack, at worst).
+// Four floats or integers as four doubles in one instruction (see four_lanes::widen).
 template <class V>
 BR_INLINE d4 widen4(V v) {
-    return d4{static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]),
-              static_cast<double>(v[3])};
+    d4 d;
+    four_lanes::widen(d, v);
+    return d;
 }
 BR_INLINE f4 narrow4(d4 v) { return __builtin_convertvector(v, f4); }
 

@@ -270,8 +270,7 @@ private:
                                                               bool);
     __attribute__((target("avx2,fma"), noinline)) static void renderPairsAVX2(SamplerVoice* const*, int,
                                                                               const ChunkSettings*, int, const Shape&,
-                                                                              float*,
-                                                                              float*, float*, bool, bool*,
+                                                                              float*, float*, float*, bool, bool*,
                                                                               Prefetcher&, int);
     __attribute__((target("avx2,fma"))) static void renderVoicesAVX2(SamplerVoice* const*, int, const ChunkSettings*,
                                                                      int, float*, float*, float*, bool, bool*);
