@@ -16,7 +16,7 @@ namespace BrindleCore {
 SamplerVoice::SamplerVoice() = default;
 
 void SamplerVoice::init(double rate) {
-    restSerial_ = 0;
+    leaveRest();
     preparationsSkipped_ = 0;
     sampleRate = static_cast<float>(rate);
     leftFilter.init(rate);
@@ -44,8 +44,9 @@ double SamplerVoice::incrementFor(const SampleBuffer* b, float frequency) const 
 }
 
 void SamplerVoice::setupBuffer(SampleBuffer* buffer, float frequency) {
-    restSerial_ = 0;
+    leaveRest();
     currentBuffer = buffer;
+    prefetchDue_ = -1.0;  // nothing of it asked for
     reader.position = buffer ? buffer->startPoint : 0.0;
     reader.anchorStep = std::nan("");  // the next read starts afresh from the start point
     reader.increment = incrementFor(buffer, frequency);
@@ -55,7 +56,7 @@ void SamplerVoice::setupBuffer(SampleBuffer* buffer, float frequency) {
 }
 
 void SamplerVoice::setupGlide(float newFrequency) {
-    restSerial_ = 0;
+    leaveRest();
     if (!(glideRate() > 0.0f) || !(currentFrequency > 0.0f) || !(newFrequency > 0.0f) ||
         currentFrequency == newFrequency)
         return;
@@ -64,7 +65,7 @@ void SamplerVoice::setupGlide(float newFrequency) {
 }
 
 void SamplerVoice::setFilterRate(bool junoFilter) {
-    restSerial_ = 0;
+    leaveRest();
     if (junoFilter) {
         leftJunoFilter.sampleRate = rightJunoFilter.sampleRate = sampleRate;
     } else {
@@ -74,6 +75,7 @@ void SamplerVoice::setFilterRate(bool junoFilter) {
 }
 
 void SamplerVoice::restartLFOIfAsked() {
+    catchUpRest();
     if (restartVoiceLFO || !lfoStarted) {
         ownVibrato.restart();
         lfoStarted = true;
@@ -132,7 +134,7 @@ void SamplerVoice::restartNewNoteLegato(unsigned note, float rate, float frequen
 }
 
 void SamplerVoice::restartSameNote(float volume, SampleBuffer* buffer) {
-    restSerial_ = 0;
+    leaveRest();
     // A restart during a fade keeps fading the sound that is heard.
     if (!ampEnv.isFading()) fadingGain = noteGain;
     pendingBuffer = buffer;
@@ -145,7 +147,7 @@ void SamplerVoice::restartSameNote(float volume, SampleBuffer* buffer) {
 }
 
 void SamplerVoice::release(bool loopThruRelease) {
-    restSerial_ = 0;
+    leaveRest();
     if (!loopThruRelease) reader.loopEnabled = false;
     ampEnv.release();
     filterEnv.release();
@@ -153,7 +155,7 @@ void SamplerVoice::release(bool loopThruRelease) {
 }
 
 void SamplerVoice::stop() {
-    restSerial_ = 0;
+    leaveRest();
     noteNumber = -1;
     ampEnv.reset();
     ampGain = ampTarget = ampStep = 0.0f;
@@ -200,11 +202,11 @@ BR_INLINE bool SamplerVoice::atRest(const ChunkSettings& s) const {
 
 BR_INLINE bool SamplerVoice::prep(const ChunkSettings& s) {
     if (atRest(s)) {
-        ownVibrato.advance();  // the own vibrato is off at rest, and moves on
-        ++preparationsSkipped_;
+        ++restPending_;  // the own vibrato is off at rest, and moves on
         return false;
     }
-    restSerial_ = 0;
+    leaveRest();
+    catchUpRest();
     const int sampleCount = s.length;
     if (ampEnv.isIdle()) {
         // An envelope that ended at once (no release time) still ramps out over one chunk.
@@ -292,7 +294,7 @@ BR_INLINE bool SamplerVoice::prep(const ChunkSettings& s) {
     if (ampHeld && pitchHeld && filterHeld && junoSettled && ampStepsLeft == 0 && !switchPending_ &&
         s.voiceVibratoDepth == 0.0f && (s.glideRate <= 0.0f || glideOffset == 0.0f)) {
         restSerial_ = s.serial;
-        steady_.ready = false;
+        steady_.serial = 0;
     }
     return false;
 }
@@ -859,8 +861,11 @@ bool SamplerVoice::setUpSteady(bool wide) {
     steady_.left = data;
     steady_.right = b.channelCount > 1 ? data + b.sampleCount : data;
     steady_.inside = inside;
+    // At rest the gain holds: the ramp's value at any frame, as GainRamp computes it.
+    steady_.gain = chunkGain * (ampGain + 0.0f * ampStep);
     steady_.reach = static_cast<std::uint8_t>(reach);
-    steady_.ready = true;
+    steady_.direct = !filterActive;
+    steady_.serial = restSerial_;
     return true;
 }
 
@@ -871,7 +876,7 @@ int SamplerVoice::readChunk(int frames, float* left, float* right, bool& ranOut)
         fillZero<false>(right, frames);
         return 0;
     }
-    steady_.ready = false;
+    steady_.serial = 0;
     const SampleBuffer& b = *currentBuffer;
     const int steps = ampStepsLeft;
     const GainRamp gain = gainOf(*this);
@@ -985,6 +990,8 @@ BR_INLINE SamplerVoice::Shape SamplerVoice::shapeOf(const ChunkSettings* chunks,
         left -= chunks[c].frames;
     }
     shape.leftAfter = left;
+    // Serials count up from one: no voice rests at the largest.
+    if (shape.serial == 0 || !skipAtRest) shape.serial = ~std::uint64_t{0};
     return shape;
 }
 
@@ -993,40 +1000,41 @@ BR_INLINE SamplerVoice::Shape SamplerVoice::shapeOf(const ChunkSettings* chunks,
 // inside the data (a frame short of where the usual check would stop it); any other read, or a
 // new rest, sets it up afresh.
 template <bool Wide>
-BR_INLINE bool SamplerVoice::readAtRest(const ChunkSettings* chunks, const Shape& shape, float* left, float* right,
-                                        float* sl, float* sr, Pass& pass) {
-    const std::uint64_t serial = restSerial_;
-    // A voice in step with the chunks prepares at each chunk's start, and every such preparation
-    // would be skipped.
-    if (serial == 0 || shape.serial != serial || chunkLeft_ != shape.leftBefore || !skipAtRest) return false;
-    if (ampStepsLeft != 0 || ampDone != 0 || (!steady_.ready && !setUpSteady(Wide))) return false;
+BR_INLINE void SamplerVoice::readSteady(const Shape& shape, float* left, float* right) {
     const int total = shape.total;
-    if (total > steady_.inside) {
-        steady_.ready = false;
-        return false;
-    }
     steady_.inside -= total;
     chunkLeft_ = shape.leftAfter;
-    ownVibrato.advance(shape.starts);
-    preparationsSkipped_ += shape.starts;
+    restPending_ += shape.starts;
+    const double step = reader.anchorStep;
+    const double anchor = reader.anchor;
+    const std::int64_t n = reader.since;
+    steadyRun<Wide>(steady_.left, steady_.right, anchor, n, step, total, left, right, FlatGain{steady_.gain},
+                    static_cast<Reach>(steady_.reach), steady_.left != steady_.right, steady_.direct);
+    reader.since = n + total;
+    reader.position = anchor + static_cast<double>(reader.since) * step;
+}
+
+template <bool Wide>
+BR_INLINE bool SamplerVoice::readAtRest(const ChunkSettings* chunks, const Shape& shape, float* left, float* right,
+                                        float* sl, float* sr, Pass& pass) {
+    if (!steadyFor(shape)) {
+        // A voice in step with the chunks prepares at each chunk's start, and every such
+        // preparation would be skipped.
+        if (restSerial_ != shape.serial || chunkLeft_ != shape.leftBefore || ampStepsLeft != 0 || ampDone != 0 ||
+            !setUpSteady(Wide) || shape.total > steady_.inside) {
+            steady_.serial = 0;
+            return false;
+        }
+    }
+    const bool direct = steady_.direct;
     ChunkRecord& r = pass.records[0];
-    const bool direct = !filterActive;
     if (direct)
         r.filter = FilterMode::none;
     else
         r = record(chunks[0].juno);
     r.at = 0;
-    r.frames = r.emitted = total;
-    const double step = reader.anchorStep;
-    // At rest the gain holds: the ramp's value at any frame, as GainRamp computes it.
-    const FlatGain gain{chunkGain * (ampGain + 0.0f * ampStep)};
-    const auto reach = static_cast<Reach>(steady_.reach);
-    const double anchor = reader.anchor;
-    const std::int64_t n = reader.since;
-    steadyRun<Wide>(steady_.left, steady_.right, anchor, n, step, total, direct ? left : sl, direct ? right : sr, gain,
-                    reach, steady_.left != steady_.right, direct);
-    reader.since = n + total;
-    reader.position = anchor + static_cast<double>(reader.since) * step;
+    r.frames = r.emitted = shape.total;
+    readSteady<Wide>(shape, direct ? left : sl, direct ? right : sr);
     pass.done = 1;
     pass.finished = false;
     pass.filtered = !direct;
@@ -1042,7 +1050,6 @@ BR_INLINE void SamplerVoice::readChunks(const ChunkSettings* chunks, int count, 
     count = std::min(count, maxChunks);
     if (readAtRest<Wide>(chunks, shape, left, right, sl, sr, pass)) return;
     const int total = shape.total;
-    steady_.ready = false;
     ChunkRecord* records = pass.records;
     int done = 0, at = 0;
     bool finished = false;
@@ -1253,8 +1260,7 @@ BR_INLINE void SamplerVoice::prefetch(int frames) {
     const SampleBuffer* b = currentBuffer;
     const double position = reader.position;
     // Most short calls read inside what an earlier one asked for.
-    if (b == prefetchedBuffer_ && frames <= prefetchFrames_ && position >= prefetchFrom_ && position < prefetchDue_)
-        return;
+    if (frames <= prefetchFrames_ && position >= prefetchFrom_ && position < prefetchDue_) return;
     if (!b || !b->samples || b->sampleCount < 1 || !(position >= 0.0)) return;
     const double count = b->sampleCount;
     const double step = reader.increment * reader.pitchRatio;
@@ -1281,10 +1287,15 @@ BR_INLINE void SamplerVoice::prefetch(int frames) {
     prefetchFrames_ = frames;
 }
 
-// Asks for the data of the voices up to `end` (at most `count`) not yet asked for.
+// Asks for the data of the voices in turn.
 struct SamplerVoice::Prefetcher {
     SamplerVoice* const* voices;
     int count, frames, asked = 0;
+    // The next voice's.
+    BR_INLINE void next() {
+        if (asked < count) voices[asked++]->prefetch(frames);
+    }
+    // Those up to `end`.
     BR_INLINE void upTo(int end) {
         for (end = std::min(end, count); asked < end; ++asked) voices[asked]->prefetch(frames);
     }
@@ -1309,15 +1320,21 @@ BR_INLINE void SamplerVoice::renderVoicesWith(SamplerVoice* const* voices, int c
     if constexpr (Wide) {
         if (step == 2) {
             k = count & ~1;
-            renderPairsAVX2(voices, k, chunks, chunkCount, shape, left, right, scratch, holdWhenRunOut, finished, fetch,
-                            ahead);
+            renderPairsAVX2(voices, k, chunks, chunkCount, shape, left, right, scratch, holdWhenRunOut, finished, fetch);
         }
     }
 #endif
+    fetch.upTo(k + ahead);
     for (; k < count; ++k) {
-        fetch.upTo(k + 1 + ahead);
-        finished[k] =
-            voices[k]->renderChunksWith<Wide>(chunks, chunkCount, shape, left, right, scratch, holdWhenRunOut);
+        fetch.next();
+        SamplerVoice& v = *voices[k];
+        // Most voices of a short call are at rest, straight into the output: nothing else is read.
+        if (v.steadyFor(shape) && v.steady_.direct) {
+            v.readSteady<Wide>(shape, left, right);
+            finished[k] = false;
+            continue;
+        }
+        finished[k] = v.renderChunksWith<Wide>(chunks, chunkCount, shape, left, right, scratch, holdWhenRunOut);
     }
 }
 
@@ -1339,12 +1356,13 @@ __attribute__((target("avx2,fma"))) bool SamplerVoice::renderChunksAVX2(const Ch
 // a sanitizer build's frame would be too deep for some hosts' audio threads).
 __attribute__((target("avx2,fma"), noinline)) void SamplerVoice::renderPairsAVX2(
     SamplerVoice* const* voices, int count, const ChunkSettings* chunks, int chunkCount, const Shape& shape, float* left,
-    float* right, float* scratch, bool holdWhenRunOut, bool* finished, Prefetcher& fetch, int ahead) {
+    float* right, float* scratch, bool holdWhenRunOut, bool* finished, Prefetcher& fetch) {
     constexpr int n = maxChunks * chunkSize;
     float* sa = scratch;
     float* sb = scratch + 2 * n;
     for (int k = 0; k + 2 <= count; k += 2) {
-        fetch.upTo(k + 2 + ahead);
+        fetch.next();
+        fetch.next();
         SamplerVoice &a = *voices[k], &b = *voices[k + 1];
         Pass pa, pb;
         a.readChunks<true>(chunks, chunkCount, shape, left, right, sa, sa + n, holdWhenRunOut, pa);

@@ -90,7 +90,7 @@ public:
     void release(bool loopThruRelease);
     void stop();
     // Preparations skipped at rest since init, for tests.
-    std::uint32_t preparationsSkipped() const { return preparationsSkipped_; }
+    std::uint32_t preparationsSkipped() const { return preparationsSkipped_ + restPending_; }
 
     // True when the voice has finished and should be freed.
     bool prepToGetSamples(int sampleCount, float masterVolume, float pitchOffset, float cutoffMultiple,
@@ -130,12 +130,39 @@ public:
     static bool wideKernelsAvailable();
     static inline bool useWideKernels = wideKernelsAvailable();
 
-    // Laid out by use: what every render call reads comes first, in as few cache lines as it
-    // fits, then the low-pass pair and the envelopes (each envelope's running state on a line of
-    // its own); what only a Juno filter reads comes last. With many voices a short call mostly
-    // waits for these lines.
+    // Laid out by use: what a call of a voice at rest reads comes first, on three cache lines,
+    // then the rest of what every render call reads, then the low-pass pair and the envelopes
+    // (each envelope's running state on a line of its own); what only a Juno filter reads comes
+    // last. With many voices a short call mostly waits for these lines.
+private:
+    // The steady read of a voice at rest, set up for the calls that follow.
+    struct SteadyRead {
+        std::uint64_t serial = 0;  // the rest it was set up for (0: none); the voice's rest serial
+        const float* left = nullptr;
+        const float* right = nullptr;  // `left` for a mono sample
+        int inside = 0;  // frames it may go on reading without a check
+        float gain = 0.0f;
+        std::uint8_t reach = 0;
+        bool direct = false;  // no filter: read straight into the output
+    } steady_;
+    int chunkLeft_ = 0;  // frames of the prepared chunk still to render
+    // Preparations skipped at rest whose own-vibrato steps are still to be taken.
+    std::uint32_t restPending_ = 0;
+    int prefetchFrames_ = 0;
+
+public:
     Reader reader;
     SampleBuffer* currentBuffer = nullptr;
+
+private:
+    // The sample frame up to which prefetch asked for the current buffer's lines; while the
+    // position stays in [prefetchFrom_, prefetchDue_), a read of up to prefetchFrames_ frames
+    // needs nothing more asked. A new buffer empties the range.
+    double prefetchFrom_ = 0.0, prefetchDue_ = 0.0;
+    const SampleBuffer* prefetchedBuffer_ = nullptr;
+    std::int64_t prefetchedTo_ = 0;
+
+public:
     float sampleRate = 44100.0f;
     float chunkGain = 0.0f;
     float ampGain = 0.0f;
@@ -157,32 +184,16 @@ public:
     SampleBuffer* pendingBuffer = nullptr;
 
 private:
-    // The sample frame up to which prefetch asked for the current buffer's lines; while the
-    // position stays in [prefetchFrom_, prefetchDue_), a read of up to prefetchFrames_ frames
-    // needs nothing more asked.
-    const SampleBuffer* prefetchedBuffer_ = nullptr;
-    std::int64_t prefetchedTo_ = 0;
-    double prefetchFrom_ = 0.0, prefetchDue_ = 0.0;
-    int prefetchFrames_ = 0;
     double lowPassCutoff_ = -1.0, lowPassResonance_ = -1.0;  // last set on the low-pass pair
     float lastSemitones_ = 0.0f;
     float vibratoFrequency_ = 5.0f;
-    int chunkLeft_ = 0;  // frames of the prepared chunk still to render
     // The fade of a restart has ended: the pending buffer starts with the next chunk, so the gain
     // passes through zero between the two sounds.
     bool switchPending_ = false;
     // The serial of the chunk whose preparation found the voice at rest (0: none since). Every
     // change of the voice from outside a preparation clears it.
     std::uint64_t restSerial_ = 0;
-    std::uint32_t preparationsSkipped_ = 0;  // for tests
-    // The steady read of a voice at rest, set up for the calls that follow.
-    struct SteadyRead {
-        const float* left = nullptr;
-        const float* right = nullptr;  // `left` for a mono sample
-        int inside = 0;  // frames it may go on reading without a check
-        std::uint8_t reach = 0;
-        bool ready = false;
-    } steady_;
+    std::uint32_t preparationsSkipped_ = 0;  // for tests, restPending_ aside
 
 public:
     CountedPhaseOscillator ownVibrato;
@@ -208,6 +219,17 @@ private:
         int at, frames, emitted;
     };
 
+    // Every change of the voice from outside a preparation ends its rest.
+    void leaveRest() {
+        restSerial_ = 0;
+        steady_.serial = 0;
+    }
+    // Takes the own-vibrato steps of the preparations skipped at rest.
+    void catchUpRest() {
+        ownVibrato.advance(restPending_);
+        preparationsSkipped_ += restPending_;
+        restPending_ = 0;
+    }
     void setupBuffer(SampleBuffer* buffer, float frequency);
     double incrementFor(const SampleBuffer* buffer, float frequency) const;
     void setupGlide(float newFrequency);
@@ -236,7 +258,8 @@ private:
     // What a block's first `count` chunks (at most maxChunks) hold for every voice, worked out once.
     struct Shape {
         int total = 0;  // frames
-        std::uint64_t serial = 0;  // the serial all of them have, or 0
+        // The serial all of them have, if skipping at rest is on; otherwise one no rest has.
+        std::uint64_t serial = 0;
         std::uint32_t starts = 0;  // how many start a chunk
         int leftBefore = 0, leftAfter = 0;  // frames of a chunk left to render before and after them
     };
@@ -245,6 +268,12 @@ private:
     void readChunks(const ChunkSettings* chunks, int count, const Shape& shape, float* left, float* right, float* sl,
                     float* sr, bool holdWhenRunOut, Pass& pass);
     bool setUpSteady(bool wide);
+    // Whether the voice's steady read is set up for these chunks and reaches over them.
+    bool steadyFor(const Shape& shape) const {
+        return steady_.serial == shape.serial && chunkLeft_ == shape.leftBefore && shape.total <= steady_.inside;
+    }
+    template <bool Wide>
+    void readSteady(const Shape& shape, float* left, float* right);
     template <bool Wide>
     bool readAtRest(const ChunkSettings* chunks, const Shape& shape, float* left, float* right, float* sl, float* sr,
                     Pass& pass);
@@ -271,7 +300,7 @@ private:
     __attribute__((target("avx2,fma"), noinline)) static void renderPairsAVX2(SamplerVoice* const*, int,
                                                                               const ChunkSettings*, int, const Shape&,
                                                                               float*, float*, float*, bool, bool*,
-                                                                              Prefetcher&, int);
+                                                                              Prefetcher&);
     __attribute__((target("avx2,fma"))) static void renderVoicesAVX2(SamplerVoice* const*, int, const ChunkSettings*,
                                                                      int, float*, float*, float*, bool, bool*);
 #endif
