@@ -1205,45 +1205,70 @@ BR_INLINE bool SamplerVoice::pairable(const Pass& a, const Pass& b) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+namespace {
+// Frames [i, to) of two voices' chunk buffers `sa` and `sb` through their filters side by side,
+// with coefficients `k`, added into the output in the voices' order.
+template <bool Juno>
+BR_INLINE void filterPairFrames(FilterLanes<d4, 4>& f, const d4 (&k)[5], int i, int to, const float* sa,
+                                const float* sb, float* left, float* right) {
+    constexpr int n = SamplerVoice::maxChunks * SamplerVoice::chunkSize;
+    const float *la = sa, *ra = sa + n, *lb = sb, *rb = sb + n;
+    // Four frames at a time, turned into frames of the four lanes and back with shuffles.
+    for (; i + 4 <= to; i += 4) {
+        d4 x0 = widen4(load4(la + i)), x1 = widen4(load4(ra + i)), x2 = widen4(load4(lb + i)),
+           x3 = widen4(load4(rb + i));
+        transpose4(x0, x1, x2, x3);
+        d4 y0 = f.template step<Juno>(k, x0), y1 = f.template step<Juno>(k, x1);
+        d4 y2 = f.template step<Juno>(k, x2), y3 = f.template step<Juno>(k, x3);
+        transpose4(y0, y1, y2, y3);
+        const f4 l0 = narrow4(y0), r0 = narrow4(y1), l1 = narrow4(y2), r1 = narrow4(y3);
+        store4(left + i, (load4(left + i) + l0) + l1);
+        store4(right + i, (load4(right + i) + r0) + r1);
+    }
+    auto in = [&](int i) __attribute__((always_inline)) { return widen4(f4{la[i], ra[i], lb[i], rb[i]}); };
+    auto out = [&](int i, d4 y) __attribute__((always_inline)) {
+        const f4 v = __builtin_convertvector(y, f4);
+        left[i] = (left[i] + v[0]) + v[2];
+        right[i] = (right[i] + v[1]) + v[3];
+    };
+    f.template run<Juno>(k, i, to, in, out);
+}
+}  // namespace
+
 // Two voices' filters over the same chunks in one four-lane register set: each voice's recursion
 // waits on its own previous output, so two of them side by side take the time of one. Each lane
 // computes what the voice's own filter would, and the outputs are added in the voices' order.
 template <bool Juno>
 BR_INLINE void SamplerVoice::filterPairInto(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb,
                                             const float* sa, const float* sb, float* left, float* right) {
-    constexpr int n = maxChunks * chunkSize;
-    const float *la = sa, *ra = sa + n, *lb = sb, *rb = sb + n;
     FilterLanes<d4, 4> f;
     a.lanes(f.first[0], f.first[1], f.second[0], f.second[1], Juno);
     b.lanes(f.first[2], f.first[3], f.second[2], f.second[3], Juno);
     f.load(Juno);
-    auto in = [&](int i) __attribute__((always_inline)) {
-        return widen4(f4{la[i], ra[i], lb[i], rb[i]});
-    };
-    auto out = [&](int i, d4 y) __attribute__((always_inline)) {
-        const f4 v = __builtin_convertvector(y, f4);
-        left[i] = (left[i] + v[0]) + v[2];
-        right[i] = (right[i] + v[1]) + v[3];
-    };
     for (int c = 0; c < pa.done; ++c) {
         d4 k[5];
         f.coefficients({&pa.records[c].coefficients, &pb.records[c].coefficients}, k);
-        int i = pa.records[c].at;
-        const int to = i + pa.records[c].frames;
-        // Four frames at a time, turned into frames of the four lanes and back with shuffles.
-        for (; i + 4 <= to; i += 4) {
-            d4 x0 = widen4(load4(la + i)), x1 = widen4(load4(ra + i)), x2 = widen4(load4(lb + i)),
-               x3 = widen4(load4(rb + i));
-            transpose4(x0, x1, x2, x3);
-            d4 y0 = f.template step<Juno>(k, x0), y1 = f.template step<Juno>(k, x1);
-            d4 y2 = f.template step<Juno>(k, x2), y3 = f.template step<Juno>(k, x3);
-            transpose4(y0, y1, y2, y3);
-            const f4 l0 = narrow4(y0), r0 = narrow4(y1), l1 = narrow4(y2), r1 = narrow4(y3);
-            store4(left + i, (load4(left + i) + l0) + l1);
-            store4(right + i, (load4(right + i) + r0) + r1);
-        }
-        f.template run<Juno>(k, i, to, in, out);
+        const int at = pa.records[c].at;
+        filterPairFrames<Juno>(f, k, at, at + pa.records[c].frames, sa, sb, left, right);
     }
+    f.store(Juno);
+}
+
+// Two voices at rest read into their chunk buffers, through their filters side by side, as
+// filterPairInto would take them: the coefficients hold, so they come from the filters as they stand.
+template <bool Juno>
+BR_INLINE void SamplerVoice::filterSteadyPairInto(SamplerVoice& a, SamplerVoice& b, const Shape& shape, float* sa,
+                                                  float* sb, float* left, float* right) {
+    constexpr int n = maxChunks * chunkSize;
+    a.readSteady<true>(shape, sa, sa + n);
+    b.readSteady<true>(shape, sb, sb + n);
+    FilterLanes<d4, 4> f;
+    a.lanes(f.first[0], f.first[1], f.second[0], f.second[1], Juno);
+    b.lanes(f.first[2], f.first[3], f.second[2], f.second[3], Juno);
+    f.load(Juno);
+    d4 k[5];
+    f.coefficients({f.first[0], f.first[2]}, k);
+    filterPairFrames<Juno>(f, k, 0, shape.total, sa, sb, left, right);
     f.store(Juno);
 }
 
@@ -1364,6 +1389,15 @@ __attribute__((target("avx2,fma"), noinline)) void SamplerVoice::renderPairsAVX2
         fetch.next();
         fetch.next();
         SamplerVoice &a = *voices[k], &b = *voices[k + 1];
+        // Most pairs of a short call are at rest.
+        if (a.steadyFor(shape) && b.steadyFor(shape) && !a.steady_.direct && !b.steady_.direct) {
+            if (chunks[0].juno)
+                filterSteadyPairInto<true>(a, b, shape, sa, sb, left, right);
+            else
+                filterSteadyPairInto<false>(a, b, shape, sa, sb, left, right);
+            finished[k] = finished[k + 1] = false;
+            continue;
+        }
         Pass pa, pb;
         a.readChunks<true>(chunks, chunkCount, shape, left, right, sa, sa + n, holdWhenRunOut, pa);
         b.readChunks<true>(chunks, chunkCount, shape, left, right, sb, sb + n, holdWhenRunOut, pb);

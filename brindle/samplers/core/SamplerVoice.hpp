@@ -284,6 +284,9 @@ private:
     template <bool Juno>
     static void filterPairInto(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb, const float* sa,
                                const float* sb, float* left, float* right);
+    template <bool Juno>
+    static void filterSteadyPairInto(SamplerVoice& a, SamplerVoice& b, const Shape& shape, float* sa, float* sb,
+                                     float* left, float* right);
     template <bool Wide>
     bool renderChunksWith(const ChunkSettings* chunks, int count, const Shape& shape, float* left, float* right,
                           float* scratch, bool holdWhenRunOut);
