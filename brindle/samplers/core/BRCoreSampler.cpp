@@ -40,6 +40,10 @@ struct CoreSamplerData {
     alignas(32) std::array<float, 4 * BRCoreSampler::blockSize> scratch;  // two voices' chunk buffers
     // The voices sounding, one bit each, so a render visits only them.
     std::uint64_t sounding = 0;
+    // The sounding voices in order, as a render visits them, for the `sounding` they were listed from.
+    std::array<SamplerVoice*, BRCoreSampler::voiceCount> playing;
+    int playingCount = 0;
+    std::uint64_t listed = 0;
     // The restartVoiceLFO the voices hold.
     bool restartLFOSent = false;
     // The last serial given to a chunk's shared values, and the values it was given for.
@@ -304,20 +308,24 @@ void BRCoreSampler::renderBlock(unsigned sampleCount, float* left, float* right,
         for (auto& v : voices) v.restartVoiceLFO = restartVoiceLFO;
     }
     static_assert(voiceCount <= 64);
-    SamplerVoice* playing[voiceCount];
-    int playingCount = 0;
-    for (std::uint64_t m = data_->sounding; m != 0; m &= m - 1) {
-        const int i = __builtin_ctzll(m);
-        if (voicesMuted)
-            voices[i].stop();
-        else
-            playing[playingCount++] = &voices[i];
+    if (voicesMuted) {
+        for (std::uint64_t m = data_->sounding; m != 0; m &= m - 1) voices[__builtin_ctzll(m)].stop();
+        data_->sounding = 0;
+        return;
     }
-    if (voicesMuted) data_->sounding = 0;
+    SamplerVoice** playing = data_->playing.data();
+    if (data_->listed != data_->sounding) {
+        data_->listed = data_->sounding;
+        int n = 0;
+        for (std::uint64_t m = data_->sounding; m != 0; m &= m - 1) playing[n++] = &voices[__builtin_ctzll(m)];
+        data_->playingCount = n;
+    }
+    const int playingCount = data_->playingCount;
     // A mono legato voice whose sample ran out stays held, silent, until it is released.
     bool finished[voiceCount];
-    SamplerVoice::renderVoices(playing, playingCount, settings, static_cast<int>(chunks), left, right,
-                               data_->scratch.data(), keepRunOut, finished);
+    if (!SamplerVoice::renderVoices(playing, playingCount, settings, static_cast<int>(chunks), left, right,
+                                    data_->scratch.data(), keepRunOut, finished))
+        return;
     for (int k = 0; k < playingCount; ++k) {
         if (!finished[k]) continue;
         playing[k]->stop();

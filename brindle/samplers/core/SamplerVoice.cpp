@@ -1329,7 +1329,7 @@ struct SamplerVoice::Prefetcher {
 // One loop over the voices in the chosen form, so a short cycle pays the form's entry once, not
 // once per voice.
 template <bool Wide>
-BR_INLINE void SamplerVoice::renderVoicesWith(SamplerVoice* const* voices, int count, const ChunkSettings* chunks,
+BR_INLINE bool SamplerVoice::renderVoicesWith(SamplerVoice* const* voices, int count, const ChunkSettings* chunks,
                                              int chunkCount, float* left, float* right, float* scratch,
                                              bool holdWhenRunOut, bool* finished) {
     const Shape shape = shapeOf(chunks, chunkCount);
@@ -1341,17 +1341,20 @@ BR_INLINE void SamplerVoice::renderVoicesWith(SamplerVoice* const* voices, int c
     Prefetcher fetch{voices, count, frames};
     fetch.upTo(ahead);
     int k = 0;
+    bool any = false;
 #if defined(__x86_64__)
     if constexpr (Wide) {
         if (step == 2) {
             k = count & ~1;
-            renderPairsAVX2(voices, k, chunks, chunkCount, shape, left, right, scratch, holdWhenRunOut, finished, fetch);
+            any = renderPairsAVX2(voices, k, chunks, chunkCount, shape, left, right, scratch, holdWhenRunOut, finished, fetch);
         }
     }
 #endif
     fetch.upTo(k + ahead);
+    // In registers: the pairs' loop has the fetcher's address.
+    int asked = fetch.asked;
     for (; k < count; ++k) {
-        fetch.next();
+        if (asked < count) voices[asked++]->prefetch(frames);
         SamplerVoice& v = *voices[k];
         // Most voices of a short call are at rest, straight into the output: nothing else is read.
         if (v.steadyFor(shape) && v.steady_.direct) {
@@ -1360,13 +1363,15 @@ BR_INLINE void SamplerVoice::renderVoicesWith(SamplerVoice* const* voices, int c
             continue;
         }
         finished[k] = v.renderChunksWith<Wide>(chunks, chunkCount, shape, left, right, scratch, holdWhenRunOut);
+        any |= finished[k];
     }
+    return any;
 }
 
-void SamplerVoice::renderVoicesBaseline(SamplerVoice* const* voices, int count, const ChunkSettings* chunks,
+bool SamplerVoice::renderVoicesBaseline(SamplerVoice* const* voices, int count, const ChunkSettings* chunks,
                                         int chunkCount, float* left, float* right, float* scratch,
                                         bool holdWhenRunOut, bool* finished) {
-    renderVoicesWith<false>(voices, count, chunks, chunkCount, left, right, scratch, holdWhenRunOut, finished);
+    return renderVoicesWith<false>(voices, count, chunks, chunkCount, left, right, scratch, holdWhenRunOut, finished);
 }
 
 #if defined(__x86_64__)
@@ -1379,12 +1384,13 @@ __attribute__((target("avx2,fma"))) bool SamplerVoice::renderChunksAVX2(const Ch
 // them, with their filters run side by side; `scratch` holds four channels. A function of its
 // own: inlined into the caller too, the pair's code takes a compiler with sanitizers minutes (and
 // a sanitizer build's frame would be too deep for some hosts' audio threads).
-__attribute__((target("avx2,fma"), noinline)) void SamplerVoice::renderPairsAVX2(
+__attribute__((target("avx2,fma"), noinline)) bool SamplerVoice::renderPairsAVX2(
     SamplerVoice* const* voices, int count, const ChunkSettings* chunks, int chunkCount, const Shape& shape, float* left,
     float* right, float* scratch, bool holdWhenRunOut, bool* finished, Prefetcher& fetch) {
     constexpr int n = maxChunks * chunkSize;
     float* sa = scratch;
     float* sb = scratch + 2 * n;
+    bool any = false;
     for (int k = 0; k + 2 <= count; k += 2) {
         fetch.next();
         fetch.next();
@@ -1403,6 +1409,7 @@ __attribute__((target("avx2,fma"), noinline)) void SamplerVoice::renderPairsAVX2
         b.readChunks<true>(chunks, chunkCount, shape, left, right, sb, sb + n, holdWhenRunOut, pb);
         finished[k] = pa.finished;
         finished[k + 1] = pb.finished;
+        any |= pa.finished || pb.finished;
         if (pairable(pa, pb)) {
             if (pa.records[0].filter == FilterMode::juno)
                 filterPairInto<true>(a, b, pa, pb, sa, sb, left, right);
@@ -1414,26 +1421,25 @@ __attribute__((target("avx2,fma"), noinline)) void SamplerVoice::renderPairsAVX2
         a.finishChunks(pa, sa, sa + n, left, right);
         b.finishChunks(pb, sb, sb + n, left, right);
     }
+    return any;
 }
 
-__attribute__((target("avx2,fma"))) void SamplerVoice::renderVoicesAVX2(SamplerVoice* const* voices, int count,
+__attribute__((target("avx2,fma"))) bool SamplerVoice::renderVoicesAVX2(SamplerVoice* const* voices, int count,
                                                                         const ChunkSettings* chunks, int chunkCount,
                                                                         float* left, float* right, float* scratch,
                                                                         bool holdWhenRunOut, bool* finished) {
-    renderVoicesWith<true>(voices, count, chunks, chunkCount, left, right, scratch, holdWhenRunOut, finished);
+    return renderVoicesWith<true>(voices, count, chunks, chunkCount, left, right, scratch, holdWhenRunOut, finished);
 }
 #endif
 
-void SamplerVoice::renderVoices(SamplerVoice* const* voices, int count, const ChunkSettings* chunks, int chunkCount,
+bool SamplerVoice::renderVoices(SamplerVoice* const* voices, int count, const ChunkSettings* chunks, int chunkCount,
                                 float* left, float* right, float* scratch, bool holdWhenRunOut, bool* finished) {
-    if (count < 1) return;
+    if (count < 1) return false;
 #if defined(__x86_64__)
-    if (useWideKernels) {
-        renderVoicesAVX2(voices, count, chunks, chunkCount, left, right, scratch, holdWhenRunOut, finished);
-        return;
-    }
+    if (useWideKernels)
+        return renderVoicesAVX2(voices, count, chunks, chunkCount, left, right, scratch, holdWhenRunOut, finished);
 #endif
-    renderVoicesBaseline(voices, count, chunks, chunkCount, left, right, scratch, holdWhenRunOut, finished);
+    return renderVoicesBaseline(voices, count, chunks, chunkCount, left, right, scratch, holdWhenRunOut, finished);
 }
 
 bool SamplerVoice::wideKernelsAvailable() {

@@ -111,8 +111,8 @@ public:
     // The voices as renderChunks calls, one after the other, would render them; `scratch` holds
     // four channels. finished[i]: what renderChunks answers for voices[i]. A voice's data is
     // fetched while the voices before it render. With a filter on, voices render in pairs whose
-    // filters run side by side; without one a pair gains nothing.
-    static void renderVoices(SamplerVoice* const* voices, int count, const ChunkSettings* chunks, int chunkCount,
+    // filters run side by side; without one a pair gains nothing. True when any voice finished.
+    static bool renderVoices(SamplerVoice* const* voices, int count, const ChunkSettings* chunks, int chunkCount,
                              float* left, float* right, float* scratch, bool holdWhenRunOut, bool* finished);
     // Tests clear it to render pairs one voice after the other.
     static inline bool usePairs = true;
@@ -293,18 +293,18 @@ private:
     bool renderChunksBaseline(const ChunkSettings*, int, float*, float*, float*, bool);
     struct Prefetcher;
     template <bool Wide>
-    static void renderVoicesWith(SamplerVoice* const* voices, int count, const ChunkSettings* chunks, int chunkCount,
+    static bool renderVoicesWith(SamplerVoice* const* voices, int count, const ChunkSettings* chunks, int chunkCount,
                                  float* left, float* right, float* scratch, bool holdWhenRunOut, bool* finished);
-    static void renderVoicesBaseline(SamplerVoice* const*, int, const ChunkSettings*, int, float*, float*, float*, bool,
+    static bool renderVoicesBaseline(SamplerVoice* const*, int, const ChunkSettings*, int, float*, float*, float*, bool,
                                      bool*);
 #if defined(__x86_64__)
     __attribute__((target("avx2,fma"))) bool renderChunksAVX2(const ChunkSettings*, int, float*, float*, float*,
                                                               bool);
-    __attribute__((target("avx2,fma"), noinline)) static void renderPairsAVX2(SamplerVoice* const*, int,
+    __attribute__((target("avx2,fma"), noinline)) static bool renderPairsAVX2(SamplerVoice* const*, int,
                                                                               const ChunkSettings*, int, const Shape&,
                                                                               float*, float*, float*, bool, bool*,
                                                                               Prefetcher&);
-    __attribute__((target("avx2,fma"))) static void renderVoicesAVX2(SamplerVoice* const*, int, const ChunkSettings*,
+    __attribute__((target("avx2,fma"))) static bool renderVoicesAVX2(SamplerVoice* const*, int, const ChunkSettings*,
                                                                      int, float*, float*, float*, bool, bool*);
 #endif
 
