@@ -860,7 +860,7 @@ bool SamplerVoice::setUpSteady(bool wide) {
     const float* data = b.samples.get();
     steady_.left = data;
     steady_.right = b.channelCount > 1 ? data + b.sampleCount : data;
-    steady_.inside = inside;
+    steady_.until = reader.since + inside;
     // At rest the gain holds: the ramp's value at any frame, as GainRamp computes it.
     steady_.gain = chunkGain * (ampGain + 0.0f * ampStep);
     steady_.reach = static_cast<std::uint8_t>(reach);
@@ -1002,7 +1002,6 @@ BR_INLINE SamplerVoice::Shape SamplerVoice::shapeOf(const ChunkSettings* chunks,
 template <bool Wide>
 BR_INLINE void SamplerVoice::readSteady(const Shape& shape, float* left, float* right) {
     const int total = shape.total;
-    steady_.inside -= total;
     chunkLeft_ = shape.leftAfter;
     restPending_ += shape.starts;
     const double step = reader.anchorStep;
@@ -1021,7 +1020,7 @@ BR_INLINE bool SamplerVoice::readAtRest(const ChunkSettings* chunks, const Shape
         // A voice in step with the chunks prepares at each chunk's start, and every such
         // preparation would be skipped.
         if (restSerial_ != shape.serial || chunkLeft_ != shape.leftBefore || ampStepsLeft != 0 || ampDone != 0 ||
-            !setUpSteady(Wide) || shape.total > steady_.inside) {
+            !setUpSteady(Wide) || reader.since + shape.total > steady_.until) {
             steady_.serial = 0;
             return false;
         }

@@ -140,7 +140,7 @@ private:
         std::uint64_t serial = 0;  // the rest it was set up for (0: none); the voice's rest serial
         const float* left = nullptr;
         const float* right = nullptr;  // `left` for a mono sample
-        int inside = 0;  // frames it may go on reading without a check
+        std::int64_t until = 0;  // the reader's count of frames up to which it reads without a check
         float gain = 0.0f;
         std::uint8_t reach = 0;
         bool direct = false;  // no filter: read straight into the output
@@ -270,7 +270,8 @@ private:
     bool setUpSteady(bool wide);
     // Whether the voice's steady read is set up for these chunks and reaches over them.
     bool steadyFor(const Shape& shape) const {
-        return steady_.serial == shape.serial && chunkLeft_ == shape.leftBefore && shape.total <= steady_.inside;
+        return steady_.serial == shape.serial && chunkLeft_ == shape.leftBefore &&
+               reader.since + shape.total <= steady_.until;
     }
     template <bool Wide>
     void readSteady(const Shape& shape, float* left, float* right);
