@@ -1253,6 +1253,22 @@ BR_INLINE void SamplerVoice::filterPairInto(SamplerVoice& a, SamplerVoice& b, co
     f.store(Juno);
 }
 
+// A filtered voice at rest read into its chunk buffer and through its filter, as the full path
+// would take it.
+template <bool Wide>
+BR_INLINE void SamplerVoice::filterSteadyInto(const Shape& shape, bool juno, float* scratch, float* left,
+                                              float* right) {
+    float* sl = scratch;
+    float* sr = scratch + maxChunks * chunkSize;
+    readSteady<Wide>(shape, sl, sr);
+    ChunkRecord r = record(juno);
+    r.at = 0;
+    r.frames = r.emitted = shape.total;
+    filter(&r, 1, sl, sr);
+    addInto(left, sl, shape.total);
+    addInto(right, sr, shape.total);
+}
+
 // Two voices at rest read into their chunk buffers, through their filters side by side, as
 // filterPairInto would take them: the coefficients hold, so they come from the filters as they stand.
 template <bool Juno>
@@ -1275,9 +1291,9 @@ BR_INLINE void SamplerVoice::filterSteadyPairInto(SamplerVoice& a, SamplerVoice&
 #pragma GCC diagnostic pop
 #endif
 
-bool SamplerVoice::renderChunksBaseline(const ChunkSettings* chunks, int count, float* left, float* right,
-                                        float* scratch, bool holdWhenRunOut) {
-    return renderChunksWith<false>(chunks, count, shapeOf(chunks, count), left, right, scratch, holdWhenRunOut);
+bool SamplerVoice::renderChunksBaseline(const ChunkSettings* chunks, int count, const Shape& shape, float* left,
+                                        float* right, float* scratch, bool holdWhenRunOut) {
+    return renderChunksWith<false>(chunks, count, shape, left, right, scratch, holdWhenRunOut);
 }
 
 BR_INLINE void SamplerVoice::prefetch(int frames) {
@@ -1355,13 +1371,22 @@ BR_INLINE bool SamplerVoice::renderVoicesWith(SamplerVoice* const* voices, int c
     for (; k < count; ++k) {
         if (asked < count) voices[asked++]->prefetch(frames);
         SamplerVoice& v = *voices[k];
-        // Most voices of a short call are at rest, straight into the output: nothing else is read.
-        if (v.steadyFor(shape) && v.steady_.direct) {
-            v.readSteady<Wide>(shape, left, right);
+        // Most voices of a short call are at rest: nothing else is read.
+        if (v.steadyFor(shape)) {
+            if (v.steady_.direct)
+                v.readSteady<Wide>(shape, left, right);
+            else
+                v.filterSteadyInto<Wide>(shape, chunks[0].juno, scratch, left, right);
             finished[k] = false;
             continue;
         }
-        finished[k] = v.renderChunksWith<Wide>(chunks, chunkCount, shape, left, right, scratch, holdWhenRunOut);
+        // Out of line: inlined, its values crowd the loop's registers out to memory.
+#if defined(__x86_64__)
+        if constexpr (Wide)
+            finished[k] = v.renderChunksAVX2(chunks, chunkCount, shape, left, right, scratch, holdWhenRunOut);
+        else
+#endif
+            finished[k] = v.renderChunksBaseline(chunks, chunkCount, shape, left, right, scratch, holdWhenRunOut);
         any |= finished[k];
     }
     return any;
@@ -1375,9 +1400,9 @@ bool SamplerVoice::renderVoicesBaseline(SamplerVoice* const* voices, int count, 
 
 #if defined(__x86_64__)
 __attribute__((target("avx2,fma"))) bool SamplerVoice::renderChunksAVX2(const ChunkSettings* chunks, int count,
-                                                                        float* left, float* right,
+                                                                        const Shape& shape, float* left, float* right,
                                                                         float* scratch, bool holdWhenRunOut) {
-    return renderChunksWith<true>(chunks, count, shapeOf(chunks, count), left, right, scratch, holdWhenRunOut);
+    return renderChunksWith<true>(chunks, count, shape, left, right, scratch, holdWhenRunOut);
 }
 // An even count of voices two by two, each pair as two renderChunks calls, a then b, would render
 // them, with their filters run side by side; `scratch` holds four channels. A function of its
@@ -1453,9 +1478,9 @@ bool SamplerVoice::wideKernelsAvailable() {
 bool SamplerVoice::renderChunks(const ChunkSettings* chunks, int count, float* left, float* right, float* scratch,
                                 bool holdWhenRunOut) {
 #if defined(__x86_64__)
-    if (useWideKernels) return renderChunksAVX2(chunks, count, left, right, scratch, holdWhenRunOut);
+    if (useWideKernels) return renderChunksAVX2(chunks, count, shapeOf(chunks, count), left, right, scratch, holdWhenRunOut);
 #endif
-    return renderChunksBaseline(chunks, count, left, right, scratch, holdWhenRunOut);
+    return renderChunksBaseline(chunks, count, shapeOf(chunks, count), left, right, scratch, holdWhenRunOut);
 }
 
 }  // namespace BrindleCore

@@ -285,13 +285,16 @@ private:
     template <bool Juno>
     static void filterPairInto(SamplerVoice& a, SamplerVoice& b, const Pass& pa, const Pass& pb, const float* sa,
                                const float* sb, float* left, float* right);
+    template <bool Wide>
+    void filterSteadyInto(const Shape& shape, bool juno, float* scratch, float* left, float* right);
     template <bool Juno>
     static void filterSteadyPairInto(SamplerVoice& a, SamplerVoice& b, const Shape& shape, float* sa, float* sb,
                                      float* left, float* right);
     template <bool Wide>
     bool renderChunksWith(const ChunkSettings* chunks, int count, const Shape& shape, float* left, float* right,
                           float* scratch, bool holdWhenRunOut);
-    bool renderChunksBaseline(const ChunkSettings*, int, float*, float*, float*, bool);
+    __attribute__((noinline)) bool renderChunksBaseline(const ChunkSettings*, int, const Shape&, float*, float*, float*,
+                                                        bool);
     struct Prefetcher;
     template <bool Wide>
     static bool renderVoicesWith(SamplerVoice* const* voices, int count, const ChunkSettings* chunks, int chunkCount,
@@ -299,8 +302,8 @@ private:
     static bool renderVoicesBaseline(SamplerVoice* const*, int, const ChunkSettings*, int, float*, float*, float*, bool,
                                      bool*);
 #if defined(__x86_64__)
-    __attribute__((target("avx2,fma"))) bool renderChunksAVX2(const ChunkSettings*, int, float*, float*, float*,
-                                                              bool);
+    __attribute__((target("avx2,fma"), noinline)) bool renderChunksAVX2(const ChunkSettings*, int, const Shape&, float*,
+                                                                         float*, float*, bool);
     __attribute__((target("avx2,fma"), noinline)) static bool renderPairsAVX2(SamplerVoice* const*, int,
                                                                               const ChunkSettings*, int, const Shape&,
                                                                               float*, float*, float*, bool, bool*,
