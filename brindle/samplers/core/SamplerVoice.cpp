@@ -1428,24 +1428,36 @@ __attribute__((target("avx2,fma"), noinline)) bool SamplerVoice::renderPairsAVX2
             finished[k] = finished[k + 1] = false;
             continue;
         }
-        Pass pa, pb;
-        a.readChunks<true>(chunks, chunkCount, shape, left, right, sa, sa + n, holdWhenRunOut, pa);
-        b.readChunks<true>(chunks, chunkCount, shape, left, right, sb, sb + n, holdWhenRunOut, pb);
-        finished[k] = pa.finished;
-        finished[k + 1] = pb.finished;
-        any |= pa.finished || pb.finished;
-        if (pairable(pa, pb)) {
-            if (pa.records[0].filter == FilterMode::juno)
-                filterPairInto<true>(a, b, pa, pb, sa, sb, left, right);
-            else
-                filterPairInto<false>(a, b, pa, pb, sa, sb, left, right);
-            continue;
-        }
+        // Out of line, as in the voices' loop.
+        any |= renderPairAVX2(a, b, chunks, chunkCount, shape, left, right, scratch, holdWhenRunOut, finished + k);
+    }
+    return any;
+}
+
+// Two voices as two renderChunks calls, a then b, would render them, with their filters side by
+// side where their chunks allow; true when either finished.
+__attribute__((target("avx2,fma"), noinline)) bool SamplerVoice::renderPairAVX2(
+    SamplerVoice& a, SamplerVoice& b, const ChunkSettings* chunks, int chunkCount, const Shape& shape, float* left,
+    float* right, float* scratch, bool holdWhenRunOut, bool* finished) {
+    constexpr int n = maxChunks * chunkSize;
+    float* sa = scratch;
+    float* sb = scratch + 2 * n;
+    Pass pa, pb;
+    a.readChunks<true>(chunks, chunkCount, shape, left, right, sa, sa + n, holdWhenRunOut, pa);
+    b.readChunks<true>(chunks, chunkCount, shape, left, right, sb, sb + n, holdWhenRunOut, pb);
+    finished[0] = pa.finished;
+    finished[1] = pb.finished;
+    if (pairable(pa, pb)) {
+        if (pa.records[0].filter == FilterMode::juno)
+            filterPairInto<true>(a, b, pa, pb, sa, sb, left, right);
+        else
+            filterPairInto<false>(a, b, pa, pb, sa, sb, left, right);
+    } else {
         // Every chunk is filtered for both voices or for neither, so the outputs still add in order.
         a.finishChunks(pa, sa, sa + n, left, right);
         b.finishChunks(pb, sb, sb + n, left, right);
     }
-    return any;
+    return pa.finished || pb.finished;
 }
 
 __attribute__((target("avx2,fma"))) bool SamplerVoice::renderVoicesAVX2(SamplerVoice* const* voices, int count,

@@ -308,6 +308,9 @@ private:
                                                                               const ChunkSettings*, int, const Shape&,
                                                                               float*, float*, float*, bool, bool*,
                                                                               Prefetcher&);
+    __attribute__((target("avx2,fma"), noinline)) static bool renderPairAVX2(SamplerVoice&, SamplerVoice&,
+                                                                             const ChunkSettings*, int, const Shape&,
+                                                                             float*, float*, float*, bool, bool*);
     __attribute__((target("avx2,fma"))) static bool renderVoicesAVX2(SamplerVoice* const*, int, const ChunkSettings*,
                                                                      int, float*, float*, float*, bool, bool*);
 #endif
