@@ -566,20 +566,14 @@ BR_INLINE void interpolateRun(const float* dl, const float* dr, double anchor, s
     }
 }
 
-// A steady read's run in the channel count and output form it takes.
-template <bool Wide>
+// A steady read's run in the channel count it takes.
+template <bool Wide, bool Accumulate>
 BR_INLINE void steadyRun(const float* dl, const float* dr, double anchor, std::int64_t n, double step, int count,
-                         float* outL, float* outR, FlatGain gain, Reach reach, bool stereo, bool accumulate) {
-    if (accumulate) {
-        if (stereo)
-            interpolateRun<true, Wide, true>(dl, dr, anchor, n, step, count, outL, outR, 0, gain, reach);
-        else
-            interpolateRun<false, Wide, true>(dl, dr, anchor, n, step, count, outL, outR, 0, gain, reach);
-    } else if (stereo) {
-        interpolateRun<true, Wide, false>(dl, dr, anchor, n, step, count, outL, outR, 0, gain, reach);
-    } else {
-        interpolateRun<false, Wide, false>(dl, dr, anchor, n, step, count, outL, outR, 0, gain, reach);
-    }
+                         float* outL, float* outR, FlatGain gain, Reach reach, bool stereo) {
+    if (stereo)
+        interpolateRun<true, Wide, Accumulate>(dl, dr, anchor, n, step, count, outL, outR, 0, gain, reach);
+    else
+        interpolateRun<false, Wide, Accumulate>(dl, dr, anchor, n, step, count, outL, outR, 0, gain, reach);
 }
 
 template <bool Accumulate>
@@ -999,7 +993,7 @@ BR_INLINE SamplerVoice::Shape SamplerVoice::shapeOf(const ChunkSettings* chunks,
 // a call would be skipped and every chunk would join the run. The set-up holds while the read stays
 // inside the data (a frame short of where the usual check would stop it); any other read, or a
 // new rest, sets it up afresh.
-template <bool Wide>
+template <bool Wide, bool Accumulate>
 BR_INLINE void SamplerVoice::readSteady(const Shape& shape, float* left, float* right) {
     const int total = shape.total;
     chunkLeft_ = shape.leftAfter;
@@ -1007,8 +1001,8 @@ BR_INLINE void SamplerVoice::readSteady(const Shape& shape, float* left, float* 
     const double step = reader.anchorStep;
     const double anchor = reader.anchor;
     const std::int64_t n = reader.since;
-    steadyRun<Wide>(steady_.left, steady_.right, anchor, n, step, total, left, right, FlatGain{steady_.gain},
-                    static_cast<Reach>(steady_.reach), steady_.left != steady_.right, steady_.direct);
+    steadyRun<Wide, Accumulate>(steady_.left, steady_.right, anchor, n, step, total, left, right,
+                                FlatGain{steady_.gain}, static_cast<Reach>(steady_.reach), steady_.left != steady_.right);
     reader.since = n + total;
     reader.position = anchor + static_cast<double>(reader.since) * step;
 }
@@ -1033,7 +1027,10 @@ BR_INLINE bool SamplerVoice::readAtRest(const ChunkSettings* chunks, const Shape
         r = record(chunks[0].juno);
     r.at = 0;
     r.frames = r.emitted = shape.total;
-    readSteady<Wide>(shape, direct ? left : sl, direct ? right : sr);
+    if (direct)
+        readSteady<Wide, true>(shape, left, right);
+    else
+        readSteady<Wide, false>(shape, sl, sr);
     pass.done = 1;
     pass.finished = false;
     pass.filtered = !direct;
@@ -1260,7 +1257,7 @@ BR_INLINE void SamplerVoice::filterSteadyInto(const Shape& shape, bool juno, flo
                                               float* right) {
     float* sl = scratch;
     float* sr = scratch + maxChunks * chunkSize;
-    readSteady<Wide>(shape, sl, sr);
+    readSteady<Wide, false>(shape, sl, sr);
     ChunkRecord r = record(juno);
     r.at = 0;
     r.frames = r.emitted = shape.total;
@@ -1269,14 +1266,11 @@ BR_INLINE void SamplerVoice::filterSteadyInto(const Shape& shape, bool juno, flo
     addInto(right, sr, shape.total);
 }
 
-// Two voices at rest read into their chunk buffers, through their filters side by side, as
+// Two voices at rest, read into their chunk buffers, through their filters side by side, as
 // filterPairInto would take them: the coefficients hold, so they come from the filters as they stand.
 template <bool Juno>
-BR_INLINE void SamplerVoice::filterSteadyPairInto(SamplerVoice& a, SamplerVoice& b, const Shape& shape, float* sa,
-                                                  float* sb, float* left, float* right) {
-    constexpr int n = maxChunks * chunkSize;
-    a.readSteady<true>(shape, sa, sa + n);
-    b.readSteady<true>(shape, sb, sb + n);
+BR_INLINE void SamplerVoice::filterSteadyPairInto(SamplerVoice& a, SamplerVoice& b, const Shape& shape,
+                                                  const float* sa, const float* sb, float* left, float* right) {
     FilterLanes<d4, 4> f;
     a.lanes(f.first[0], f.first[1], f.second[0], f.second[1], Juno);
     b.lanes(f.first[2], f.first[3], f.second[2], f.second[3], Juno);
@@ -1374,7 +1368,7 @@ BR_INLINE bool SamplerVoice::renderVoicesWith(SamplerVoice* const* voices, int c
         // Most voices of a short call are at rest: nothing else is read.
         if (v.steadyFor(shape)) {
             if (v.steady_.direct)
-                v.readSteady<Wide>(shape, left, right);
+                v.readSteady<Wide, true>(shape, left, right);
             else
                 v.filterSteadyInto<Wide>(shape, chunks[0].juno, scratch, left, right);
             finished[k] = false;
@@ -1421,6 +1415,9 @@ __attribute__((target("avx2,fma"), noinline)) bool SamplerVoice::renderPairsAVX2
         SamplerVoice &a = *voices[k], &b = *voices[k + 1];
         // Most pairs of a short call are at rest.
         if (a.steadyFor(shape) && b.steadyFor(shape) && !a.steady_.direct && !b.steady_.direct) {
+            // One read for both, so the reads' many forms are in the code once.
+#pragma GCC unroll 1
+            for (int i = 0; i < 2; ++i) (i ? b : a).readSteady<true, false>(shape, i ? sb : sa, (i ? sb : sa) + n);
             if (chunks[0].juno)
                 filterSteadyPairInto<true>(a, b, shape, sa, sb, left, right);
             else

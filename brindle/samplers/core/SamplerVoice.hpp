@@ -273,7 +273,7 @@ private:
         return steady_.serial == shape.serial && chunkLeft_ == shape.leftBefore &&
                reader.since + shape.total <= steady_.until;
     }
-    template <bool Wide>
+    template <bool Wide, bool Accumulate>
     void readSteady(const Shape& shape, float* left, float* right);
     template <bool Wide>
     bool readAtRest(const ChunkSettings* chunks, const Shape& shape, float* left, float* right, float* sl, float* sr,
@@ -288,8 +288,8 @@ private:
     template <bool Wide>
     void filterSteadyInto(const Shape& shape, bool juno, float* scratch, float* left, float* right);
     template <bool Juno>
-    static void filterSteadyPairInto(SamplerVoice& a, SamplerVoice& b, const Shape& shape, float* sa, float* sb,
-                                     float* left, float* right);
+    static void filterSteadyPairInto(SamplerVoice& a, SamplerVoice& b, const Shape& shape, const float* sa,
+                                     const float* sb, float* left, float* right);
     template <bool Wide>
     bool renderChunksWith(const ChunkSettings* chunks, int count, const Shape& shape, float* left, float* right,
                           float* scratch, bool holdWhenRunOut);
