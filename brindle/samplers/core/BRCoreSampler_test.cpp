@@ -514,3 +514,18 @@ TEST(SamplerAtRest, SkippedPreparationsGiveTheSamplesOfFullOnes) {
         }
     }
 }
+
+// A new start at a rate forgets what the voices skipped at rest, vibrato steps owed included.
+TEST(SamplerAtRest, InitForgetsTheSkippedPreparations) {
+    BRCoreSampler s;
+    s.init(kRate);
+    load(s, noisyLoop());
+    s.buildKeyMap();
+    s.playNote(60, 100);
+    std::vector<float> l(64), r(64);
+    float* bufs[2] = {l.data(), r.data()};
+    for (int k = 0; k < 200; ++k) s.render(2, 64, bufs);
+    ASSERT_GT(s.preparationsSkipped(), 0u);
+    s.init(kRate);
+    EXPECT_EQ(s.preparationsSkipped(), 0u);
+}

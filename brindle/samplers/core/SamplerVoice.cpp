@@ -17,7 +17,7 @@ SamplerVoice::SamplerVoice() = default;
 
 void SamplerVoice::init(double rate) {
     leaveRest();
-    preparationsSkipped_ = 0;
+    preparationsSkipped_ = restPending_ = 0;
     sampleRate = static_cast<float>(rate);
     leftFilter.init(rate);
     rightFilter.init(rate);
