@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "brindle/testing/BRSampleTestFiles.hpp"
 #include "platform/audiotoolbox/AUBuiltInEffect.hpp"
 #include "platform/audiotoolbox/AUReverb2.hpp"
@@ -203,6 +205,35 @@ void audioSeeds(const std::string& target, const Bytes& prefix = {}) {
     for (const auto& [name, bytes] : audioFiles()) put(target, name, prefix + bytes);
 }
 
+// The instrument's files: the factory banks beside this program (a build tree links the assets
+// in), and small texts of each kind its readers take.
+void instrumentSeeds(const Bytes& wv) {
+    const fs::path banks = fs::read_symlink("/proc/self/exe").parent_path() / "assets/Tessaline_Assets/PresetBanks";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(banks, ec)) {
+        const Bytes bank = readFile(entry.path());
+        put("PresetsManager_fuzz", entry.path().filename().string(), bank);
+        const auto json = nlohmann::json::parse(bank.begin(), bank.end(), nullptr, false);
+        if (json.is_object() && json.contains("presets") && json["presets"].is_array() && !json["presets"].empty())
+            put("InstrumentPreset_fuzz", entry.path().filename().string(), bytesOf(json["presets"][0].dump()));
+    }
+    put("PresetsManager_fuzz", "lenient.json",
+        bytesOf(R"({"uuid":"not a uuid","name":"Lenient","canDelete":true,"presets":[{"name":"p","uid":"x"}]})"));
+    put("PresetsManager_fuzz", "empty.json", bytesOf(R"({"name":"","canDelete":false,"presets":[]})"));
+    put("InstrumentPreset_fuzz", "sparse.json", bytesOf(R"({"name":"p","volume":1e30,"cutoff":-1e30,"uid":7})"));
+    put("SettingsStore_fuzz", "edges.json",
+        bytesOf(R"({"midiChannel":300,"octaveRange":50,"pitchBendUpperSemitones":1e9,"velocityTaper":-1,)"
+                R"("deletedPresetBankIDs":["a",1,null],"bufferLength":-5,"midiLearn":[{}]})"));
+    put("SettingsStore_fuzz", "array.json", bytesOf("[1,2]"));
+    put("InstrumentSFZReader_fuzz", "region",
+        bytesOf("lokey=60 hikey=72 pitch_keycenter=66 loop_mode=loop_continuous loop_start=10 loop_end=90\n"
+                "<region> sample=s.wv\n<region> sample=s.wav hivel=64\n") + Bytes{0} + wv);
+    put("DBFileReader_fuzz", "sounds.tsv", bytesOf("id\tpath\tname\r\n1\tPiano/p.sfz\tPiano\r\n+2\tx.sfz\r\n\t\t\r\n"));
+    put("TessalineLV2Plugin_fuzz", "values.json",
+        bytesOf(R"({"data":{"0":1e30,"1":-1e30,"2":0.5,"3":-0.0,"4":3.4e38,"5":"x"},"name":"n"})"));
+    put("TessalineLV2Plugin_fuzz", "nested.json", bytesOf(std::string(1000, '[') + std::string(1000, ']')));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -279,5 +310,6 @@ int main(int argc, char** argv) {
     put("AUAudioUnit_fuzz", "extremes.json",
         bytesOf(R"({"data":{"0":-1e30,"1":1e30,"2":0,"3":-0.0,"4":3.4e38,"5":1e-45,"7":12,"8":"x"}})"));
     put("AUAudioUnit_fuzz", "regress-1e400.json", bytesOf(R"({"data":{"0":1e400}})"));
+    instrumentSeeds(wv);
     return 0;
 }

@@ -84,10 +84,30 @@ std::vector<BRMIDIEvent> BRMIDIPacketDecoder::events(const MIDIPacket& packet) {
             continue;
         }
         std::size_t length = b >= 0x80 ? messageLength(b) : 0;
-        if (length == 0 || p + length > count) break;
+        if (length == 0) break;
+        // Real-time bytes may stand between a message's bytes: they come out first, as events of
+        // their own, and the message is read around them. Another status cancels the message.
+        std::uint8_t message[3] = {b};
+        std::size_t have = 1, q = p + 1;
+        while (have < length && q < count) {
+            const std::uint8_t c = bytes[q];
+            if (isRealTime(c)) {
+                result.emplace_back(std::span(bytes + q, 1), stamp);
+            } else if (c >= 0x80) {
+                break;
+            } else {
+                message[have++] = c;
+            }
+            ++q;
+        }
+        if (have < length) {
+            if (q >= count) break;  // cut off by the packet's end
+            p = q;
+            continue;
+        }
         // Every message keeps its packet's time stamp: the listener places it in time by it.
-        result.emplace_back(std::span(bytes + p, length), stamp);
-        p += length;
+        result.emplace_back(std::span(message, length), stamp);
+        p = q;
     }
     return result;
 }
@@ -107,7 +127,9 @@ BRMIDIEvent BRMIDIEvent::fromPacket(const MIDIPacket& packet) {
     if (count == 0) return event;
     std::uint8_t b = bytes[0];
     if (b < 0xF0) {
-        event.data.assign(bytes, bytes + std::min<std::size_t>(3, count));
+        // A real-time byte inside the message is not part of it.
+        for (std::size_t i = 0; i < count && event.data.size() < 3; ++i)
+            if (i == 0 || !isRealTime(bytes[i])) event.data.push_back(bytes[i]);
     } else if (b == 0xF0) {
         auto end = std::find(bytes, bytes + count, 0xF7);
         if (end != bytes + count) event.data.assign(bytes, end + 1);

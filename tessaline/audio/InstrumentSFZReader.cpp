@@ -125,10 +125,7 @@ std::vector<Region> parse(const std::string& text) {
             } else if (startsWith(t, "loop_end")) {
                 if (parseFloat(value, f)) s.loopEnd = f;
             } else if (startsWith(t, "sample")) {
-                const std::size_t at = line.find("sample=");
-                if (at == std::string::npos) continue;
-                const std::size_t from = at + 7, next = line.find("sample=", from);
-                sample = line.substr(from, next == std::string::npos ? std::string::npos : next - from);
+                if (!samplePathIn(line, sample)) continue;
                 for (char& c : sample)
                     if (c == '\\') c = '/';
             }
@@ -172,7 +169,10 @@ bool loadSFZAndFixBackslash(BRSampler& sampler, const URL& url) {
     for (const Region& r : parse(*text)) {
         const BRSampleDescriptor& d = r.descriptor;
         const bool wavPack = endsWith(r.samplePath, ".wv");
-        if (!wavPack && !endsWith(r.samplePath, ".wav") && !endsWith(r.samplePath, ".aif")) continue;
+        if (!wavPack && !endsWith(r.samplePath, ".wav") && !endsWith(r.samplePath, ".aif")) {
+            logReason("Skipped \u201c" + r.samplePath + "\u201d: a sample must be a .wv, .wav or .aif file.");
+            continue;
+        }
         if (d.minimumNoteNumber > d.maximumNoteNumber) {
             logReason("Skipped \u201c" + r.samplePath + "\u201d: its low key " + std::to_string(d.minimumNoteNumber) +
                       " lies above its high key " + std::to_string(d.maximumNoteNumber) + ".");

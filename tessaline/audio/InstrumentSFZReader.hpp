@@ -3,9 +3,10 @@
 // grammar differs):
 // - settings (key=, lokey, hikey, pitch_keycenter, lovel, hivel, loop_mode, loop_start,
 //   loop_end) stick from line to line; "<global>" resets them all but the loop mode;
-// - `sample=` takes the rest of the line (blanks included), backslashes become slashes, and a
-//   line with a sample emits one region; ".wv" loads compressed, ".wav"/".aif" load their ".wv"
-//   twin when there is one, other endings (case counts) load nothing;
+// - `sample=` takes the line up to the next opcode (blanks included), backslashes become
+//   slashes, and a line with a sample emits one region; ".wv" loads compressed, ".wav"/".aif"
+//   load their ".wv" twin when there is one, other endings (case counts) are skipped with a log
+//   line;
 // - key and velocity values are clamped into 0…127; a region whose low key lies above its high
 //   key is skipped with a log line.
 // Every sample path must stay inside the SFZ file's folder, as written and once symbolic links

@@ -2,7 +2,9 @@
 // The chorus and flanger engine: two delay lines whose delays follow one low-frequency oscillator,
 // the right line a quarter cycle ahead of the left. The chorus sweeps the middle delay ± half the
 // range × depth over a sine; the flanger sweeps from the minimum over a triangle of −0.5 … 0.5.
-// `dryWetMix` is the weight of the delayed signal.
+// `dryWetMix` is the weight of the delayed signal; feedback is held within ±`kMaxLoopGain`.
+#include <algorithm>
+
 #include "brindle/samplers/core/AdjustableDelayLine.hpp"
 #include "brindle/samplers/core/FunctionTable.hpp"
 
@@ -17,8 +19,11 @@ public:
     void init(int channelCount, double sampleRate);
     void deinit();
     void setModFrequencyHz(float hz);
-    void setLeftFeedback(float value) { left.feedback = value; }
-    void setRightFeedback(float value) { right.feedback = value; }
+    // The loop gain stays below one whatever is asked, so the lines never build up without end.
+    static constexpr float kMaxLoopGain = 0.95f;
+    static float loopGain(float value) { return value == value ? std::clamp(value, -kMaxLoopGain, kMaxLoopGain) : 0.0f; }
+    void setLeftFeedback(float value) { left.feedback = loopGain(value); }
+    void setRightFeedback(float value) { right.feedback = loopGain(value); }
     // Renders one or two channels (channel 1 only when channelCount > 1).
     void Render(unsigned channelCount, unsigned frameCount, const float* const* inBuffers, float* const* outBuffers);
 

@@ -99,6 +99,32 @@ TEST(BRModulatedDelayDSPTest, AtDepthZeroTheDelayStaysAtItsRest) {
     }
 }
 
+// Feedback past its range, and then back in it, never builds up without end: the loop gain is
+// held below one, so a setting of 1.2 stays finite and bounded and later settings recover.
+TEST(BRModulatedDelayDSPTest, FeedbackPastItsRangeStaysBounded) {
+    for (auto* factory : {createChorusDSP, createFlangerDSP}) {
+        for (const float feedback : {1.0f, 1.2f, -3.0f, 1e30f, NAN}) {
+            SCOPED_TRACE(feedback);
+            BRKernelHarness h(factory(2, 48000));
+            h.kernel->setParameter(1, 1.0f, true);
+            h.kernel->setParameter(2, feedback, true);
+            h.kernel->setParameter(3, 1.0f, true);
+            const auto noise = [](std::uint32_t c, std::uint64_t n) {
+                return static_cast<float>(std::sin(0.37 * static_cast<double>(n) + c) * 0.5);
+            };
+            const auto loud = h.run(48000, 256, noise);
+            h.kernel->setParameter(2, 0.5f, true);
+            const auto calm = h.run(24000, 256, noise);
+            for (const auto* out : {&loud, &calm})
+                for (const auto& channel : *out)
+                    for (const float v : channel) ASSERT_TRUE(std::isfinite(v));
+            // At most the resonance of the largest loop gain, 1 / (1 - 0.95), on a half-scale input.
+            EXPECT_LT(peak(loud[0]).second, 10.5f);
+            EXPECT_LT(peak(calm[0], 12000).second, 1.5f);
+        }
+    }
+}
+
 TEST(BRModulatedDelayDSPTest, TheFactoriesLeaveTheEngineToTheUnitsInit) {
     std::unique_ptr<BRDSPBase> k(createChorusDSP(2, 44100));
     EXPECT_EQ(k->channelCount, 0);

@@ -42,33 +42,69 @@ void BRMIDIFile::read(const URL& url) {
     }
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size());
 
+    // A flaw after the header ends the reading there: what was read before it is kept, and the
+    // log says what was left out.
+    auto leaveOut = [&](const std::string& reason) {
+        BRLog("Damaged MIDI file", url.path(), "-", reason, BRLogHandle::fileHandling(), OSLogType::error);
+    };
     std::size_t p = 0;
     while (p < bytes.size()) {
         const auto rest = bytes.subspan(p);
         auto length = declaredChunkLength(rest);
-        if (!length) damaged(url, "a chunk is cut off at byte " + std::to_string(p));
-        if (rest.size() - kChunkHeadSize < *length) {
-            damaged(url, "the chunk at byte " + std::to_string(p) + " declares " + std::to_string(*length) +
-                             " bytes, " + std::to_string(rest.size() - kChunkHeadSize) + " are left");
+        if (!length) {
+            if (chunks.empty()) damaged(url, "a chunk is cut off at byte " + std::to_string(p));
+            leaveOut("the " + std::to_string(rest.size()) + " bytes after the last chunk, from byte " +
+                     std::to_string(p) + ", are left out");
+            break;
         }
+        const std::size_t left = rest.size() - kChunkHeadSize;
+        const bool cut = left < *length;
+        const std::string cutText = "the chunk at byte " + std::to_string(p) + " declares " + std::to_string(*length) +
+                                    " bytes, " + std::to_string(left) + " are left";
         const std::string type(rest.begin(), rest.begin() + 4);
         if (chunks.empty() && type != rawValue(MIDIFileChunkType::header)) {
             damaged(url, "it does not start with a header chunk");
         }
-        if (type == rawValue(MIDIFileChunkType::header)) {
+        if (type == rawValue(MIDIFileChunkType::header) && chunks.empty()) {
+            if (cut) damaged(url, cutText);
             auto headerChunk = MIDIFileHeaderChunk::fromData(rest);
             if (!headerChunk) damaged(url, "its header chunk is too short");
             chunks.emplace_back(std::move(*headerChunk));
+            if (timeFormat() == MIDITimeFormat::framesPerSecond) {
+                chunks.clear();
+                BRLog("Could not read MIDI file", url.path(), "- it counts its time in SMPTE frames",
+                      BRLogHandle::fileHandling(), OSLogType::error);
+                throw NSError(NSCocoaErrorDomain, NSFileReadCorruptFileError,
+                              {{NSLocalizedDescriptionKey, "The MIDI file \u201c" + url.lastPathComponent() +
+                                                               "\u201d counts its time in SMPTE frames, which cannot be played."},
+                               {NSFilePathErrorKey, url.path()}});
+            }
             if (ticksPerBeat() == 0) damaged(url, "its time division is 0");
         } else if (type == rawValue(MIDIFileChunkType::track)) {
-            auto trackChunk = MIDIFileTrackChunk::fromData(rest, timeFormat().value_or(MIDITimeFormat::ticksPerBeat),
+            // A last chunk cut short keeps the events it holds.
+            std::vector<std::uint8_t> held;
+            auto data = rest;
+            if (cut) {
+                held.assign(rest.begin(), rest.end());
+                for (int i = 0; i < 4; ++i) held[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(left >> (24 - 8 * i));
+                data = held;
+            }
+            auto trackChunk = MIDIFileTrackChunk::fromData(data, timeFormat().value_or(MIDITimeFormat::ticksPerBeat),
                                                            ticksPerBeat().value_or(timeDivision()));
             std::string problem;
-            trackChunk->chunkEvents(problem);
-            if (!problem.empty()) damaged(url, "track chunk " + std::to_string(chunks.size()) + ": " + problem);
+            const std::size_t kept = trackChunk->chunkEvents(problem).size();
+            const std::string track = "track chunk " + std::to_string(chunks.size());
+            if (cut) {
+                leaveOut(cutText + ": " + track + " keeps the " + std::to_string(kept) + " events the file holds");
+            } else if (!problem.empty()) {
+                leaveOut(track + ": " + problem + "; its " + std::to_string(kept) + " events before that are kept");
+            }
             chunks.emplace_back(std::move(*trackChunk));
-        } else if (!isPrintable(rest.first(4))) {
-            damaged(url, "the chunk at byte " + std::to_string(p) + " has no type");
+            if (cut) break;
+        } else if (!isPrintable(rest.first(4)) || cut) {
+            leaveOut((cut ? cutText : "the chunk at byte " + std::to_string(p) + " has no type") +
+                     "; it and what follows are left out");
+            break;
         }
         // Chunks of other types are left out, as readers of the format must.
         p += kChunkHeadSize + *length;

@@ -1,9 +1,11 @@
 #pragma once
 // A Standard MIDI File in memory: its chunks in file order, and the views read from them.
 //
-// Reading checks the whole file: it must start with a header chunk, every chunk must fit in the
-// file, and every track body must parse to its end. A file that cannot be read, or is damaged or
-// cut short, throws an NSError (and is logged); chunks of other types are passed over by their
+// A file that cannot be read, does not start with a whole header chunk, or counts its time in
+// SMPTE frames (which nothing here can play) throws an NSError and is logged. A flaw after the
+// header keeps what was read before it and logs what was left out: a track whose body is damaged
+// keeps its events up to the damage, a last chunk cut short keeps the events it holds, and stray
+// bytes or a chunk without a type end the reading. Chunks of other types are passed over by their
 // length. Track chunks count positions in the header's own ticks per beat.
 #include <cstdint>
 #include <optional>

@@ -93,7 +93,7 @@ TEST(BRMIDIFile, HeaderDivisionForms) {
         std::optional<std::int64_t> ticksPerBeat, framesPerSecond, ticksPerFrame;
     };
     for (const Case& c : {Case{0, 0x01E0, MIDITimeFormat::ticksPerBeat, 480, std::nullopt, std::nullopt},
-                          Case{0, 0xE728, MIDITimeFormat::framesPerSecond, std::nullopt, 25, 40}}) {
+                          Case{0, 0x7FFF, MIDITimeFormat::ticksPerBeat, 32767, std::nullopt, std::nullopt}}) {
         SCOPED_TRACE(c.division);
         // An empty track chunk as the file's last 8 bytes is whole.
         BRMIDIFile file(writeMIDIFile("a.mid", joined({midiHeader(c.format, 1, c.division), midiTrack({})})));
@@ -109,24 +109,13 @@ TEST(BRMIDIFile, HeaderDivisionForms) {
 TEST(BRMIDIFile, DamagedOrCutShortFilesThrowAndAreLogged) {
     const Bytes header = midiHeader(0, 1, 480);
     const Bytes track = midiTrack({0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00});
-    Bytes cutTrack = joined({header, track});
-    cutTrack.resize(cutTrack.size() - 3);
     const std::vector<std::pair<std::string, Bytes>> cases = {
         {"empty", {}},
         {"no header", track},
-        {"chunk longer than the file", cutTrack},
         {"header without its fields", midiChunk("MThd", {0, 0, 0, 1})},
+        {"header longer than the file", Bytes(header.begin(), header.end() - 1)},
         {"time division 0", joined({midiHeader(0, 1, 0), track})},
-        {"event cut off", joined({header, midiTrack({0x00, 0x90, 0x3C})})},
-        {"delta time without event", joined({header, midiTrack({0x00, 0x90, 0x3C, 0x64, 0x81})})},
-        {"data byte without status", joined({header, midiTrack({0x00, 0x3C, 0x64})})},
-        {"status byte among data bytes", joined({header, midiTrack({0x00, 0x90, 0x3C, 0xFF, 0x2F, 0x00})})},
-        {"data byte after a meta event",
-         joined({header, midiTrack({0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x01, 0x01, 'x', 0x00, 0x3C, 0x00})})},
-        {"meta event past its chunk", joined({header, midiTrack({0x00, 0xFF, 0x03, 0x10, 'a'})})},
-        {"sysex length cut off", joined({header, midiTrack({0x00, 0xF0, 0x81})})},
-        {"bytes after the last chunk", joined({header, track, {0, 0, 0}})},
-        {"chunk without a type", joined({header, track, midiChunk(std::string("\x01\x02\x03\x04", 4), {})})},
+        {"SMPTE time division", joined({midiHeader(0, 1, 0xE728), track})},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);
@@ -137,10 +126,13 @@ TEST(BRMIDIFile, DamagedOrCutShortFilesThrowAndAreLogged) {
         } catch (const NSError& error) {
             EXPECT_EQ(error.domain(), NSCocoaErrorDomain);
             EXPECT_EQ(error.code(), NSFileReadCorruptFileError);
+            if (name == "SMPTE time division") EXPECT_NE(error.localizedDescription().find("SMPTE frames"), std::string::npos);
         }
-        auto lines = loggedLines(capture);
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0].rfind("Damaged MIDI file ", 0), 0u) << lines[0];
+        if (name != "SMPTE time division") {
+            auto lines = loggedLines(capture);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].rfind("Damaged MIDI file ", 0), 0u) << lines[0];
+        }
     }
 
     OSLogCapture capture;
@@ -163,6 +155,49 @@ TEST(BRMIDIFile, DamagedOrCutShortFilesThrowAndAreLogged) {
         }
     }
     ::unlink(fifo.c_str());
+}
+
+// A flaw after the header keeps every chunk and event read before it, and the log says what was
+// left out.
+TEST(BRMIDIFile, AFlawKeepsWhatCameBeforeIt) {
+    const Bytes header = midiHeader(1, 2, 480);
+    const Bytes first = midiTrack({0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00});
+    const Bytes good = joined({header, first, first});
+    Bytes lastCut = good;
+    lastCut.resize(lastCut.size() - 4);  // the last length field runs 4 bytes past the end
+    const struct {
+        std::string name;
+        Bytes bytes;
+        std::vector<std::size_t> events;  // per track chunk
+        std::string said;
+    } cases[] = {
+        {"two stray bytes after the last chunk", joined({good, {0x00, 0x0A}}), {3, 3}, "2 bytes after the last chunk"},
+        {"running status right after a meta event",
+         joined({header, first, midiTrack({0x00, 0x90, 0x3C, 0x64, 0x00, 0xFF, 0x01, 0x01, 'x', 0x10, 0x3E, 0x64})}),
+         {3, 2}, "track chunk 2: error parsing midi file"},
+        {"the last track's length runs past the end", lastCut, {3, 2}, "declares 12 bytes, 8 are left"},
+        {"event cut off", joined({header, first, midiTrack({0x00, 0x90, 0x3C})}), {3, 1}, "event cut off"},
+        {"a status byte among data bytes", joined({header, midiTrack({0x00, 0xC0, 0x05, 0x00, 0x90, 0x3C, 0xFF}), first}),
+         {1, 3}, "track chunk 1"},
+        {"a chunk without a type", joined({header, first, midiChunk(std::string("\x01\x02\x03\x04", 4), {}), first}),
+         {3}, "has no type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OSLogCapture capture;
+        BRMIDIFile file(writeMIDIFile("flawed.mid", c.bytes));
+        auto lines = loggedLines(capture);
+        std::vector<std::size_t> events;
+        for (const auto& chunk : file.trackChunks()) events.push_back(chunk.chunkEvents().size());
+        EXPECT_EQ(events, c.events);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("Damaged MIDI file ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+    }
+    // The notes read before the flaw play.
+    BRMIDIFile kept(writeMIDIFile("flawed.mid", joined({good, {0x00, 0x0A}})));
+    ASSERT_EQ(kept.tracks().size(), 1u);
+    EXPECT_EQ(dataOf(kept.tracks()[0].events()), (std::vector<Bytes>{{0x90, 0x3C, 0x64}, {0x80, 0x3C, 0x00}}));
 }
 
 TEST(BRMIDIFile, EveryCutAndEveryFlippedByteReadsOrThrows) {

@@ -48,4 +48,33 @@ inline bool valueOf(const std::string& word, std::string& value) {
     return true;
 }
 
+// Where a value that may hold blanks (a sample path) ends: at the blanks before the next opcode
+// ("name=") or header ("<name>") on the line, else at the line's end, trailing blanks dropped.
+inline std::size_t endOfSpacedValue(const std::string& line, std::size_t from) {
+    auto isNameChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    std::size_t end = line.size();
+    for (std::size_t i = from; i < line.size(); ++i) {
+        if (!isBlank(line[i]) || (i > from && isBlank(line[i - 1]))) continue;
+        std::size_t j = i;
+        while (j < line.size() && isBlank(line[j])) ++j;
+        if (j == line.size()) return i;
+        const bool header = line[j] == '<';
+        std::size_t k = header ? j + 1 : j;
+        while (k < line.size() && isNameChar(line[k])) ++k;
+        if (k > (header ? j + 1 : j) && k < line.size() && line[k] == (header ? '>' : '=')) return i;
+    }
+    return end;
+}
+
+// The text after the first "sample=" in a line, up to the next opcode or header.
+inline bool samplePathIn(const std::string& line, std::string& path) {
+    const std::size_t at = line.find("sample=");
+    if (at == std::string::npos) return false;
+    const std::size_t from = at + 7;
+    path = line.substr(from, endOfSpacedValue(line, from) - from);
+    return true;
+}
+
 }  // namespace BRSFZText

@@ -57,6 +57,26 @@ bool BRParseSFZ(const std::string& text, std::vector<BRSFZRegion>& regions, std:
     std::int32_t root = 60, lo = 0, hi = 127, lovel = 0, hivel = 127;
     std::string loopMode, sample;
     float loopStart = 0, loopEnd = 0;
+    // A header's opcodes go on over the following lines until the next header; a region is made
+    // once all of them are read.
+    enum class Section { none, group, region } section = Section::none;
+    auto endSection = [&] {
+        if (section != Section::region) return;
+        BRSFZRegion r;
+        r.descriptor.noteNumber = root;
+        r.descriptor.noteFrequency = static_cast<float>(440.0 * std::pow(2.0, (root - 69) / 12.0));
+        r.descriptor.minimumNoteNumber = lo;
+        r.descriptor.maximumNoteNumber = hi;
+        r.descriptor.minimumVelocity = lovel;
+        r.descriptor.maximumVelocity = hivel;
+        r.descriptor.isLooping = !loopMode.empty() && loopMode != "no_loop";
+        r.descriptor.loopStartPoint = loopStart;
+        r.descriptor.loopEndPoint = loopEnd;
+        r.descriptor.startPoint = 0;
+        r.descriptor.endPoint = 0;
+        r.samplePath = sample;
+        regions.push_back(std::move(r));
+    };
 
     std::string line;
     std::size_t start = 0;
@@ -66,9 +86,22 @@ bool BRParseSFZ(const std::string& text, std::vector<BRSFZRegion>& regions, std:
         line = trimmed(text.substr(start, end - start));
         start = end + 1;
         if (line.empty() || startsWith(line, "//")) continue;
-        std::string value;
         if (startsWith(line, "<group>")) {
-            for (const std::string& w : words(line.substr(7))) {
+            endSection();
+            section = Section::group;
+            line.erase(0, 7);
+        } else if (startsWith(line, "<region>")) {
+            endSection();
+            section = Section::region;
+            line.erase(0, 8);
+        } else if (line[0] == '<' && line.find('>') != std::string::npos) {
+            endSection();  // a header this reader does not read
+            section = Section::none;
+            continue;
+        }
+        std::string value;
+        if (section == Section::group) {
+            for (const std::string& w : words(line)) {
                 if (!valueOf(w, value)) continue;
                 std::int32_t n;
                 if (startsWith(w, "key")) {
@@ -81,8 +114,8 @@ bool BRParseSFZ(const std::string& text, std::vector<BRSFZRegion>& regions, std:
                     if (parseByte(value, n)) root = n;
                 }
             }
-        } else if (startsWith(line, "<region>")) {
-            for (const std::string& w : words(line.substr(8))) {
+        } else if (section == Section::region) {
+            for (const std::string& w : words(line)) {
                 if (!valueOf(w, value)) continue;
                 std::int32_t n;
                 float f;
@@ -98,29 +131,12 @@ bool BRParseSFZ(const std::string& text, std::vector<BRSFZRegion>& regions, std:
                     if (parseFloat(value, f)) loopEnd = f;
                 } else if (startsWith(w, "sample")) {
                     // A word like "samplex=1" on a line without "sample=" names no path.
-                    std::size_t at = line.find("sample=");
-                    if (at == std::string::npos) continue;
-                    at += 7;
-                    const std::size_t next = line.find("sample=", at);
-                    sample = line.substr(at, next == std::string::npos ? std::string::npos : next - at);
+                    samplePathIn(line, sample);
                 }
             }
-            BRSFZRegion r;
-            r.descriptor.noteNumber = root;
-            r.descriptor.noteFrequency = static_cast<float>(440.0 * std::pow(2.0, (root - 69) / 12.0));
-            r.descriptor.minimumNoteNumber = lo;
-            r.descriptor.maximumNoteNumber = hi;
-            r.descriptor.minimumVelocity = lovel;
-            r.descriptor.maximumVelocity = hivel;
-            r.descriptor.isLooping = !loopMode.empty() && loopMode != "no_loop";
-            r.descriptor.loopStartPoint = loopStart;
-            r.descriptor.loopEndPoint = loopEnd;
-            r.descriptor.startPoint = 0;
-            r.descriptor.endPoint = 0;
-            r.samplePath = sample;
-            regions.push_back(std::move(r));
         }
     }
+    endSection();
     return true;
 }
 
@@ -331,7 +347,12 @@ bool BRSampler::loadSFZ(const URL& url) {
                   std::to_string(d.minimumNoteNumber) + "-" + std::to_string(d.maximumNoteNumber) + " vel " +
                   std::to_string(d.minimumVelocity) + "-" + std::to_string(d.maximumVelocity) + " " + r.samplePath);
             const bool plain = endsWith(r.samplePath, ".wav") || endsWith(r.samplePath, ".aif");
-            if (!plain && !endsWith(r.samplePath, ".wv")) continue;
+            if (!plain && !endsWith(r.samplePath, ".wv"))
+                return fail("A region for keys " + std::to_string(d.minimumNoteNumber) + "-" +
+                            std::to_string(d.maximumNoteNumber) + " loads nothing: its sample " +
+                            (r.samplePath.empty() ? std::string("is not named")
+                                                  : quoted(r.samplePath) + " is not a .wav, .aif or .wv file") +
+                            ".");
             // The compressed twin is preferred; the file to be read is the one that must stay inside.
             std::string chosen = r.samplePath;
             if (plain) {

@@ -1,16 +1,19 @@
 #pragma once
 // The sampler's SFZ reader. The subset it reads, line by line (each line trimmed):
-// - empty lines and lines starting "//" are skipped; a line counts only when it starts with
-//   "<group>" or "<region>" (one header per line); the rest is split into words at blanks.
+// - empty lines and lines starting "//" are skipped; a header counts only at the start of a line
+//   (one per line). "<group>" and "<region>" are read: the rest of their line and the following
+//   lines up to the next header are split into words at blanks; other headers are skipped with
+//   their lines.
 // - group words by prefix: key (root, lowest and highest note), lokey, hikey, pitch_keycenter;
 //   region words: lovel, hivel, loop_mode, loop_start, loop_end, and sample, whose path is the
-//   rest of the line after "sample=" (spaces included).
+//   text after "sample=" up to the next opcode or header on its line (spaces included).
 // - every value carries over to later regions until changed. A word without "=" or with a value
 //   that is not a number in range is skipped.
 // - a word beginning "sample" on a line without "sample=" names no path and is skipped.
 // Sample paths are relative to the SFZ file's folder and must stay inside it, as written and once
 // symbolic links are followed. A ".wv" path, or a ".wav" / ".aif" path with a ".wv" twin beside
-// it, loads through WavPack; other endings load nothing. Only regular files are read; an SFZ text
+// it, loads through WavPack; a region with any other ending, or with no sample, fails the load
+// with its reason, as a missing sample does. Only regular files are read; an SFZ text
 // over 8 MB and a sample over BRMaximumSampleValues values are refused. Regions that name the
 // same file share one decoding of it.
 #include <filesystem>

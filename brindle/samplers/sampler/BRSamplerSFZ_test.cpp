@@ -90,10 +90,10 @@ TEST(BRSamplerSFZ, RegionsCarryValuesOverAndReadTheSubset) {
     EXPECT_EQ(r[0].descriptor.minimumNoteNumber, 40);
     EXPECT_EQ(r[0].descriptor.maximumNoteNumber, 52);
     // Out-of-range and non-numeric values are skipped; a header later in a line is not seen.
-    // Every word counts, also those after the sample path.
+    // Every word counts, also those after the sample path, which ends before them.
     EXPECT_EQ(r[1].descriptor.maximumVelocity, 9);
     EXPECT_EQ(r[1].descriptor.minimumVelocity, 0);
-    EXPECT_EQ(r[1].samplePath, "next.wav <region> hivel=9");
+    EXPECT_EQ(r[1].samplePath, "next.wav");
     EXPECT_EQ(r[2].descriptor.noteNumber, 69);
     EXPECT_FLOAT_EQ(r[2].descriptor.noteFrequency, 440.0f);
 
@@ -103,6 +103,22 @@ TEST(BRSamplerSFZ, RegionsCarryValuesOverAndReadTheSubset) {
     EXPECT_EQ(r[1].samplePath, "a.wav");
     EXPECT_EQ(r[2].samplePath, "a.wav");
     EXPECT_EQ(r[3].samplePath, "b.wv");
+
+    // A path ends where the next opcode begins; a header's opcodes go on over later lines, and
+    // a header this reader does not read ends the one before.
+    r = parse("<region> sample=My c4.wav  lovel=10 pitch_keycenter=61\n"
+              "<group>\nlokey=30\n  hikey=40 // the range\n<region>\nsample=two words.wv\n\nhivel=99\n"
+              "<control>\nsample=ignored.wav\n<region> loop_mode=loop_continuous\n");
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0].samplePath, "My c4.wav");
+    EXPECT_EQ(r[0].descriptor.minimumVelocity, 10);
+    EXPECT_EQ(r[0].descriptor.noteNumber, 60);  // pitch_keycenter is a group opcode here
+    EXPECT_EQ(r[1].samplePath, "two words.wv");
+    EXPECT_EQ(r[1].descriptor.minimumNoteNumber, 30);
+    EXPECT_EQ(r[1].descriptor.maximumNoteNumber, 40);
+    EXPECT_EQ(r[1].descriptor.maximumVelocity, 99);
+    EXPECT_EQ(r[2].samplePath, "two words.wv");
+    EXPECT_TRUE(r[2].descriptor.isLooping);
 
     std::vector<BRSFZRegion> none;
     std::string error;
@@ -189,6 +205,9 @@ TEST(BRSamplerSFZ, BadFilesAreRefusedAndTheLoadedInstrumentKeepsPlaying) {
     write(dir / "badwv.sfz", "<region> sample=bad.wv\n");
     write(dir / "bad.wv", "wvpk garbage");
     write(dir / "text.sfz", "<region> sample=caf\xE9.wav\n");
+    write(dir / "upper.sfz", "<region> sample=soft.wav\n<region> sample=soft.WAV\n");
+    write(dir / "nosample.sfz", "<region> lovel=3\n");
+    write(dir / "lines.sfz", "<group> lokey=0 hikey=127\n<region>\n  lovel=0\n  sample=soft.wav   hivel=127\n");
     // Links that lead out of the folder: a sample, a folder on the way, a compressed twin.
     fs::create_symlink(outside / "x.wav", dir / "out.wav");
     fs::create_symlink(outside, dir / "outdir");
@@ -218,6 +237,8 @@ TEST(BRSamplerSFZ, BadFilesAreRefusedAndTheLoadedInstrumentKeepsPlaying) {
         {"abs.sfz", "leaves the instrument"},  {"missing.sfz", "gone.wav"},
         {"damaged.sfz", ""},                   {"badwv.sfz", "Wavpack error loading"},
         {"text.sfz", "not ASCII"},             {"none.sfz", "no such file"},
+        {"upper.sfz", "loads nothing: its sample \u201csoft.WAV\u201d is not a .wav"},
+        {"nosample.sfz", "loads nothing: its sample is not named"},
         {"link.sfz", "leaves the instrument"}, {"linkdir.sfz", "leaves the instrument"},
         {"linktwin.sfz", "leaves the instrument"},
         {"fifo.sfz", "because it is a FIFO"},  {"folder.sfz", "because it is a folder"},
@@ -239,6 +260,8 @@ TEST(BRSamplerSFZ, BadFilesAreRefusedAndTheLoadedInstrumentKeepsPlaying) {
         rig.render(0.02);
     }
     EXPECT_TRUE(sampler->loadSFZ((dir / "sub").string(), "inner.sfz"));
+    // A region written over several lines loads.
+    EXPECT_TRUE(sampler->loadSFZ(dir.string(), "lines.sfz"));
     // Links that stay inside are followed, also when the instrument's folder is reached by one.
     fs::create_symlink(dir / "sub" / "s.wav", dir / "sub" / "alias.wav");
     write(dir / "sub" / "alias.sfz", "<region> sample=alias.wav\n");

@@ -59,14 +59,14 @@ bool BRDecodeWavPackFile(const char* path, BRWavPackSamples& out, std::string& e
         return false;
     }
     char text[128] = {};
-    file.context = WavpackOpenFileInputEx64(&reader, file.file, nullptr, text, OPEN_2CH_MAX, 0);
+    // All channels are unpacked, the first two kept: a block's checksum covers every channel.
+    file.context = WavpackOpenFileInputEx64(&reader, file.file, nullptr, text, 0, 0);
     if (!file.context) {
         error = text[0] ? text : "cannot open file";
         return false;
     }
-    const int channels = WavpackGetReducedChannels(file.context);
-    // Unpacking first zeroes frames × every channel of the file, not only the ones it returns.
     const int written = WavpackGetNumChannels(file.context);
+    const int channels = std::min(written, 2);
     const std::int64_t frames = WavpackGetNumSamples64(file.context);
     const int bits = WavpackGetBitsPerSample(file.context);
     const double rate = WavpackGetSampleRate(file.context);
@@ -95,21 +95,28 @@ bool BRDecodeWavPackFile(const char* path, BRWavPackSamples& out, std::string& e
         const auto wanted = static_cast<std::uint32_t>(std::min<std::int64_t>(chunkFrames, frames - done));
         const std::uint32_t got = WavpackUnpackSamples(file.context, chunk.data(), wanted);
         if (got == 0) break;
-        const std::size_t values = static_cast<std::size_t>(got) * static_cast<std::size_t>(channels);
-        for (std::size_t i = 0; i < values; ++i) {
-            float f;
-            if (isFloat) {
-                static_assert(sizeof f == sizeof chunk[i]);
-                std::memcpy(&f, &chunk[i], sizeof f);
-            } else {
-                f = static_cast<float>(chunk[i]) * scale;
+        for (std::size_t k = 0; k < got; ++k)
+            for (int c = 0; c < channels; ++c) {
+                const std::int32_t v = chunk[k * static_cast<std::size_t>(written) + static_cast<std::size_t>(c)];
+                float f;
+                if (isFloat) {
+                    static_assert(sizeof f == sizeof v);
+                    std::memcpy(&f, &v, sizeof f);
+                } else {
+                    f = static_cast<float>(v) * scale;
+                }
+                data.push_back(f);
             }
-            data.push_back(f);
-        }
         done += got;
     }
     if (done != frames) {
         error = "file ends early or is damaged";
+        return false;
+    }
+    // A damaged block unpacks as values all the same; only its checksum tells.
+    if (const int damaged = WavpackGetNumErrors(file.context)) {
+        error = "file is damaged: " + std::to_string(damaged) + (damaged == 1 ? " block fails" : " blocks fail") +
+                " its checksum";
         return false;
     }
     out.data = std::move(data);
