@@ -100,8 +100,9 @@ TEST_F(FactoryPresetLevels, ASingleNoteIsMezzoForteAndAFullChordDoesNotClip) {
 
 // What the real-time pitch test (tessaline/app/pitch-at-rate) expects of key 69 of the first
 // factory preset, which a fresh container plays, measured as it measures: the strongest partial
-// within two semitones of 440 Hz over 0.1 ... 0.9 s, found to a fifth of a cent. It is 431.3 Hz
-// (the piano sample's fundamental; the generator tuned its samples by their autocorrelation).
+// within two semitones of 440 Hz over 0.1 ... 0.9 s, found to a fifth of a cent. It is 440.0 Hz:
+// the generator tunes each sample by the median of its partials, and the piano's lower partials
+// lie on their harmonics.
 TEST_F(FactoryPresetLevels, KeyA4OfTheFirstPresetSoundsAtItsSamplesPitch) {
     start(factoryBankTable().front().presets.front());
     const auto out = hold({69}, 64, 1.0);
@@ -115,6 +116,6 @@ TEST_F(FactoryPresetLevels, KeyA4OfTheFirstPresetSoundsAtItsSamplesPitch) {
         }
         hz = best;
     }
-    EXPECT_NEAR(1200 * std::log2(hz / 431.3), 0, 0.5) << hz << " Hz";
+    EXPECT_NEAR(1200 * std::log2(hz / 440.0), 0, 0.5) << hz << " Hz";
 }
 }  // namespace
