@@ -4,9 +4,9 @@
 //
 //   tessaline-make-sounds --out BUNDLE [--full] [--soundfont FILE] [--rawwaves FOLDER]
 //
-// The default set is small enough to commit: few notes per sound, shorter notes and loops, and
-// lossless WavPack files only (the instrument's reader never opens a ".wav" whose ".wv" twin
-// exists).
+// Decaying notes are held until they die away, as a held key of their source does. The default
+// set is small enough to commit: few notes per sound, shorter loops, and lossless WavPack files
+// only (the instrument's reader never opens a ".wav" whose ".wv" twin exists).
 // --full renders every General MIDI melodic program and every STK model, closer spaced and
 // lossless, with WAV files beside the WavPack twins.
 #include <fluidsynth.h>
@@ -48,7 +48,7 @@
 #include <string>
 #include <vector>
 
-#include "tessaline/testing/PitchNear.hpp"
+#include "tessaline/testing/PartialsPitch.hpp"
 
 namespace fs = std::filesystem;
 
@@ -58,6 +58,7 @@ constexpr int kRate = 44100;
 constexpr int kLowestKey = 21, kHighestKey = 108;
 constexpr double kTargetRMS = 0.1;   // −20 dBFS over a note's first half second
 constexpr double kPeakCeiling = 0.7;  // about −3 dBFS, whatever the note
+constexpr double kChorusSpread = 12;  // cents between a note's partials past which it is chorused
 
 double keyFrequency(double key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); }
 
@@ -74,7 +75,6 @@ struct Sound {
     std::string model;      // STK class
     bool sustaining = false;
     int lowKey = kLowestKey, highKey = kHighestKey;  // rendered range; the outer samples stretch
-    double length = 3.0;    // seconds held at the lowest key, for decaying sounds
 };
 
 const char* const kGeneralMIDINames[128] = {
@@ -116,8 +116,7 @@ Sound soundFontSound(int program) {
     return s;
 }
 
-Sound stkSound(std::int64_t id, std::string name, std::string model, bool sustaining, int lowKey, int highKey,
-               double length = 3.0) {
+Sound stkSound(std::int64_t id, std::string name, std::string model, bool sustaining, int lowKey, int highKey) {
     Sound s;
     s.id = id;
     s.name = std::move(name);
@@ -126,7 +125,6 @@ Sound stkSound(std::int64_t id, std::string name, std::string model, bool sustai
     s.sustaining = sustaining;
     s.lowKey = lowKey;
     s.highKey = highKey;
-    s.length = length;
     return s;
 }
 
@@ -134,17 +132,17 @@ std::vector<Sound> stkSounds() {
     return {
         stkSound(200, "STK Rhodes", "Rhodey", false, 28, 100),
         stkSound(201, "STK Wurlitzer", "Wurley", false, 28, 100),
-        stkSound(202, "STK Tubular Bell", "TubeBell", false, 48, 96, 4.0),
-        stkSound(203, "STK Mandolin", "Mandolin", false, 43, 96, 2.5),
+        stkSound(202, "STK Tubular Bell", "TubeBell", false, 48, 96),
+        stkSound(203, "STK Mandolin", "Mandolin", false, 43, 96),
         stkSound(204, "STK Clarinet", "Clarinet", true, 50, 91),
         stkSound(205, "STK Flute", "Flute", true, 60, 96),
         stkSound(206, "STK Organ", "BeeThree", true, 36, 96),
         stkSound(207, "STK Saxophone", "Saxofony", true, 49, 81),
         stkSound(208, "STK Bowed String", "Bowed", true, 43, 93),
-        stkSound(209, "STK Marimba", "ModalBar", false, 45, 96, 2.0),
+        stkSound(209, "STK Marimba", "ModalBar", false, 45, 96),
         stkSound(210, "STK Stiff String", "StifKarp", false, 28, 88),
         stkSound(211, "STK Sitar", "Sitar", false, 40, 84),
-        stkSound(212, "STK Plucked String", "Plucked", false, 36, 96, 2.5),
+        stkSound(212, "STK Plucked String", "Plucked", false, 36, 96),
         stkSound(213, "STK Heavy Metal", "HevyMetl", true, 36, 96),
         stkSound(214, "STK Percussive Flute", "PercFlut", true, 48, 96),
         stkSound(215, "STK FM Voices", "FMVoices", true, 40, 84),
@@ -571,28 +569,30 @@ private:
     int spacing() const { return o_.full ? 3 : 6; }
     double loopSeconds() const { return o_.full ? 1.0 : 0.5; }
     double heldSustain() const { return o_.full ? 2.5 : 1.4; }
-    // Decaying sounds ring shorter up the keyboard, and shorter still in the default set.
-    double heldDecay(const Sound& s, int key) const {
-        const double t = std::clamp(double(key - kLowestKey) / (kHighestKey - kLowestKey), 0.0, 1.0);
-        return s.length * (1.0 - 0.65 * t) * (o_.full ? 1.0 : 0.5);
-    }
+    // A decaying note is held this long at most; trimAndFadeEnd cuts it where it has died away.
+    static constexpr double kLongestRing = 30.0;
 
     std::vector<float> render(const Sound& s, int key, int velocity, double hold, double release, double tune) {
         if (s.source == Source::soundFont) return fluid_->render(s.program, key, velocity, hold, release, tune);
         return renderModel(s.model, keyFrequency(key) * tune, velocity / 127.0, hold, release);
     }
 
-    // Neither the models nor every SoundFont preset sound exactly at their key (the models tune
-    // their delay lines by formula, pianos and detuned pads read sharp or flat): measure the
-    // steady part of a note and correct, twice.
+    // Neither the models nor every SoundFont preset sound exactly at their key: the models tune
+    // their delay lines by formula (the mandolin falls flat up the keyboard), the piano is
+    // stretched sharp in its top octaves. Measure the steady part of a note by its partials and
+    // correct, twice. A sustained preset whose partials disagree is chorused (ensembles, organ
+    // ranks, pads): its maker tuned the voices as a whole and it plays as the SoundFont does. A
+    // struck string's partials disagree by their stretch, which the median already weighs.
     std::vector<float> renderInTune(const Sound& s, int key, int velocity, double hold, double release) {
         const double target = keyFrequency(key);
         double tune = 1.0;
         for (int pass = 0; pass < 2; ++pass) {
-            const auto probe = render(s, key, velocity, 0.6, 0.0, tune);
-            const double measured = pitchNear(probe, kRate / 5, 8192, target);
-            if (measured <= 0) break;
-            tune *= target / measured;
+            auto probe = render(s, key, velocity, 0.7, 0.0, tune);
+            trimStart(probe);
+            const PartialsPitch p = partialsPitch(probe, target, kRate);
+            if (!p.measured()) break;
+            if (s.sustaining && s.source == Source::soundFont && p.spread > kChorusSpread) break;
+            tune *= std::exp2(-p.cents / 1200);
         }
         return render(s, key, velocity, hold, release, tune);
     }
@@ -619,7 +619,7 @@ private:
                     }
                     t.loop = makeLoop(t.audio, keyFrequency(key), double(t.audio.size()) / kRate, loopSeconds());
                 } else {
-                    t.audio = renderInTune(s, key, layers[l].velocity, heldDecay(s, key), 0.5);
+                    t.audio = renderInTune(s, key, layers[l].velocity, kLongestRing, 0.0);
                     trimStart(t.audio);
                     if (peakOf(t.audio) <= 0) {
                         std::cerr << "  key " << key << " left out: silent\n";

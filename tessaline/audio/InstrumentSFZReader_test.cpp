@@ -16,7 +16,7 @@
 #include "platform/foundation/UUID.hpp"
 #include "tessaline/audio/SFZCollection.hpp"
 #include "tessaline/presets/FileConstants.hpp"
-#include "tessaline/testing/PitchNear.hpp"
+#include "tessaline/testing/PartialsPitch.hpp"
 
 namespace fs = std::filesystem;
 
@@ -29,6 +29,7 @@ public:
         BRSampleDescriptor d;
         std::int32_t frames, channels;
         std::vector<float> data;  // interleaved when there are two channels
+        float rate;
     };
     std::vector<std::string> calls;
     std::vector<Load> loads;
@@ -40,7 +41,8 @@ public:
         if (std::find(memories.begin(), memories.end(), d.data) == memories.end()) memories.push_back(d.data);
         EXPECT_EQ(d.isInterleaved, d.channelCount > 1);
         loads.push_back({d.sampleDescriptor, d.sampleCount, d.channelCount,
-                         std::vector<float>(d.data, d.data + std::size_t(d.sampleCount) * std::size_t(d.channelCount))});
+                         std::vector<float>(d.data, d.data + std::size_t(d.sampleCount) * std::size_t(d.channelCount)),
+                         d.sampleRate});
     }
     bool loadBRAudioFile(const BRSampleDescriptor&, BRAudioFile&) override {
         ADD_FAILURE() << "samples are decoded by the reader";
@@ -304,7 +306,91 @@ TEST(InstrumentSFZReader, TheCommittedSoundsPlay) {
         for (float v : note) peak = std::max(peak, std::fabs(v));
         EXPECT_GT(BRSamplerGraphRig::rms(note), 0.01f);
         EXPECT_LT(peak, std::pow(10.0f, -1.0f / 20));
-        const double f = pitchNear(note, 8820, 8192, 261.6256);
-        EXPECT_NEAR(1200 * std::log2(f / 261.6256), 0, 10) << f << " Hz";
+        const PartialsPitch p = partialsPitch(note, 261.6256);
+        EXPECT_TRUE(p.measured());
+        EXPECT_NEAR(p.cents, 0, 10) << p.strong << " partials within " << p.spread << " cents";
+    }
+}
+
+// The shipped sounds' samples as the reader hands them over, each mixed to one channel.
+struct CommittedSample {
+    std::string sound;
+    std::int32_t key;
+    bool looping;
+    float rate;
+    std::vector<float> mono;
+};
+std::vector<CommittedSample> committedSamples() {
+    std::vector<CommittedSample> out;
+    FileConstants::resetSoundsFolderPath();
+    const auto folder = FileConstants::soundsFolderPath();
+    EXPECT_TRUE(folder) << "TESSALINE_ASSETS should point at the repository's assets bundle";
+    if (!folder) return out;
+    auto db = SFZCollectionFromDB::create(FileConstants::assetsBundleID, *folder, FileConstants::soundDatabaseName);
+    EXPECT_TRUE(db);
+    if (!db) return out;
+    for (const SFZDefinition& sound : db->sfzs()) {
+        auto recorder = BRPolyphonicNode::make<RecordingSampler>();
+        EXPECT_TRUE(loadSFZAndFixBackslash(*recorder, sound.url)) << sound.name;
+        EXPECT_FALSE(recorder->loads.empty()) << sound.name;
+        for (const auto& load : recorder->loads) {
+            CommittedSample& c = out.emplace_back(CommittedSample{sound.name, load.d.noteNumber, load.d.isLooping, load.rate,
+                                                                  std::vector<float>(std::size_t(load.frames))});
+            for (std::size_t i = 0; i < c.mono.size(); ++i)
+                for (std::int32_t ch = 0; ch < load.channels; ++ch)
+                    c.mono[i] += load.data[i * std::size_t(load.channels) + std::size_t(ch)] / float(load.channels);
+        }
+    }
+    return out;
+}
+
+// Every shipped sample sounds at its key centre: the median of its strong partials within 10 cents.
+// A sample whose partials disagree by more than 12 cents (a chorused pad, ensemble or organ, or a
+// piano's top octaves, whose partials are stretched) has no one pitch to hold to and is left out.
+TEST(InstrumentSFZReader, EveryCommittedSampleSoundsAtItsKey) {
+    const auto samples = committedSamples();
+    ASSERT_GE(samples.size(), 90u);
+    for (const CommittedSample& sample : samples) {
+        SCOPED_TRACE(sample.sound + " key " + std::to_string(sample.key));
+        const PartialsPitch p = partialsPitch(sample.mono, 440 * std::exp2((sample.key - 69) / 12.0), sample.rate);
+        ASSERT_TRUE(p.measured());
+        if (p.spread > 12) continue;
+        EXPECT_LE(std::fabs(p.cents), 10) << p.cents << " cents (" << p.strong << " partials within " << p.spread
+                                          << " cents)";
+    }
+}
+
+// A held key of a sound that does not loop rings as long as its source does with the key held:
+// the seconds until the sample's level (over 50 ms) last lies within 50 dB of its peak, against
+// the same figure of the SoundFont preset or model rendered with the key held, within 5 % (the
+// notes are tuned by a bend of a few cents, which moves where a piano's beating strings cross).
+TEST(InstrumentSFZReader, CommittedNotesThatDoNotLoopRingAsLongAsTheirSource) {
+    struct Case {
+        const char* sound;
+        std::int32_t key;
+        double seconds;  // the source's
+    } cases[] = {
+        {"Bright Acoustic Piano", 24, 14.55}, {"Bright Acoustic Piano", 60, 5.90}, {"Bright Acoustic Piano", 84, 3.15},
+        {"Vibraphone", 36, 3.15},             {"Vibraphone", 84, 1.70},            {"STK Rhodes", 60, 1.45},
+        {"STK Rhodes", 96, 1.45},             {"STK Mandolin", 60, 3.95},
+    };
+    const auto samples = committedSamples();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sound) + " key " + std::to_string(c.key));
+        auto it = std::find_if(samples.begin(), samples.end(),
+                               [&](const CommittedSample& s) { return s.sound == c.sound && s.key == c.key; });
+        ASSERT_NE(it, samples.end());
+        EXPECT_FALSE(it->looping);
+        const auto& x = it->mono;
+        float peak = 0;
+        for (float v : x) peak = std::max(peak, std::fabs(v));
+        const auto block = static_cast<std::size_t>(it->rate / 20);
+        double rings = 0;
+        for (std::size_t i = 0; i + block <= x.size(); i += block) {
+            double sum = 0;
+            for (std::size_t j = i; j < i + block; ++j) sum += double(x[j]) * x[j];
+            if (std::sqrt(sum / double(block)) > peak * std::pow(10.0, -50.0 / 20)) rings = double(i) / it->rate;
+        }
+        EXPECT_NEAR(rings, c.seconds, 0.05 * c.seconds);
     }
 }

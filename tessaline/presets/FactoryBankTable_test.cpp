@@ -100,8 +100,9 @@ TEST_F(FactoryPresetLevels, ASingleNoteIsMezzoForteAndAFullChordDoesNotClip) {
 
 // What the real-time pitch test (tessaline/app/pitch-at-rate) expects of key 69 of the first
 // factory preset, which a fresh container plays, measured as it measures: the strongest partial
-// within two semitones of 440 Hz over 0.1 ... 0.9 s, found to a fifth of a cent. It is 431.3 Hz
-// (the piano sample's fundamental; the generator tuned its samples by their autocorrelation).
+// within two semitones of 440 Hz over 0.1 ... 0.9 s, found to a fifth of a cent. It is 440.0 Hz:
+// the generator tunes each sample by the median of its partials, and the piano's lower partials
+// lie on their harmonics.
 TEST_F(FactoryPresetLevels, KeyA4OfTheFirstPresetSoundsAtItsSamplesPitch) {
     start(factoryBankTable().front().presets.front());
     const auto out = hold({69}, 64, 1.0);
@@ -115,6 +116,21 @@ TEST_F(FactoryPresetLevels, KeyA4OfTheFirstPresetSoundsAtItsSamplesPitch) {
         }
         hz = best;
     }
-    EXPECT_NEAR(1200 * std::log2(hz / 431.3), 0, 0.5) << hz << " Hz";
+    EXPECT_NEAR(1200 * std::log2(hz / 440.0), 0, 0.5) << hz << " Hz";
+}
+
+// Middle C of the first preset's piano, held with the reverb off and its second layer silent,
+// dies away as the SoundFont's piano does with the key held: 30.2 dB under its first half second
+// (from 0.1 s) at 3 ... 3.5 s and 39.0 dB under at 5 ... 5.5 s.
+TEST_F(FactoryPresetLevels, AHeldPianoNoteRingsAsItsSourceDoes) {
+    start(factoryBankTable().front().presets.front());
+    quietEffects();
+    set(BaseParameter::verbEnable, 0);
+    set(BaseParameter::layer2Volume, 0);
+    const auto out = hold({60}, 100, 5.5);
+    const auto at = [](double seconds) { return static_cast<std::size_t>(seconds * 44100); };
+    const double first = rms(out.left, at(0.1), at(0.6));
+    EXPECT_NEAR(20 * std::log10(rms(out.left, at(3.0), at(3.5)) / first + 1e-12), -30.2, 0.5);
+    EXPECT_NEAR(20 * std::log10(rms(out.left, at(5.0), at(5.5)) / first + 1e-12), -39.0, 0.5);
 }
 }  // namespace

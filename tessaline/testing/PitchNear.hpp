@@ -1,8 +1,8 @@
 #pragma once
-// The pitch measure the sound generator tunes its notes by and the tests check them with: the
-// fundamental near `expected` Hz (within two semitones) from the normalised autocorrelation of
-// x[from, from + n), refined by a parabola through the best lag; 0 when the note is too short or
-// nothing periodic is there. Header-only, so the generator needs no library of the project.
+// The pitch of a steady, plain tone (the tests' sines and test sounds; a recorded or stored note
+// is measured by its partials, PartialsPitch.hpp): the fundamental near `expected` Hz (within two
+// semitones) from the normalised autocorrelation of x[from, from + n), refined by a parabola
+// through the best lag; 0 when the note is too short or nothing periodic is there.
 #include <cmath>
 #include <cstddef>
 #include <vector>
