@@ -80,6 +80,16 @@ struct Folder {
         write(root / "t.wav", "not a wave file");
         write(root / "bad.wav", "not a wave file");
         write(root / "damaged.wv", "wvpk and then nothing a decoder could read");
+        // Whole blocks, but one byte of a later block's audio changed, as a bad copy would.
+        EXPECT_TRUE(BRWriteWavPackTestFile((root / "flipped.wv").string(), BRTestSine(440, 0.5f, 2.5), 1, 44100));
+        {
+            std::fstream io(root / "flipped.wv", std::ios::binary | std::ios::in | std::ios::out);
+            const auto at = static_cast<std::streamoff>(fs::file_size(root / "flipped.wv") * 3 / 4);
+            io.seekg(at);
+            const char old = static_cast<char>(io.get());
+            io.seekp(at);
+            io.put(static_cast<char>(old ^ 0x10));
+        }
         // Symbolic links: one to a file of the folder, one to a file outside, one to a folder outside.
         EXPECT_TRUE(BRWriteWavTestFile((outside / "o.wav").string(), tone(300), 1, 44100));
         fs::create_symlink(root / "b.wav", root / "link.wav");
@@ -206,6 +216,7 @@ TEST(InstrumentSFZReader, AFailedLoadTouchesNothingAndSaysWhy) {
         {"a missing sample", "sample=b.wav\nsample=missing.wav\n", "missing.wav"},
         {"a damaged sample", "sample=bad.wav", "bad.wav"},
         {"a damaged WavPack sample", "sample=b.wav\nsample=damaged.wv", "damaged.wv"},
+        {"a WavPack sample with a damaged block", "sample=b.wav\nsample=flipped.wv", "fails its checksum"},
         {"a link to a file outside the folder", "sample=b.wav\nsample=out.wav", "out.wav"},
         {"a path through a link to a folder outside", "sample=away/o.wav", "away/o.wav"},
         {"a path leaving the folder", "sample=b.wav\nsample=dir/../../outside.wav", "outside.wav"},
