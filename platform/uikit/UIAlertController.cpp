@@ -12,6 +12,33 @@ UIAlertController::UIAlertController(std::string title, std::string message, Sty
     setModalPresentationStyle(UIModalPresentationStyle::custom);
 }
 
+namespace {
+// Takes the keys while the alert shows.
+class AlertBackdrop : public UIView {
+public:
+    using UIView::UIView;
+    bool canBecomeFirstResponder() const override { return true; }
+};
+}  // namespace
+
+void UIAlertController::viewDidAppear(bool animated) {
+    UIViewController::viewDidAppear(animated);
+    view()->becomeFirstResponder();
+}
+
+void UIAlertController::viewWillDisappear(bool animated) {
+    UIViewController::viewWillDisappear(animated);
+    if (view()->isFirstResponder()) view()->resignFirstResponder();
+}
+
+bool UIAlertController::pressKey(UIKey key, UIKeyModifiers modifiers) {
+    if (key != UIKey::enter && key != UIKey::escape) return UIViewController::pressKey(key, modifiers);
+    const auto wanted = key == UIKey::escape ? UIAlertAction::Style::cancel : UIAlertAction::Style::defaultStyle;
+    for (const auto& a : actions_)
+        if (a->style() == wanted || (key == UIKey::enter && actions_.size() == 1)) return triggerAction(a->title());
+    return true;
+}
+
 bool UIAlertController::triggerAction(const std::string& title) {
     for (auto& a : actions_)
         if (a->title() == title && a->isEnabled()) {
@@ -27,7 +54,7 @@ bool UIAlertController::triggerAction(const std::string& title) {
 void UIAlertController::loadView() {
     constexpr CGFloat W = 270, pad = 16, row = 44;
     CGRect screen = UIScreen::main().bounds();
-    auto root = std::make_shared<UIView>(screen);
+    auto root = std::make_shared<AlertBackdrop>(screen);
     root->setBackgroundColor(UIColor::white(0, 0.4));
 
     auto panel = std::make_shared<UIView>(CGRect{0, 0, W, 0});

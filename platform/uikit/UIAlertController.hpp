@@ -3,6 +3,7 @@
 // Decided here: a tap on an action's button dismisses the alert first, then runs the action's
 // handler; the alert is 270 points wide; actions are laid out in a row when there are two,
 // else in a column, in the order added (cancel-style actions last, as the platform shows them).
+// Return triggers the only action or else the first default-style one, Escape the cancel-style one.
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +51,9 @@ public:
     bool triggerAction(const std::string& title);
 
     void loadView() override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    bool pressKey(UIKey key, UIKeyModifiers modifiers) override;
 
 private:
     std::string message_;

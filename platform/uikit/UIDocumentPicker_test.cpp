@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/foundation/FileManager.hpp"
+#include "platform/testing/UIFitCheck.hpp"
 #include "platform/testing/UITestDriver.hpp"
 
 namespace {
@@ -58,14 +59,16 @@ struct Picked : UIDocumentPickerDelegate {
     void documentPickerWasCancelled(UIDocumentPickerViewController&) override { ++cancelled; }
 };
 
-TEST_F(DocumentPanelTest, ThePickerListsFoldersAndTextFilesAndHandsOverACopy) {
+const std::vector<std::string> kBankTypes{"t2000.bank.json", "t2000.preset.json"};
+
+TEST_F(DocumentPanelTest, ThePickerListsFoldersAndTheAcceptedTypesAndHandsOverACopy) {
     write(docs / "a t2000.preset.json", "{\"p\":1}");
     write(docs / "notes.txt", "n");
+    write(docs / "other.json", "{}");
     write(docs / "sound.wav", "RIFF");
-    write(docs / ".hidden.json", "{}");
+    write(docs / ".hidden.t2000.bank.json", "{}");
     const URL nested = write(docs / "Sub" / "b t2000.bank.json", "{\"b\":2}");
-    auto picker = std::make_shared<UIDocumentPickerViewController>(std::vector<std::string>{kUTTypeText},
-                                                                   UIDocumentPickerMode::import);
+    auto picker = std::make_shared<UIDocumentPickerViewController>(kBankTypes, UIDocumentPickerMode::import);
     auto delegate = std::make_shared<Picked>();
     picker->delegate = delegate;
     host->present(picker, true);
@@ -73,12 +76,18 @@ TEST_F(DocumentPanelTest, ThePickerListsFoldersAndTextFilesAndHandsOverACopy) {
 
     std::vector<std::string> names;
     for (const auto& e : picker->entries()) names.push_back(e.lastPathComponent());
-    EXPECT_EQ(names, (std::vector<std::string>{"Sub", "a t2000.preset.json", "notes.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Sub", "a t2000.preset.json"}));
     EXPECT_FALSE(picker->pick(URL::fileURLWithPath((docs / "sound.wav").string()))) << "not a listed file";
     EXPECT_FALSE(picker->pick(nested)) << "not in the folder shown";
     picker->up();
-    EXPECT_EQ(picker->directory().path(), docs.string()) << "never above the documents folder";
-    picker->open(URL::fileURLWithPath((docs / "Sub").string()));
+    EXPECT_EQ(picker->directory().path(), root.string()) << "the enclosing folder, above the documents folder too";
+    picker->home();
+    EXPECT_EQ(picker->directory().path(), docs.string());
+    EXPECT_FALSE(picker->open(URL::fileURLWithPath((docs / "Gone").string())));
+    EXPECT_EQ(picker->directory().path(), docs.string());
+    EXPECT_NE(picker->message().find("\"Gone\" cannot be opened"), std::string::npos) << picker->message();
+    ASSERT_TRUE(picker->open(URL::fileURLWithPath((docs / "Sub").string())));
+    EXPECT_EQ(picker->message(), "") << "a folder shown clears the message";
     ASSERT_TRUE(picker->pick(nested));
     ASSERT_EQ(delegate->urls.size(), 1u);
     const URL copy = delegate->urls[0];
@@ -90,14 +99,57 @@ TEST_F(DocumentPanelTest, ThePickerListsFoldersAndTextFilesAndHandsOverACopy) {
     EXPECT_EQ(read(nested.path()), "{\"b\":2}") << "the original stays";
     EXPECT_EQ(host->presentedViewController(), nullptr);
     fs::remove(copy.path());
+}
 
-    picker = std::make_shared<UIDocumentPickerViewController>(std::vector<std::string>{kUTTypeText},
-                                                              UIDocumentPickerMode::import);
-    picker->delegate = delegate;
-    host->present(picker, true);
-    picker->cancel();
-    EXPECT_EQ(delegate->cancelled, 1);
-    EXPECT_EQ(delegate->urls.size(), 1u);
+// What a person does in the panel: a double-click picks, Return opens the selected row, Escape
+// and a click outside cancel.
+TEST_F(DocumentPanelTest, ThePickerAnswersClicksAndKeys) {
+    write(docs / "Sub" / "b t2000.bank.json", "{}");
+    write(docs / "z t2000.bank.json", "{}");
+    struct Case {
+        const char* how;
+        std::function<void(UIDocumentPickerViewController&)> act;
+        std::vector<std::string> picked;
+        int cancelled;
+    };
+    auto row = [](UIDocumentPickerViewController& p, long i) {
+        std::shared_ptr<UITableView> found;
+        p.view()->forEachDescendant([&](UIView& v) {
+            if (auto t = dynamic_cast<UITableView*>(&v)) found = std::static_pointer_cast<UITableView>(t->shared_from_this());
+        });
+        return found->cellForRow(IndexPath{0, i});
+    };
+    const std::vector<Case> cases = {
+        {"double-click", [&](auto& p) { driver->tap(row(p, 1)), driver->tap(row(p, 1)); }, {"z t2000.bank.json"}, 0},
+        {"one click, then Return",
+         [&](auto& p) { driver->tap(row(p, 1)), driver->advance(1), driver->window()->pressKey(UIKey::enter); },
+         {"z t2000.bank.json"}, 0},
+        {"into a folder with Down and Return, then a double-click",
+         [&](auto& p) {
+             driver->window()->pressKey(UIKey::down), driver->window()->pressKey(UIKey::enter), driver->pump();
+             driver->tap(row(p, 0)), driver->tap(row(p, 0));
+         },
+         {"b t2000.bank.json"}, 0},
+        {"Escape", [&](auto&) { driver->window()->pressKey(UIKey::escape); }, {}, 1},
+        {"a click outside", [&](auto&) { driver->tap(CGPoint{10, 10}); }, {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto picker = std::make_shared<UIDocumentPickerViewController>(kBankTypes, UIDocumentPickerMode::import);
+        auto delegate = std::make_shared<Picked>();
+        picker->delegate = delegate;
+        host->present(picker, true);
+        driver->pump();
+        c.act(*picker);
+        driver->pump();
+        std::vector<std::string> names;
+        for (const auto& u : delegate->urls) names.push_back(u.lastPathComponent()), fs::remove(u.path());
+        EXPECT_EQ(names, c.picked);
+        EXPECT_EQ(delegate->cancelled, c.cancelled);
+        EXPECT_EQ(host->presentedViewController(), nullptr);
+        host->dismiss(false);
+        driver->advance(1);
+    }
 }
 
 TEST_F(DocumentPanelTest, SaveACopyNeverOverwritesAndCompletesOnceHoweverItCloses) {
@@ -148,5 +200,88 @@ TEST_F(DocumentPanelTest, SaveACopyNeverOverwritesAndCompletesOnceHoweverItClose
     EXPECT_FALSE(sheet->save());
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(host->presentedViewController(), sheet);
+}
+
+// The name typed in the share panel: the file type is added when missing; a name that cannot be a
+// file's is said in the panel, which stays open and writes nothing.
+TEST_F(DocumentPanelTest, SaveACopyTakesTheTypedName) {
+    const URL file = write(root / "Beta.t2000.bank.json", "bank");
+    struct Case {
+        const char* typed;
+        const char* written;  // nothing: the panel says `message`
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Shared", "Shared.t2000.bank.json", ""},
+        {"  Mine.t2000.bank.json ", "Mine.t2000.bank.json", ""},
+        {"Shared", "Shared 2.t2000.bank.json", ""},
+        {"   ", nullptr, "Type a name for the copy."},
+        {"a/b", nullptr, "A name cannot hold \"/\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        int completions = 0;
+        auto sheet = std::make_shared<UIActivityViewController>(std::vector<URL>{file});
+        sheet->completionWithItemsHandler = [&](bool) { ++completions; };
+        host->present(sheet, true);
+        driver->pump();
+        driver->window()->pressKey(UIKey::a, {true, false});
+        driver->type(c.typed);
+        driver->window()->pressKey(UIKey::enter);
+        driver->pump();
+        EXPECT_EQ(sheet->message(), c.message);
+        if (c.written) {
+            EXPECT_EQ(read(docs / c.written), "bank");
+            EXPECT_EQ(completions, 1);
+        } else {
+            EXPECT_EQ(host->presentedViewController(), sheet);
+            EXPECT_EQ(completions, 0);
+            driver->window()->pressKey(UIKey::escape);
+            EXPECT_EQ(completions, 1);
+        }
+        EXPECT_EQ(host->presentedViewController(), nullptr);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(docs), fs::directory_iterator()), 4) << "Sub and three copies";
+}
+
+// Both panels whole at the window sizes they are shown at, with a long folder path, a long file
+// name and a message.
+TEST(DocumentPanelFit, BothPanelsShowTheirTextWholeAtEveryWindowSize) {
+    char pattern[] = "/tmp/docpanel-fit-XXXXXX";
+    const fs::path deep = fs::path(mkdtemp(pattern)) / "A folder with a rather long name" / "and another one inside it";
+    fs::create_directories(deep / "Presets of the evening");
+    const std::string longName = "A bank with a name far longer than a row of the panel can show at once.t2000.bank.json";
+    std::ofstream(deep / longName) << "{}";
+    const URL file = URL::fileURLWithPath((deep / longName).string());
+    const std::optional<std::string> oldDocs =
+        std::getenv("XDG_DOCUMENTS_DIR") ? std::optional<std::string>(std::getenv("XDG_DOCUMENTS_DIR")) : std::nullopt;
+    setenv("XDG_DOCUMENTS_DIR", deep.c_str(), 1);
+    for (const CGSize size : {CGSize{1024, 768}, CGSize{768, 576}, CGSize{736, 414}})
+        for (const bool share : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)) +
+                         (share ? " share" : " import"));
+            UITestDriver driver(size);
+            auto host = std::make_shared<UIViewController>();
+            driver.show(host);
+            std::shared_ptr<UIFilePanelController> panel;
+            if (share)
+                panel = std::make_shared<UIActivityViewController>(std::vector<URL>{file});
+            else
+                panel = std::make_shared<UIDocumentPickerViewController>(kBankTypes, UIDocumentPickerMode::import);
+            host->present(panel, false);
+            driver.pump();
+            EXPECT_EQ(panel->entries().size(), 2u);
+            if (share) {  // the name field emptied
+                driver.window()->pressKey(UIKey::a, {true, false});
+                driver.window()->pressKey(UIKey::backspace);
+            }
+            panel->confirm();  // with no file chosen, or no name: a message
+            driver.pump();
+            EXPECT_FALSE(panel->message().empty());
+            for (const auto& p : fitProblems(*driver.window())) ADD_FAILURE() << p;
+        }
+    oldDocs ? setenv("XDG_DOCUMENTS_DIR", oldDocs->c_str(), 1) : unsetenv("XDG_DOCUMENTS_DIR");
+    std::error_code ec;
+    fs::remove_all(deep.parent_path().parent_path(), ec);
 }
 }  // namespace

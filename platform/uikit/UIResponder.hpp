@@ -17,8 +17,8 @@
 
 class UIEvent;
 
-// The keys of text editing, as the window system reports them.
-enum class UIKey { backspace, left, right, home, end, a, c, x, v };
+// The keys of text editing and of panels, as the window system reports them.
+enum class UIKey { backspace, left, right, home, end, a, c, x, v, enter, escape, up, down };
 struct UIKeyModifiers {
     bool control = false;
     bool shift = false;

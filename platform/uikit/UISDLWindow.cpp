@@ -444,6 +444,10 @@ std::optional<UIKey> editingKey(SDL_Keycode sym) {
     case SDLK_c: return UIKey::c;
     case SDLK_x: return UIKey::x;
     case SDLK_v: return UIKey::v;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return UIKey::enter;
+    case SDLK_ESCAPE: return UIKey::escape;
+    case SDLK_UP: return UIKey::up;
+    case SDLK_DOWN: return UIKey::down;
     default: return std::nullopt;
     }
 }

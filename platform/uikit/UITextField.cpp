@@ -29,9 +29,8 @@ bool UITextField::becomeFirstResponder() {
     return true;
 }
 
-void UITextField::touchesBegan(const UITouchSet&, UIEvent*) {
-    if (!isFirstResponder()) becomeFirstResponder();
-}
+// A touch on the field being edited gives up its selection, as a click in any desktop field does.
+void UITextField::touchesBegan(const UITouchSet&, UIEvent*) { becomeFirstResponder(); }
 
 std::pair<std::size_t, std::size_t> UITextField::selection() const {
     const std::size_t size = text_ ? text_->size() : 0;
@@ -182,6 +181,11 @@ bool UITextField::pressKey(UIKey key, UIKeyModifiers m) {
         if (!m.control) return false;
         paste(UIPasteboard::general().string());
         return true;
+    case UIKey::enter: insertText("\n"); return true;
+    // Keys of what holds the field (a panel's Escape) go on up the chain.
+    case UIKey::escape:
+    case UIKey::up:
+    case UIKey::down: return UIControl::pressKey(key, m);
     }
     return false;
 }

@@ -354,6 +354,14 @@ void UIWindow::typeText(const std::string& text) {
 void UIWindow::typeBackspace() { pressKey(UIKey::backspace); }
 
 bool UIWindow::pressKey(UIKey key, UIKeyModifiers modifiers) {
-    if (auto r = UIResponder::currentFirstResponder()) return r->pressKey(key, modifiers);
-    return false;
+    // Reached again up the responder chain: no responder took the key.
+    if (dispatchingKey_) return false;
+    auto r = UIResponder::currentFirstResponder();
+    if (!r) return false;
+    dispatchingKey_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{dispatchingKey_};
+    return r->pressKey(key, modifiers);
 }

@@ -97,6 +97,7 @@ private:
     std::shared_ptr<UIViewController> root_;
     std::unique_ptr<UIWindowBackend> backend_;
     bool frameScheduled_ = false;
+    bool dispatchingKey_ = false;
     double lastFrame_ = -1e9;
     std::size_t frames_ = 0;
     std::vector<CGRect> damage_;

@@ -24,6 +24,10 @@ std::optional<UIKey> editingKey(KeySym key, bool control) {
     case XK_Right: case XK_KP_Right: return UIKey::right;
     case XK_Home: case XK_KP_Home: return UIKey::home;
     case XK_End: case XK_KP_End: return UIKey::end;
+    case XK_Return: case XK_KP_Enter: return UIKey::enter;
+    case XK_Escape: return UIKey::escape;
+    case XK_Up: case XK_KP_Up: return UIKey::up;
+    case XK_Down: case XK_KP_Down: return UIKey::down;
     default: break;
     }
     if (!control) return std::nullopt;

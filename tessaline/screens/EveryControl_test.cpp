@@ -377,8 +377,9 @@ TEST_F(EveryControl, ThousandsOfRandomTouchesAndKeysFromAFixedSeed) {
             return CGPoint{std::uniform_real_distribution<>(0, size.width)(random),
                            std::uniform_real_distribution<>(0, size.height)(random)};
         };
-        const UIKey keys[] = {UIKey::backspace, UIKey::left, UIKey::right, UIKey::home, UIKey::end,
-                              UIKey::a,         UIKey::c,    UIKey::x,     UIKey::v};
+        const UIKey keys[] = {UIKey::backspace, UIKey::left, UIKey::right, UIKey::home,   UIKey::end, UIKey::a,
+                              UIKey::c,         UIKey::x,    UIKey::v,     UIKey::enter, UIKey::escape, UIKey::up,
+                              UIKey::down};
         for (int step = 0; step < 1500; ++step) {
             switch (random() % 8) {
             case 0: case 1: case 2: driver->tap(point()); break;

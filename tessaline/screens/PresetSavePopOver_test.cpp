@@ -280,6 +280,8 @@ TEST_F(ImportTest, AFileThatCannotBeReadOrStoredShowsAnAlertAndChangesNothing) {
     const std::vector<Case> cases = {
         {"broken t2000.preset.json", "{\"name\": \"x\", ", false, "broken t2000.preset.json"},
         {"broken t2000.bank.json", "[1, 2", false, "broken t2000.bank.json"},
+        {"empty t2000.bank.json", "{}", false, "it is not a preset or bank file"},
+        {"list t2000.preset.json", "[1]", false, "it is not a preset or bank file"},
         {"c t2000.preset.json", big.json().dump(), true,
          "PresetBanks/Beta.t2000.bank.json"},
     };

@@ -298,10 +298,17 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 // Why an import failed: the file itself, or the bank it was going into.
 std::string importFailure(const URL& url, const std::optional<std::string>& bankName) {
     const std::string name = url.lastPathComponent();
+    // A bank must decode as one: valid JSON that is not a bank is no bank file either.
     bool parses = false;
     try {
-        parses = nlohmann::json::accept(FileManager::defaultManager().contentsOfFile(url.path()));
-    } catch (const std::exception&) {
+        const std::string data = FileManager::defaultManager().contentsOfFile(url.path());
+        if (bankName) {
+            parses = nlohmann::json::parse(data, nullptr, false).is_object();
+        } else {
+            const auto bank = PresetBank::fromJSONData(data);
+            parses = bank && !bank->oversizedText();
+        }
+    } catch (...) {
     }
     if (!parses) return "The file \"" + name + "\" could not be read: it is not a preset or bank file.";
     if (!bankName)
@@ -410,8 +417,9 @@ void PresetsController::cancelEditingInfo() {
 }
 
 void PresetsController::openDocumentPicker() {
-    auto picker = std::make_shared<UIDocumentPickerViewController>(std::vector<std::string>{kUTTypeText},
-                                                                   UIDocumentPickerMode::import);
+    // Only the files an import can take are listed.
+    auto picker = std::make_shared<UIDocumentPickerViewController>(
+        std::vector<std::string>{PresetBank::fileSuffix, DiskManager::presetFileSuffix}, UIDocumentPickerMode::import);
     picker->delegate = std::static_pointer_cast<UIDocumentPickerDelegate>(owner(*this));
     present(picker, true);
 }
