@@ -417,7 +417,8 @@ TEST_F(AudioUnitTest, TwoUnitsPlayIndependently) {
 
 // A host phrase with the wheels and the pedal renders the same samples however the host splits its
 // calls: each message acts at its frame (on the voices' 16-frame grid), not from the start of the
-// call that carries it. Offline, so what the control thread does is done before each call.
+// call that carries it. Offline, so what the control thread does is done before each call; at the
+// host's rate, 44.1 or 48 kHz.
 TEST_F(AudioUnitTest, WheelsAndPedalActAtTheirFrameHoweverTheHostSplitsItsCalls) {
     struct Message {
         std::uint32_t at;
@@ -452,16 +453,20 @@ TEST_F(AudioUnitTest, WheelsAndPedalActAtTheirFrameHoweverTheHostSplitsItsCalls)
             }
         };
     };
-    const BRSplitFrames whole = BRSplitRenderScene(scene, {22050});
-    ASSERT_GT(rms(whole[0]), 0.01f);
-    for (const auto& schedule : BRSplitSchedules()) {
-        SCOPED_TRACE(schedule.name);
-        const BRSplitFrames split = BRSplitRenderScene(scene, schedule.cycles(22050));
-        float worst = 0;
-        for (std::size_t i = 0; i < whole[0].size() && i < split[0].size(); ++i)
-            worst = std::max(worst, std::fabs(whole[0][i] - split[0][i]));
-        SCOPED_TRACE("largest difference " + std::to_string(20 * std::log10(std::max(worst, 1e-12f))) + " dBFS");
-        BRExpectSplitMatches({"Phrase", scene, 22050}, whole, split);
+    for (double rate : {44100.0, 48000.0}) {
+        SCOPED_TRACE(rate);
+        AVAudioSession::sharedInstance()->setHardwareSampleRate(rate);
+        const BRSplitFrames whole = BRSplitRenderScene(scene, {22050});
+        ASSERT_GT(rms(whole[0]), 0.01f);
+        for (const auto& schedule : BRSplitSchedules()) {
+            SCOPED_TRACE(schedule.name);
+            const BRSplitFrames split = BRSplitRenderScene(scene, schedule.cycles(22050));
+            float worst = 0;
+            for (std::size_t i = 0; i < whole[0].size() && i < split[0].size(); ++i)
+                worst = std::max(worst, std::fabs(whole[0][i] - split[0][i]));
+            SCOPED_TRACE("largest difference " + std::to_string(20 * std::log10(std::max(worst, 1e-12f))) + " dBFS");
+            BRExpectSplitMatches({"Phrase", scene, 22050}, whole, split);
+        }
     }
 }
 
