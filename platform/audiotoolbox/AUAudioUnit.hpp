@@ -183,6 +183,10 @@ public:
     bool scheduleMIDIEventHeldPastCycle(AUEventSampleTime when, NSInteger length, const std::uint8_t* bytes) {
         return scheduler_->scheduleMIDI(when, 0, length, bytes, true);
     }
+    // A parameter event (no ramp) that waits for its frame the same way.
+    bool scheduleParameterHeldPastCycle(AUEventSampleTime when, AUParameterAddress address, AUValue value) {
+        return scheduler_->scheduleParameter(when, 0, address, value, true);
+    }
 
     // The stamp of this unit's render when one runs on the calling thread (its render block or
     // its render notifications), else null.

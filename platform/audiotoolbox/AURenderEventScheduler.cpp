@@ -12,9 +12,10 @@ bool AURenderEventScheduler::push(Item item) {
 }
 
 bool AURenderEventScheduler::scheduleParameter(AUEventSampleTime when, AUAudioFrameCount ramp,
-                                               AUParameterAddress address, AUValue value) {
+                                               AUParameterAddress address, AUValue value, bool holdPastCycle) {
     Item item;
     item.time = when;
+    item.hold = holdPastCycle;
     auto& p = item.event.parameter;
     p.eventType = ramp > 0 ? AURenderEventParameterRamp : AURenderEventParameter;
     p.rampDurationSampleFrames = ramp;

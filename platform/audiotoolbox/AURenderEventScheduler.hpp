@@ -24,7 +24,7 @@ public:
 
     // Any thread.
     bool scheduleParameter(AUEventSampleTime when, AUAudioFrameCount rampDuration, AUParameterAddress address,
-                           AUValue value);
+                           AUValue value, bool holdPastCycle = false);
     bool scheduleMIDI(AUEventSampleTime when, std::uint8_t cable, NSInteger length, const std::uint8_t* bytes,
                       bool holdPastCycle = false);
 

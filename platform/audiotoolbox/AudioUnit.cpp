@@ -266,6 +266,36 @@ OSStatus AudioUnitRender(AudioUnit unit, AudioUnitRenderActionFlags* flags, cons
     return u->renderBlock()(flags, ts, frames, bus, data, none);
 }
 
+namespace {
+// When an event `offset` frames into the unit's next render is due, by who asks (see the header).
+AUEventSampleTime eventTime(AUAudioUnit& u, UInt32 offset) {
+    AUEventSampleTime when = AUEventSampleTimeImmediate + offset;
+    const AURenderCycle* cycle = AURenderCycle::current();
+    if (const AudioTimeStamp* own = u.renderInProgressOnThisThread()) {
+        if (own->mFlags & kAudioTimeStampSampleTimeValid)
+            when = static_cast<AUEventSampleTime>(std::trunc(own->mSampleTime)) + offset;
+    } else if (cycle && cycle->graph == u.renderGraph() &&
+               (cycle->timestamp.mFlags & kAudioTimeStampSampleTimeValid)) {
+        when = static_cast<AUEventSampleTime>(std::trunc(cycle->timestamp.mSampleTime)) + cycle->frames + offset;
+    }
+    return when;
+}
+}  // namespace
+
+OSStatus AudioUnitScheduleParameters(AudioUnit unit, const AudioUnitParameterEvent* events, UInt32 count) {
+    AUAudioUnit* u = unitOf(unit);
+    if (!u || (count > 0 && !events)) return kAudio_ParamError;
+    for (UInt32 i = 0; i < count; ++i) {
+        const AudioUnitParameterEvent& e = events[i];
+        if (e.scope != kAudioUnitScope_Global) return kAudioUnitErr_InvalidScope;
+        if (e.eventType != kParameterEvent_Immediate) return kAudio_ParamError;
+        const AUEventSampleTime when = eventTime(*u, e.eventValues.immediate.bufferOffset);
+        if (!u->scheduleParameterHeldPastCycle(when, e.parameter, e.eventValues.immediate.value))
+            return kAudioUnitErr_CannotDoInCurrentContext;
+    }
+    return noErr;
+}
+
 OSStatus MusicDeviceMIDIEvent(MusicDeviceComponent unit, UInt32 status, UInt32 data1, UInt32 data2,
                               UInt32 offsetSampleFrame) {
     AUAudioUnit* u = unitOf(unit);
@@ -274,17 +304,9 @@ OSStatus MusicDeviceMIDIEvent(MusicDeviceComponent unit, UInt32 status, UInt32 d
                                    static_cast<std::uint8_t>(data2 & 0x7F)};
     const std::uint8_t kind = bytes[0] & 0xF0;
     const NSInteger length = (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
-    AUEventSampleTime when = AUEventSampleTimeImmediate + offsetSampleFrame;
-    const AURenderCycle* cycle = AURenderCycle::current();
-    if (const AudioTimeStamp* own = u->renderInProgressOnThisThread()) {
-        if (own->mFlags & kAudioTimeStampSampleTimeValid)
-            when = static_cast<AUEventSampleTime>(std::trunc(own->mSampleTime)) + offsetSampleFrame;
-    } else if (cycle && cycle->graph == u->renderGraph() &&
-               (cycle->timestamp.mFlags & kAudioTimeStampSampleTimeValid)) {
-        when = static_cast<AUEventSampleTime>(std::trunc(cycle->timestamp.mSampleTime)) + cycle->frames +
-               offsetSampleFrame;
-    }
-    return u->scheduleMIDIEventHeldPastCycle(when, length, bytes) ? noErr : kAudioUnitErr_CannotDoInCurrentContext;
+    return u->scheduleMIDIEventHeldPastCycle(eventTime(*u, offsetSampleFrame), length, bytes)
+               ? noErr
+               : kAudioUnitErr_CannotDoInCurrentContext;
 }
 
 OSStatus MusicDeviceSysEx(MusicDeviceComponent unit, const std::uint8_t* data, UInt32 length) {

@@ -15,6 +15,8 @@
 //   target's next render;
 // - an offset past its cycle waits for the cycle that holds it instead of landing on the last
 //   frame. The status is sent as given; the data bytes are masked to 7 bits.
+// `AudioUnitScheduleParameters` places immediate parameter events (global scope) the same way, as
+// render events of the unit's kernel, so they take effect at their frame, like notes.
 #include <cstdint>
 
 #include "platform/audiotoolbox/AUAudioUnit.hpp"
@@ -68,6 +70,30 @@ OSStatus AudioUnitReset(AudioUnit unit, AudioUnitScope scope, AudioUnitElement e
 OSStatus AudioUnitRender(AudioUnit unit, AudioUnitRenderActionFlags* ioActionFlags, const AudioTimeStamp* inTimeStamp,
                          UInt32 inOutputBusNumber, UInt32 inNumberFrames, AudioBufferList* ioData);
 
+enum AUParameterEventType : UInt32 { kParameterEvent_Immediate = 1, kParameterEvent_Ramped = 2 };
+
+struct AudioUnitParameterEvent {
+    AudioUnitScope scope = kAudioUnitScope_Global;
+    AudioUnitElement element = 0;
+    AudioUnitParameterID parameter = 0;
+    AUParameterEventType eventType = kParameterEvent_Immediate;
+    union {
+        struct {
+            std::int32_t startBufferOffset;
+            UInt32 durationInFrames;
+            AudioUnitParameterValue startValue;
+            AudioUnitParameterValue endValue;
+        } ramp;
+        struct {
+            UInt32 bufferOffset;
+            AudioUnitParameterValue value;
+        } immediate;
+    } eventValues{};
+};
+
+// Lock- and allocation-free: callable on a render thread. Only immediate events of the global
+// scope are taken; a full queue gives kAudioUnitErr_CannotDoInCurrentContext.
+OSStatus AudioUnitScheduleParameters(AudioUnit unit, const AudioUnitParameterEvent* events, UInt32 count);
 OSStatus MusicDeviceMIDIEvent(MusicDeviceComponent unit, UInt32 status, UInt32 data1, UInt32 data2,
                               UInt32 offsetSampleFrame);
 OSStatus MusicDeviceSysEx(MusicDeviceComponent unit, const std::uint8_t* data, UInt32 length);

@@ -44,20 +44,25 @@ private:
     AudioBufferListPtr memory_;
 };
 
-// Records the sample time of every MIDI event it renders.
+// Records the sample time and type of every MIDI and parameter event it renders.
 class Recorder : public SilentUnit {
 public:
     using SilentUnit::SilentUnit;
     AUInternalRenderBlock internalRenderBlock() override {
         return [this](AudioUnitRenderActionFlags*, const AudioTimeStamp*, AUAudioFrameCount frames, NSInteger,
                       AudioBufferList* out, const AURenderEvent* events, const AURenderPullInputBlock&) {
-            for (auto* e = events; e; e = e->head.next)
-                if (e->head.eventType == AURenderEventMIDI && count < times.size()) times[count++] = e->head.eventSampleTime;
+            for (auto* e = events; e; e = e->head.next) {
+                const bool kept = e->head.eventType == AURenderEventMIDI || e->head.eventType == AURenderEventParameter;
+                if (!kept || count == times.size()) continue;
+                types[count] = e->head.eventType;
+                times[count++] = e->head.eventSampleTime;
+            }
             silence(out, frames);
             return noErr;
         };
     }
     std::array<AUEventSampleTime, 16> times{};
+    std::array<AURenderEventType, 16> types{};
     std::size_t count = 0;
 };
 
@@ -151,6 +156,34 @@ TEST(MusicDeviceMIDIEvent, FromAnyOtherThreadItIsForTheTargetsNextRender) {
     r.render(3);
     EXPECT_EQ(r.times(), (std::vector<AUEventSampleTime>{1024 + 3, 1024 + 700}));
     EXPECT_EQ(MusicDeviceMIDIEvent(nullptr, 0x90, 60, 100, 0), kAudio_ParamError);
+}
+
+// A parameter event scheduled at a frame of the next render lands there, in order with the notes
+// scheduled beside it, and one past that render waits for its own.
+TEST(AudioUnitScheduleParameters, ImmediateEventsArePlacedAsMusicDeviceEventsAre) {
+    Rig r(true);
+    r.render(2);
+    const AudioUnit target = r.recorderNode->audioUnit();
+    AudioUnitParameterEvent e;
+    e.parameter = 1;
+    e.eventValues.immediate = {3, 0.5f};
+    ASSERT_EQ(AudioUnitScheduleParameters(target, &e, 1), noErr);
+    MusicDeviceMIDIEvent(target, 0x90, 60, 100, 3);
+    e.eventValues.immediate = {700, 0.25f};
+    ASSERT_EQ(AudioUnitScheduleParameters(target, &e, 1), noErr);
+    r.render(3);
+    EXPECT_EQ(r.times(), (std::vector<AUEventSampleTime>{1024 + 3, 1024 + 3, 1024 + 700}));
+    const auto& types = r.recorder().types;
+    EXPECT_EQ(std::vector<AURenderEventType>(types.begin(), types.begin() + 3),
+              (std::vector<AURenderEventType>{AURenderEventParameter, AURenderEventMIDI, AURenderEventParameter}));
+
+    AudioUnitParameterEvent ramp;
+    ramp.eventType = kParameterEvent_Ramped;
+    EXPECT_EQ(AudioUnitScheduleParameters(target, &ramp, 1), kAudio_ParamError);
+    AudioUnitParameterEvent input;
+    input.scope = kAudioUnitScope_Input;
+    EXPECT_EQ(AudioUnitScheduleParameters(target, &input, 1), kAudioUnitErr_InvalidScope);
+    EXPECT_EQ(AudioUnitScheduleParameters(nullptr, &e, 1), kAudio_ParamError);
 }
 
 }  // namespace

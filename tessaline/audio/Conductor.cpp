@@ -326,12 +326,13 @@ void Conductor::applyPendingChanges() {
     while (renderMessages_.pop(m)) {
         switch (m.kind) {
         case RenderMIDIMessage::controller:
+            // The voices took their part at its frame on the render thread.
             LocalNotificationCenter::shared().center.post(
                 "MIDIController", this, {{"channel", m.channel}, {"controller", m.data1}, {"value", m.data2}});
-            receivedMIDIController(m.data1, m.data2, m.channel, 0, 0);
+            if (passes(m.channel)) controllerParameters(m.data1, m.data2);
             break;
         case RenderMIDIMessage::pitchWheel:
-            receivedMIDIPitchWheel(static_cast<std::uint16_t>(m.data1 + 128 * m.data2), m.channel, 0, 0);
+            post(PitchBendViaMIDI, {{"pitchBend", static_cast<float>(m.data1 + 128 * m.data2) / 16384.0f}});
             break;
         case RenderMIDIMessage::unhandled:
             os_log_console("deboog: non midi note event");
@@ -409,11 +410,14 @@ std::uint8_t Conductor::applyVelocityTaper(std::uint8_t velocity) const {
     return velocity > 0 && tapered == 0 ? 1 : tapered;
 }
 
+float Conductor::bendFor(float position) const {
+    const float range = position >= 0.5f ? pitchBendUpperSemitones.load() : pitchBendLowerSemitones.load();
+    return static_cast<float>((double(position) - 0.5) * 2 * double(range));
+}
+
 void Conductor::setPitchWheel(float position) {
     std::lock_guard lock(control_);
-    const float range = position >= 0.5f ? pitchBendUpperSemitones.load() : pitchBendLowerSemitones.load();
-    const float bend = static_cast<float>((double(position) - 0.5) * 2 * double(range));
-    instrument->core->globalbend = bend;
+    instrument->core->globalbend = bendFor(position);
     instrument->core->updatePitchBend();
 }
 
@@ -426,12 +430,16 @@ void Conductor::sustainPedal(bool pedalDown) {
 void Conductor::setModValue(std::uint8_t m) {
     std::lock_guard lock(control_);
     modValue_.store(m);
+    if (modwheelDest() == ModwheelDestination::vibrato)
+        instrument->core->setVibratoDepth(instrument->vibratoSemitones * (static_cast<float>(m) / 127.0f));
+    else
+        modWheelParameters(m);
+}
+
+void Conductor::modWheelParameters(std::uint8_t m) {
     const float x = static_cast<float>(m) / 127.0f;
     switch (modwheelDest().value()) {
-        case ModwheelDestination::vibrato:
-            instrument->core->sampler1->setVibratoDepth(instrument->vibratoSemitones * x);
-            instrument->core->sampler2->setVibratoDepth(instrument->vibratoSemitones * x);
-            break;
+        case ModwheelDestination::vibrato: break;  // the voices' part
         case ModwheelDestination::tremolo: tremoloDepthControl.param->setValue(x); break;
         case ModwheelDestination::layer2Volume:
             layer2VolumeControl.param->setValue(x);
@@ -445,7 +453,6 @@ void Conductor::setModwheelDest(ModwheelDestination destination) {
     modwheelDest_.store(destination.rawValue());
     if (destination == ModwheelDestination::tremolo) {
         // No vibrato stays behind once the wheel drives the tremolo.
-        instrument->core->sampler1->setVibratoDepth(instrument->vibratoSemitones * 0);
-        instrument->core->sampler2->setVibratoDepth(instrument->vibratoSemitones * 0);
+        instrument->core->setVibratoDepth(instrument->vibratoSemitones * 0);
     }
 }

@@ -163,6 +163,13 @@ public:
     std::uint8_t applyVelocityTaper(std::uint8_t velocity) const;
     // 0 … 1, 0.5 the centre.
     void setPitchWheel(float position);
+    // Any thread, the render thread included (no lock, no allocation): what MIDI does to the
+    // voices, `offset` frames into the layers' next render (the one in progress, from a render
+    // thread), like a note. A controller passes the channel filter first; then the mod wheel's
+    // vibrato, the sustain pedal, All Sound Off (120) and All Notes Off (123, dropped while hold
+    // is on, like the key releases it stands for) act there. The pitch wheel takes any channel.
+    void controllerAtFrame(std::uint8_t controller, std::uint8_t value, std::uint8_t channel, std::uint64_t offset);
+    void pitchWheelAtFrame(std::uint16_t value, std::uint64_t offset);
     void sustainPedal(bool pedalDown);
     std::uint8_t modValue() const { return modValue_.load(); }
     void setModValue(std::uint8_t value);
@@ -211,6 +218,11 @@ private:
     void pickRandomSounds();
     bool passes(std::uint8_t channel) const { return omniMode.load() || channel == midiChannelIn.load(); }
     void noteOff(std::uint8_t note, std::uint8_t channel, MIDITimeStamp offset);
+    // A controller's part away from the voices: learned parameters, the mod wheel's parameter
+    // destinations and its notice (control threads).
+    void controllerParameters(std::uint8_t controller, std::uint8_t value);
+    void modWheelParameters(std::uint8_t value);
+    float bendFor(float position) const;
     void post(const std::string& name, NSUserInfo userInfo);
     void controlLoop();
     void applyRenderValues();

@@ -56,8 +56,13 @@ void Conductor::noteOff(std::uint8_t note, std::uint8_t channel, MIDITimeStamp o
 }
 
 void Conductor::receivedMIDIController(std::uint8_t controller, std::uint8_t value, std::uint8_t channel, MIDIPortID,
-                                       MIDITimeStamp) {
+                                       MIDITimeStamp stamp) {
     if (!passes(channel)) return;
+    controllerParameters(controller, value);
+    controllerAtFrame(controller, value, channel, midiCycles_.offset(stamp));
+}
+
+void Conductor::controllerParameters(std::uint8_t controller, std::uint8_t value) {
     std::lock_guard lock(control_);
     std::vector<InstrumentParameter*> learned;
     for (InstrumentParameter* p : allParameters())
@@ -65,18 +70,42 @@ void Conductor::receivedMIDIController(std::uint8_t controller, std::uint8_t val
             learned.push_back(p);
     for (InstrumentParameter* p : learned) p->param->setValue(static_cast<float>(value) / 127.0f);
     if (controller == 1) {
-        setModValue(value);
+        modWheelParameters(value);
         post(ModWheelViaMIDI, {{"modwheel", value}});
-    } else if (controller == 64) {
-        sustainPedal(value > 63);
     }
 }
 
-void Conductor::receivedMIDIPitchWheel(std::uint16_t value, std::uint8_t, MIDIPortID, MIDITimeStamp) {
+void Conductor::controllerAtFrame(std::uint8_t controller, std::uint8_t value, std::uint8_t channel,
+                                  std::uint64_t offset) {
+    if (!passes(channel)) return;
+    GeneratorBank& bank = *instrument->core;
+    switch (controller) {
+        case 1:
+            modValue_.store(value);
+            if (modwheelDest() == ModwheelDestination::vibrato)
+                bank.setVibratoDepthAt(instrument->vibratoSemitones * (static_cast<float>(value) / 127.0f), offset);
+            break;
+        case 123:
+            if (holdMode.load()) break;
+            [[fallthrough]];
+        case 64:
+        case 120:
+            bank.controlLayers(controller, value, channel, offset);
+            break;
+        default:
+            break;
+    }
+}
+
+void Conductor::receivedMIDIPitchWheel(std::uint16_t value, std::uint8_t, MIDIPortID, MIDITimeStamp stamp) {
+    pitchWheelAtFrame(value, midiCycles_.offset(stamp));
+    post(PitchBendViaMIDI, {{"pitchBend", static_cast<float>(value) / 16384.0f}});
+}
+
+void Conductor::pitchWheelAtFrame(std::uint16_t value, std::uint64_t offset) {
     // 16384, so the centre 8192 is exactly 0.5; any channel bends.
-    const float x = static_cast<float>(value) / 16384.0f;
-    setPitchWheel(x);
-    post(PitchBendViaMIDI, {{"pitchBend", x}});
+    instrument->core->globalbend = bendFor(static_cast<float>(value) / 16384.0f);
+    instrument->core->bendLayersAt(offset);
 }
 
 void Conductor::refreshMIDIInputs() {

@@ -112,12 +112,59 @@ TEST_F(ConductorMIDITest, ControllersMoveTheirLearnedParametersBeforeTheModWheel
 
 TEST_F(ConductorMIDITest, PitchWheelBendsOnAnyChannel) {
     PostedNotices posts;
+    startRendering(512);
     conductor->omniMode = false;
+    // The layers' voice engines take the bend at its frame, in their next cycle.
+    auto bend = [&] {
+        render(512.0 / 44100);
+        return conductor->instrument->core->sampler1->internalAU()->parameterWithAddress(1);
+    };
     send({{0xE5, 0x7F, 0x7F}});
-    EXPECT_NEAR(conductor->instrument->core->sampler1->pitchBend(), 1.99976, 1e-5);
+    EXPECT_NEAR(bend(), 1.99976, 1e-5);
     EXPECT_NEAR(std::any_cast<float>(posts.named(PitchBendViaMIDI).at(0).userInfo.at("pitchBend")), 16383 / 16384.0, 1e-7);
     send({{0xE0, 0x00, 0x40}});  // 8192: the centre exactly
-    EXPECT_EQ(conductor->instrument->core->sampler1->pitchBend(), 0);
+    EXPECT_EQ(bend(), 0);
+}
+
+// All Notes Off and All Sound Off from a MIDI input end a held chord: the first through the
+// release, as key releases (held by the pedal while it is down, and by hold mode), the second at
+// once; both reach both layers at the message's frame.
+TEST_F(ConductorMIDITest, AllNotesOffReleasesAsTheKeysWouldAndAllSoundOffStopsAtOnce) {
+    send({{0xB0, 123, 0}, {0xBF, 120, 0}});
+    EXPECT_EQ(sentEvents(), (Lines{"1 B0 123 0 @0", "2 B0 123 0 @0", "1 BF 120 0 @0", "2 BF 120 0 @0"}));
+    set(P::release, 0.2f);
+    startRendering(512, conductor->instrument->core);  // the layers, before any effect's tail
+    render(0.3);
+    conductor->instrument->core->setEventSender(&MusicDeviceMIDIEvent);
+    const struct {
+        const char* what;
+        bool pedal, hold;
+        std::vector<std::uint8_t> message;
+        bool soundsOn, silentAtOnce;
+    } cases[] = {
+        {"All Notes Off", false, false, {0xB0, 123, 0}, false, false},
+        {"All Notes Off under the pedal", true, false, {0xB0, 123, 0}, true, false},
+        {"All Notes Off in hold mode", false, true, {0xB0, 123, 0}, true, false},
+        {"All Sound Off", false, false, {0xB0, 120, 0}, false, true},
+        {"All Sound Off under the pedal", true, false, {0xB0, 120, 0}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        conductor->holdMode = c.hold;
+        send({{0xB0, 64, std::uint8_t(c.pedal ? 127 : 0)}, {0x90, 60, 100}, {0x90, 64, 100}, {0x90, 69, 100}});
+        ASSERT_GT(rms(render(0.3).left, 4410), 0.01f);
+        send({c.message});
+        const auto next = render(512.0 / 44100).left;
+        if (c.silentAtOnce) EXPECT_EQ(peak(next), 0.0f);
+        else EXPECT_GT(rms(next), 0.01f);
+        const auto later = render(1.5).left;
+        if (c.soundsOn) EXPECT_GT(rms(later, later.size() - 4410), 0.01f);
+        else EXPECT_LT(rms(later, later.size() - 4410), 1e-4f);
+        conductor->holdMode = false;
+        send({{0xB0, 64, 0}, {0x80, 60, 0}, {0x80, 64, 0}, {0x80, 69, 0}});
+        const auto after = render(1.5).left;
+        EXPECT_LT(rms(after, after.size() - 4410), 1e-4f);
+    }
 }
 
 TEST_F(ConductorMIDITest, ASetupChangeOpensOnlyTheSourcesNotSeenBefore) {

@@ -6,6 +6,7 @@
 
 #include "brindle/internals/BRHelpers.hpp"
 #include "brindle/midi/BRMIDIStatus.hpp"
+#include "brindle/samplers/sampler/BRSamplerDSP.hpp"
 #include "platform/foundation/NumberText.hpp"
 #include "tessaline/audio/BaseParameter.hpp"
 #include "tessaline/audio/InstrumentSFZReader.hpp"
@@ -22,6 +23,27 @@ double plain(BaseParameter p, float x) { return p.denormalize(x); }
 
 UInt32 offsetFrame(std::uint64_t offset) {
     return static_cast<UInt32>(std::min<std::uint64_t>(offset, std::numeric_limits<UInt32>::max()));
+}
+
+// A node skips a value equal to the one it sent last, but a wheel at a frame may have moved the
+// kernel's since: the value always goes.
+void sendNow(BRSampler& sampler, BRSamplerParameter parameter, double value) {
+    const auto address = static_cast<AUParameterAddress>(parameter);
+    const double last = parameter == BRSamplerParameter::pitchBend ? sampler.pitchBend() : sampler.vibratoDepth();
+    if (last != value) {
+        if (parameter == BRSamplerParameter::pitchBend) sampler.setPitchBend(value);
+        else sampler.setVibratoDepth(value);
+    } else if (const auto handle = sampler.parameterHandle(address)) {
+        handle->setValue(static_cast<AUValue>(value));
+    }
+}
+
+void sendAt(MusicDeviceComponent unit, BRSamplerParameter parameter, double value, std::uint64_t offset) {
+    if (!unit) return;
+    AudioUnitParameterEvent e;
+    e.parameter = static_cast<AudioUnitParameterID>(parameter);
+    e.eventValues.immediate = {offsetFrame(offset), static_cast<AudioUnitParameterValue>(value)};
+    AudioUnitScheduleParameters(unit, &e, 1);
 }
 }  // namespace
 
@@ -71,9 +93,30 @@ void GeneratorBank::stopLayer2(std::uint8_t note, std::uint8_t ch, std::uint64_t
     stopLayer(note, ch, offset, layer2Unit_, sendEvent_);
 }
 
+void GeneratorBank::controlLayers(std::uint8_t controller, std::uint8_t value, std::uint8_t ch, std::uint64_t offset) {
+    const UInt32 status = BRMIDIStatus(BRMIDIStatusType::controllerChange, ch).byte;
+    for (MusicDeviceComponent unit : {layer1Unit_, layer2Unit_})
+        if (unit) sendEvent_(unit, status, controller, value, offsetFrame(offset));
+}
+
 void GeneratorBank::updatePitchBend() {
-    sampler1->setPitchBend(globalbend + sampler1SemitoneOffset + sampler1Detune);
-    sampler2->setPitchBend(globalbend + sampler2SemitoneOffset + sampler2Detune);
+    sendNow(*sampler1, BRSamplerParameter::pitchBend, layer1Pitch());
+    sendNow(*sampler2, BRSamplerParameter::pitchBend, layer2Pitch());
+}
+
+void GeneratorBank::bendLayersAt(std::uint64_t offset) {
+    sendAt(layer1Unit_, BRSamplerParameter::pitchBend, layer1Pitch(), offset);
+    sendAt(layer2Unit_, BRSamplerParameter::pitchBend, layer2Pitch(), offset);
+}
+
+void GeneratorBank::setVibratoDepth(double semitones) {
+    sendNow(*sampler1, BRSamplerParameter::vibratoDepth, semitones);
+    sendNow(*sampler2, BRSamplerParameter::vibratoDepth, semitones);
+}
+
+void GeneratorBank::setVibratoDepthAt(double semitones, std::uint64_t offset) {
+    sendAt(layer1Unit_, BRSamplerParameter::vibratoDepth, semitones, offset);
+    sendAt(layer2Unit_, BRSamplerParameter::vibratoDepth, semitones, offset);
 }
 
 bool GeneratorBank::loadSound(float x, BRSampler& sampler, std::optional<SFZDefinition>& stored) {
@@ -92,22 +135,22 @@ void GeneratorBank::setLayer2Sound(float x) { loadSound(x, *sampler2, layer2SFZ)
 
 void GeneratorBank::setLayer1Detune(float x) {
     sampler1Detune = plain(BaseParameter::layer1Detune, x);
-    sampler1->setPitchBend(sampler1Detune + globalbend + sampler1SemitoneOffset);
+    sendNow(*sampler1, BRSamplerParameter::pitchBend, layer1Pitch());
 }
 
 void GeneratorBank::setLayer2Detune(float x) {
     sampler2Detune = plain(BaseParameter::layer2Detune, x);
-    sampler2->setPitchBend(sampler2Detune + globalbend + sampler2SemitoneOffset);
+    sendNow(*sampler2, BRSamplerParameter::pitchBend, layer2Pitch());
 }
 
 void GeneratorBank::setLayer1Semitone(float x) {
     sampler1SemitoneOffset = plain(BaseParameter::layer1Semi, x);
-    sampler1->setPitchBend(sampler1SemitoneOffset + globalbend + sampler1Detune);
+    sendNow(*sampler1, BRSamplerParameter::pitchBend, layer1Pitch());
 }
 
 void GeneratorBank::setLayer2Semitone(float x) {
     sampler2SemitoneOffset = plain(BaseParameter::layer2Semi, x);
-    sampler2->setPitchBend(sampler2SemitoneOffset + globalbend + sampler2Detune);
+    sendNow(*sampler2, BRSamplerParameter::pitchBend, layer2Pitch());
 }
 
 void GeneratorBank::setGlide(float x) { setBoth(&BRSampler::setGlideRate, plain(BaseParameter::glideTime, x)); }

@@ -8,11 +8,15 @@
 //   call on the last frame). They read only what is fixed after construction and take no lock, so
 //   they run on any thread, the render thread included. A note-on always leaves with velocity 1
 //   or more: a 0 would end the note instead.
+// - The timed operations (`controlLayers`, `bendLayersAt`, `setVibratoDepthAt`) reach the layers'
+//   voice engines at a frame in the same way, lock- and allocation-free; the pitch values they
+//   read are atomics for that reason.
 // - The layer operations take a parameter's normalized value and write both samplers alike
 //   (layer 1 first); the Conductor calls them under its control lock.
 // - A layer sound is looked up in a freshly read sound database and stored only once its load
 //   worked; otherwise the layer keeps playing what it had.
 // Made with `BRPolyphonicNode::make<GeneratorBank>()`.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -39,11 +43,11 @@ public:
 
     GeneratorBank();
 
-    double globalbend = 0;
-    double sampler1Detune = 0;
-    double sampler2Detune = 0;
-    double sampler1SemitoneOffset = 0;
-    double sampler2SemitoneOffset = 0;
+    std::atomic<double> globalbend{0};
+    std::atomic<double> sampler1Detune{0};
+    std::atomic<double> sampler2Detune{0};
+    std::atomic<double> sampler1SemitoneOffset{0};
+    std::atomic<double> sampler2SemitoneOffset{0};
     MIDIKeyRange sampler1Range;
     MIDIKeyRange sampler2Range;
     std::uint8_t channel = 0;
@@ -61,7 +65,15 @@ public:
     void playLayer2(std::uint8_t note, std::uint8_t velocity, std::uint8_t channel, std::uint64_t offset);
     void stopLayer1(std::uint8_t note, std::uint8_t channel, std::uint64_t offset);
     void stopLayer2(std::uint8_t note, std::uint8_t channel, std::uint64_t offset);
+    // A controller to both layers at `offset`, like a note: the voice engines take the sustain
+    // pedal (64), All Sound Off (120) and All Notes Off (123) there.
+    void controlLayers(std::uint8_t controller, std::uint8_t value, std::uint8_t channel, std::uint64_t offset);
+    // Both layers' pitch (wheel, transposition and detune) from now on, or from `offset` on.
     void updatePitchBend();
+    void bendLayersAt(std::uint64_t offset);
+    // Both layers' vibrato depth in semitones, now or from `offset` on.
+    void setVibratoDepth(double semitones);
+    void setVibratoDepthAt(double semitones, std::uint64_t offset);
 
     // Layer operations, each given the parameter's normalized value (a sound number for the sounds).
     void setLayer1Sound(float x);
@@ -89,6 +101,8 @@ public:
     void detach() override;
 
 private:
+    double layer1Pitch() const { return globalbend + sampler1SemitoneOffset + sampler1Detune; }
+    double layer2Pitch() const { return globalbend + sampler2SemitoneOffset + sampler2Detune; }
     static void playLayer(std::uint8_t note, std::uint8_t velocity, std::uint8_t channel, std::uint64_t offset,
                           MIDIKeyRange range, double velocityMin, double velocityMax, MusicDeviceComponent unit,
                           EventSender send);

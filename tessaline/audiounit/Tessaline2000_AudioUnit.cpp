@@ -179,10 +179,13 @@ void Tessaline2000_AudioUnit::handleMIDIEvent(const AUMIDIEvent& event, const Au
         bank.stopLayer1(data1, channel, offset);
         bank.stopLayer2(data1, channel, offset);
         break;
+    // The voices' part at its frame here; the rest (learned parameters, notices) on the control thread.
     case 0xB0:
+        conductor->controllerAtFrame(data1, data2, channel, offset);
         conductor->sendFromRenderThread({Conductor::RenderMIDIMessage::controller, channel, data1, data2});
         break;
     case 0xE0:
+        conductor->pitchWheelAtFrame(static_cast<std::uint16_t>(data1 + 128 * data2), offset);
         conductor->sendFromRenderThread({Conductor::RenderMIDIMessage::pitchWheel, channel, data1, data2});
         break;
     default:

@@ -1,9 +1,10 @@
 #pragma once
 // The instrument as a version-3 music-device unit. Each unit owns a private engine in offline
 // manual rendering with its own Conductor attached, and every host render call pulls its buffer
-// out of that engine. Host MIDI notes go straight to the two-layer bank at their frame offsets;
-// parameter, controller and pitch-wheel events take the Conductor's render-safe entries, so the
-// render thread never locks or allocates. The host state is the current sound as preset
+// out of that engine. Host MIDI notes go straight to the two-layer bank at their frame offsets, and
+// what controllers and the pitch wheel do to the voices (wheels, pedal, All Sound Off, All Notes
+// Off) goes there at its frame too; parameter events and the rest of a controller's work take the
+// Conductor's render-safe entries, so the render thread never locks or allocates. The host state is the current sound as preset
 // dictionaries, applied at once when written.
 //
 // Decided here: the engine converts no sample rates, so the graph runs at the rate the unit was

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "brindle/testing/BRSplitInvariance.hpp"
 #include "platform/avfoundation/AVAudioNullDevice.hpp"
 #include "platform/avfoundation/AVAudioSession.hpp"
 #include "platform/testing/AllocationCounter.hpp"
@@ -342,6 +343,9 @@ TEST_F(AudioUnitTest, RenderingWithEventsAllocatesNothing) {
         note(0x90, 60 + i, 100, 10);
         note(0xB0, 1, 64, 20);
         note(0xE0, 0, 0x50, 30);
+        note(0xB0, 64, 127, 40);
+        note(0xB0, 123, 0, 200);
+        note(0xB0, 120, 0, 300);
         note(0x80, 60 + i, 0, 400);
         automate(P::delayMix, 0.1f * i);
         AllocationCounter counter;
@@ -409,4 +413,87 @@ TEST_F(AudioUnitTest, TwoUnitsPlayIndependently) {
     second.reset();
     renderLeft(0.1);
     EXPECT_GT(rms(left(4096)), 0.05f) << "the first plays on when the second goes";
+}
+
+// A host phrase with the wheels and the pedal renders the same samples however the host splits its
+// calls: each message acts at its frame (on the voices' 16-frame grid), not from the start of the
+// call that carries it. Offline, so what the control thread does is done before each call; at the
+// host's rate, 44.1 or 48 kHz.
+TEST_F(AudioUnitTest, WheelsAndPedalActAtTheirFrameHoweverTheHostSplitsItsCalls) {
+    struct Message {
+        std::uint32_t at;
+        std::uint8_t status, d1, d2;
+    };
+    const std::vector<Message> phrase = {
+        {37, 0x90, 69, 100},      {4000, 0xB0, 64, 127},     {6003, 0x80, 69, 0},     {7010, 0x90, 76, 90},
+        {9001, 0xE0, 0x7F, 0x7F}, {11005, 0xB0, 1, 127},     {13007, 0x80, 76, 0},    {15009, 0xE0, 0x00, 0x20},
+        {17011, 0xB0, 64, 0},     {19013, 0xB0, 1, 0},       {20000, 0x90, 72, 100},
+    };
+    const BRSplitScene scene = [&](AVAudioFrameCount) -> BRSplitRender {
+        if (unit) unit->deallocateRenderResources();
+        unit.reset();
+        conductor.reset();
+        sampleTime = 10000;
+        makeUnit();
+        set(P::release, 0.3f);
+        unit->setRenderingOffline(true);
+        for (const Message& m : phrase) {
+            const std::uint8_t bytes[3] = {m.status, m.d1, m.d2};
+            unit->scheduleMIDIEventBlock()(AUEventSampleTime(10000 + m.at), 0, 3, bytes);
+        }
+        return [this](AVAudioFrameCount frames, BRSplitFrames& out) {
+            out.resize(1);
+            // At most 4096 frames a call, as the plug-in cuts a longer host block.
+            for (AVAudioFrameCount done = 0; done < frames;) {
+                const AVAudioFrameCount n = std::min<AVAudioFrameCount>(frames - done, 4096);
+                ASSERT_EQ(call(n), noErr);
+                const auto block = left(n);
+                out[0].insert(out[0].end(), block.begin(), block.end());
+                done += n;
+            }
+        };
+    };
+    for (double rate : {44100.0, 48000.0}) {
+        SCOPED_TRACE(rate);
+        AVAudioSession::sharedInstance()->setHardwareSampleRate(rate);
+        const BRSplitFrames whole = BRSplitRenderScene(scene, {22050});
+        ASSERT_GT(rms(whole[0]), 0.01f);
+        for (const auto& schedule : BRSplitSchedules()) {
+            SCOPED_TRACE(schedule.name);
+            const BRSplitFrames split = BRSplitRenderScene(scene, schedule.cycles(22050));
+            float worst = 0;
+            for (std::size_t i = 0; i < whole[0].size() && i < split[0].size(); ++i)
+                worst = std::max(worst, std::fabs(whole[0][i] - split[0][i]));
+            SCOPED_TRACE("largest difference " + std::to_string(20 * std::log10(std::max(worst, 1e-12f))) + " dBFS");
+            BRExpectSplitMatches({"Phrase", scene, 22050}, whole, split);
+        }
+    }
+}
+
+// A bend in the middle of a 4096-frame call changes the sound from the voices' chunk that holds
+// its frame on, at the host's rate: compared with the same note unbent, the first sample to
+// differ lies in that chunk or just after it.
+TEST_F(AudioUnitTest, ABendInsideALongCallTakesEffectAtItsFrame) {
+    constexpr std::uint32_t kBend = 51000;
+    for (double rate : {44100.0, 48000.0}) {
+        SCOPED_TRACE(rate);
+        AVAudioSession::sharedInstance()->setHardwareSampleRate(rate);
+        auto play = [&](bool bend) {
+            if (unit) unit->deallocateRenderResources();
+            unit.reset();
+            conductor.reset();
+            sampleTime = 10000;
+            makeUnit();
+            unit->setRenderingOffline(true);
+            const std::uint8_t on[3] = {0x90, 69, 127}, wheel[3] = {0xE0, 0x7F, 0x7F};
+            unit->scheduleMIDIEventBlock()(AUEventSampleTime(10000), 0, 3, on);
+            if (bend) unit->scheduleMIDIEventBlock()(AUEventSampleTime(10000 + kBend), 0, 3, wheel);
+            return renderLeft(double(kBend + 4096) / 44100);
+        };
+        const auto straight = play(false), bent = play(true);
+        std::size_t first = 0;
+        while (first < straight.size() && straight[first] == bent[first]) ++first;
+        EXPECT_GE(first, kBend) << (kBend - first) << " frames early";
+        EXPECT_LT(first, kBend + 2 * 16);
+    }
 }

@@ -438,6 +438,42 @@ TEST_F(LV2Bundle, ControlPortsActAsParameters) {
     EXPECT_NEAR(pitch, InstrumentAssets::kHigh, InstrumentAssets::kHigh * 0.002);
 }
 
+// A host that stops sends All Notes Off or All Sound Off, often on every channel: the first lets
+// a held chord release (the pedal holds it while down), the second stops the voices at once.
+TEST_F(LV2Bundle, AllNotesOffAndAllSoundOffEndAHeldChord) {
+    const std::vector<MIDI> chord{{0, 0x90, 60, 100}, {0, 0x90, 64, 100}, {0, 0x90, 69, 100}};
+    const struct {
+        const char* what;
+        bool pedal;
+        MIDI message;
+        bool soundsOn, silentAtOnce;
+    } cases[] = {
+        {"All Notes Off", false, {0, 0xB0, 123, 0}, false, false},
+        {"All Notes Off on channel 16", false, {0, 0xBF, 123, 0}, false, false},
+        {"All Notes Off under the pedal", true, {0, 0xB0, 123, 0}, true, false},
+        {"All Sound Off", false, {0, 0xB0, 120, 0}, false, true},
+        {"All Sound Off under the pedal, channel 10", true, {0, 0xB9, 120, 0}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto instance = make();
+        ASSERT_TRUE(*instance);
+        instance->set(P::release, 0.2f);
+        instance->render(512, 512, {{0, 0xB0, 64, std::uint8_t(c.pedal ? 127 : 0)}});
+        const auto held = instance->renderSeconds(0.5, chord);
+        ASSERT_GT(rmsOf(held, held.size() / 2), 0.01f);
+        // 50 ms on: the effects' short tails are gone, a release has hardly begun.
+        const auto next = instance->render(4410, 512, {c.message});
+        if (c.silentAtOnce) EXPECT_LT(dB(rmsOf(next, 2205)), -60);
+        else EXPECT_GT(rmsOf(next, 2205), 0.01f);
+        const auto later = instance->renderSeconds(3.0);
+        if (c.soundsOn) EXPECT_GT(rmsOf(later, later.size() - 4096), 0.01f);
+        else EXPECT_LT(dB(rmsOf(later, later.size() - 4096)), -80);
+        const auto lifted = instance->renderSeconds(3.0, {{0, 0xB0, 64, 0}});
+        EXPECT_LT(dB(rmsOf(lifted, lifted.size() - 4096)), -80);
+    }
+}
+
 TEST_F(LV2Bundle, OfflineAutomationTakesEffectInTheSameRun) {
     auto instance = make();
     ASSERT_TRUE(*instance);

@@ -223,9 +223,19 @@ void BRCoreSampler::stop(unsigned n, bool immediate) {
 }
 
 void BRCoreSampler::allNotesOff() {
+    auto& pedal = data_->pedalLogic;
+    for (unsigned n = 0; n < 128; ++n) pedal.keyUpAction(n);
+    // Not by note: a monophonic voice would go back to a key still listed as held.
+    for (auto& v : data_->voice)
+        if (v.noteNumber >= 0 && !pedal.isNoteSustaining(static_cast<unsigned>(v.noteNumber)))
+            v.release(loopThruRelease);
+}
+
+void BRCoreSampler::allSoundOff() {
     data_->pedalLogic.reset();
     for (auto& v : data_->voice)
-        if (v.noteNumber >= 0) v.release(loopThruRelease);
+        if (v.noteNumber >= 0) v.stop();
+    data_->noteSounding();
 }
 
 void BRCoreSampler::sustainPedal(bool down) {

@@ -47,9 +47,12 @@ public:
     void playNote(unsigned noteNumber, unsigned velocity, double semitoneAdjustment = 0.0);
     void stopNote(unsigned noteNumber, bool immediate);
     void sustainPedal(bool down);
-    // Releases every sounding note, pedal-held ones included, and forgets the held keys; the
-    // sampler stays ready for new notes.
+    // Every held key goes up, as if released: with the pedal up every note releases, with it down
+    // the notes sound on until the pedal lifts. The sampler stays ready for new notes.
     void allNotesOff();
+    // Every voice stops at once, sustained ones included, and the held keys are forgotten; the
+    // pedal keeps its position and the sampler stays ready for new notes.
+    void allSoundOff();
     void stopAllVoices() { voicesMuted = true; }
     void restartVoices() { voicesMuted = false; }
 

@@ -122,9 +122,14 @@ void BRSamplerDSP::handleMIDIEvent(const AUMIDIEvent& e) {
         sampler.playNote(d1, d2, 0);  // velocity 0 releases the note
     } else if (status == 0x80 && d1 < 128) {
         sampler.stopNote(d1, false);
-    } else if (status == 0xB0 && d1 == 123) {
-        // All Notes Off releases what sounds; it must not mute the sampler until a reload.
-        sampler.allNotesOff();
+    } else if (status == 0xB0) {
+        switch (d1) {
+            case 64: sampler.sustainPedal(d2 > 63); break;
+            case 120: sampler.allSoundOff(); break;
+            // Releases what sounds; it must not mute the sampler until a reload.
+            case 123: sampler.allNotesOff(); break;
+            default: break;
+        }
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The sampler's render kernel: a BRCoreSampler behind eleven ramped settings and forty parameter
 // addresses (0…38 as the sampler's parameter tree numbers them, 39 the ramp duration), rendered in
-// the engine's 16-frame chunks, with MIDI note-on, note-off and All Notes Off from the render
-// call, and a plain C interface for the node and the unit.
+// the engine's 16-frame chunks, with MIDI note-on, note-off, the sustain pedal (controller 64),
+// All Sound Off (120) and All Notes Off (123) from the render call, each at its frame, and a
+// plain C interface for the node and the unit.
 //
 // Threads: as BRVoiceKernel describes, and the C entry points may be called from any thread
 // while the render thread runs. Note frequencies cross as latest values, like the settings.

@@ -195,6 +195,60 @@ TEST(BRSamplerDSP, MidiNotesVelocityZeroAndAllNotesOff) {
     EXPECT_GT(rig.peak(), 0.5f);
 }
 
+// The pedal and the channel-mode controllers from the render call, each at its frame: a chord is
+// struck (pedal first when `pedal`), its keys released or not, then `message` comes 20 frames into
+// a cycle; `sounding` voices are left 40 cycles later, and the pedal's lifting ends what is left.
+TEST(BRSamplerDSP, PedalAndChannelModeControllersActAtTheirFrame) {
+    struct Case {
+        const char* what;
+        bool pedal;
+        bool keysUp;  // note-offs before the message
+        std::uint8_t controller, value;
+        int sounding;
+        bool cutAtItsFrame;  // silent from the message's frame on
+    } cases[] = {
+        {"pedal holds released keys", true, true, 1, 0, 2, false},
+        {"lifting the pedal releases the held notes", true, true, 64, 0, 0, false},
+        {"All Notes Off releases held keys", false, false, 123, 0, 0, false},
+        {"All Notes Off under the pedal: they sound on", true, false, 123, 0, 2, false},
+        {"All Sound Off stops at once, pedal or not", true, false, 120, 0, 0, true},
+        {"All Sound Off with keys held", false, false, 120, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KernelRig rig;
+        loadConstant(rig.dsp, 1.0f);
+        doBRSamplerBuildKeyMap(&rig.dsp);
+        rig.dsp.setParameter(15, 0.01f, false);  // short release
+        AURenderEvent down = midi(rig.time, 0xB0, 64, c.pedal ? 127 : 0);
+        rig.render(&down);
+        AURenderEvent chord[2] = {midi(rig.time, 0x90, 60, 100), midi(rig.time, 0x90, 64, 100)};
+        chord[0].head.next = &chord[1];
+        rig.render(chord);
+        if (c.keysUp) {
+            AURenderEvent up[2] = {midi(rig.time, 0x80, 60, 0), midi(rig.time, 0x80, 64, 0)};
+            up[0].head.next = &up[1];
+            rig.render(up);
+        }
+        ASSERT_EQ(soundingVoices(rig.dsp), 2);
+        AURenderEvent message = midi(rig.time + 20, 0xB0, c.controller, c.value);
+        const float* left = rig.render(&message);
+        const float level = 2 * 100 / 127.0f;  // two notes of velocity 100
+        EXPECT_NEAR(left[19], level, 1e-3f);
+        if (c.cutAtItsFrame) EXPECT_EQ(left[20], 0.0f);
+        else EXPECT_NEAR(left[20], level, 1e-3f);  // a release moves from the next chunk on
+        for (int i = 0; i < 40; ++i) rig.render();
+        EXPECT_EQ(soundingVoices(rig.dsp), c.sounding);
+        AURenderEvent lift = midi(rig.time, 0xB0, 64, 0);
+        rig.render(&lift);
+        for (int i = 0; i < 40; ++i) rig.render();
+        EXPECT_EQ(soundingVoices(rig.dsp), 0);
+        AURenderEvent again = midi(rig.time, 0x90, 67, 100);
+        rig.render(&again);
+        EXPECT_GT(rig.peak(), 0.5f);  // still playable
+    }
+}
+
 TEST(BRSamplerDSP, EventStampedPastTheBufferIsAppliedAtItsEnd) {
     KernelRig rig(40);  // 16 + 16 + 8 frames
     loadConstant(rig.dsp, 1.0f);
