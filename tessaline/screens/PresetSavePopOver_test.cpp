@@ -410,7 +410,8 @@ TEST_F(ImportTest, SavingOrRenamingThatCannotWriteTheBankShowsAnAlertAndKeepsWha
         {"rename the preset", [&] { pane->didFinishEditing("Renamed", true); }, "Could not rename the preset"},
         {"save in place", [&] { pane->didFinishEditing("Beta 0", false); }, "Could not save the preset"},
         {"save under a new name", [&] { pane->didFinishEditing("Fresh", false); }, "Could not save the preset"},
-        {"rename the bank", [&] { pane->renameBank(manager->bank("Beta"), "Elsewhere"); }, "Could not rename the bank"},
+        {"rename the bank", [&] { pane->renameBank(*manager->loaded(*UUID::fromString(kBetaID)), "Elsewhere"); },
+         "Could not rename the bank"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
