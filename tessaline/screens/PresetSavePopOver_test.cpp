@@ -438,6 +438,21 @@ TEST_F(ImportTest, SavingOrRenamingThatCannotWriteTheBankShowsAnAlertAndKeepsWha
     }
 }
 
+TEST_F(ImportTest, TheAlertSaysWhyTheStoreRefusedTheBank) {
+    show("Beta");
+    load();
+    const auto before = container.files();
+    pane->didFinishEditing(std::string(PresetBank::maxTextBytes + 1, 'n'), false);
+    const auto shown = alert();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->title(), "Could not save the preset");
+    EXPECT_NE(shown->message().find("PresetBanks/Beta.t2000.bank.json"), std::string::npos) << shown->message();
+    EXPECT_NE(shown->message().find("is longer than 4096 bytes"), std::string::npos) << shown->message();
+    EXPECT_EQ(shown->message().find("read-only"), std::string::npos) << shown->message();
+    pane->dismiss(false);
+    EXPECT_EQ(container.files(), before);
+}
+
 TEST_F(ImportTest, DoneThatCannotWriteTheBankShowsAnAlertAndKeepsWhatIsStored) {
     load();
     const auto field = pane->presetDescriptionField.lock();
