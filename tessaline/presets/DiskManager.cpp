@@ -78,12 +78,24 @@ std::string DiskManager::bankPath(const std::string& bankName) {
     return std::string(banksFolder) + "/" + fileStem(bankName) + "." + PresetBank::fileSuffix;
 }
 
-bool DiskManager::saveBank(const PresetBank& bank) const {
+bool DiskManager::saveBank(const PresetBank& bank, std::string* error, const std::string& at) const {
     try {
-        FilePersistence::save(bank.json(), Directory::sharedContainer, bankPath(bank.name));
+        FilePersistence::save(bank.json(), Directory::sharedContainer, at.empty() ? bankPath(bank.name) : at,
+                              PresetBank::maxFileBytes);
         return true;
     } catch (const std::exception& e) {
         deboog("error saving preset " + bank.name + ": " + errorText(e));
+        if (error) *error = errorText(e);
+        return false;
+    }
+}
+
+bool DiskManager::moveFile(const std::string& from, const std::string& to) const {
+    try {
+        FilePersistence::move(from, to, Directory::sharedContainer);
+        return true;
+    } catch (const std::exception& e) {
+        deboog("could not move " + from + " to " + to + ": " + errorText(e));
         return false;
     }
 }
@@ -121,7 +133,7 @@ DiskManager::StoredFile DiskManager::readStoredFile(const std::string& relativeP
             file.strict = true;
         } catch (const std::exception& e) {
             file.error = errorText(e);
-            file.bank = PresetBank::fromJSONData(bytes);
+            file.bank = PresetBank::fromJSONData(bytes, file.path);
         }
     } catch (const std::exception& e) {
         file.error = errorText(e);
@@ -185,7 +197,7 @@ bool DiskManager::removeFile(const std::string& relativePath) const {
 std::optional<URL> DiskManager::saveTemporary(const nlohmann::ordered_json& json, const std::string& relativePath,
                                               const char* failure) const {
     try {
-        FilePersistence::save(json, Directory::privateFolder, relativePath);
+        FilePersistence::save(json, Directory::privateFolder, relativePath, PresetBank::maxFileBytes);
         return FilePersistence::url(relativePath, Directory::privateFolder);
     } catch (const std::exception&) {
         deboog(std::string(failure) + relativePath);

@@ -25,8 +25,12 @@ public:
     // "PresetBanks/<stem>.t2000.bank.json".
     static std::string bankPath(const std::string& bankName);
 
-    // Writes the bank whole; false (and a "deboog: error saving preset …" line) when it fails.
-    bool saveBank(const PresetBank& bank) const;
+    // Writes the bank whole at `at` (else its name's path); false (and a "deboog: error saving
+    // preset …" line, and the reason in `error`) when it fails, also when the bytes would pass
+    // `PresetBank::maxFileBytes`, the bound the bank is read back with.
+    bool saveBank(const PresetBank& bank, std::string* error = nullptr, const std::string& at = {}) const;
+    // Renames a file below the container, never over another; false (with a line) when it fails.
+    bool moveFile(const std::string& fromRelativePath, const std::string& toRelativePath) const;
     // The banks below "PresetBanks" that decode strictly, in listing order; nothing when there is
     // no such folder or no file decodes.
     std::optional<std::vector<PresetBank>> loadBanks() const;

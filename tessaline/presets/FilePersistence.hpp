@@ -21,8 +21,15 @@ public:
     static std::optional<std::string> folder(Directory directory);
     static std::string path(const std::string& relativePath, Directory directory);
 
-    // Compact JSON, keys in the value's order; makes missing folders.
-    static void save(const nlohmann::ordered_json& value, Directory directory, const std::string& relativePath);
+    // Compact JSON, keys in the value's order; makes missing folders. Bytes above `maxBytes` are
+    // refused (NSFileWriteUnknownError) and the old file stays: every file is written with the
+    // bound it is read back with, so nothing written is refused when read.
+    static void save(const nlohmann::ordered_json& value, Directory directory, const std::string& relativePath,
+                     std::size_t maxBytes);
+    // Gives the file its new name in one step, never over another file (NSFileWriteFileExistsError).
+    static void move(const std::string& fromRelativePath, const std::string& toRelativePath, Directory directory);
+    // Seconds since the epoch the file was last written; nothing when it cannot be read.
+    static std::optional<double> modificationTime(const std::string& relativePath, Directory directory);
     // Raw bytes; throws when the file is missing or unreadable, or larger than `maxBytes`.
     static std::string retrieveData(const std::string& relativePath, Directory directory,
                                     std::size_t maxBytes = SIZE_MAX);

@@ -1,6 +1,7 @@
 #include "tessaline/presets/PresetBank.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "tessaline/audio/UniqueName.hpp"
 #include "tessaline/presets/PresetCoding.hpp"
@@ -8,6 +9,33 @@
 using namespace presetcoding;
 
 namespace {
+// Ids made from a file's bytes: 128 bits of two FNV-1a passes with different bases, mixed,
+// written as a UUID of version 8 (made here).
+std::string digestText(std::initializer_list<std::string_view> parts) {
+    const auto hash = [&](std::uint64_t h) {
+        for (const std::string_view part : parts) {
+            for (const unsigned char c : part) h = (h ^ c) * 0x100000001B3ull;
+            h = (h ^ 0xFF) * 0x100000001B3ull;  // parts "ab","c" differ from "a","bc"
+        }
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 33;
+        return h;
+    };
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const std::uint64_t half : {hash(0xCBF29CE484222325ull), hash(0x84222325CBF29CE4ull)})
+        for (int shift = 60; shift >= 0; shift -= 4) hex += digits[(half >> shift) & 15];
+    return hex;
+}
+
+UUID uuidOfDigest(std::string hex) {
+    hex[12] = '8';
+    hex[16] = "89AB"[hex[16] % 4];
+    return *UUID::fromString(hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" +
+                             hex.substr(16, 4) + "-" + hex.substr(20));
+}
+
 std::optional<std::uint8_t> byteOf(const nlohmann::json& value) {
     const auto n = integerOf(value);
     if (!n || *n < 0 || *n > 255) return std::nullopt;
@@ -34,14 +62,26 @@ std::optional<PresetBank> PresetBank::fromDictionary(const nlohmann::json& d) {
     return bank;
 }
 
-std::optional<PresetBank> PresetBank::fromJSONData(std::string_view bytes) {
+std::optional<PresetBank> PresetBank::fromJSONData(std::string_view bytes, std::string_view source) {
     nlohmann::json parsed;
     try {
         parsed = nlohmann::json::parse(bytes);
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
     }
-    return fromDictionary(parsed);
+    auto bank = fromDictionary(parsed);
+    if (!bank) return bank;
+    const std::string digest = digestText({source, bytes});
+    const auto text = textAt(parsed, "uuid");
+    if (!text || !UUID::fromString(*text)) bank->uuid = uuidOfDigest(digest);
+    // A preset without a uid gets one the same way: both programs edit it under one uid.
+    const auto& entries = parsed.at("presets");
+    for (std::size_t i = 0; i < bank->presets.size(); ++i)
+        if (!textAt(entries[i], "uid")) {
+            InstrumentPreset& p = bank->presets[i];
+            p.uid = p.originalUid = uuidOfDigest(digestText({digest, std::to_string(i)})).uuidString();
+        }
+    return bank;
 }
 
 PresetBank PresetBank::decode(const nlohmann::json& j) {

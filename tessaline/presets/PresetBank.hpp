@@ -26,11 +26,14 @@ public:
     bool canDelete = true;  // stored and read back; nothing consults it
 
     // Nothing when "name", "presets" (an array of objects) or "canDelete" (a boolean) is missing
-    // or of another kind. A "uuid" that is no UUID text gives a fresh uuid on every read; a number
+    // or of another kind. A "uuid" that is no UUID text gives a fresh uuid; a number
     // outside 0 … 255 gives none.
     static std::optional<PresetBank> fromDictionary(const nlohmann::json& dictionary);
     // The bytes of a bank file; nothing when they are no JSON object or the reader above refuses.
-    static std::optional<PresetBank> fromJSONData(std::string_view bytes);
+    // A "uuid" that is no UUID text gives one made from the bytes and `source` (the file's
+    // path), and so does a preset without a text "uid": every read of one file, in any program,
+    // gives the bank and its presets the same ids.
+    static std::optional<PresetBank> fromJSONData(std::string_view bytes, std::string_view source = {});
     // Strict, as stored banks are read: any missing key, wrong kind, bad uuid, number outside
     // 0 … 255 or bad preset throws NSError.
     static PresetBank decode(const nlohmann::json& json);

@@ -69,11 +69,21 @@ TEST(PresetBank, BankFilesThroughBothReaders) {
     }
 }
 
-TEST(PresetBank, ABadUuidIsNewOnEachRead) {
-    const std::string bytes = with(bankFile(), "uuid", 12).dump();
-    const auto first = PresetBank::fromJSONData(bytes), second = PresetBank::fromJSONData(bytes);
+TEST(PresetBank, ABadUuidOrAMissingUidIsOneIdPerFile) {
+    json file = with(bankFile(), "uuid", 12);
+    file["presets"][1].erase("uid");
+    const std::string bytes = file.dump(), other = with(file, "name", "Other").dump();
+    const auto first = PresetBank::fromJSONData(bytes, "a"), second = PresetBank::fromJSONData(bytes, "a");
     ASSERT_TRUE(first && second);
-    EXPECT_NE(first->uuid, second->uuid);
+    EXPECT_EQ(first->uuid, second->uuid);
+    EXPECT_EQ(first->presets[0].uid, "Keys-0");
+    EXPECT_EQ(first->presets[1].uid, second->presets[1].uid);
+    EXPECT_EQ(first->presets[1].originalUid, first->presets[1].uid);
+    EXPECT_TRUE(UUID::fromString(first->presets[1].uid));
+    // Another file, or the same bytes at another path, is another bank.
+    EXPECT_NE(PresetBank::fromJSONData(bytes, "b")->uuid, first->uuid);
+    EXPECT_NE(PresetBank::fromJSONData(other, "a")->uuid, first->uuid);
+    EXPECT_NE(PresetBank::fromJSONData(bytes, "b")->presets[1].uid, first->presets[1].uid);
     EXPECT_FALSE(PresetBank::fromJSONData("[1, 2]"));
     EXPECT_FALSE(PresetBank::fromJSONData("{\"name\": "));
 }

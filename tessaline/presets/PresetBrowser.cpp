@@ -216,8 +216,9 @@ std::optional<std::string> PresetBrowser::didFinishEditing(const std::string& na
             if (std::none_of(target.presets.begin(), target.presets.end(),
                              [&](const InstrumentPreset& p) { return p.uid == result.uid; }))
                 target.presets.push_back(result);
-            if (!presetsList->commitBank(target)) return target.name;
-            if (const PresetBank* saved = presetsList->loaded(target.uuid)) {
+            // A "User Bank" made here goes into the one another program may have made meanwhile.
+            if (!presetsList->commitBank(target, true)) return target.name;
+            if (const PresetBank* saved = presetsList->bankHolding(result.uid)) {
                 selectCollection(*saved);
                 // As stored, with its place in the bank.
                 for (const auto& p : saved->presets)

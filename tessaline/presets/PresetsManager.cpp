@@ -40,6 +40,13 @@ std::string urlText(const URL& url) { return "file://" + url.path(); }
 
 bool samePreset(const InstrumentPreset& a, const InstrumentPreset& b) { return a.json() == b.json(); }
 
+// Alike in all but the name and the number, which the loader gives again.
+bool sameButName(const PresetBank& a, PresetBank b) {
+    b.name = a.name;
+    b.midiBankChangeNumber = a.midiBankChangeNumber;
+    return a.json() == b.json();
+}
+
 std::vector<std::string> uidsOf(const PresetBank& bank) {
     std::vector<std::string> uids;
     for (const auto& p : bank.presets) uids.push_back(p.uid);
@@ -131,7 +138,7 @@ std::optional<std::vector<PresetBank>> PresetsManager::factoryBanks() const {
     std::vector<PresetBank> banks;
     for (const auto& path : bundle->pathsForResourcesOfType(PresetBank::fileSuffix, DiskManager::banksFolder)) {
         try {
-            if (auto bank = PresetBank::fromJSONData(FileManager::defaultManager().contentsOfFile(path)))
+            if (auto bank = PresetBank::fromJSONData(FileManager::defaultManager().contentsOfFile(path), path))
                 banks.push_back(std::move(*bank));
         } catch (const std::exception&) {
         }
@@ -173,7 +180,23 @@ void PresetsManager::loadBanks() {
                 continue;
             }
             if (!file.strict) deboog("read " + file.path + " leniently (" + file.error + ")");
-            stored.push_back({*file.bank, file.path, !file.strict});
+            Loaded here{*file.bank, file.path, !file.strict};
+            const auto twin = std::find_if(stored.begin(), stored.end(), [&](const Loaded& l) {
+                return l.bank.uuid == here.bank.uuid && sameButName(l.bank, here.bank);
+            });
+            if (twin == stored.end()) {
+                stored.push_back(std::move(here));
+                continue;
+            }
+            // One bank in two files: what a stop left of a move. The newer file is the one meant.
+            const auto newer = [](const Loaded& l) {
+                const auto time = FilePersistence::modificationTime(*l.path, FilePersistence::Directory::sharedContainer);
+                return std::make_pair(time.value_or(0), *l.path == DiskManager::bankPath(l.bank.name));
+            };
+            if (newer(here) > newer(*twin)) std::swap(here, *twin);
+            deboog("removed " + *here.path + ": it held the bank of " + *twin->path + " again");
+            if (here.lenient) disk_.keepOriginal(*here.path);
+            removeStoredFile(*here.path);
         }
 
     // Stored banks by number, an unnumbered one between 0 and 1.
@@ -328,7 +351,9 @@ std::vector<std::shared_ptr<const PresetCollection>> PresetsManager::fullList() 
 // Bookkeeping.
 
 std::optional<PresetBank> PresetsManager::writeChange(const PresetBank& bank) {
+    storeError_.clear();
     if (const auto over = bank.oversizedText()) {
+        storeError_ = "In the bank \"" + bank.name + "\", " + *over + ".";
         deboog("not saving bank " + bank.name + ": " + *over);
         return std::nullopt;
     }
@@ -338,6 +363,7 @@ std::optional<PresetBank> PresetsManager::writeChange(const PresetBank& bank) {
     if (before) likely.push_back(DiskManager::bankPath(before->name));
     const auto file = disk_.findStored(bank.uuid, likely);
     if (!file && deletedIDs(true).count(bank.uuid.uuidString())) {
+        storeError_ = "The bank \"" + bank.name + "\" was deleted by another program.";
         deboog("not saving bank " + bank.name + ": it was deleted");
         std::erase_if(banksLoaded, [&](const PresetBank& b) { return b.uuid == bank.uuid; });
         return std::nullopt;
@@ -349,6 +375,7 @@ std::optional<PresetBank> PresetsManager::writeChange(const PresetBank& bank) {
     const auto unreadableAt = [&](const std::string& name) {
         const std::string path = DiskManager::bankPath(name);
         if (!unreadablePaths_.count(path)) return false;
+        storeError_ = "The file \"" + path + "\" holds a bank that could not be read; it is left as it is.";
         deboog("not saving bank " + name + ": " + path + " holds a file that could not be read");
         return true;
     };
@@ -376,15 +403,16 @@ std::optional<PresetBank> PresetsManager::writeChange(const PresetBank& bank) {
     }
     const std::string target = DiskManager::bankPath(result.name);
     if (unreadableAt(result.name)) return std::nullopt;
-    if (file && !file->strict && file->path == target && disk_.keepOriginal(file->path))
+    const bool moves = file && file->path != target && !loading_;
+    if (file && !file->strict && (moves || file->path == target) && disk_.keepOriginal(file->path))
         deboog("kept " + file->path + " as it was in " + file->path + DiskManager::originalSuffix +
                ": it is rewritten in the form this program writes");
-    if (!disk_.saveBank(result)) return std::nullopt;
-    if (file && file->path != target && !loading_) {
-        if (!file->strict && disk_.keepOriginal(file->path))
-            deboog("kept " + file->path + " as it was in " + file->path + DiskManager::originalSuffix);
-        removeStoredFile(file->path);
-    }
+    // A bank that changes its name is written where it is, then renamed in one step, so a stop
+    // at any moment leaves it in one file. The loader writes at the new path and removes the old
+    // file once that reads back; it takes two files of one bank for one.
+    if (!disk_.saveBank(result, &storeError_, moves ? file->path : target)) return std::nullopt;
+    if (moves && !disk_.moveFile(file->path, target))
+        deboog("bank " + result.name + " stays in " + file->path + " until the next start");
     return result;
 }
 
@@ -411,6 +439,7 @@ bool PresetsManager::addBank(const PresetBank& bank, bool assignBankNumber) {
     PresetBank copy = bank;
     if (assignBankNumber) {
         if (banksLoaded.size() >= maxBanks) {
+            storeError_ = "There are already " + std::to_string(maxBanks) + " banks: delete one to make room.";
             deboog("couldn't add bank " + bank.name + ": bank numbers end at 255");
             return false;
         }
@@ -448,7 +477,20 @@ void PresetsManager::renumberBanks() {
     }
 }
 
-bool PresetsManager::commitBank(const PresetBank& bank) {
+bool PresetsManager::commitBank(const PresetBank& given, bool intoNamesake) {
+    const auto lock = lockBanks();
+    PresetBank bank = given;
+    if (intoNamesake && !loaded(bank.uuid)) {
+        reloadFromContainer();
+        for (const auto& b : banksInNumberOrder())
+            if (b.name == bank.name) {
+                PresetBank joined = b;
+                for (const auto& p : bank.presets)
+                    if (!holds(joined, p.uid)) joined.presets.push_back(p);
+                bank = std::move(joined);
+                break;
+            }
+    }
     // Memory changes only once the file is written, so no bank shows what was never stored.
     if (!loaded(bank.uuid)) return addBank(bank, true);
     return storeBank(bank);
@@ -510,9 +552,10 @@ void PresetsManager::noteCurrentPreset(AppSetting& settings, const std::optional
 
 // Edits.
 
-PresetBank PresetsManager::bank(const std::string& named) const {
-    const auto ordered = banksInNumberOrder();
-    for (const auto& b : ordered)
+PresetBank PresetsManager::bank(const std::string& named) {
+    // Another program may have made it since this one last looked.
+    reloadFromContainer();
+    for (const auto& b : banksInNumberOrder())
         if (b.name == named) return b;
     return makeBank(named, false);
 }
@@ -691,14 +734,14 @@ std::optional<InstrumentPreset> PresetsManager::importPreset(const URL& from, co
     preset->name = uniquePresetName(preset->name);
     PresetBank bank = into;
     if (!holds(bank, preset->uid)) bank.presets.push_back(*preset);
-    if (!commitBank(bank)) return std::nullopt;
+    if (!commitBank(bank, true)) return std::nullopt;
     return preset;
 }
 
 std::optional<PresetBank> PresetsManager::importBank(const URL& from) {
     std::optional<PresetBank> bank;
     try {
-        bank = PresetBank::fromJSONData(FilePersistence::readBounded(from.path(), PresetBank::maxFileBytes));
+        bank = PresetBank::fromJSONData(FilePersistence::readBounded(from.path(), PresetBank::maxFileBytes), from.path());
     } catch (const std::exception&) {
     }
     if (bank)

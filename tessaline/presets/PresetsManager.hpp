@@ -17,7 +17,11 @@
 // Files are never lost to the merge: a stored file neither bank reader takes is logged and left
 // as it is, and no bank is ever stored at its path (a bank whose name would land there gets a
 // unique name); stored banks whose names or uuids collide get unique ones; banks stored at an
-// older path are moved to their name's path once the new file reads back.
+// older path are moved to their name's path once the new file reads back. A renamed bank is
+// rewritten where it is and then renamed in one step; two files holding one bank alike but for
+// its name and number (what a stop in such a move leaves) load as one, the newer file kept.
+// Nothing is written that the reader would refuse: a bank whose file would pass
+// `PresetBank::maxFileBytes` is not stored, and `storeError()` says so.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,8 +87,9 @@ public:
     void renumberBanks();
 
     // Edits, names and import.
-    // The loaded bank of that name, else a new one (unique name, next number) neither stored nor added.
-    PresetBank bank(const std::string& named) const;
+    // The bank of that name as the container holds it now (another program may have made it),
+    // else a new one (unique name, next number) neither stored nor added.
+    PresetBank bank(const std::string& named);
     PresetBank makeBank(const std::string& named, bool withInitPreset) const;
     void deleteBank(const PresetBank& bank);
     void deletePreset(const InstrumentPreset& preset);
@@ -107,8 +112,8 @@ public:
     // `excludingBank`) has; bank names also avoid the paths of unreadable stored files.
     std::string uniquePresetName(const std::string& name, const std::optional<std::string>& excludingUid = {}) const;
     std::string uniqueBankName(const std::string& name, const std::optional<UUID>& excludingBank = {}) const;
-    // A preset file into a bank (a bank not loaded yet is added): fresh uid, unique name, the
-    // file's uid kept as `originalUid`.
+    // A preset file into a bank (a bank not loaded yet is added, or joined as `commitBank` with
+    // `intoNamesake` does): fresh uid, unique name, the file's uid kept as `originalUid`.
     std::optional<InstrumentPreset> importPreset(const URL& from, const PresetBank& into);
     // A bank file as a new bank: unique name, a fresh uuid when its own is taken, fresh preset uids.
     std::optional<PresetBank> importBank(const URL& from);
@@ -130,12 +135,16 @@ public:
     // Stores a changed bank (a renamed one moves to its new name's file) and writes back what the
     // file then holds, or adds it when it is not loaded yet; false, and nothing changed in memory,
     // when the file cannot be written, a name or text is too long, or another program deleted
-    // the bank (it then leaves memory too).
-    bool commitBank(const PresetBank& bank);
+    // the bank (it then leaves memory too); `storeError()` then says why. With `intoNamesake`, a
+    // bank not loaded (one `bank(named)` made) whose name another program has stored meanwhile
+    // gives its presets to that bank instead of becoming a second one.
+    bool commitBank(const PresetBank& bank, bool intoNamesake = false);
     // `commitBank` for a loaded bank, or the file alone for one that is not: refused (false) at
     // the path of an unreadable file.
     bool storeBank(const PresetBank& bank);
     bool removeStoredFile(const std::string& relativePath) const;
+    // Why the last store of a bank failed, for the user; empty when it did not.
+    const std::string& storeError() const { return storeError_; }
     const PresetBank* loaded(const UUID& uuid) const;
     const PresetBank* bankHolding(const std::string& uid) const;
 
@@ -158,6 +167,7 @@ private:
     std::set<std::string> unreadablePaths_;
     std::vector<std::string> blockedNames_;
     bool loading_ = false;
+    std::string storeError_;
     DiskManager disk_;
 };
 

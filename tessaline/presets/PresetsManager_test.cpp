@@ -471,3 +471,87 @@ TEST_F(PresetsManagerTest, ABankReadLenientlyKeepsItsOriginalBytesWhenRewritten)
     EXPECT_EQ(container.read("PresetBanks/Loose.t2000.bank.json.orig"), bytes);
     EXPECT_EQ(names(again.banksInNumberOrder()), (std::vector<std::string>{"Beta", "Gamma", "Alpha", "Loose"}));
 }
+
+TEST_F(PresetsManagerTest, ABankAtTheFileBoundIsWrittenAndReadBackAndOneByteMoreIsRefused) {
+    PresetsManager m;
+    // Presets of long texts up to exactly the bound, the last one's text filling what is left.
+    PresetBank big(UUID::fromString("00000000-0000-4000-8000-0000000000D7"), "Big", {},
+                   static_cast<std::uint8_t>(m.banksLoaded.size()));
+    const auto presetBytes = [](const InstrumentPreset& p) { return p.json().dump().size(); };
+    std::size_t size = big.json().dump().size();
+    const std::size_t full = presetBytes(fixturePreset("p", UUID().uuidString())) + 4000 + 1;
+    for (int i = 0; size + 2 * full < PresetBank::maxFileBytes; ++i) {
+        big.presets.push_back(fixturePreset("p" + std::to_string(i), UUID().uuidString()));
+        big.presets.back().infoText = std::string(4000, 't');
+        size += presetBytes(big.presets.back()) + (big.presets.size() > 1 ? 1 : 0);
+    }
+    for (int last = 0; last < 2; ++last) {
+        big.presets.push_back(fixturePreset("last" + std::to_string(last), UUID().uuidString()));
+        big.presets.back().infoText = "";
+        size += presetBytes(big.presets.back()) + 1;
+        const std::size_t room = std::min<std::size_t>(PresetBank::maxFileBytes - size, last ? SIZE_MAX : 4000);
+        big.presets.back().infoText = std::string(room, 't');
+        size += room;
+    }
+    ASSERT_TRUE(m.commitBank(big));
+    const std::string path = DiskManager::bankPath("Big");
+    const std::string written = container.read(path);
+    EXPECT_EQ(written.size(), PresetBank::maxFileBytes);
+
+    // One byte more is refused, the user is told why, and the file and memory stay as they were.
+    PresetBank over = *m.loaded(big.uuid);
+    over.presets.back().infoText += "t";
+    EXPECT_FALSE(m.commitBank(over));
+    EXPECT_NE(m.storeError().find("larger than the 16 MB a file may hold"), std::string::npos) << m.storeError();
+    EXPECT_EQ(container.read(path), written);
+    EXPECT_EQ(m.loaded(big.uuid)->presets.back().infoText.size(), big.presets.back().infoText.size());
+
+    // The next start reads it back whole.
+    const PresetsManager again;
+    ASSERT_TRUE(again.loaded(big.uuid));
+    EXPECT_EQ(again.loaded(big.uuid)->presets.size(), big.presets.size());
+}
+
+TEST_F(PresetsManagerTest, ABankReadLenientlyKeepsItsIdsAndNameAndIsNeverRewrittenPastTheBound) {
+    {
+        PresetsManager first;  // the factory banks stored, as by an earlier start
+    }
+    // A uuid that is no UUID text, presets without uids: one set of ids for every read.
+    nlohmann::json lenient = nlohmann::json::parse(fixtureBank("Lenient", 4, kAlphaID, 2).json().dump());
+    lenient["uuid"] = "not a uuid";
+    for (auto& p : lenient["presets"]) p.erase("uid");
+    container.write(DiskManager::bankPath("Lenient"), lenient.dump());
+    // Empty presets take their defaults when read: written out, they pass the bound.
+    nlohmann::json grows = {{"uuid", "grows"}, {"name", "Grows"}, {"midiBankChangeNumber", 5}, {"canDelete", true}};
+    grows["presets"] = nlohmann::json::array();
+    for (int i = 0; i < 70000; ++i) grows["presets"].push_back(nlohmann::json::object());
+    const std::string growing = grows.dump();
+    container.write(DiskManager::bankPath("Grows"), growing);
+
+    std::map<std::string, std::pair<UUID, std::vector<std::string>>> seen;
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE(launch);
+        testing::internal::CaptureStdout();
+        const PresetsManager m;
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(log.find("took its name"), std::string::npos) << log;
+        EXPECT_EQ(names(m.banksInNumberOrder()),
+                  (std::vector<std::string>{"Beta", "Gamma", "Alpha", "Lenient", "Grows"}));
+        for (const auto& b : m.banksInNumberOrder()) {
+            std::vector<std::string> uids;
+            for (const auto& p : b.presets) uids.push_back(p.uid);
+            if (launch == 0) seen[b.name] = {b.uuid, uids};
+            EXPECT_EQ(seen[b.name].first, b.uuid) << b.name;
+            EXPECT_EQ(seen[b.name].second, uids) << b.name;
+        }
+        const PresetBank* g = nullptr;
+        for (const auto& b : m.banksLoaded)
+            if (b.name == "Grows") g = &b;
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->presets.size(), 70000u);
+        EXPECT_EQ(container.read(DiskManager::bankPath("Grows")), growing);
+        for (const auto& [file, bytes] : container.files())
+            EXPECT_LE(bytes.size(), PresetBank::maxFileBytes) << file;
+        EXPECT_EQ(container.files().count(DiskManager::bankPath("Lenient 1")), 0u);
+    }
+}

@@ -50,7 +50,7 @@ std::set<std::string> idsOf(const ordered_json& record) {
 
 bool write(const AppSetting& settings, std::string* error) {
     try {
-        FilePersistence::save(settings.json(), Directory::sharedContainer, SettingsStore::fileName);
+        FilePersistence::save(settings.json(), Directory::sharedContainer, SettingsStore::fileName, PresetBank::maxFileBytes);
         return true;
     } catch (const NSError& e) {
         if (error) *error = e.localizedDescription();

@@ -412,7 +412,8 @@ TEST_F(ImportTest, SavingOrRenamingThatCannotWriteTheBankShowsAnAlertAndKeepsWha
         {"rename the preset", [&] { pane->didFinishEditing("Renamed", true); }, "Could not rename the preset"},
         {"save in place", [&] { pane->didFinishEditing("Beta 0", false); }, "Could not save the preset"},
         {"save under a new name", [&] { pane->didFinishEditing("Fresh", false); }, "Could not save the preset"},
-        {"rename the bank", [&] { pane->renameBank(manager->bank("Beta"), "Elsewhere"); }, "Could not rename the bank"},
+        {"rename the bank", [&] { pane->renameBank(*manager->loaded(*UUID::fromString(kBetaID)), "Elsewhere"); },
+         "Could not rename the bank"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -437,6 +438,21 @@ TEST_F(ImportTest, SavingOrRenamingThatCannotWriteTheBankShowsAnAlertAndKeepsWha
         EXPECT_EQ(names("Beta"), (std::vector<std::string>{"Beta 0", "Beta 1"}));
         EXPECT_EQ(conductor->currentPreset()->name, "Beta 0");
     }
+}
+
+TEST_F(ImportTest, TheAlertSaysWhyTheStoreRefusedTheBank) {
+    show("Beta");
+    load();
+    const auto before = container.files();
+    pane->didFinishEditing(std::string(PresetBank::maxTextBytes + 1, 'n'), false);
+    const auto shown = alert();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->title(), "Could not save the preset");
+    EXPECT_NE(shown->message().find("PresetBanks/Beta.t2000.bank.json"), std::string::npos) << shown->message();
+    EXPECT_NE(shown->message().find("is longer than 4096 bytes"), std::string::npos) << shown->message();
+    EXPECT_EQ(shown->message().find("read-only"), std::string::npos) << shown->message();
+    pane->dismiss(false);
+    EXPECT_EQ(container.files(), before);
 }
 
 TEST_F(ImportTest, DoneThatCannotWriteTheBankShowsAnAlertAndKeepsWhatIsStored) {

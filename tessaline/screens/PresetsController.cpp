@@ -230,7 +230,11 @@ void PresetsController::showAlert(const std::string& title, const std::string& m
 }
 
 namespace {
-std::string unwritten(const std::string& bankName) {
+// The store's own reason when it has one (a bank too large, a name too long, the bank deleted).
+std::string unwritten(const std::string& bankName, const PresetsManager* store) {
+    if (store && !store->storeError().empty())
+        return "The file \"" + DiskManager::bankPath(bankName) + "\" could not be written in the shared container. " +
+               store->storeError();
     return "The file \"" + DiskManager::bankPath(bankName) +
            "\" could not be written in the shared container (it is read-only, full or unreadable).";
 }
@@ -246,35 +250,31 @@ void PresetsController::newPreset() {
                 target = b;
                 break;
             }
-    if (!target)
-        for (const auto& b : banks)
-            if (b.name == PresetsManager::userBankName) {
-                target = b;
-                break;
-            }
     if (!target) {
+        // Another program may have made it: then the preset goes there.
+        target = presetsList->bank(PresetsManager::userBankName);
         // Bank numbers end at 255: the manager numbers a new bank by the count it holds.
-        if (presetsList->banksLoaded.size() >= 256) {
+        if (!presetsList->loaded(target->uuid) && presetsList->banksLoaded.size() >= 256) {
             showAlert("Bank limit reached", "There are already 256 banks: delete one to make room for \"" +
                                                 std::string(PresetsManager::userBankName) + "\".");
             return;
         }
-        target = PresetBank(std::nullopt, PresetsManager::userBankName, {}, static_cast<std::uint8_t>(banks.size()));
     }
     InstrumentPreset preset(presetsList->uniquePresetName("Init Preset"));
     preset.isUser = true;
     if (std::none_of(target->presets.begin(), target->presets.end(),
                      [&](const InstrumentPreset& p) { return p.uid == preset.uid; }))
         target->presets.push_back(preset);
-    if (!presetsList->commitBank(*target)) {
-        showAlert("Could not save the new preset", unwritten(target->name));
+    if (!presetsList->commitBank(*target, true)) {
+        showAlert("Could not save the new preset", unwritten(target->name, presetsList.get()));
         return;
     }
     if (conductor) {
         conductor->applyPresetValues(preset);
         conductor->setCurrentPreset(preset);
     }
-    if (const PresetBank* saved = presetsList->loaded(target->uuid)) selectCollection(*saved);
+    // The bank another program made meanwhile may hold it instead of the one made here.
+    if (const PresetBank* saved = presetsList->bankHolding(preset.uid)) selectCollection(*saved);
 }
 
 void PresetsController::newBank() {
@@ -284,7 +284,7 @@ void PresetsController::newBank() {
         return;
     }
     if (!presetsList->commitBank(bank)) {
-        showAlert("Could not save the new bank", unwritten(bank.name));
+        showAlert("Could not save the new bank", unwritten(bank.name, presetsList.get()));
         return;
     }
     if (const PresetBank* saved = presetsList->loaded(bank.uuid)) selectCollection(*saved);
@@ -296,7 +296,7 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 }
 
 // Why an import failed: the file itself, or the bank it was going into.
-std::string importFailure(const URL& url, const std::optional<std::string>& bankName) {
+std::string importFailure(const URL& url, const std::optional<std::string>& bankName, const PresetsManager* store) {
     const std::string name = url.lastPathComponent();
     // A bank must decode as one: valid JSON that is not a bank is no bank file either.
     bool parses = false;
@@ -311,10 +311,12 @@ std::string importFailure(const URL& url, const std::optional<std::string>& bank
     } catch (...) {
     }
     if (!parses) return "The file \"" + name + "\" could not be read: it is not a preset or bank file.";
+    if (!bankName && store && !store->storeError().empty())
+        return "The bank in \"" + name + "\" was not imported. " + store->storeError();
     if (!bankName)
         return "The bank in \"" + name + "\" was not imported: it could not be written in the shared container, "
                "or every bank number is taken.";
-    return "The file \"" + name + "\" was not imported. " + unwritten(*bankName);
+    return "The file \"" + name + "\" was not imported. " + unwritten(*bankName, store);
 }
 }  // namespace
 
@@ -323,7 +325,7 @@ void PresetsController::documentPicker(const URL& url) {
     if (endsWith(name, PresetBank::fileSuffix)) {
         const auto bank = presetsList->importBank(url);
         if (!bank) {
-            showAlert("Could not import the bank", importFailure(url, std::nullopt));
+            showAlert("Could not import the bank", importFailure(url, std::nullopt, presetsList.get()));
             return;
         }
         selectCollection(*bank);
@@ -338,7 +340,7 @@ void PresetsController::documentPicker(const URL& url) {
     if (!target) target = presetsList->bank(PresetsManager::importBankName);
     const auto preset = presetsList->importPreset(url, *target);
     if (!preset) {
-        showAlert("Could not import the preset", importFailure(url, target->name));
+        showAlert("Could not import the preset", importFailure(url, target->name, presetsList.get()));
         return;
     }
     if (conductor) {
@@ -359,7 +361,7 @@ void PresetsController::duplicatePreset() {
     const auto copy = bank.duplicatePreset(*current);
     if (!copy) return;
     if (!presetsList->commitBank(bank)) {
-        showAlert("Could not duplicate the preset", unwritten(bank.name));
+        showAlert("Could not duplicate the preset", unwritten(bank.name, presetsList.get()));
         return;
     }
     conductor->applyPresetValues(*copy);
@@ -404,7 +406,7 @@ void PresetsController::doneEditingInfo() {
         const auto stored = std::find_if(all.begin(), all.end(), [&](const InstrumentPreset& p) { return p.uid == current->uid; });
         if (stored != all.end()) showInfoText(*stored);
     }
-    showAlert("Could not save the info text", unwritten(unwrittenBanks.front()));
+    showAlert("Could not save the info text", unwritten(unwrittenBanks.front(), presetsList.get()));
 }
 
 void PresetsController::cancelEditingInfo() {
@@ -634,12 +636,12 @@ void PresetsController::didFinishEditing(const std::string& name, bool isEditing
     // A preset saved under a new name takes the info text the field shows.
     if (const auto field = presetDescriptionField.lock()) model->presetDescription = field->text().value_or("");
     if (const auto failed = model->didFinishEditing(name, isEditingPreset))
-        showAlert(isEditingPreset ? "Could not rename the preset" : "Could not save the preset", unwritten(*failed));
+        showAlert(isEditingPreset ? "Could not rename the preset" : "Could not save the preset", unwritten(*failed, presetsList.get()));
     updateReorderButton();
 }
 
 void PresetsController::renameBank(const PresetBank& bank, const std::string& to) {
-    if (model && !model->renameBank(bank, to)) showAlert("Could not rename the bank", unwritten(bank.name));
+    if (model && !model->renameBank(bank, to)) showAlert("Could not rename the bank", unwritten(bank.name, presetsList.get()));
 }
 
 void PresetsController::prepare(UIStoryboardSegue& segue, const std::shared_ptr<UIResponder>& sender) {
