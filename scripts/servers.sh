@@ -41,3 +41,45 @@ stop_jack() {
     jack_pid=
   fi
 }
+
+# start_pulse DIR [RATE]: a PulseAudio server of its own in DIR (its runtime folder, socket and
+# log; pacmd's socket too), playing into a null sink at RATE Hz (44100 when not given) that suspends when idle, as
+# desktops load it; exports PULSE_RUNTIME_PATH and PULSE_SERVER. Fails when it does not answer
+# within 10 s (its log in DIR/pulse.log).
+pulse_pid=
+start_pulse() {
+  local dir
+  mkdir -p "$1"
+  dir=$(realpath "$1")
+  mkdir -p "$dir/runtime"
+  chmod 700 "$dir/runtime"
+  cat >"$dir/pulse.pa" <<PA
+load-module module-null-sink sink_name=brindle_null rate=${2:-44100}
+set-default-sink brindle_null
+load-module module-suspend-on-idle
+load-module module-native-protocol-unix auth-anonymous=1 socket=$dir/runtime/native
+load-module module-cli-protocol-unix socket=$dir/runtime/cli
+PA
+  # A client that finds no server must not start one of its own with the desktop's configuration.
+  echo "autospawn = no" >"$dir/client.conf"
+  export PULSE_RUNTIME_PATH=$dir/runtime PULSE_SERVER=unix:$dir/runtime/native PULSE_CLIENTCONFIG=$dir/client.conf
+  # Its own state folder too: a root user's ~/.config/pulse is left alone.
+  HOME=$dir XDG_CONFIG_HOME=$dir/config pulseaudio --system=false -n -F "$dir/pulse.pa" --exit-idle-time=-1 \
+    --daemonize=no --disallow-exit --log-target=stderr >"$dir/pulse.log" 2>&1 &
+  pulse_pid=$!
+  for _ in $(seq 100); do
+    timeout 2 pactl info >/dev/null 2>&1 && return 0
+    kill -0 "$pulse_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  stop_pulse
+  return 1
+}
+
+stop_pulse() {
+  if [ -n "$pulse_pid" ]; then
+    stop_process "$pulse_pid" || true
+    pulse_pid=
+  fi
+  unset PULSE_RUNTIME_PATH PULSE_SERVER PULSE_CLIENTCONFIG
+}

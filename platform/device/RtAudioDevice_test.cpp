@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "platform/avfoundation/AVAudioEngine.hpp"
@@ -370,6 +373,87 @@ TEST_F(RealtimeDevice, AServerThatGoesAwayPostsTheRouteChangeAndStopsTheEngine) 
     EXPECT_EQ(error->code(), kAudioHardwareNotRunningError);
     centre.removeObserver(a);
     centre.removeObserver(b);
+}
+
+namespace {
+// What a command printed, or nullopt when it failed.
+std::optional<std::string> output(const std::string& command) {
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string text;
+    char chunk[512];
+    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) text.append(chunk, n);
+    return pclose(pipe) == 0 ? std::optional<std::string>(text) : std::nullopt;
+}
+
+// The PulseAudio server of PULSE_SERVER (scripts/test starts one with a null sink).
+bool pulseServer() {
+    const char* server = std::getenv("PULSE_SERVER");
+    return server && *server && output("pactl info");
+}
+
+// The index of this program's playback stream on the PulseAudio server, -1 when it has none.
+long pulseSinkInput() {
+    const auto list = output("pactl list sink-inputs");
+    if (!list) return -1;
+    long index = -1, found = -1;
+    std::istringstream lines(*list);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Sink Input #", 0) == 0) index = std::stol(line.substr(12));
+        if (line.find("application.process.id = \"" + std::to_string(getpid()) + "\"") != std::string::npos) found = index;
+    }
+    return found;
+}
+
+}  // namespace
+
+// Under PulseAudio the writes block while the server's buffer is full: a sink that takes nothing
+// for a second is waited for and the stream plays on; a stream the server ends is a device that
+// stopped, and the engine posts its change. The stream asks for a buffer of a few periods.
+TEST_F(RealtimeDevice, OnPulseAWaitForTheServerPlaysOnAndAnEndedStreamStopsTheEngine) {
+    if (!pulseServer()) GTEST_SKIP() << "needs a PulseAudio server (PULSE_SERVER unset; scripts/test starts one)";
+    struct Case {
+        const char* what;
+        const char* before;  // run against the server while the stream plays; %d: its sink input
+        const char* after;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"the sink suspended for a second", "pactl suspend-sink @DEFAULT_SINK@ 1", "pactl suspend-sink @DEFAULT_SINK@ 0", false},
+        {"the stream ended by the server", "pacmd kill-sink-input %d", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        auto device = RtAudioDevice::open(AudioDeviceBackend::pulse, &why);
+        ASSERT_TRUE(device) << why;
+        auto engine = sineEngine(device);
+        std::atomic<int> configurationChanges{0};
+        auto& centre = NSNotificationCenter::defaultCenter();
+        auto observer = centre.addObserver(AVAudioEngineConfigurationChangeNotification, engine.get(),
+                                           [&](const NSNotification&) { configurationChanges.fetch_add(1); });
+        engine->start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const long input = pulseSinkInput();
+        ASSERT_GE(input, 0);
+        const auto latency = output("pactl list sink-inputs | grep -m1 'Buffer Latency' | tr -dc 0-9");
+        ASSERT_TRUE(latency && !latency->empty());
+        const double periods = std::stod(*latency) * 1e-6 / AVAudioSession::sharedInstance()->ioBufferDuration();
+        EXPECT_LE(periods, 5) << *latency << " us of buffer";
+        char command[128];
+        std::snprintf(command, sizeof command, c.before, static_cast<int>(input));
+        ASSERT_EQ(std::system(command), 0) << command;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        if (*c.after) ASSERT_EQ(std::system(c.after), 0) << c.after;
+        measured_->clearMeasures();
+        waitFor([&] { return c.stops ? configurationChanges.load() > 0 : false; }, 1);
+        EXPECT_EQ(configurationChanges.load(), c.stops ? 1 : 0);
+        EXPECT_EQ(engine->isRunning(), !c.stops);
+        if (!c.stops) expectSine(*measured_, 1);
+        engine->stop();
+        EXPECT_EQ(measured_->allocations.load(), 0u);
+        centre.removeObserver(observer);
+    }
 }
 
 TEST_F(RealtimeDevice, AnotherClientsXrunsCountForTheServerAndOnlyOwnLateCyclesForTheEngine) {
