@@ -284,6 +284,7 @@ void RtAudioDevice::report(const Choice& c) {
     const auto session = AVAudioSession::sharedInstance();
     session->setHardwareSampleRate(c.sampleRate);
     session->setHardwareIOBufferDuration(c.frames / c.sampleRate);
+    session->setIOBufferDurationSetByServer(backend_ == AudioDeviceBackend::jack);
     session->setCurrentRoute(std::make_shared<const AVAudioSessionRouteDescription>(inputs, outputs));
     session->setAvailableInputs(c.availableInputs);
 }
@@ -437,6 +438,7 @@ void RtAudioDevice::lost(std::uint64_t generation) {
         const auto session = AVAudioSession::sharedInstance();
         session->setHardwareSampleRate(std::nullopt);
         session->setHardwareIOBufferDuration(std::nullopt);
+        session->setIOBufferDurationSetByServer(false);
         session->setAvailableInputs(std::vector<AVAudioSessionPortPtr>{});
         session->changeRoute(std::make_shared<const AVAudioSessionRouteDescription>(),
                              AVAudioSessionRouteChangeReason::oldDeviceUnavailable);

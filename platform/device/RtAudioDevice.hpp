@@ -6,7 +6,8 @@
 //   input when its UID names one, else the default input.
 // - The sample rate is the session's preferred one when the device offers it, else the device's
 //   own (JACK: always the server's). The period asked for is the session's preferred IO buffer
-//   duration, else 512 frames; the device may give another.
+//   duration, else 512 frames; the device may give another. A JACK server sets the period itself,
+//   and the session says so.
 // - Each `start` opens the device afresh (so a changed server buffer size or rate is picked up)
 //   and `stop` closes it; opening reports the sample rate, IO buffer duration, route and available
 //   inputs to the shared session.

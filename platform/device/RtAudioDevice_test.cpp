@@ -277,6 +277,7 @@ TEST_F(RealtimeDevice, EngineRendersASineForTwoSecondsWithoutXrunsOrAllocation) 
         ASSERT_TRUE(device);
         EXPECT_EQ(session->sampleRate(), device->outputFormat()->sampleRate());
         EXPECT_DOUBLE_EQ(session->ioBufferDuration(), device->ioBufferFrames() / session->sampleRate());
+        EXPECT_TRUE(session->ioBufferDurationSetByServer());
         ASSERT_EQ(session->currentRoute()->outputs().size(), 1u);
         EXPECT_EQ(session->currentRoute()->outputs()[0]->portName(), "system");
         EXPECT_EQ(session->currentRoute()->outputs()[0]->UID(), "jack:system");
@@ -392,16 +393,35 @@ bool pulseServer() {
     return server && *server && output("pactl info");
 }
 
-// The index of this program's playback stream on the PulseAudio server, -1 when it has none.
+// PipeWire's pulse layer: a stream is ended with pw-cli, its index being the node's.
+bool onPipeWire() {
+    const auto info = output("pactl info");
+    return info && info->find("on PipeWire") != std::string::npos;
+}
+
+// The index of this program's playback stream on the PulseAudio server (under PipeWire its node's
+// id), -1 when it has none.
 long pulseSinkInput() {
     const auto list = output("pactl list sink-inputs");
     if (!list) return -1;
-    long index = -1, found = -1;
+    long index = -1, node = -1, found = -1;
+    bool ours = false;
     std::istringstream lines(*list);
+    auto end = [&] {
+        if (ours) found = node >= 0 ? node : index;
+    };
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("Sink Input #", 0) == 0) index = std::stol(line.substr(12));
-        if (line.find("application.process.id = \"" + std::to_string(getpid()) + "\"") != std::string::npos) found = index;
+        if (line.rfind("Sink Input #", 0) == 0) {
+            end();
+            index = std::stol(line.substr(12));
+            node = -1;
+            ours = false;
+        }
+        if (line.find("application.process.id = \"" + std::to_string(getpid()) + "\"") != std::string::npos) ours = true;
+        const auto id = line.find("object.id = \"");
+        if (id != std::string::npos) node = std::stol(line.substr(id + 13));
     }
+    end();
     return found;
 }
 
@@ -420,7 +440,7 @@ TEST_F(RealtimeDevice, OnPulseAWaitForTheServerPlaysOnAndAnEndedStreamStopsTheEn
     };
     const Case cases[] = {
         {"the sink suspended for a second", "pactl suspend-sink @DEFAULT_SINK@ 1", "pactl suspend-sink @DEFAULT_SINK@ 0", false},
-        {"the stream ended by the server", "pacmd kill-sink-input %d", "", true},
+        {"the stream ended by the server", onPipeWire() ? "pw-cli destroy %d >/dev/null" : "pacmd kill-sink-input %d", "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -438,6 +458,7 @@ TEST_F(RealtimeDevice, OnPulseAWaitForTheServerPlaysOnAndAnEndedStreamStopsTheEn
         ASSERT_GE(input, 0);
         const auto latency = output("pactl list sink-inputs | grep -m1 'Buffer Latency' | tr -dc 0-9");
         ASSERT_TRUE(latency && !latency->empty());
+        EXPECT_FALSE(AVAudioSession::sharedInstance()->ioBufferDurationSetByServer()) << "the stream takes the period asked for";
         const double periods = std::stod(*latency) * 1e-6 / AVAudioSession::sharedInstance()->ioBufferDuration();
         EXPECT_LE(periods, 5) << *latency << " us of buffer";
         char command[128];
