@@ -95,7 +95,7 @@ start_pipewire() {
   mkdir -p "$1"
   dir=$(realpath "$1")
   rm -f "$dir/why"
-  for tool in dbus-daemon pipewire wireplumber pipewire-pulse pactl pw-cli; do
+  for tool in dbus-daemon pipewire wireplumber pipewire-pulse pactl pw-cli pw-jack; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed" >"$dir/why"; return 1; }
   done
   mkdir -p "$dir/runtime"

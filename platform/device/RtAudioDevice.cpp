@@ -457,7 +457,9 @@ int RtAudioDevice::render(void* output, void* input, unsigned int frames, double
         sched_param param{};
         if (pthread_getschedparam(pthread_self(), &policy, &param) == 0) {
             d.threadPriority_.store(param.sched_priority, std::memory_order_relaxed);
-            d.threadPolicy_.store(policy, std::memory_order_release);
+            // PipeWire's JACK layer makes the thread SCHED_FIFO with SCHED_RESET_ON_FORK: still
+            // the real-time class.
+            d.threadPolicy_.store(policy & ~SCHED_RESET_ON_FORK, std::memory_order_release);
         }
     } else if (!d.lastLate_ && start - d.lastStartNs_ > 2 * d.lastPeriodNs_) {
         d.xruns_.fetch_add(1, std::memory_order_relaxed);  // a whole period late

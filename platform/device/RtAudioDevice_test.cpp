@@ -508,6 +508,30 @@ TEST_F(RealtimeDevice, AnotherClientsXrunsCountForTheServerAndOnlyOwnLateCyclesF
     engine->stop();
 }
 
+// Through PipeWire's JACK layer (scripts/test runs this under pw-jack and sets
+// BRINDLE_TEST_PIPEWIRE_JACK), whose audio thread is SCHED_FIFO with SCHED_RESET_ON_FORK: the sine
+// plays and the start line names the real-time class.
+TEST_F(RealtimeDevice, OnPipeWiresJackLayerTheSinePlaysOnARealTimeThread) {
+    if (!std::getenv("BRINDLE_TEST_PIPEWIRE_JACK")) GTEST_SKIP() << "runs under pw-jack (scripts/test starts PipeWire)";
+    std::string why;
+    auto engine = sineEngine(RtAudioDevice::open(AudioDeviceBackend::jack, &why));
+    ASSERT_TRUE(measured_ && rt()) << why;
+    OSLogCapture logs;
+    engine->start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    measured_->clearMeasures();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    engine->stop();
+    expectSine(*measured_, 1);
+    std::vector<OSLogRecord> lines;
+    for (const auto& r : logs.records())
+        if (r.message.rfind("audio device: ", 0) == 0) lines.push_back(r);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].message.find("audio thread SCHED_FIFO priority "), std::string::npos) << lines[0].message;
+    EXPECT_EQ(lines[0].type, OSLogType::defaultType);
+    EXPECT_TRUE(AVAudioSession::sharedInstance()->ioBufferDurationSetByServer());
+}
+
 TEST_F(RealtimeDevice, TheStartLogsBackendPeriodRateAndTheAudioThreadsClass) {
     if (!jack_) GTEST_SKIP() << "needs jackd (BRINDLE_JACK_SERVER unset)";
     struct Case {
