@@ -188,6 +188,16 @@ void AVAudioSession::setHardwareIOBufferDuration(std::optional<double> duration)
     state_.hardwareIOBufferDuration = duration;
 }
 
+void AVAudioSession::setIOBufferDurationSetByServer(bool byServer) {
+    std::lock_guard lock(mutex_);
+    state_.ioBufferDurationSetByServer = byServer;
+}
+
+bool AVAudioSession::ioBufferDurationSetByServer() const {
+    std::lock_guard lock(mutex_);
+    return state_.ioBufferDurationSetByServer;
+}
+
 void AVAudioSession::setCurrentRoute(AVAudioSessionRoutePtr route) {
     if (!route) route = std::make_shared<const AVAudioSessionRouteDescription>();
     std::lock_guard lock(mutex_);

@@ -194,6 +194,9 @@ public:
     // The device layer reports what the open device runs at (nothing: follow the preference again).
     void setHardwareSampleRate(std::optional<double> sampleRate);
     void setHardwareIOBufferDuration(std::optional<double> duration);
+    // Whether the device's server sets the period (JACK), so a preferred duration is not taken.
+    void setIOBufferDurationSetByServer(bool byServer);
+    bool ioBufferDurationSetByServer() const;
     // Sets the route without telling anyone; `changeRoute` also posts the route change.
     void setCurrentRoute(AVAudioSessionRoutePtr route);
     void setAvailableInputs(std::optional<std::vector<AVAudioSessionPortPtr>> inputs);
@@ -226,6 +229,7 @@ private:
         double preferredIOBufferDuration = 0;
         std::optional<double> hardwareSampleRate;
         std::optional<double> hardwareIOBufferDuration;
+        bool ioBufferDurationSetByServer = false;
         bool active = false;
         AVAudioSessionRoutePtr route = std::make_shared<const AVAudioSessionRouteDescription>();
         std::optional<std::vector<AVAudioSessionPortPtr>> availableInputs = std::vector<AVAudioSessionPortPtr>{};

@@ -25,11 +25,28 @@ const os_log_t& deviceLog() {
 
 
 // RtAudio reports errors of an open stream here instead of throwing; the control thread that
-// made the call reads the text back.
+// made the call reads the text back. On the audio thread a report is a write the server refused
+// (its stream failed or the server went away), counted for the watchdog without allocating.
 thread_local std::string tLastError;
+thread_local std::atomic<std::uint64_t>* tWriteFailures = nullptr;
 void onRtAudioError(RtAudioError::Type type, const std::string& text) {
+    if (tWriteFailures) {
+        if (type != RtAudioError::DEBUG_WARNING) tWriteFailures->fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
     if (type != RtAudioError::WARNING && type != RtAudioError::DEBUG_WARNING) tLastError = text;
 }
+
+// Periods of the settings' buffer size that a PulseAudio stream asks the server to hold: enough
+// to ride out a late wake-up, few enough to play live. A stream that asks nothing is given up to 2 s.
+constexpr unsigned kPulseBufferPeriods = 4;
+
+// Under PulseAudio the audio thread spends the time between callbacks blocked in a write until
+// the server has room (the server paces the stream): a wait on a full buffer, not a stall; a
+// stream that failed or a server that went away unblocks it with an error. Under JACK the server
+// calls back each period and an ALSA card takes a period each period, so there a missing call is
+// a stall.
+bool serverPaces(AudioDeviceBackend backend) { return backend == AudioDeviceBackend::pulse; }
 
 
 std::int64_t monotonicNs() {
@@ -223,6 +240,7 @@ bool RtAudioDevice::openStream(std::string* why) {
         options.flags = RTAUDIO_NONINTERLEAVED | RTAUDIO_SCHEDULE_REALTIME;
         options.streamName = "Brindle";
         options.priority = 70;
+        if (backend_ == AudioDeviceBackend::pulse) options.numberOfBuffers = kPulseBufferPeriods;
         unsigned frames = c.frames;
         tLastError.clear();
         rt_->openStream(&out, c.input ? &in : nullptr, RTAUDIO_FLOAT32, static_cast<unsigned>(c.sampleRate), &frames,
@@ -266,6 +284,7 @@ void RtAudioDevice::report(const Choice& c) {
     const auto session = AVAudioSession::sharedInstance();
     session->setHardwareSampleRate(c.sampleRate);
     session->setHardwareIOBufferDuration(c.frames / c.sampleRate);
+    session->setIOBufferDurationSetByServer(backend_ == AudioDeviceBackend::jack);
     session->setCurrentRoute(std::make_shared<const AVAudioSessionRouteDescription>(inputs, outputs));
     session->setAvailableInputs(c.availableInputs);
 }
@@ -293,6 +312,7 @@ void RtAudioDevice::start(RenderCallback callback) {
     lastStartNs_ = 0;
     lastLate_ = false;
     callbacks_.store(0);
+    writeFailures_.store(0);
     xruns_.store(0);
     serverXruns_.store(0);
     threadPolicy_.store(-1);
@@ -353,19 +373,25 @@ void RtAudioDevice::watch() {
         const auto stall = std::max<clock::duration>(std::chrono::milliseconds(500),
                                                      std::chrono::duration_cast<clock::duration>(period * 10));
         const clock::duration firstCallback = std::chrono::seconds(2);
-        std::uint64_t seen = 0;
+        std::uint64_t seen = 0, failures = 0;
         auto progress = clock::now();
         while (!quit_ && generation_.load() == generation) {
             wake_.wait_for(lock, std::chrono::milliseconds(50));
             if (quit_ || generation_.load() != generation) break;
             const bool changed = formatChanged_.exchange(false);
             const std::uint64_t now = callbacks_.load(std::memory_order_acquire);
-            if (!changed && now != seen) {
+            // The stream's position moves when a period is rendered and the server takes it; a
+            // refused write moves nothing. A blocked write is the server pacing the stream.
+            const std::uint64_t failed = writeFailures_.load(std::memory_order_relaxed);
+            const bool refused = failed != failures;
+            failures = failed;
+            if (!changed && !refused && now != seen) {
                 seen = now;
                 progress = clock::now();
                 continue;
             }
-            if (changed || clock::now() - progress > (seen == 0 ? firstCallback : stall)) {
+            const bool silent = clock::now() - progress > (seen == 0 ? firstCallback : stall);
+            if (changed || refused || (silent && (seen == 0 || !serverPaces(backend_)))) {
                 lock.unlock();
                 lost(generation);
                 lock.lock();
@@ -412,6 +438,7 @@ void RtAudioDevice::lost(std::uint64_t generation) {
         const auto session = AVAudioSession::sharedInstance();
         session->setHardwareSampleRate(std::nullopt);
         session->setHardwareIOBufferDuration(std::nullopt);
+        session->setIOBufferDurationSetByServer(false);
         session->setAvailableInputs(std::vector<AVAudioSessionPortPtr>{});
         session->changeRoute(std::make_shared<const AVAudioSessionRouteDescription>(),
                              AVAudioSessionRouteChangeReason::oldDeviceUnavailable);
@@ -421,6 +448,7 @@ void RtAudioDevice::lost(std::uint64_t generation) {
 
 int RtAudioDevice::render(void* output, void* input, unsigned int frames, double, unsigned int status, void* user) {
     auto& d = *static_cast<RtAudioDevice*>(user);
+    tWriteFailures = serverPaces(d.backend_) ? &d.writeFailures_ : nullptr;
     const std::int64_t start = monotonicNs();
     const std::int64_t periodNs = static_cast<std::int64_t>(frames * 1e9 / d.sampleRate_);
     if (status) d.serverXruns_.fetch_add(1, std::memory_order_relaxed);
@@ -429,7 +457,9 @@ int RtAudioDevice::render(void* output, void* input, unsigned int frames, double
         sched_param param{};
         if (pthread_getschedparam(pthread_self(), &policy, &param) == 0) {
             d.threadPriority_.store(param.sched_priority, std::memory_order_relaxed);
-            d.threadPolicy_.store(policy, std::memory_order_release);
+            // PipeWire's JACK layer makes the thread SCHED_FIFO with SCHED_RESET_ON_FORK: still
+            // the real-time class.
+            d.threadPolicy_.store(policy & ~SCHED_RESET_ON_FORK, std::memory_order_release);
         }
     } else if (!d.lastLate_ && start - d.lastStartNs_ > 2 * d.lastPeriodNs_) {
         d.xruns_.fetch_add(1, std::memory_order_relaxed);  // a whole period late

@@ -6,7 +6,8 @@
 //   input when its UID names one, else the default input.
 // - The sample rate is the session's preferred one when the device offers it, else the device's
 //   own (JACK: always the server's). The period asked for is the session's preferred IO buffer
-//   duration, else 512 frames; the device may give another.
+//   duration, else 512 frames; the device may give another. A JACK server sets the period itself,
+//   and the session says so.
 // - Each `start` opens the device afresh (so a changed server buffer size or rate is picked up)
 //   and `stop` closes it; opening reports the sample rate, IO buffer duration, route and available
 //   inputs to the shared session.
@@ -20,7 +21,12 @@
 //   class and priority, at error level when the class is not a real-time one. Priorities are left
 //   as the backend gives them (under JACK the server decides).
 // - Under JACK the server is `BRINDLE_JACK_SERVER` when set, else libjack's `JACK_DEFAULT_SERVER`.
-// - A watchdog notices a device that stops calling back or opens with another format. If the device is gone, the session's
+// - A PulseAudio stream asks the server to hold four periods (a stream that asks nothing gets up
+//   to 2 s of latency).
+// - A watchdog notices a device that stops, or opens with another format: under JACK
+//   or ALSA no call back for ten periods (at least 500 ms); under PulseAudio, whose writes block
+//   while the server's buffer is full, a write the server refuses (a wait, however long, is the
+//   server's pacing); anywhere, no first call within 2 s. If the device is gone, the session's
 //   route loses it and the route change is posted (reason oldDeviceUnavailable); in every case the
 //   change handler runs (the engine stops and posts its configuration change). Both are posted on
 //   the watchdog's thread; an observer there must not destroy the engine.
@@ -101,6 +107,7 @@ private:
 
     std::atomic<bool> running_{false};
     std::atomic<std::uint64_t> callbacks_{0};
+    std::atomic<std::uint64_t> writeFailures_{0};  // writes the server refused since the start
     std::atomic<std::uint64_t> xruns_{0};
     std::atomic<std::uint64_t> serverXruns_{0};
     std::atomic<int> threadPolicy_{-1};

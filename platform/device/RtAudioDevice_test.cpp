@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
 
 #include "platform/avfoundation/AVAudioEngine.hpp"
@@ -274,6 +277,7 @@ TEST_F(RealtimeDevice, EngineRendersASineForTwoSecondsWithoutXrunsOrAllocation) 
         ASSERT_TRUE(device);
         EXPECT_EQ(session->sampleRate(), device->outputFormat()->sampleRate());
         EXPECT_DOUBLE_EQ(session->ioBufferDuration(), device->ioBufferFrames() / session->sampleRate());
+        EXPECT_TRUE(session->ioBufferDurationSetByServer());
         ASSERT_EQ(session->currentRoute()->outputs().size(), 1u);
         EXPECT_EQ(session->currentRoute()->outputs()[0]->portName(), "system");
         EXPECT_EQ(session->currentRoute()->outputs()[0]->UID(), "jack:system");
@@ -372,6 +376,107 @@ TEST_F(RealtimeDevice, AServerThatGoesAwayPostsTheRouteChangeAndStopsTheEngine) 
     centre.removeObserver(b);
 }
 
+namespace {
+// What a command printed, or nullopt when it failed.
+std::optional<std::string> output(const std::string& command) {
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string text;
+    char chunk[512];
+    while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) text.append(chunk, n);
+    return pclose(pipe) == 0 ? std::optional<std::string>(text) : std::nullopt;
+}
+
+// The PulseAudio server of PULSE_SERVER (scripts/test starts one with a null sink).
+bool pulseServer() {
+    const char* server = std::getenv("PULSE_SERVER");
+    return server && *server && output("pactl info");
+}
+
+// PipeWire's pulse layer: a stream is ended with pw-cli, its index being the node's.
+bool onPipeWire() {
+    const auto info = output("pactl info");
+    return info && info->find("on PipeWire") != std::string::npos;
+}
+
+// The index of this program's playback stream on the PulseAudio server (under PipeWire its node's
+// id), -1 when it has none.
+long pulseSinkInput() {
+    const auto list = output("pactl list sink-inputs");
+    if (!list) return -1;
+    long index = -1, node = -1, found = -1;
+    bool ours = false;
+    std::istringstream lines(*list);
+    auto end = [&] {
+        if (ours) found = node >= 0 ? node : index;
+    };
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Sink Input #", 0) == 0) {
+            end();
+            index = std::stol(line.substr(12));
+            node = -1;
+            ours = false;
+        }
+        if (line.find("application.process.id = \"" + std::to_string(getpid()) + "\"") != std::string::npos) ours = true;
+        const auto id = line.find("object.id = \"");
+        if (id != std::string::npos) node = std::stol(line.substr(id + 13));
+    }
+    end();
+    return found;
+}
+
+}  // namespace
+
+// Under PulseAudio the writes block while the server's buffer is full: a sink that takes nothing
+// for a second is waited for and the stream plays on; a stream the server ends is a device that
+// stopped, and the engine posts its change. The stream asks for a buffer of a few periods.
+TEST_F(RealtimeDevice, OnPulseAWaitForTheServerPlaysOnAndAnEndedStreamStopsTheEngine) {
+    if (!pulseServer()) GTEST_SKIP() << "needs a PulseAudio server (PULSE_SERVER unset; scripts/test starts one)";
+    struct Case {
+        const char* what;
+        const char* before;  // run against the server while the stream plays; %d: its sink input
+        const char* after;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"the sink suspended for a second", "pactl suspend-sink @DEFAULT_SINK@ 1", "pactl suspend-sink @DEFAULT_SINK@ 0", false},
+        {"the stream ended by the server", onPipeWire() ? "pw-cli destroy %d >/dev/null" : "pacmd kill-sink-input %d", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        auto device = RtAudioDevice::open(AudioDeviceBackend::pulse, &why);
+        ASSERT_TRUE(device) << why;
+        auto engine = sineEngine(device);
+        std::atomic<int> configurationChanges{0};
+        auto& centre = NSNotificationCenter::defaultCenter();
+        auto observer = centre.addObserver(AVAudioEngineConfigurationChangeNotification, engine.get(),
+                                           [&](const NSNotification&) { configurationChanges.fetch_add(1); });
+        engine->start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const long input = pulseSinkInput();
+        ASSERT_GE(input, 0);
+        const auto latency = output("pactl list sink-inputs | grep -m1 'Buffer Latency' | tr -dc 0-9");
+        ASSERT_TRUE(latency && !latency->empty());
+        EXPECT_FALSE(AVAudioSession::sharedInstance()->ioBufferDurationSetByServer()) << "the stream takes the period asked for";
+        const double periods = std::stod(*latency) * 1e-6 / AVAudioSession::sharedInstance()->ioBufferDuration();
+        EXPECT_LE(periods, 5) << *latency << " us of buffer";
+        char command[128];
+        std::snprintf(command, sizeof command, c.before, static_cast<int>(input));
+        ASSERT_EQ(std::system(command), 0) << command;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        if (*c.after) ASSERT_EQ(std::system(c.after), 0) << c.after;
+        measured_->clearMeasures();
+        waitFor([&] { return c.stops ? configurationChanges.load() > 0 : false; }, 1);
+        EXPECT_EQ(configurationChanges.load(), c.stops ? 1 : 0);
+        EXPECT_EQ(engine->isRunning(), !c.stops);
+        if (!c.stops) expectSine(*measured_, 1);
+        engine->stop();
+        EXPECT_EQ(measured_->allocations.load(), 0u);
+        centre.removeObserver(observer);
+    }
+}
+
 TEST_F(RealtimeDevice, AnotherClientsXrunsCountForTheServerAndOnlyOwnLateCyclesForTheEngine) {
     if (!jack_) GTEST_SKIP() << "needs jackd (BRINDLE_JACK_SERVER unset)";
     auto engine = sineEngine(openDevice());
@@ -401,6 +506,30 @@ TEST_F(RealtimeDevice, AnotherClientsXrunsCountForTheServerAndOnlyOwnLateCyclesF
     EXPECT_GE(rt()->xrunCount() - ownBefore, 1u);
     EXPECT_LE(rt()->xrunCount() - ownBefore, 2u);  // one stall, not one per callback after it
     engine->stop();
+}
+
+// Through PipeWire's JACK layer (scripts/test runs this under pw-jack and sets
+// BRINDLE_TEST_PIPEWIRE_JACK), whose audio thread is SCHED_FIFO with SCHED_RESET_ON_FORK: the sine
+// plays and the start line names the real-time class.
+TEST_F(RealtimeDevice, OnPipeWiresJackLayerTheSinePlaysOnARealTimeThread) {
+    if (!std::getenv("BRINDLE_TEST_PIPEWIRE_JACK")) GTEST_SKIP() << "runs under pw-jack (scripts/test starts PipeWire)";
+    std::string why;
+    auto engine = sineEngine(RtAudioDevice::open(AudioDeviceBackend::jack, &why));
+    ASSERT_TRUE(measured_ && rt()) << why;
+    OSLogCapture logs;
+    engine->start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    measured_->clearMeasures();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    engine->stop();
+    expectSine(*measured_, 1);
+    std::vector<OSLogRecord> lines;
+    for (const auto& r : logs.records())
+        if (r.message.rfind("audio device: ", 0) == 0) lines.push_back(r);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].message.find("audio thread SCHED_FIFO priority "), std::string::npos) << lines[0].message;
+    EXPECT_EQ(lines[0].type, OSLogType::defaultType);
+    EXPECT_TRUE(AVAudioSession::sharedInstance()->ioBufferDurationSetByServer());
 }
 
 TEST_F(RealtimeDevice, TheStartLogsBackendPeriodRateAndTheAudioThreadsClass) {

@@ -1,5 +1,7 @@
 #include "tessaline/screens/PopUpMIDIController.hpp"
 
+#include <cmath>
+
 #include "brindle/internals/BRLog.hpp"
 #include "brindle/internals/BRSettings.hpp"
 #include "brindle/internals/BRTry.hpp"
@@ -168,7 +170,27 @@ void PopUpMIDIController::bufferSizeChanged(UIControl& sender) {
               std::to_string(length.samplesCount()) + " samples)");
         BRLog("BRSettings Error: " + error.description() + ")");
     }
+    showBufferSize();
     if (auto d = delegate.lock()) d->bufferSizeDidChange();
+}
+
+// A choice under such a server is kept for a device that takes it; the segments show what runs.
+void PopUpMIDIController::showBufferSize() {
+    const auto session = BRSettings::session();
+    long index = BRSettings::bufferLength().rawValue() - 5;
+    std::string title = "Buffer Size (samples)";
+    if (session->ioBufferDurationSetByServer()) {
+        const long frames = std::lround(session->ioBufferDuration() * session->sampleRate());
+        index = UISegmentedControl::noSegment;
+        for (int raw = 5; raw <= 10; ++raw)
+            if (frames == 1L << raw) index = raw - 5;
+        title = "Buffer Size: " + std::to_string(frames) + ", set by the server";
+    }
+    if (auto s = bufferSizeSegmentedControl.lock()) {
+        s->setSelectedSegmentIndex(index);
+        s->setNeedsDisplay();
+    }
+    if (auto l = bufferSizeLabel.lock()) l->setText(title);
 }
 
 void PopUpMIDIController::closeButton(UIControl&) { dismiss(true); }
@@ -177,10 +199,7 @@ void PopUpMIDIController::viewWillAppear(bool animated) {
     UIViewController::viewWillAppear(animated);
     if (isViewLoaded() && view()->window())
         if (auto t = inputTable.lock()) t->reloadData();
-    if (auto s = bufferSizeSegmentedControl.lock()) {
-        s->setSelectedSegmentIndex(BRSettings::bufferLength().rawValue() - 5);
-        s->setNeedsDisplay();
-    }
+    showBufferSize();
     const auto sleep = sleepToggle.lock();
     if (auto t = backgroundAudioToggle.lock()) {
         t->isOn = backgroundAudioEnabled;
@@ -266,7 +285,7 @@ UIStoryboardScene PopUpMIDIController::scene() {
         root.addSubview(background);
         c.backgroundAudioToggle = background;
         c.restoreFactoryPresets = PopUpStyle::button<SynthUIButton>(root, "Restore Factory Presets", {360, 100, 270, 36});
-        PopUpStyle::label(root, "Buffer Size (samples)", {360, 150, 270, 20}, 15);
+        c.bufferSizeLabel = PopUpStyle::label(root, "Buffer Size (samples)", {360, 150, 270, 20}, 15);
         auto buffer = PopUpStyle::segments(root, {"32", "64", "128", "256", "512", "1024"}, {360, 174, 270, 32});
         buffer->addTarget(self, &PopUpMIDIController::bufferSizeChanged, UIControlEvents::valueChanged);
         c.bufferSizeSegmentedControl = buffer;

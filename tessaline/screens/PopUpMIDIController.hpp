@@ -66,6 +66,7 @@ public:
     std::weak_ptr<ToggleSwitch> backgroundAudioToggle;
     std::weak_ptr<SynthUIButton> restoreFactoryPresets;
     std::weak_ptr<UISegmentedControl> bufferSizeSegmentedControl;
+    std::weak_ptr<UILabel> bufferSizeLabel;
 
     std::weak_ptr<MIDISettingsPopOverDelegate> delegate;
     std::vector<MIDIInput> midiSources;
@@ -75,6 +76,8 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void bufferSizeChanged(UIControl& sender);
+    // The stored buffer length, or under a server that sets the period the one that runs.
+    void showBufferSize();
     void closeButton(UIControl& sender);
 
     // The controls' callbacks.

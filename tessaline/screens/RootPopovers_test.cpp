@@ -335,6 +335,35 @@ TEST_F(RootPopoversTest, BufferSegmentsSetTheLengthAndAFailingSessionIsLogged) {
     EXPECT_EQ(segments->selectedSegmentIndex(), 0);
 }
 
+// A JACK server sets the period itself: the segments show the one that runs and the label says who
+// sets it; a choice is kept for a device that takes it while the display stays with the server.
+TEST_F(RootPopoversTest, BufferSegmentsShowThePeriodOfAServerThatSetsIt) {
+    const auto session = AVAudioSession::sharedInstance();
+    session->setHardwareSampleRate(48000);
+    session->setHardwareIOBufferDuration(256 / 48000.0);
+    session->setIOBufferDurationSetByServer(true);
+    auto midi = open<PopUpMIDIController>("SegueToSettingsPopOver");
+    const auto segments = midi->bufferSizeSegmentedControl.lock();
+    const auto label = midi->bufferSizeLabel.lock();
+    ASSERT_TRUE(segments && label);
+    EXPECT_EQ(segments->selectedSegmentIndex(), 3);
+    EXPECT_EQ(label->text(), "Buffer Size: 256, set by the server");
+    tapSegment(segments, 1);
+    EXPECT_EQ(BRSettings::bufferLength().rawValue(), 6) << "64 kept";
+    EXPECT_EQ(segments->selectedSegmentIndex(), 3);
+    EXPECT_EQ(label->text(), "Buffer Size: 256, set by the server");
+    session->setHardwareIOBufferDuration(2048 / 48000.0);  // no segment of its own
+    midi->viewWillAppear(false);
+    EXPECT_EQ(segments->selectedSegmentIndex(), UISegmentedControl::noSegment);
+    EXPECT_EQ(label->text(), "Buffer Size: 2048, set by the server");
+    // A device that takes the preference: the stored choice again.
+    session->setIOBufferDurationSetByServer(false);
+    session->setHardwareIOBufferDuration(std::nullopt);
+    midi->viewWillAppear(false);
+    EXPECT_EQ(segments->selectedSegmentIndex(), 1);
+    EXPECT_EQ(label->text(), "Buffer Size (samples)");
+}
+
 TEST_F(RootPopoversTest, TheAlertsOfBothProgramsAlsoWithoutADelegate) {
     withConductor();
     auto midi = open<PopUpMIDIController>("SegueToSettingsPopOver");
