@@ -2,7 +2,8 @@
 // A one-line editable text: a touch makes it the first responder, typing inserts at the caret,
 // Backspace removes the character before it, and Return asks the delegate (which by default lets
 // it end editing).
-// Decided here: the caret sits after the text when editing begins. The keys of any desktop field:
+// Decided here: the caret sits after the text when editing begins; a text longer than the field
+// scrolls sideways to keep the caret in view. The keys of any desktop field:
 // Left/Right by character, Ctrl+Left/Right by word, Home/End, Shift with any of them extends the
 // selection, Ctrl+A selects everything, Ctrl+Backspace removes the word before the caret, and
 // Ctrl+C/X/V copy, cut and paste through `UIPasteboard`. Typing, pasting or Backspace replace a
