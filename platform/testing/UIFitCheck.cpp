@@ -14,6 +14,9 @@
 #include "platform/uikit/UIControl.hpp"
 #include "platform/uikit/UILabel.hpp"
 #include "platform/uikit/UIScrollView.hpp"
+#include "platform/uikit/UITableView.hpp"
+#include "platform/uikit/UITextField.hpp"
+#include "platform/uikit/UIViewController.hpp"
 #include "platform/uikit/UIWindow.hpp"
 
 namespace {
@@ -41,7 +44,7 @@ std::string wordsOf(const UIView& v) {
     return "";
 }
 
-std::string describe(const UIView& v) {
+std::string describeView(const UIView& v) {
     const std::string words = wordsOf(v);
     return typeName(v) + (words.empty() ? "" : " \"" + words + "\"");
 }
@@ -51,7 +54,12 @@ bool within(const CGRect& inner, const CGRect& outer, double slack) {
            inner.maxX() <= outer.maxX() + slack && inner.maxY() <= outer.maxY() + slack;
 }
 
-bool breaksAfter(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '-' || c == '/'; }
+// Whether a line may start at `at`: after a space, a hyphen, a slash or a zero-width space.
+bool breaksBefore(const std::string& text, std::size_t at) {
+    const char c = text[at - 1];
+    if (c == ' ' || c == '\n' || c == '\t' || c == '-' || c == '/') return true;
+    return at >= 3 && text.compare(at - 3, 3, "\u200B") == 0;
+}
 
 struct Walk {
     UIWindow& window;
@@ -71,7 +79,9 @@ struct Walk {
     }
 
     static bool isControl(const UIView& v) {
-        if (dynamic_cast<const UIControl*>(&v) || dynamic_cast<const UIScrollView*>(&v)) return true;
+        if (dynamic_cast<const UIControl*>(&v) || dynamic_cast<const UIScrollView*>(&v) ||
+            dynamic_cast<const UITableViewReorderControl*>(&v))
+            return true;
         auto* l = dynamic_cast<const UILabel*>(&v);
         return l && !l->text().empty();
     }
@@ -91,9 +101,9 @@ struct Walk {
             if (cutterBox == kEverywhere && cutter == nullptr && inScroll(v)) {
                 // Scrolled content: the scroll view shows what of it is in view.
             } else if (!within(extent, window.bounds(), kSlack))
-                problems.push_back(describe(v) + " leaves the window: " + box(extent));
+                problems.push_back(describeView(v) + " leaves the window: " + box(extent));
             else if (cutter && !within(extent, cutterBox, kSlack))
-                problems.push_back(describe(v) + " is cut by " + typeName(*cutter) + ": " + box(extent) + " in " +
+                problems.push_back(describeView(v) + " is cut by " + typeName(*cutter) + ": " + box(extent) + " in " +
                                    box(cutterBox));
         }
         CGRect inner = clip;
@@ -142,17 +152,43 @@ struct Walk {
                 if (line.length == 0) continue;
                 const CGRect r = line.logical.offsetBy(op.rect.minX(), op.rect.minY());
                 laidOut = laidOut.isNull() ? r : laidOut.unionWith(r);
-                if (i > 0 && line.start > 0 && line.start < text.size() && !breaksAfter(text[line.start - 1]) &&
+                if (i > 0 && line.start > 0 && line.start < text.size() && !breaksBefore(text, line.start) &&
                     text[line.start] != ' ')
                     problems.push_back(name + " breaks inside a word: \"" + text.substr(0, line.start) + "\" / \"" +
                                        text.substr(line.start) + "\"");
             }
-            if (laidOut.isNull()) continue;
+            // A text field's text scrolls within it.
+            if (laidOut.isNull() || dynamic_cast<const UITextField*>(&v)) continue;
             const CGRect device = laidOut.applying(ctm);
             if (!within(device, allowed, kSlack * scale))
                 problems.push_back(name + " is clipped: its text needs " + box(device.applying(toDevice.inverted())) +
                                    ", its box shows " + box(allowed.applying(toDevice.inverted())) + " (drawn in " +
                                    box(op.rect) + " of the view's " + box(v.bounds()) + ")");
+        }
+    }
+
+    // What a presentation shows stays in the root view's area and at its scale.
+    void presentations() {
+        const auto root = window.rootViewController();
+        if (!root || !root->isViewLoaded() || root->view()->superview().get() != &window) return;
+        const UIView& rootView = *root->view();
+        const CGAffineTransform rootToWindow = rootView.transformToWindow();
+        const CGRect area = rootView.bounds().applying(rootToWindow);
+        const auto& children = window.subviews();
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const UIView& child = *children[i];
+            if (&child == &rootView || child.isHidden()) continue;
+            const CGAffineTransform t = child.transformToWindow();
+            if (std::abs(t.a - rootToWindow.a) > 1e-6 || std::abs(t.d - rootToWindow.d) > 1e-6) {
+                char buf[128];
+                std::snprintf(buf, sizeof buf, " is drawn at scale %.3f × %.3f, the root view at %.3f × %.3f", t.a, t.d,
+                              rootToWindow.a, rootToWindow.d);
+                problems.push_back("presentation " + describeView(child) + buf);
+            }
+            for (const auto& c : controls)
+                if (c.group == int(i) && !within(c.visible, area, kSlack))
+                    problems.push_back(describeView(*c.view) + " leaves the root view's area: " + box(c.visible) + " outside " +
+                                       box(area));
         }
     }
 
@@ -169,7 +205,7 @@ struct Walk {
                 if (a.group != b.group || ancestor(a.view, b.view) || ancestor(b.view, a.view)) continue;
                 const CGRect shared = a.visible.intersection(b.visible);
                 if (shared.isNull() || shared.width() <= 1 || shared.height() <= 1) continue;
-                problems.push_back(describe(*a.view) + " " + box(a.visible) + " overlaps " + describe(*b.view) + " " +
+                problems.push_back(describeView(*a.view) + " " + box(a.visible) + " overlaps " + describeView(*b.view) + " " +
                                    box(b.visible));
             }
     }
@@ -181,6 +217,7 @@ std::vector<std::string> fitProblems(UIWindow& window, const UIFitOptions& optio
     std::vector<std::string> problems;
     Walk walk{window, options, problems, {}};
     walk.visit(window, window.bounds(), nullptr, kEverywhere, 0);
+    walk.presentations();
     walk.overlaps();
     return problems;
 }

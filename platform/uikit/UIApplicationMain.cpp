@@ -1,7 +1,10 @@
 #include "platform/uikit/UIApplicationMain.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdlib>
 #include <string>
 
@@ -46,6 +49,21 @@ void fail(const std::string& what) {
 }
 }  // namespace
 
+UIVideoStart startVideoShowingWindows(const std::function<UIVideoStart()>& start, const std::function<void()>& stop,
+                                      const std::function<void(double)>& wait, const UIVideoStartTries& tries) {
+    UIVideoStart got;
+    double pause = tries.firstWait;
+    for (int attempt = 1;; ++attempt) {
+        got = start();
+        got.attempts = attempt;
+        if (got.started && got.showsWindows) return got;
+        if (got.started) stop();
+        if (attempt >= tries.attempts) return got;
+        wait(pause);
+        pause = std::min(pause * 2, tries.longestWait);
+    }
+}
+
 std::shared_ptr<UIApplicationDelegate> UIApplicationCurrentDelegate() { return appState().delegate; }
 
 void UIApplicationSetActive(bool active) {
@@ -71,21 +89,33 @@ int UIApplicationMain(int argc, char* argv[], std::shared_ptr<UIApplicationDeleg
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        fail("Cannot start the window system");
-        return 1;
-    }
     // Without an X or Wayland display that answers, SDL goes on to drivers that show nothing
     // (the console's, an off-screen one); the program would play on unseen. Asked for by name
-    // they are taken.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const std::string name = driver ? driver : "";
-    if (name != "x11" && name != "wayland" && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+    // they are taken. A display that is up can miss a connection now and then (a busy server):
+    // the start is tried again for a few seconds before the program gives up.
+    const auto video = startVideoShowingWindows(
+        [] {
+            UIVideoStart s;
+            s.started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+            const char* driver = s.started ? SDL_GetCurrentVideoDriver() : nullptr;
+            s.driver = driver ? driver : "";
+            s.showsWindows = s.driver == "x11" || s.driver == "wayland" || SDL_GetHint(SDL_HINT_VIDEODRIVER);
+            if (!s.started) s.error = SDL_GetError();
+            return s;
+        },
+        [] { SDL_Quit(); },
+        [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); });
+    if (!video.started) {
+        os_log_with_type(os_log_create("Brindle", "UI"), OSLogType::error,
+                         "Cannot start the window system: " + video.error);
+        return 1;
+    }
+    if (!video.showsWindows) {
         os_log_with_type(os_log_create("Brindle", "UI"), OSLogType::error,
                          "Cannot open a window: no X or Wayland display answered" +
                              (std::getenv("DISPLAY") ? std::string(" at DISPLAY=") + std::getenv("DISPLAY") : std::string()) +
-                             " (SDL fell back to its \"" + name + "\" video driver)");
-        SDL_Quit();
+                             " in " + std::to_string(video.attempts) + " tries (SDL fell back to its \"" + video.driver +
+                             "\" video driver)");
         return 1;
     }
     // A lost X connection (the server reset or ended) takes the window with it: the program then

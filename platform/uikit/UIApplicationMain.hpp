@@ -9,7 +9,8 @@
 // - The main loop runs the main run loop; while idle it waits on SDL's event queue until the
 //   loop's next deadline. Work queued from any thread wakes it by pushing an SDL event.
 // - It returns 0 when the window is closed or `RunLoop::main().stop()` is called, and 1 without a
-//   display (the reason is logged).
+//   display (the reason is logged). A start that finds no display showing windows is tried again,
+//   seven times in all over about 2.5 s (waits from 0.05 s, doubling, at most 1 s), before that.
 // - Leaving the foreground (the window minimised or hidden) sets the state to background, calls
 //   the delegate's `applicationWillResignActive` and posts
 //   UIApplicationWillResignActiveNotification; coming back sets it active, calls
@@ -18,6 +19,7 @@
 // - `isIdleTimerDisabled` inhibits the desktop's screen saver while the loop runs.
 // - SIGINT and SIGTERM end the loop as closing the window does (SDL turns them into its quit
 //   event), so the program leaves through its own clean-up.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,6 +52,25 @@ template <class Delegate>
 int UIApplicationMain(int argc, char* argv[], const UIApplicationWindowOptions& options = {}) {
     return UIApplicationMain(argc, argv, std::make_shared<Delegate>(), options);
 }
+
+// One start of the video system: whether it started, the driver it took, and whether that driver
+// shows windows to a person.
+struct UIVideoStart {
+    bool started = false;
+    bool showsWindows = false;
+    std::string driver;
+    std::string error;
+    int attempts = 0;  // filled in by the retry below
+};
+struct UIVideoStartTries {
+    int attempts = 7;
+    double firstWait = 0.05;   // seconds before the second try
+    double longestWait = 1.0;  // the waits double up to this
+};
+// Runs `start` until it gives a started driver that shows windows, `stop`ping each start that
+// showed none and `wait`ing between tries; the last start, with the number of tries made.
+UIVideoStart startVideoShowingWindows(const std::function<UIVideoStart()>& start, const std::function<void()>& stop,
+                                      const std::function<void(double)>& wait, const UIVideoStartTries& tries = {});
 
 // The delegate of the running program; null outside `UIApplicationMain`.
 std::shared_ptr<UIApplicationDelegate> UIApplicationCurrentDelegate();

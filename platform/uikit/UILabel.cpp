@@ -1,6 +1,8 @@
 #include "platform/uikit/UILabel.hpp"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/coregraphics/UIGraphics.hpp"
 
@@ -83,6 +85,30 @@ CGRect UILabel::textRect() const {
     return {b.minX(), b.minY() + (b.height() - h) / 2, b.width(), h};
 }
 
+namespace {
+// The longest start of `text` (whole characters, trailing spaces dropped) that fits `width` with
+// "…" after it; "…" alone when none does.
+std::string truncatedToWidth(const std::string& text, CGFloat width, const NSStringAttributes& a) {
+    std::vector<std::size_t> ends;  // byte offsets after each character
+    for (std::size_t i = 1; i <= text.size(); ++i)
+        if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ends.push_back(i);
+    const auto shortened = [&](std::size_t n) {
+        std::string head = text.substr(0, n);
+        while (!head.empty() && head.back() == ' ') head.pop_back();
+        return head + "\u2026";
+    };
+    std::size_t lo = 0, hi = ends.size();  // ends[lo - 1] fits (none when 0); ends[hi] does not
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi + 1) / 2;
+        if (NSString(shortened(ends[mid - 1])).size(a).width <= width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return shortened(lo == 0 ? 0 : ends[lo - 1]);
+}
+}  // namespace
+
 void UILabel::draw(const CGRect&) {
     if (text_.empty()) return;
     CGContext* ctx = UIGraphicsGetCurrentContext();
@@ -93,13 +119,17 @@ void UILabel::draw(const CGRect&) {
     if (lines_ == 1) {
         // One line, placed by the alignment within the bounds and never wrapped.
         a.font = fittedFont();
-        const NSString s(text_);
-        const CGSize size = s.size(a);
+        a.paragraphStyle = NSParagraphStyle{};
         const CGRect b = bounds();
+        NSString s(text_);
+        CGSize size = s.size(a);
+        if (size.width > b.width() && lineBreak_ != NSLineBreakMode::byClipping) {
+            s = NSString(truncatedToWidth(text_, b.width(), a));
+            size = s.size(a);
+        }
         CGFloat x = b.minX();
         if (alignment_ == NSTextAlignment::center) x = b.midX() - size.width / 2;
         else if (alignment_ == NSTextAlignment::right) x = b.maxX() - size.width;
-        a.paragraphStyle = NSParagraphStyle{};
         s.draw(CGPoint{x, b.midY() - size.height / 2}, a);
     } else {
         NSString(text_).draw(textRect(), a);

@@ -1,7 +1,8 @@
 #pragma once
 // A view that draws a text in one font and colour.
 // Decided here: the text is centred vertically in the bounds; with `numberOfLines` 1 it is one
-// line (never wrapped; cut at the bounds), otherwise it wraps to the width and shows at most that
+// line, never wrapped: a line wider than the bounds ends in "…" where it still fits (with
+// `lineBreakMode` byClipping it is cut at the bounds instead), otherwise it wraps to the width and shows at most that
 // many lines (0: as many as fit). With `adjustsFontSizeToFitWidth` a line wider than the bounds is
 // drawn in a smaller font, down to `minimumScaleFactor` of the font's size (0: any size). Each look
 // setter redraws.
@@ -32,6 +33,11 @@ public:
         adjusts_ = a;
         setNeedsDisplay();
     }
+    NSLineBreakMode lineBreakMode() const { return lineBreak_; }
+    void setLineBreakMode(NSLineBreakMode m) {
+        lineBreak_ = m;
+        setNeedsDisplay();
+    }
     CGFloat minimumScaleFactor() const { return minimumScale_; }
     void setMinimumScaleFactor(CGFloat f) {
         minimumScale_ = f;
@@ -55,4 +61,5 @@ private:
     bool enabled_ = true;
     bool adjusts_ = false;
     CGFloat minimumScale_ = 0;
+    NSLineBreakMode lineBreak_ = NSLineBreakMode::byTruncatingTail;
 };

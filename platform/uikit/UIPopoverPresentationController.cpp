@@ -3,11 +3,12 @@
 #include <algorithm>
 
 UIPopoverPresentationController::Placement UIPopoverPresentationController::placeIn(const CGRect& window,
-                                                                                     CGSize preferred) {
+                                                                                     CGSize preferred,
+                                                                                     const UIView* space) {
     std::optional<CGRect> source;
     if (auto v = sourceView()) {
         CGRect r = sourceRect_.isEmpty() ? v->bounds() : sourceRect_;
-        source = v->convertTo(r, nullptr);
+        source = v->convertTo(r, space);
     }
     return place(preferred, window, source, permitted_);
 }

@@ -64,7 +64,8 @@ public:
     // The placement for a panel of `size` in a window of `window` bounds.
     static Placement place(CGSize size, const CGRect& window, std::optional<CGRect> source,
                            UIPopoverArrowDirection permitted);
-    Placement placeIn(const CGRect& windowBounds, CGSize preferred);
+    // In the coordinates of `space` (the window when null), whose bounds are `windowBounds`.
+    Placement placeIn(const CGRect& windowBounds, CGSize preferred, const UIView* space = nullptr);
     void setArrowDirection(UIPopoverArrowDirection d) { arrow_ = d; }
 
 private:

@@ -60,6 +60,14 @@ private:
     UIColor color_;
 };
 
+// The window's root view, when it is there: presentations take its space.
+std::shared_ptr<UIView> rootViewOf(UIWindow& window) {
+    const auto root = window.rootViewController();
+    if (!root || !root->isViewLoaded()) return nullptr;
+    auto view = root->view();
+    return view->superview().get() == &window ? view : nullptr;
+}
+
 bool coversScreen(UIModalPresentationStyle s) {
     using S = UIModalPresentationStyle;
     return s == S::fullScreen || s == S::pageSheet || s == S::formSheet || s == S::automatic || s == S::currentContext;
@@ -80,15 +88,19 @@ void UIPresentation::present(const std::shared_ptr<UIViewController>& presenter,
     using S = UIModalPresentationStyle;
     S style = presented->style_;
     bool phone = UIDevice::current().userInterfaceIdiom() == UIUserInterfaceIdiom::phone;
-    CGRect wb = window->bounds();
+    const auto rootView = rootViewOf(*window);
+    CGRect wb = rootView ? rootView->bounds() : window->bounds();
     auto backdrop = std::make_shared<UIPresentationBackdrop>(wb);
-    backdrop->setAutoresizingMask(UIViewAutoresizing::flexibleWidth | UIViewAutoresizing::flexibleHeight);
+    if (rootView)
+        matchRoot(*backdrop, *rootView);
+    else
+        backdrop->setAutoresizingMask(UIViewAutoresizing::flexibleWidth | UIViewAutoresizing::flexibleHeight);
     auto view = presented->view();
 
     if (style == S::popover) {
         backdrop->popover = presented;
         auto pc = presented->popoverPresentationController();
-        auto placement = pc->placeIn(wb, presented->preferredContentSize_);
+        auto placement = pc->placeIn(wb, presented->preferredContentSize_, rootView.get());
         pc->setArrowDirection(placement.arrow);
         UIColor bg = pc->backgroundColor().value_or(UIColor::white());
         auto panel = std::make_shared<UIView>(placement.panel);
@@ -141,6 +153,14 @@ void UIPresentation::present(const std::shared_ptr<UIViewController>& presenter,
     window->addSubview(backdrop);
     presented->endAppearance(true, animated);
     if (covers) presenter->endAppearance(false, animated);
+}
+
+bool UIPresentation::isContainer(const UIView& view) { return dynamic_cast<const UIPresentationBackdrop*>(&view); }
+
+void UIPresentation::matchRoot(UIView& container, const UIView& root) {
+    if (container.bounds() != root.bounds()) container.setBounds(root.bounds());
+    if (container.transform() != root.transform()) container.setTransform(root.transform());
+    if (container.center() != root.center()) container.setCenter(root.center());
 }
 
 void UIPresentation::dismiss(const std::shared_ptr<UIViewController>& presenter, bool animated) {

@@ -36,6 +36,8 @@ const os_log_t& uiLog() {
 
 std::atomic<UISDLBackend::DisplayLost> displayLost{nullptr};
 std::atomic<bool> windowLost{false};
+// Set while the program takes its window down: requests still under way on it fail harmlessly.
+std::atomic<bool> windowClosing{false};
 XErrorHandler previousErrorHandler = nullptr;
 // The connections the frames are shown on: there a window that went away fails the next put.
 std::mutex framesLock;
@@ -55,6 +57,7 @@ int onIOError(Display* display) {
 void onIOErrorExit(Display*, void*) {}
 int onXError(Display* display, XErrorEvent* e) {
     if (windowLost) return 0;  // what is left of the lost window's requests
+    if (windowClosing && (e->error_code == BadDrawable || e->error_code == BadWindow)) return 0;
     if (e->error_code == BadDrawable || e->error_code == BadWindow) {
         std::lock_guard lock(framesLock);
         if (std::find(frameDisplays.begin(), frameDisplays.end(), display) != frameDisplays.end()) {
@@ -78,6 +81,7 @@ void watchFrame(Display* display, bool watch) {
 void UISDLBackend::setDisplayLostHandler(DisplayLost handler) {
     const bool was = displayLost.exchange(handler) != nullptr;
     windowLost = false;
+    windowClosing = false;
     XSetIOErrorHandler(handler ? onIOError : nullptr);
     if (handler && !was) previousErrorHandler = XSetErrorHandler(onXError);
     if (!handler && was) XSetErrorHandler(previousErrorHandler);
@@ -316,6 +320,7 @@ void UISDLBackend::checkWindow() {
 }
 
 UISDLBackend::~UISDLBackend() {
+    windowClosing = true;
     context_.reset();
     x11_.reset();
     // A lost window cannot be destroyed: SDL would wait for the server to unmap it.

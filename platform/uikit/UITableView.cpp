@@ -113,6 +113,7 @@ void UITableView::showControls(UITableViewCell& cell, IndexPath path) {
     const bool wanted = editing_ && d && d->canMoveRowAt(*this, path);
     if (!wanted) {
         if (control) control->removeFromSuperview();
+        cell.setReorderControlWidth(0);
         return;
     }
     const CGRect b = cell.bounds();
@@ -123,6 +124,7 @@ void UITableView::showControls(UITableViewCell& cell, IndexPath path) {
         cell.addSubview(control);
     }
     control->setFrame({b.width() - b.height(), 0, b.height(), b.height()});
+    cell.setReorderControlWidth(b.height());
 }
 
 void UITableView::layoutSubviews() {

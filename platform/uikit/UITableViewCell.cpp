@@ -102,7 +102,14 @@ void UITableViewCell::setSelectionStyle(UITableViewCellSelectionStyle s) {
 CGRect UITableViewCell::contentFrame() const {
     CGRect b = bounds();
     if (hasAccessory()) b.size.width = std::max(0.0, b.size.width - kAccessoryWidth);
+    b.size.width = std::max(0.0, b.size.width - reorderControlWidth_);
     return b;
+}
+
+void UITableViewCell::setReorderControlWidth(CGFloat width) {
+    if (reorderControlWidth_ == width) return;
+    reorderControlWidth_ = width;
+    setNeedsLayout();
 }
 
 void UITableViewCell::layoutSubviews() {

@@ -60,6 +60,10 @@ public:
     void setAccessoryView(std::shared_ptr<UIView> v);
     UITableViewCellSelectionStyle selectionStyle() const { return selectionStyle_; }
     void setSelectionStyle(UITableViewCellSelectionStyle s);
+    // The width the table's reorder control takes at the right edge while it shows (0 when not):
+    // the content view ends before it, as it ends before an accessory.
+    CGFloat reorderControlWidth() const { return reorderControlWidth_; }
+    void setReorderControlWidth(CGFloat width);
     void layoutSubviews() override;
     void draw(const CGRect& rect) override;
 
@@ -75,6 +79,7 @@ private:
     UITableViewCellAccessoryType accessory_ = UITableViewCellAccessoryType::none;
     std::shared_ptr<UIView> accessoryView_;
     UITableViewCellSelectionStyle selectionStyle_ = UITableViewCellSelectionStyle::defaultStyle;
+    CGFloat reorderControlWidth_ = 0;
 };
 
 class UICollectionViewCell : public UICellBase {

@@ -201,17 +201,22 @@ void UITextField::draw(const CGRect&) {
     const NSString shown(empty ? placeholder : *text_);
     const CGSize size = shown.size(attributes);
     const CGFloat y = b.midY() - size.height / 2;
+    // A text longer than the field scrolls so the caret stays in view.
+    const CGFloat caretX = empty ? 0 : NSString(text_->substr(0, caret_)).size(attributes).width;
+    const CGFloat left = b.minX() - (isFirstResponder() ? std::max<CGFloat>(0, caretX + 1.5 - b.width()) : 0);
+    c->saveGState();
+    c->clip(bounds());
     const auto [from, to] = selection();
     if (isFirstResponder() && from != to) {
-        const CGFloat x0 = b.minX() + NSString(text_->substr(0, from)).size(attributes).width;
-        const CGFloat x1 = b.minX() + NSString(text_->substr(0, to)).size(attributes).width;
+        const CGFloat x0 = left + NSString(text_->substr(0, from)).size(attributes).width;
+        const CGFloat x1 = left + NSString(text_->substr(0, to)).size(attributes).width;
         c->setFillColor(CGColor{0.7, 0.82, 1, 1});
         c->fill(CGRect{x0, y, x1 - x0, size.height});
     }
-    if (!(empty && placeholder.empty())) shown.draw(CGPoint{b.minX(), y}, attributes);
+    if (!(empty && placeholder.empty())) shown.draw(CGPoint{left, y}, attributes);
     if (isFirstResponder()) {
-        const CGFloat x = b.minX() + (empty ? 0 : NSString(text_->substr(0, caret_)).size(attributes).width);
         c->setFillColor(textColor.cgColor());
-        c->fill(CGRect{x, y, 1.5, size.height});
+        c->fill(CGRect{left + caretX, y, 1.5, size.height});
     }
+    c->restoreGState();
 }

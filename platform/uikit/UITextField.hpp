@@ -3,11 +3,12 @@
 // Backspace removes the character before it, and Return asks the delegate (which by default lets
 // it end editing).
 // Decided here: the caret sits after the text when editing begins and after a touch on the field
-// being edited. The keys of any desktop field: Left/Right by character, Ctrl+Left/Right by word,
-// Home/End, Shift with any of them extends the selection, Ctrl+A selects everything,
-// Ctrl+Backspace removes the word before the caret, and Ctrl+C/X/V copy, cut and paste through
-// `UIPasteboard`. Typing, pasting or Backspace replace a selection. A word is a run of letters and
-// digits (any non-ASCII character counts as a letter).
+// being edited; a text longer than the field scrolls sideways to keep the caret in view. The keys
+// of any desktop field: Left/Right by character, Ctrl+Left/Right by word, Home/End, Shift with any
+// of them extends the selection, Ctrl+A selects everything, Ctrl+Backspace removes the word before
+// the caret, and Ctrl+C/X/V copy, cut and paste through `UIPasteboard`. Typing, pasting or
+// Backspace replace a selection. A word is a run of letters and digits (any non-ASCII character
+// counts as a letter).
 // `paste` inserts the given text at the caret as typing would (line breaks become spaces).
 #include <memory>
 #include <optional>

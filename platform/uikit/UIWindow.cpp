@@ -6,6 +6,7 @@
 #include "platform/foundation/DispatchClock.hpp"
 #include "platform/foundation/DispatchQueue.hpp"
 #include "platform/uikit/UIGestureRecognizer.hpp"
+#include "platform/uikit/UIPresentation.hpp"
 #include "platform/uikit/UIScreen.hpp"
 #include "platform/uikit/UIViewController.hpp"
 
@@ -45,10 +46,19 @@ void UIWindow::setFrame(const CGRect& frame) {
     CGSize old = bounds().size;
     if (root_ && old != frame.size) root_->viewWillTransition(frame.size);
     UIView::setFrame(frame);
+    keepPresentationsWithRoot();
     if (old != bounds().size && backend_) {
         backend_->resize(bounds().size);
         addDamage(bounds());
     }
+}
+
+void UIWindow::keepPresentationsWithRoot() {
+    if (!root_ || !root_->isViewLoaded()) return;
+    const auto view = root_->view();
+    if (view->superview().get() != this) return;
+    for (const auto& s : std::vector<std::shared_ptr<UIView>>(subviews()))
+        if (s != view && UIPresentation::isContainer(*s)) UIPresentation::matchRoot(*s, *view);
 }
 
 void UIWindow::setRootViewController(const std::shared_ptr<UIViewController>& controller) {
@@ -138,6 +148,7 @@ void UIWindow::renderFrame() {
     frameScheduled_ = false;
     lastFrame_ = DispatchClock::now();
     auto self = shared_from_this();
+    keepPresentationsWithRoot();
     layoutIfNeeded();
     auto mine = [this](const UIView& v) { return &v == this || v.window().get() == this; };
     for (auto& w : dirtyViews_)

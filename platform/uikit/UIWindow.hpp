@@ -89,6 +89,8 @@ private:
         bool over = false;  // ended or cancelled: later phases of a delivery under way skip it
     };
     using TrackedRef = std::shared_ptr<Tracked>;
+    // Presentations stay in the root view's space as it moves or scales (see UIPresentation.hpp).
+    void keepPresentationsWithRoot();
     void deliver(UITouchPhase phase, const std::vector<TrackedRef>& changed, double time);
     void cancelRecognized(UIEvent& event, const std::vector<TrackedRef>& changed);
     TrackedRef find(int id);

@@ -71,6 +71,7 @@ void StandaloneLifeCycle::viewWillAppear(ParentController& root, bool) {
 
 void StandaloneLifeCycle::viewDidAppear(ParentController& root, bool) {
     root.showIntroOnFirstRun();
+    root.tellOfUnreadableBanks();
     root.storeAppSettings();
     if (UIDevice::current().userInterfaceIdiom() != UIUserInterfaceIdiom::phone) return;
     // As a press of the hide-keyboard button would, half a second later.

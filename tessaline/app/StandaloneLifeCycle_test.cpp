@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
+#include "platform/testing/UIFitCheck.hpp"
 #include "platform/testing/UITestDriver.hpp"
 #include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIApplicationMain.hpp"
@@ -19,7 +21,10 @@
 #include "tessaline/screens/Deliverable.hpp"
 #include "tessaline/screens/PaneLayout.hpp"
 #include "tessaline/screens/PopUpMIDIController.hpp"
+#include "tessaline/screens/PopUpMODController.hpp"
+#include "tessaline/screens/PopUpStyle.hpp"
 #include "tessaline/screens/PresetsController.hpp"
+#include "tessaline/testing/ControlTesting.hpp"
 #include "tessaline/testing/CountingDevice.hpp"
 #include "tessaline/testing/InstrumentRig.hpp"
 #include "tessaline/testing/PresetsFixture.hpp"
@@ -433,4 +438,154 @@ TEST_F(StandaloneTest, WhatIsSavedComesBackAfterARestartAndAcrossBothPrograms) {
     ASSERT_TRUE(manager->bankHolding(mine.uid));
     for (const auto& p : manager->bankHolding(mine.uid)->presets)
         if (p.uid == mine.uid) EXPECT_EQ(p.json()["parameterValues"], mine.json()["parameterValues"]);
+}
+
+TEST_F(StandaloneTest, AHandEditedSettingsFileIsKeptInsideTheControlsRanges) {
+    // Each number of the file outside what its control offers, as a hand edit leaves it.
+    auto file = AppSetting().json();
+    file["firstRun"] = false;
+    file["pitchBendUpperSemitones"] = 1e9;
+    file["pitchBendLowerSemitones"] = -3;
+    file["velocityTaper"] = -1;
+    file["octaveRange"] = 50;
+    file["midiChannel"] = 300;
+    file["omniMode"] = false;
+    file["velocity"] = 1000;
+    file["labelMode"] = 7;
+    file["velocitySetting"] = -2;
+    file["bufferLengthRawValue"] = 40;
+    file["launches"] = -5;
+    file["currentPresetIndex"] = -1;
+    file["midiCCs"] = {{{"identifier", "tessalinevolumeControl"}, {"ccs", {7, 200}}}};
+    container->write("settings.json", file.dump());
+    launch(UIUserInterfaceIdiom::pad, "iPad Air 2");
+
+    EXPECT_EQ(conductor->pitchBendUpperSemitones.load(), 12.0f);
+    EXPECT_EQ(conductor->pitchBendLowerSemitones.load(), 0.0f);
+    EXPECT_EQ(conductor->velocityTaper.load(), 0.4);
+    EXPECT_TRUE(conductor->omniMode.load());
+    EXPECT_EQ(conductor->midiChannelIn.load(), 0);
+    const auto keyboard = root->keyboardView.lock();
+    EXPECT_EQ(keyboard->octaveCount, 8);
+    EXPECT_EQ(keyboard->labelMode, 1);
+    EXPECT_EQ(keyboard->currentVelocity, 127);
+    EXPECT_EQ(BRSettings::bufferLength().rawValue(), 7);
+
+    // The WHEELS pop-up shows the ranges whole, and a full bend up is an octave, not silence.
+    root->performSegue("SegueToMod", root);
+    driver->pump();
+    const auto wheels = std::dynamic_pointer_cast<PopUpMODController>(root->presentedViewController());
+    ASSERT_TRUE(wheels);
+    EXPECT_EQ(wheels->bendUpperRangeStepper.lock()->value(), 12);
+    EXPECT_EQ(wheels->bendLowerRangeStepper.lock()->value(), 0);
+    for (const auto& p : fitProblems(*driver->window())) ADD_FAILURE() << p;
+    std::filesystem::create_directories(std::string(BRINDLE_BINARY_DIR) + "/screens");
+    driver->screenshot(std::string(BRINDLE_BINARY_DIR) + "/screens/settings-clamped-wheels.png");
+
+    // What is written back is what the controls show.
+    root->saveAppSettings();
+    const auto back = stored();
+    EXPECT_EQ(back["pitchBendUpperSemitones"], 12.0);
+    EXPECT_EQ(back["pitchBendLowerSemitones"], 0.0);
+    EXPECT_EQ(back["velocityTaper"], 0.4);
+    EXPECT_EQ(back["octaveRange"], 8);
+    EXPECT_EQ(back["velocity"], 127);
+    EXPECT_EQ(back["labelMode"], 1);
+    EXPECT_EQ(back["velocitySetting"], 0);
+    EXPECT_EQ(back["bufferLengthRawValue"], 7);
+    EXPECT_EQ(back["midiChannel"], 0);
+    EXPECT_EQ(back["launches"], 1);  // this launch, counted from none
+    EXPECT_EQ(back["currentPresetIndex"], 0);
+    EXPECT_EQ(back["midiCCs"][0]["ccs"], nlohmann::json({7}));
+}
+
+TEST_F(StandaloneTest, ADamagedUserBankIsNamedInTheWindowWithWhereItsFileWasLeft) {
+    AppSetting settings;
+    settings.firstRun = false;
+    ASSERT_TRUE(SettingsStore::save(settings));
+    // The user's bank cut in half, as an interrupted copy leaves it.
+    const std::string whole = fixtureBank("My Sounds", 9, UUID().uuidString()).json().dump();
+    const std::string half = whole.substr(0, whole.size() / 2);
+    container->write("PresetBanks/My Sounds.t2000.bank.json", half);
+    manager = std::make_shared<PresetsManager>();
+    launch(UIUserInterfaceIdiom::pad, "iPad Air 2", {1024, 768});
+    driver->advance(0.5);
+
+    const auto alert = std::dynamic_pointer_cast<UIAlertController>(root->presentedViewController());
+    ASSERT_TRUE(alert) << "nothing on screen tells of the damaged bank";
+    EXPECT_EQ(alert->title(), "A Bank Could Not Be Read");
+    std::string shown = alert->message();
+    for (std::size_t at; (at = shown.find("\u200B")) != std::string::npos;) shown.erase(at, 3);
+    const std::string path = (container->root / "PresetBanks/My Sounds.t2000.bank.json").string();
+    EXPECT_NE(shown.find("\u201CMy Sounds\u201D could not be read"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(path), std::string::npos) << shown;
+    for (const auto& p : fitProblems(*driver->window())) ADD_FAILURE() << p;
+    std::filesystem::create_directories(std::string(BRINDLE_BINARY_DIR) + "/screens");
+    driver->screenshot(std::string(BRINDLE_BINARY_DIR) + "/screens/damaged-bank-notice.png");
+    EXPECT_EQ(container->read("PresetBanks/My Sounds.t2000.bank.json"), half);  // nothing lost
+
+    // Told once: the notice does not come back when the root appears again.
+    alert->dismiss(false);
+    driver->pump();
+    root->tellOfUnreadableBanks();
+    EXPECT_FALSE(root->presentedViewController());
+}
+
+TEST_F(StandaloneTest, EveryPopUpOfTheRootIsFramed) {
+    AppSetting settings;
+    settings.firstRun = false;
+    ASSERT_TRUE(SettingsStore::save(settings));
+    launch(UIUserInterfaceIdiom::pad, "iPad Air 2");
+    for (const char* segue : {"SegueToSettingsPopOver", "SegueToKeySettingsPopOver", "SegueToMod", "SegueToVelocityPopOver"}) {
+        SCOPED_TRACE(segue);
+        root->performSegue(segue, root);
+        driver->pump();
+        const auto shown = root->presentedViewController();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->view()->layer()->borderWidth(), 2);
+        EXPECT_EQ(shown->view()->layer()->borderColor(), PopUpStyle::kBorder);
+        shown->dismiss(false);
+        driver->pump();
+    }
+}
+
+TEST_F(StandaloneTest, TheRootsButtonsLookAsBeforeOnceUsedAndOffAgain) {
+    AppSetting settings;
+    settings.firstRun = false;
+    ASSERT_TRUE(SettingsStore::save(settings));
+    launch(UIUserInterfaceIdiom::pad, "iPad Air 2");
+    driver->advance(0.6);
+    struct Row {
+        const char* title;
+        std::shared_ptr<UIButton> button;
+        bool presents;  // a pop-up, closed by a touch beside it; else a second touch turns it off
+    };
+    const Row rows[] = {{"SETTINGS", root->settingsButton.lock(), true},
+                        {"VELOCITY", root->velocityButton.lock(), true},
+                        {"KEYS", root->configureKeyboardButton.lock(), true},
+                        {"WHEELS", root->wheelsButton.lock(), true},
+                        {"LEARN", root->midiLearnButton.lock(), false},
+                        {"HOLD", root->holdToggle.lock(), false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.title);
+        ASSERT_TRUE(row.button);
+        // A point of the button's face beside its title.
+        const CGRect frame = row.button->convertTo(row.button->bounds(), nullptr);
+        const CGPoint face{frame.minX() + 4, frame.midY()};
+        const auto before = pixelAt(*driver->screenshot(), int(face.x), int(face.y));
+        driver->tap(row.button);
+        driver->advance(0.6);
+        if (row.presents) {
+            ASSERT_TRUE(root->presentedViewController());
+            driver->tap(CGPoint{1020, 764});
+        } else {
+            driver->tap(row.button);
+        }
+        driver->advance(0.6);
+        EXPECT_FALSE(root->presentedViewController());
+        EXPECT_FALSE(row.button->isSelected());
+        EXPECT_FALSE(row.button->isHighlighted());
+        const auto after = pixelAt(*driver->screenshot(), int(face.x), int(face.y));
+        EXPECT_TRUE(sameColour(after, before, 0.01)) << before.red * 255 << " " << before.green * 255 << " " << before.blue * 255 << " -> " << after.red * 255 << " " << after.green * 255 << " " << after.blue * 255;
+    }
 }

@@ -41,6 +41,15 @@ private:
     double value_ = 0;
 };
 
+// A value button as the screens build it in code: its selection set once, so it shows its off
+// look from the start, as it does once used and off again.
+template <class B>
+std::shared_ptr<B> makeValueButton() {
+    auto b = makeFromArchive<B>();
+    b->setSelected(false);
+    return b;
+}
+
 class SynthUIButton : public ValueButton {
 public:
     explicit SynthUIButton(const NSCoder& coder);

@@ -7,6 +7,7 @@
 #include "platform/uikit/NSStringDrawing.hpp"
 #include "platform/uikit/UIBezierPath.hpp"
 #include "platform/uikit/UITouch.hpp"
+#include "tessaline/presets/SettingRanges.hpp"
 
 const std::vector<std::string> SynthKeyboard::naturalNotes{"C", "D", "E", "F", "G", "A", "B"};
 const std::vector<std::string> SynthKeyboard::notesWithSharps{"C",  "C#", "D",  "D#", "E",  "F",
@@ -88,7 +89,7 @@ std::optional<SynthKeyboard::NoteData> SynthKeyboard::noteFromTouchLocation(CGPo
     note = std::min(note, lastC());
     if (note < 0 || note > 127) return std::nullopt;
     if (velocitySetting == KeyboardVelocitySetting::fixed)
-        return NoteData{std::uint8_t(note), std::uint8_t(std::clamp<int>(currentVelocity, 1, 127))};
+        return NoteData{std::uint8_t(note), std::uint8_t(SettingRanges::velocity.clamp(currentVelocity))};
     // A velocity of 0 would be a note-off: the key would light and nothing sound.
     const int v = std::clamp(int(std::trunc(velocityFromTouch(note, p.y))), 1, 127);
     return NoteData{std::uint8_t(note), std::uint8_t(v)};

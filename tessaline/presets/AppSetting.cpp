@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tessaline/presets/PresetCoding.hpp"
+#include "tessaline/presets/SettingRanges.hpp"
 
 using namespace presetcoding;
 
@@ -61,6 +62,28 @@ AppSetting::AppSetting(const nlohmann::json& d) {
     if (const auto* entries = objectsAt(d, "midiCCs"))
         for (const auto& entry : *entries)
             if (auto definition = MIDICCDefinition::fromJSON(entry)) midiCCs.push_back(std::move(*definition));
+    keepInRanges();
+}
+
+void AppSetting::keepInRanges() {
+    namespace R = SettingRanges;
+    const AppSetting defaults;
+    if (!R::midiChannel.contains(midiChannel)) {
+        // A channel nobody chose: the instrument listens to every one.
+        midiChannel = defaults.midiChannel;
+        omniMode = true;
+    }
+    bufferLengthRawValue = R::bufferLengthRawValue.orDefault(bufferLengthRawValue, defaults.bufferLengthRawValue);
+    velocitySetting = R::velocitySetting.orDefault(velocitySetting, defaults.velocitySetting);
+    labelMode = R::labelMode.orDefault(labelMode, defaults.labelMode);
+    octaveRange = R::octaveRange.clamp(octaveRange);
+    velocity = R::velocity.clamp(velocity);
+    pitchBendUpperSemitones = R::pitchBendSemitones.clamp(pitchBendUpperSemitones);
+    pitchBendLowerSemitones = R::pitchBendSemitones.clamp(pitchBendLowerSemitones);
+    velocityTaper = R::velocityTaper.clamp(velocityTaper);
+    for (auto* n : {&launches, &currentBankIndex, &currentPresetIndex}) *n = R::count.clamp(*n);
+    for (auto& definition : midiCCs)
+        std::erase_if(definition.ccs, [](std::uint8_t cc) { return !R::midiCC.contains(cc); });
 }
 
 nlohmann::ordered_json AppSetting::json() const {

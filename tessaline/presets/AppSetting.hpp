@@ -2,7 +2,8 @@
 // The settings both programs keep in "settings.json" at the root of the shared container: MIDI
 // channel and omni, the keyboard's look and velocity, bend ranges, buffer length, MIDI-learn
 // assignments, bookkeeping and the banks the user deleted. Written whole, 27 keys in field
-// order (and the last preset's uid and bank when known); read leniently (a missing key or a value of another kind keeps the default).
+// order (and the last preset's uid and bank when known); read leniently (a missing key or a value
+// of another kind keeps the default) and kept inside the limits of SettingRanges.hpp.
 // Shared by reference: the screens' owner and the presets manager reach one record.
 #include <cstdint>
 #include <set>
@@ -54,11 +55,13 @@ public:
 
     nlohmann::ordered_json json() const;
 
-    // What applying the record uses. Only a damaged file holds a channel or velocity outside a
-    // byte: they are clamped. A buffer length outside 5 … 12 is 128 samples (raw 7); a velocity
-    // mode outside 0 … 2 is fixed (0).
+    // What applying the record uses; the reader has put the fields in range already, these hold
+    // for a record set in code too.
     std::uint8_t midiChannelByte() const;
     std::uint8_t velocityByte() const;
     BRSettings::BufferLength bufferLength() const;
     int velocitySettingRawValue() const;
+
+private:
+    void keepInRanges();
 };

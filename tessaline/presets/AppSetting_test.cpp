@@ -50,18 +50,43 @@ TEST(AppSetting, ReadsLeniently) {
              EXPECT_EQ(s.velocityTaper, 1.0);
              EXPECT_EQ(s.launches, 2);
          }},
-        {"values outside what is applied",
-         R"({"bufferLengthRawValue": 13, "velocitySetting": 5, "midiChannel": 300, "velocity": -4,
-             "pitchBendLowerSemitones": 12, "unknown": 1})",
+        {"choices outside their lists take the default",
+         R"({"bufferLengthRawValue": 13, "velocitySetting": 5, "midiChannel": 300, "omniMode": false,
+             "labelMode": -1, "unknown": 1})",
          [](const AppSetting& s) {
-             EXPECT_EQ(s.bufferLengthRawValue, 13);
-             EXPECT_EQ(s.bufferLength().rawValue(), 7);
-             EXPECT_EQ(s.velocitySetting, 5);
-             EXPECT_EQ(s.velocitySettingRawValue(), 0);
-             EXPECT_EQ(s.midiChannel, 300);
-             EXPECT_EQ(s.midiChannelByte(), 255);
-             EXPECT_EQ(s.velocityByte(), 0);
-             EXPECT_EQ(s.pitchBendLowerSemitones, 12.0f);
+             EXPECT_EQ(s.bufferLengthRawValue, 7);
+             EXPECT_EQ(s.velocitySetting, 0);
+             EXPECT_EQ(s.midiChannel, 0);
+             EXPECT_TRUE(s.omniMode);
+             EXPECT_EQ(s.labelMode, 1);
+         }},
+        {"quantities outside their ranges take the nearest end",
+         R"({"velocity": -4, "octaveRange": 50, "pitchBendUpperSemitones": 1e9, "pitchBendLowerSemitones": -1,
+             "velocityTaper": -1, "launches": -3, "currentBankIndex": -1, "currentPresetIndex": -2,
+             "midiCCs": [{"identifier": "y", "ccs": [1, 128, 127]}]})",
+         [](const AppSetting& s) {
+             EXPECT_EQ(s.velocity, 1);
+             EXPECT_EQ(s.octaveRange, 8);
+             EXPECT_EQ(s.pitchBendUpperSemitones, 12.0f);
+             EXPECT_EQ(s.pitchBendLowerSemitones, 0.0f);
+             EXPECT_EQ(s.velocityTaper, 0.4);
+             EXPECT_EQ(s.launches, 0);
+             EXPECT_EQ(s.currentBankIndex, 0);
+             EXPECT_EQ(s.currentPresetIndex, 0);
+             ASSERT_EQ(s.midiCCs.size(), 1u);
+             EXPECT_EQ(s.midiCCs[0].ccs, (std::vector<std::uint8_t>{1, 127}));
+         }},
+        {"values inside their ranges stay",
+         R"({"velocityTaper": 2.5, "pitchBendUpperSemitones": 12, "pitchBendLowerSemitones": 0.5, "octaveRange": 1,
+             "velocity": 127, "midiChannel": 15, "omniMode": false})",
+         [](const AppSetting& s) {
+             EXPECT_EQ(s.velocityTaper, 2.5);
+             EXPECT_EQ(s.pitchBendUpperSemitones, 12.0f);
+             EXPECT_EQ(s.pitchBendLowerSemitones, 0.5f);
+             EXPECT_EQ(s.octaveRange, 1);
+             EXPECT_EQ(s.velocity, 127);
+             EXPECT_EQ(s.midiChannel, 15);
+             EXPECT_FALSE(s.omniMode);
          }},
     };
     for (const auto& row : rows) {
@@ -69,6 +94,16 @@ TEST(AppSetting, ReadsLeniently) {
         row.check(AppSetting(json::parse(row.file)));
     }
     EXPECT_EQ(AppSetting(json::array()).json(), AppSetting().json());
+    // A record set in code is applied within a byte and the known choices all the same.
+    AppSetting set;
+    set.midiChannel = 300;
+    set.velocity = -4;
+    set.bufferLengthRawValue = 13;
+    set.velocitySetting = 5;
+    EXPECT_EQ(set.midiChannelByte(), 255);
+    EXPECT_EQ(set.velocityByte(), 0);
+    EXPECT_EQ(set.bufferLength().rawValue(), 7);
+    EXPECT_EQ(set.velocitySettingRawValue(), 0);
 }
 
 TEST(AppSetting, RoundTripsThroughTheStoreKeepingEveryValue) {

@@ -172,11 +172,20 @@ void PresetsManager::loadBanks() {
                 const std::string folder = std::string(DiskManager::banksFolder) + "/";
                 const std::string suffix = std::string(".") + PresetBank::fileSuffix;
                 const std::string& p = file.path;
+                std::string shownName = p.substr(p.rfind('/') + 1);
                 if (p.size() >= folder.size() + suffix.size() && p.find('/', folder.size()) == std::string::npos &&
                     p.compare(p.size() - suffix.size(), suffix.size(), suffix) == 0)
                     if (auto name = DiskManager::nameOfStem(
-                            p.substr(folder.size(), p.size() - folder.size() - suffix.size())))
+                            p.substr(folder.size(), p.size() - folder.size() - suffix.size()))) {
                         blockedNames_.push_back(*name);
+                        shownName = *name;
+                    }
+                std::string where = p;
+                try {
+                    where = FilePersistence::path(p, FilePersistence::Directory::sharedContainer);
+                } catch (const std::exception&) {
+                }
+                unreadableBanks_.push_back({shownName, where});
                 continue;
             }
             if (!file.strict) deboog("read " + file.path + " leniently (" + file.error + ")");

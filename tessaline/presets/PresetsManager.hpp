@@ -148,6 +148,14 @@ public:
     const PresetBank* loaded(const UUID& uuid) const;
     const PresetBank* bankHolding(const std::string& uid) const;
 
+    // The stored bank files found at start-up that no reader took, left as they are: the bank's
+    // name (the file's name when it gives none) and the file's full path, for telling the user.
+    struct UnreadableBank {
+        std::string name;
+        std::string path;
+    };
+    const std::vector<UnreadableBank>& unreadableBanks() const { return unreadableBanks_; }
+
 private:
     void loadBanks();
     // This manager's change of a loaded bank (or a new one) applied onto its file under the
@@ -166,6 +174,7 @@ private:
     // Paths of stored files no reader took, and the names whose files they would be.
     std::set<std::string> unreadablePaths_;
     std::vector<std::string> blockedNames_;
+    std::vector<UnreadableBank> unreadableBanks_;
     bool loading_ = false;
     std::string storeError_;
     DiskManager disk_;

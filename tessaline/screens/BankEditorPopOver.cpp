@@ -45,7 +45,7 @@ UIStoryboardScene BankEditorPopOver::scene() {
         field->setBackgroundColor(UIColor(1, 1, 1, 1));
         popup->addSubview(field);
         auto button = [&](const char* title, CGRect frame) {
-            auto b = makeFromArchive<PresetUIButton>();
+            auto b = makeValueButton<PresetUIButton>();
             b->setTitle(title);
             b->setFrame(frame);
             popup->addSubview(b);

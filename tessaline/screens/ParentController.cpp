@@ -93,6 +93,7 @@ void RootLifeCycle::viewWillAppear(ParentController& root, bool) {
 
 void RootLifeCycle::viewDidAppear(ParentController& root, bool) {
     root.showIntroOnFirstRun();
+    root.tellOfUnreadableBanks();
     root.storeAppSettings();
 }
 

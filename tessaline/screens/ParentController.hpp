@@ -165,6 +165,9 @@ public:
     void chooseFirstRunBufferLength();
     // On the first run: the "SegueToIntro" segue and `firstRun` cleared.
     void showIntroOnFirstRun();
+    // Once a root: an alert naming each bank file that could not be read and where it was left,
+    // over whatever is shown.
+    void tellOfUnreadableBanks();
 
     // Actions.
     void displayLabelTapped();
@@ -228,7 +231,6 @@ private:
     // controllers, bend ranges.
     void applySettingsToConductor();
     void gatherSettingsFromConductor();
-    void sanitizeLoadedSettings();
     void setPreferredBufferDuration(bool logFailure);
     void midiLearn(std::uint8_t controller, std::uint8_t channel);
     std::shared_ptr<ParentController> self() {
@@ -239,6 +241,7 @@ private:
     std::vector<NSNotificationToken> observers_;
     std::weak_ptr<UIViewController> shownPane_;
     bool appeared_ = false;
+    bool toldOfUnreadableBanks_ = false;
     std::shared_ptr<UIGestureRecognizer> labelTap_;
     std::shared_ptr<RootPopoverOwner> popovers_;
 };

@@ -9,6 +9,7 @@
 #include "tessaline/audio/LocalNotificationCenter.hpp"
 #include "tessaline/presets/PresetsManager.hpp"
 #include "tessaline/screens/ParentController.hpp"
+#include "tessaline/screens/PopUpStyle.hpp"
 #include "tessaline/screens/PresetsController.hpp"
 
 namespace {
@@ -16,6 +17,28 @@ void deboog(const std::string& text) {
     os_log_console("deboog: " + text);
 }
 }  // namespace
+
+void ParentController::tellOfUnreadableBanks() {
+    if (toldOfUnreadableBanks_ || !presetsList || presetsList->unreadableBanks().empty()) return;
+    toldOfUnreadableBanks_ = true;
+    const auto& banks = presetsList->unreadableBanks();
+    std::string message;
+    for (const auto& bank : banks) {
+        // A path may break after each slash, hyphen, dot or underscore: a long one wraps between
+        // its parts instead of running out of the alert or breaking inside one.
+        std::string path;
+        for (const char c : bank.path) {
+            path += c;
+            if (c == '/' || c == '-' || c == '.' || c == '_') path += "\u200B";
+        }
+        message += (message.empty() ? "" : "\n\n") + std::string("The bank \u201C") + bank.name +
+                   "\u201D could not be read, so its presets are not shown. Its file is kept as it was: " + path;
+    }
+    message += "\n\nThe other banks are shown as usual.";
+    std::shared_ptr<UIViewController> top = self();
+    while (const auto above = top->presentedViewController()) top = above;
+    PopUpStyle::presentOkAlert(*top, banks.size() == 1 ? "A Bank Could Not Be Read" : "Banks Could Not Be Read", message);
+}
 
 void ParentController::leftPresetPressed() { presetsController()->selectPreviousPreset(); }
 void ParentController::rightPresetPressed() { presetsController()->selectNextPreset(); }

@@ -16,8 +16,6 @@
 #include "tessaline/screens/ParentController.hpp"
 
 namespace {
-constexpr int kMaxOctaves = 8;
-
 KeyboardVelocitySetting velocityMode(std::int64_t stored) {
     if (stored == 2) return KeyboardVelocitySetting::inverted;
     if (stored == 1) return KeyboardVelocitySetting::normal;
@@ -121,18 +119,6 @@ void ParentController::storeAppSettings() {
     if (!SettingsStore::save(*appSettings)) BRLog("error saving");
 }
 
-void ParentController::sanitizeLoadedSettings() {
-    AppSetting& s = *appSettings;
-    if (s.midiChannel < 0 || s.midiChannel > 15) {
-        s.midiChannel = 0;
-        s.omniMode = true;
-    }
-    s.velocity = std::clamp<std::int64_t>(s.velocity, 1, 127);
-    s.octaveRange = std::clamp<std::int64_t>(s.octaveRange, 1, kMaxOctaves);
-    if (s.labelMode < 0 || s.labelMode > 2) s.labelMode = 1;
-    if (s.bufferLengthRawValue < 5 || s.bufferLengthRawValue > 12) s.bufferLengthRawValue = 7;
-}
-
 void ParentController::loadSettingsFromDevice() {
     const auto result = SettingsStore::load(*appSettings);
     if (result != SettingsStore::LoadResult::loaded) {
@@ -148,7 +134,6 @@ void ParentController::loadSettingsFromDevice() {
         saveAppSettings();
         return;
     }
-    sanitizeLoadedSettings();
     setDefaultsFromAppSettings();
 }
 

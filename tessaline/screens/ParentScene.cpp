@@ -43,7 +43,7 @@ const UIColor kBarColour(0.09, 0.09, 0.1, 1);
 
 template <class B>
 std::shared_ptr<B> button(const std::string& title) {
-    auto b = makeFromArchive<B>();
+    auto b = makeValueButton<B>();
     b->setTitle(title);
     b->setTitleColor(UIColor(0.9, 0.9, 0.92, 1));
     b->titleLabel()->setFont(UIFont::systemFont(13));

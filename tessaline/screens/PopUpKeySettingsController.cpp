@@ -2,11 +2,11 @@
 
 #include "platform/uikit/UIImage.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
+#include "tessaline/presets/SettingRanges.hpp"
 #include "tessaline/screens/PopUpStyle.hpp"
 
 void PopUpKeySettingsController::viewDidLoad() {
     UIViewController::viewDidLoad();
-    PopUpStyle::frameView(*view());
     if (auto s = octaveRangeSegment.lock()) s->setSelectedSegmentIndex(octaveRange - 1);
     if (auto s = labelModeSegment.lock()) s->setSelectedSegmentIndex(labelMode);
     if (darkMode) {
@@ -62,7 +62,10 @@ UIStoryboardScene PopUpKeySettingsController::scene() {
         PopUpStyle::makeRoot(root, {410, 408});
         PopUpStyle::label(root, "KEYBOARD SETTINGS", {20, 12, 370, 24}, 18, NSTextAlignment::center);
         PopUpStyle::label(root, "Octaves", {20, 44, 370, 20});
-        auto octaves = PopUpStyle::segments(root, {"1", "2", "3", "4", "5", "6", "7", "8"}, {20, 66, 370, 32});
+        std::vector<std::string> counts;
+        for (auto n = SettingRanges::octaveRange.lower; n <= SettingRanges::octaveRange.upper; ++n)
+            counts.push_back(std::to_string(n));
+        auto octaves = PopUpStyle::segments(root, counts, {20, 66, 370, 32});
         octaves->addTarget(self, &PopUpKeySettingsController::octaveRangeDidChange, UIControlEvents::valueChanged);
         c.octaveRangeSegment = octaves;
         PopUpStyle::label(root, "Key labels", {20, 106, 370, 20});

@@ -9,6 +9,7 @@
 #include "platform/uikit/UIAlertController.hpp"
 #include "platform/uikit/UIApplication.hpp"
 #include "platform/uikit/UIStoryboard.hpp"
+#include "tessaline/presets/SettingRanges.hpp"
 #include "tessaline/screens/Deliverable.hpp"
 #include "tessaline/screens/PopUpStyle.hpp"
 
@@ -46,12 +47,12 @@ void MIDICell::setSelected(bool selected, bool animated) {
 
 void PopUpMIDIController::viewDidLoad() {
     UIViewController::viewDidLoad();
-    PopUpStyle::frameView(*view());
     if (auto t = inputTable.lock()) t->separatorColor = UIColor(kSeparator);
     ++userChannelIn;
     if (auto s = channelStepper.lock()) {
-        s->maxValue = 16;
-        s->minValue = 0;
+        // One step below the first channel is Omni.
+        s->maxValue = SettingRanges::midiChannel.upper + 1;
+        s->minValue = SettingRanges::midiChannel.lower;
         s->setValue(userChannelIn);
     }
     updateChannelLabel();

@@ -1,6 +1,7 @@
 #include "tessaline/screens/PopUpMODController.hpp"
 
 #include "platform/uikit/UIStoryboard.hpp"
+#include "tessaline/presets/SettingRanges.hpp"
 #include "tessaline/screens/PopUpStyle.hpp"
 
 void PopUpMODController::viewDidLoad() {
@@ -8,15 +9,15 @@ void PopUpMODController::viewDidLoad() {
     if (auto s = modWheelSegment.lock()) s->setSelectedSegmentIndex(modWheelDestination);
     const auto self = std::static_pointer_cast<PopUpMODController>(shared_from_this());
     if (auto up = bendUpperRangeStepper.lock()) {
-        up->maxValue = 12;
-        up->minValue = 0;
+        up->maxValue = SettingRanges::pitchBendSemitones.upper;
+        up->minValue = SettingRanges::pitchBendSemitones.lower;
         up->callback = PopUpStyle::weakly<PopUpMODController>(self, [](PopUpMODController& p, double v) {
             if (auto d = p.delegate.lock()) d->pitchBendUpperRangeDidChange(v);
         });
     }
     if (auto down = bendLowerRangeStepper.lock()) {
-        down->maxValue = 0;
-        down->minValue = -12;
+        down->maxValue = -SettingRanges::pitchBendSemitones.lower;
+        down->minValue = -SettingRanges::pitchBendSemitones.upper;
         down->callback = PopUpStyle::weakly<PopUpMODController>(self, [](PopUpMODController& p, double v) {
             if (auto d = p.delegate.lock()) d->pitchBendLowerRangeDidChange(v);
         });

@@ -9,6 +9,7 @@ UIColor background() { return UIColor(34 / 255.0, 34 / 255.0, 34 / 255.0, 1); }
 void makeRoot(UIView& view, CGSize size) {
     view.setFrame({0, 0, size.width, size.height});
     view.setBackgroundColor(background());
+    frameView(view);
 }
 
 std::shared_ptr<UILabel> label(UIView& parent, const std::string& text, CGRect frame, CGFloat size,

@@ -17,14 +17,14 @@ inline constexpr CGColor kBorder{17 / 255.0, 17 / 255.0, 17 / 255.0, 1};
 inline constexpr const char* kSegmentFont = "Avenir Next Condensed";
 
 UIColor background();
-// Lays `view` out as a pop-up's root of `size`.
+// Lays `view` out as a pop-up's root of `size`, framed: every pop-up built on it has the border.
 void makeRoot(UIView& view, CGSize size);
 std::shared_ptr<UILabel> label(UIView& parent, const std::string& text, CGRect frame, CGFloat size = 15,
                                NSTextAlignment alignment = NSTextAlignment::left);
 std::shared_ptr<UISegmentedControl> segments(UIView& parent, const std::vector<std::string>& titles, CGRect frame);
 template <class B>
 std::shared_ptr<B> button(UIView& parent, const std::string& title, CGRect frame) {
-    auto b = makeFromArchive<B>();
+    auto b = makeValueButton<B>();
     b->setTitle(title);
     b->setFrame(frame);
     parent.addSubview(b);

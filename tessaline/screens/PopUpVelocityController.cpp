@@ -21,7 +21,6 @@ VelocityTaper nearestVelocityTaper(double g) {
 
 void PopUpVelocityController::viewDidLoad() {
     UIViewController::viewDidLoad();
-    PopUpStyle::frameView(*view());
     if (auto s = velocitySegment.lock()) s->setSelectedSegmentIndex(static_cast<int>(velocitySetting));
     if (auto s = velocityTaperSegment.lock()) s->setSelectedSegmentIndex(velocityTaperSetting.rawValue());
     updateDescription();

@@ -63,10 +63,10 @@ UIStoryboardScene PresetSavePopOver::scene() {
         field->setBackgroundColor(UIColor(1, 1, 1, 1));
         field->placeholder = "Preset name";
         popup->addSubview(field);
-        auto cancel = makeFromArchive<PresetUIButton>();
+        auto cancel = makeValueButton<PresetUIButton>();
         cancel->setTitle("Cancel");
         cancel->setFrame({20, 96, 120, 40});
-        auto save = makeFromArchive<PresetUIButton>();
+        auto save = makeValueButton<PresetUIButton>();
         save->setTitle("Save");
         save->setFrame({160, 96, 120, 40});
         popup->addSubview(cancel);

@@ -796,19 +796,19 @@ void PresetsController::registerStoryboard() {
         info->addSubview(info->text);
         info->layer()->setCornerRadius(3);
         info->layer()->setBorderWidth(1);
-        auto reorder = makeFromArchive<SynthUIButton>();
+        auto reorder = makeValueButton<SynthUIButton>();
         reorder->setTitle("Reorder");
         for (const std::shared_ptr<UIView>& v : std::vector<std::shared_ptr<UIView>>{banks, presets, info, reorder})
             root->addSubview(v);
         auto addButton = [&](const char* title) {
-            auto button = makeFromArchive<PresetUIButton>();
+            auto button = makeValueButton<PresetUIButton>();
             button->setTitle(title);
             root->addSubview(button);
             return button;
         };
         c.newPresetButton = addButton("New Preset");
         c.newBankButton = addButton("New Bank");
-        auto import = makeFromArchive<SynthUIButton>();
+        auto import = makeValueButton<SynthUIButton>();
         import->setTitle("Import");
         root->addSubview(import);
         c.importButton = import;

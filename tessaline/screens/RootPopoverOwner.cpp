@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "tessaline/presets/PresetsManager.hpp"
+#include "tessaline/presets/SettingRanges.hpp"
 #include "tessaline/screens/RootPopovers.hpp"
 
 void RootPopoverOwner::velocitySettingDidChange(KeyboardVelocitySetting setting) {
@@ -72,7 +73,7 @@ void RootPopoverOwner::midiInputDidChange(const MIDIInput& input) {
 void RootPopoverOwner::keySettingsDidChange(int octaveRange, int labelMode, bool darkMode) {
     if (const auto k = keyboard()) {
         // No octave segment selected passes 0: the keyboard keeps one octave.
-        k->octaveCount = std::max(1, octaveRange);
+        k->octaveCount = static_cast<int>(SettingRanges::octaveRange.clamp(octaveRange));
         k->labelMode = labelMode;
         k->darkMode = darkMode;
         k->setNeedsDisplay();

@@ -1,6 +1,7 @@
 // Every screen, pane and pop-up rendered in the pad and phone layouts, at scales 1 and 2, with the
 // keyboard bar shown and hidden and with 2, 4 and 8 octaves, and in the standalone's window at its
-// usual, a large and its smallest size: each text must fit its box whole, on whole words, at 9
+// usual, a large and its smallest size, the preset browser also in Reorder mode and with a
+// 300-character preset name: each text must fit its box whole, on whole words, at 9
 // pixels or more, and no control may cover another or leave its window. The renders are written
 // to screens/ in the build tree for a person to look at.
 #include <gtest/gtest.h>
@@ -35,6 +36,10 @@ protected:
         PresetBank beta = fixtureBank("Beta", 0, kBetaID);
         beta.presets[0].infoText = "Warm pad with a slow attack";
         beta.presets[1].infoText = kLongInfoText;
+        // A name far longer than any row or the display holds: 300 characters.
+        beta.presets[1].name.clear();
+        while (beta.presets[1].name.size() < 300) beta.presets[1].name += "Layered Tine Piano ";
+        beta.presets[1].name.resize(300);
         assets->write("PresetBanks/Beta.t2000.bank.json", beta.json().dump());
         PaneStyle::imageBundle() = NSBundle::bundleWithPath(std::string(BRINDLE_BINARY_DIR) + "/share");
         ParentController::registerStoryboards();
@@ -120,6 +125,10 @@ protected:
                     conductor->setCurrentPreset(preset);
                     check(prefix + "-" + name + "-" + preset.uid);
                 }
+                // Reorder mode, the current preset's row showing its buttons beside the handles.
+                root->presetsController()->toggleReorder();
+                check(prefix + "-" + name + "-reorder");
+                root->presetsController()->toggleReorder();
                 continue;
             }
             if (pane == ChildView::moreView) {
