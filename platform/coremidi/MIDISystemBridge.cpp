@@ -18,6 +18,7 @@
 
 #include "platform/audiotoolbox/HostTime.hpp"
 #include "platform/coremidi/MIDIArrivalStamps.hpp"
+#include "platform/coremidi/MIDIJackPorts.hpp"
 #include "platform/coremidi/MIDIPacketListBuffer.hpp"
 #include "platform/coremidi/MIDIServer.hpp"
 #include "platform/foundation/OSLog.hpp"
@@ -79,6 +80,8 @@ struct MIDISystemBridge::Impl {
     std::optional<RtMidi::Api> api;
     std::unique_ptr<RtMidiIn> inputProbe;
     std::unique_ptr<RtMidiOut> outputProbe;
+    // On JACK, RtMidi would open a client for each port and probe, each woken every cycle.
+    std::unique_ptr<MIDIJackPorts> jack;
 
     std::thread thread;
     std::mutex waitMutex;
@@ -172,8 +175,6 @@ struct MIDISystemBridge::Impl {
     }
 
     bool openProbes() {
-        if (!api) api = systemApi();
-        if (!api) return false;
         if (inputProbe && outputProbe) return true;
         try {
             inputProbe = std::make_unique<RtMidiIn>(*api, kClientName);
@@ -191,6 +192,13 @@ struct MIDISystemBridge::Impl {
 
     void rescan() {
         std::lock_guard lock(mutex);
+        if (!api) api = systemApi();
+        if (!api) return;
+        if (*api == RtMidi::UNIX_JACK) {
+            if (!jack) jack = std::make_unique<MIDIJackPorts>(server, kClientName, &Impl::ours);
+            jack->rescan(jackServerRunning());
+            return;
+        }
         if (!openProbes()) return;
         // Both lists are read before any port opens.
         const auto inputNames = portNames(*inputProbe);
@@ -243,6 +251,7 @@ struct MIDISystemBridge::Impl {
         outputs.clear();
         inputProbe.reset();
         outputProbe.reset();
+        jack.reset();
     }
 };
 
@@ -260,7 +269,7 @@ void MIDISystemBridge::rescan() { impl_->rescan(); }
 
 std::size_t MIDISystemBridge::publishedCount() const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->inputs.size() + impl_->outputs.size();
+    return impl_->inputs.size() + impl_->outputs.size() + (impl_->jack ? impl_->jack->publishedCount() : 0);
 }
 
 bool MIDISystemBridge::systemAvailable() { return systemApi().has_value(); }

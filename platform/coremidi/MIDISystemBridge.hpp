@@ -1,5 +1,6 @@
 #pragma once
-// Publishes the system's MIDI ports (ALSA sequencer, else JACK, through RtMidi) as external
+// Publishes the system's MIDI ports (the ALSA sequencer through RtMidi, else
+// JACK through MIDIJackPorts) as external
 // sources and destinations of the in-process server: what a system port receives is injected as
 // packet lists stamped with host time, and what is sent to a published destination goes out of
 // that port. Without a sequencer or a running JACK server the bridge publishes nothing and the
