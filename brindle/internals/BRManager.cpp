@@ -39,12 +39,22 @@ struct State {
 };
 
 State& state() {
-    static State s = [] {
-        State initial;
-        initial.engine = std::make_shared<AVAudioEngine>();
+    // Never destroyed: a unit freed from another static's destructor (a host that frees its
+    // plug-in instances at exit) still finds the holder. At exit the holder lets go of what it
+    // holds all the same, keeping only an idle engine.
+    static State* const s = [] {
+        auto* initial = new State;
+        initial->engine = std::make_shared<AVAudioEngine>();
         return initial;
     }();
-    return s;
+    static struct Closer {
+        ~Closer() {
+            State held = std::move(*s);
+            *s = State{};
+            s->engine = std::make_shared<AVAudioEngine>();
+        }
+    } closer;
+    return *s;
 }
 
 // Attempts of a render that the engine cannot do right now before the render counts as failed.

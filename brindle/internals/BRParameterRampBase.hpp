@@ -38,6 +38,8 @@ public:
     void setUp(float initialValue, std::int64_t duration);
     // The kernels' setParameter convention: a new target, and with `immediate` no ramp to it.
     void setTarget(float v, bool immediate);
+    // At its target at once, the ramp under way (or not yet begun) given up.
+    void settle() { setImmediate(target.load(std::memory_order_relaxed)); }
 
     std::atomic<float> target{0};
     std::atomic<float> activeTarget{0};

@@ -16,6 +16,11 @@ public:
         parameters.set(address, value, immediate, this->sampleRate);
     }
     float getParameter(AUParameterAddress address) override { return parameters.get(address, this->sampleRate); }
+    // A reset (also the one that follows every allocation) starts at the values as set.
+    void reset() override {
+        Base::reset();
+        parameters.settle();
+    }
 
 protected:
     BRRampedParameters<Ramp> parameters;

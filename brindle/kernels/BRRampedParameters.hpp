@@ -96,6 +96,11 @@ public:
         for (std::size_t i = 0; i < count(); ++i) ramps_[i].durationInSamples.store(samples, std::memory_order_relaxed);
     }
 
+    // Every parameter at its target at once: a kernel starting afresh glides from nothing.
+    void settle() {
+        for (std::size_t i = 0; i < count(); ++i) ramps_[i].settle();
+    }
+
     void advance(std::int64_t sampleTime) {
         for (std::size_t i = 0; i < count(); ++i) ramps_[i].advance(sampleTime);
     }

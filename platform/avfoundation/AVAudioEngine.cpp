@@ -459,6 +459,16 @@ void AVAudioEngine::reset() {
     for (auto& n : nodes_) n->reset();
 }
 
+void AVAudioEngine::renewRenderResources() {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (running_) throw statusError(AVAudioEngineManualRenderingErrorInitialized, "the engine must be stopped");
+    renderer_->publish(nullptr);
+    renderer_->waitIdle(1.0);
+    releaseUnits(nodes_);
+    sampleTime_.store(0);
+    compile();
+}
+
 void AVAudioEngine::enableManualRenderingMode(AVAudioEngineManualRenderingMode mode, std::shared_ptr<AVAudioFormat> format,
                                               AVAudioFrameCount maximumFrameCount) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);

@@ -99,6 +99,11 @@ public:
     void pause();
     void stop();
     void reset();
+    // Beyond the platform's API: every node's render resources are made again, as a change of the
+    // manual-rendering format does, so no voice, tail or glide under way survives; the values set
+    // stay, and manual rendering starts again at sample time 0. Only while stopped (throws
+    // NSError otherwise); the next start renders afresh.
+    void renewRenderResources();
     bool isRunning() const { return running_.load(std::memory_order_acquire); }
 
     void enableManualRenderingMode(AVAudioEngineManualRenderingMode mode, std::shared_ptr<AVAudioFormat> pcmFormat,

@@ -54,18 +54,28 @@ struct MIDIServer::Impl {
     bool bridgeEnabled = true;
     std::unique_ptr<MIDISystemBridge> bridge;
 
-    ~Impl() {
+    // At the process's exit: the bridge and the receive thread stop; the objects stay, so
+    // clients disposed later still find them, and what they would be told is dropped.
+    void close() {
+        std::unique_ptr<MIDISystemBridge> stopped;
+        {
+            std::lock_guard lock(bridgeMutex);
+            bridgeEnabled = false;
+            stopped = std::move(bridge);
+        }
+        stopped.reset();
         {
             std::lock_guard lock(queueMutex);
             stopping = true;
         }
         queueChanged.notify_all();
-        if (thread.joinable()) thread.join();
+        if (thread.joinable() && std::this_thread::get_id() != threadID) thread.join();
     }
 
     void enqueue(std::function<void()> job) {
         {
             std::lock_guard lock(queueMutex);
+            if (stopping) return;
             queue.push_back(std::move(job));
             if (!thread.joinable()) {
                 thread = std::thread([this] { run(); });
@@ -239,19 +249,16 @@ struct MIDIServer::Impl {
 MIDIServer::Impl& midiServerImpl() { return *MIDIServer::shared().impl_; }
 
 MIDIServer& MIDIServer::shared() {
-    static MIDIServer server;
-    return server;
+    // Never destroyed: a client may be disposed from another static's destructor (a host that
+    // frees its plug-in instances at exit). Its threads stop at exit all the same.
+    static MIDIServer* const server = new MIDIServer;
+    static struct Closer {
+        ~Closer() { server->impl_->close(); }
+    } closer;
+    return *server;
 }
 
 MIDIServer::MIDIServer() : impl_(new Impl) {}
-
-MIDIServer::~MIDIServer() {
-    {
-        std::lock_guard lock(impl_->bridgeMutex);
-        impl_->bridge.reset();
-    }
-    delete impl_;
-}
 
 MIDIEndpointRef MIDIServer::addSource(const std::string& name, MIDIUniqueID uniqueID) {
     MIDIEndpointRef ref;

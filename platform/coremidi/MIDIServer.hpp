@@ -47,7 +47,8 @@ public:
 
 private:
     MIDIServer();
-    ~MIDIServer();
+    // The one server lives as long as the process.
+    ~MIDIServer() = delete;
     Impl* impl_;
     friend Impl& midiServerImpl();
 };

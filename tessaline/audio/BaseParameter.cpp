@@ -1,5 +1,6 @@
 #include "tessaline/audio/BaseParameter.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -98,6 +99,13 @@ std::string BaseParameter::displayName() const { return row(*this).displayName; 
 float BaseParameter::defaultNormalizedValue() const { return row(*this).defaultNormalized; }
 double BaseParameter::lowerBound() const { return row(*this).lower; }
 double BaseParameter::upperBound() const { return row(*this).upper; }
+bool BaseParameter::isSoundNumber() const { return row(*this).shown == Shown::updated; }
+float BaseParameter::minimumValue() const { return isSoundNumber() ? static_cast<float>(row(*this).lower) : 0.0f; }
+float BaseParameter::maximumValue() const { return isSoundNumber() ? static_cast<float>(row(*this).upper) : 1.0f; }
+float BaseParameter::clamped(float value) const {
+    if (!std::isfinite(value)) return defaultNormalizedValue();
+    return std::clamp(value, minimumValue(), maximumValue());
+}
 double BaseParameter::taper() const { return row(*this).taper; }
 
 double BaseParameter::denormalize(float normalizedValue) const {

@@ -78,6 +78,15 @@ public:
     double upperBound() const;
     double taper() const;
 
+    // Whether the value is a sound number (the two layer sounds) rather than a normalized one.
+    bool isSoundNumber() const;
+    // The range of the value that crosses interfaces: 0 … 1, or the sound numbers.
+    float minimumValue() const;
+    float maximumValue() const;
+    // A value from outside (a port, a state, a preset, a host's event) as the instrument takes it:
+    // within that range; a value that is not finite gives the default.
+    float clamped(float value) const;
+
 private:
     Value value_;
 };

@@ -275,6 +275,12 @@ void Conductor::parameterChanged(AUParameter& param, AUValue x) {
         postParameterChange(*BaseParameter::fromRaw(static_cast<int>(param.address())), x);
 }
 
+float Conductor::playedValue(const InstrumentParameter& p) {
+    for (const Row& row : rows())
+        if (&(this->*row.control) == &p) return row.read(*this);
+    return NAN;
+}
+
 AUValue Conductor::currentValue(const AUParameter& param) {
     const AUParameterAddress a = param.address();
     if (a < static_cast<AUParameterAddress>(BaseParameter::count) &&
@@ -347,7 +353,10 @@ void Conductor::applyRenderValues() {
         const auto a = static_cast<std::size_t>(p->baseParameter.rawValue());
         if (!(pending & (std::uint64_t(1) << a))) continue;
         const std::uint32_t writes = renderWrites_[a].load(std::memory_order_acquire);
-        p->param->setValue(renderValue_[a].load(std::memory_order_relaxed));
+        const float value = p->baseParameter.clamped(renderValue_[a].load(std::memory_order_relaxed));
+        // A host echoing a value already in place (a port its view just wrote) changes nothing
+        // and tells no one: the display keeps what the change itself showed.
+        if (value != playedValue(*p)) p->param->setValue(value);
         appliedWrites_[a].store(writes, std::memory_order_release);
     }
 }
@@ -398,7 +407,7 @@ void Conductor::applyPresetValues(const InstrumentPreset& preset) {
                 value = pair->value();
                 break;
             }
-        p->param->setValue(value.value_or(p->baseParameter.defaultNormalizedValue()));
+        p->param->setValue(p->baseParameter.clamped(value.value_or(p->baseParameter.defaultNormalizedValue())));
     }
 }
 

@@ -131,6 +131,8 @@ public:
     // The tree's three callbacks.
     void parameterChanged(AUParameter& param, AUValue value);
     AUValue currentValue(const AUParameter& param);
+    // The value the instrument plays for a control, as the tree reads it (under the control lock).
+    float playedValue(const InstrumentParameter& p);
     std::string valueString(const AUParameter& param, const AUValue* value) const;
     void postParameterChange(BaseParameter parameter, float value);
 

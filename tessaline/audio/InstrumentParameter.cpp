@@ -7,10 +7,11 @@ InstrumentParameter::InstrumentParameter(BaseParameter base, float initialValue)
 }
 
 void InstrumentParameter::makeParameter(float initialValue) {
-    const bool sound = baseParameter == BaseParameter::layer1Sound || baseParameter == BaseParameter::layer2Sound;
+    const bool sound = baseParameter.isSoundNumber();
     param = AUParameterExt::parameterWithIdentifier(
-        fullKey(), baseParameter.displayName(), static_cast<AUParameterAddress>(baseParameter.rawValue()), 0,
-        sound ? 10000 : 1, sound ? AudioUnitParameterUnit::Indexed : AudioUnitParameterUnit::Generic,
+        fullKey(), baseParameter.displayName(), static_cast<AUParameterAddress>(baseParameter.rawValue()),
+        baseParameter.minimumValue(), baseParameter.maximumValue(),
+        sound ? AudioUnitParameterUnit::Indexed : AudioUnitParameterUnit::Generic,
         AudioUnitParameterOptionsDefault);
     param->setValue(initialValue);
 }

@@ -25,17 +25,19 @@ TessalineInstrument::TessalineInstrument() {
     // Checked first, so a missing bundle leaves no half-built graph in the engine.
     auto collection = bundleCollection();
     core = BRPolyphonicNode::make<GeneratorBank>();
-    tremolo = BRTremolo::create(nullptr, 10, 1, std::make_shared<BRTable>(BRTableType::positiveSine, 0.0f, 4096));
-    autopan = BRAutoPanner::create(nullptr, 10, 1, std::make_shared<BRTable>(BRTableType::positiveSine, 0.0f, 4096));
+    // Every effect is made at the values it plays with: a later change would glide to them.
+    tremolo = BRTremolo::create(nullptr, 3, BaseParameter(BaseParameter::tremoloDepth).defaultValue(),
+                                std::make_shared<BRTable>(BRTableType::positiveSine, 0.0f, 4096));
+    autopan = BRAutoPanner::create(nullptr, 0.25, 0, std::make_shared<BRTable>(BRTableType::positiveSine, 0.0f, 4096));
     phaserMixer = BalanceMixer::create();
-    phaser = BRPhaser::create(nullptr, 100, 800, 1000, 1.5, 1, 1, 0, 0, 30);
-    delay = BRStereoDelay::create(nullptr, 2, 0, 0, 0.5, false);
+    phaser = BRPhaser::create(nullptr, 100, 800, 1000, 1.1, 1, 1, 0, 0, 30);
+    delay = BRStereoDelay::create(nullptr, 2, 0.3, 0.5, 0.5, true);
     delayMixer = BalanceMixer::create();
     reverbInputBypass = BRMixer::create();
     reverbOutputAmplifier = BRMixer::create();
-    reverb = BRCostelloReverb::create(nullptr, 0.6, 4000);
+    reverb = BRCostelloReverb::create(nullptr, BaseParameter(BaseParameter::verbSize).defaultValue(), 4000);
     reverbMixer = BRMixer::create();
-    verbLimiter = BRPeakLimiter::create(nullptr, 0.012, 0.024, 0);
+    verbLimiter = BRPeakLimiter::create(nullptr, 0.001, 0.01, 3);
     sfzCollection = std::move(collection);
     masterAttenuator = BRMixer::create();
     masterAmplifier = BRBooster::create(nullptr, 1);
@@ -63,21 +65,7 @@ void TessalineInstrument::connectNodes() {
 void TessalineInstrument::setupNodes() {
     core->sampler1->setMasterVolume(BaseParameter(BaseParameter::layer1Volume).defaultValue());
     core->sampler2->setMasterVolume(BaseParameter(BaseParameter::layer2Volume).defaultValue());
-    tremolo->setDepth(BaseParameter(BaseParameter::tremoloDepth).defaultValue());
-    phaser->setNotchFrequency(1.1);
-    phaser->setDepth(1);
-    tremolo->setFrequency(3);
-    autopan->setFrequency(0.25);
-    autopan->setDepth(0);
     delayMixer->setBalance(0);
-    delay->setDryWetMix(0.5);
-    delay->setFeedback(0.5);
-    delay->setTime(0.3);
-    delay->setPingPong(true);
     reverbInputBypass->setVolume(0);
-    reverb->setFeedback(BaseParameter(BaseParameter::verbSize).defaultValue());
-    verbLimiter->setAttackDuration(0.001);
-    verbLimiter->setDecayDuration(0.01);
-    verbLimiter->setPreGain(3);
     masterAmplifier->setGain(1);
 }

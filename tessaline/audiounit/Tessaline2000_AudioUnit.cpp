@@ -229,8 +229,8 @@ void Tessaline2000_AudioUnit::setCurrentPreset(std::shared_ptr<AUAudioUnitPreset
 
 std::optional<AUAudioUnitState> Tessaline2000_AudioUnit::fullState() {
     AUAudioUnitState state = AUAudioUnitState::object();
-    const auto saved = InstrumentPreset::snapshot("savedState", conductor->allParameters(), "Your Preset", 0, 0,
-                                                  ModwheelDestination::vibrato);
+    const auto saved = InstrumentPreset::snapshot("savedState", conductor->allParameters(),
+                                                  InstrumentPreset::kDefaultInfoText, 0, 0, ModwheelDestination::vibrato);
     if (auto dict = saved.dictionary()) {
         state["appStatePreset"] = std::move(*dict);
         trace("updating appStatePreset");
@@ -285,6 +285,14 @@ void Tessaline2000_AudioUnit::allocateRenderResources() {
     // Only this unit's engine: the holder points at whichever unit was made last.
     engine->start();
     BRAUv3ExtensionAudioUnit::allocateRenderResources();
+}
+
+void Tessaline2000_AudioUnit::reset() {
+    const bool running = engine->isRunning();
+    engine->stop();
+    // Each unit's render state is made again: voices, delay lines, reverb and filter memories.
+    engine->renewRenderResources();
+    if (running) engine->start();
 }
 
 void Tessaline2000_AudioUnit::deallocateRenderResources() {

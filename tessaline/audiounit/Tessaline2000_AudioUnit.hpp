@@ -55,6 +55,9 @@ public:
     // Throws NSError when the engine refuses the bus format or cannot start.
     void allocateRenderResources() override;
     void deallocateRenderResources() override;
+    // The instrument starts afresh: silent, with no held notes and no tails, at the parameters'
+    // values (nothing glides to them). Not while rendering.
+    void reset() override;
 
     std::vector<AUParameterAddress> parametersForOverview(NSInteger count) override;
 

@@ -18,6 +18,7 @@
 #include "platform/avfoundation/AVAudioSession.hpp"
 #include "platform/coremidi/MIDIServer.hpp"
 #include "platform/foundation/NSBundle.hpp"
+#include "platform/foundation/JSONFile.hpp"
 #include "platform/foundation/NumberText.hpp"
 #include "platform/foundation/OSLogSink.hpp"
 #include "tessaline/presets/FileConstants.hpp"
@@ -148,12 +149,29 @@ void TessalineLV2Plugin::activate() {
     const auto tree = unit_->parameterTree();
     for (std::uint32_t i = 0; i < TessalineLV2::kParameterPorts; ++i) {
         const auto p = tree ? tree->parameterWithAddress(i) : nullptr;
-        if (!controls_[i] || !p || std::isnan(*controls_[i]) || *controls_[i] == lastControls_[i]) continue;
+        if (!controls_[i] || !p || std::isnan(*controls_[i]) || !portMoved(i)) continue;
         lastControls_[i] = *controls_[i];
         const float value = TessalineLV2::clampedToPort(i, *controls_[i]);
         if (p->value() != value) p->setValue(value);
     }
+    // Then the instance starts afresh, at those values: what sounded before a deactivation is
+    // gone, and nothing glides from the values it was made with.
+    try {
+        unit_->reset();
+    } catch (const NSError& e) {
+        say("cannot start the instrument afresh: " + e.localizedDescription());
+    }
     sampleTime_ = 0;
+}
+
+bool TessalineLV2Plugin::portMoved(std::uint32_t port) {
+    if (restoredOver_[port]) {
+        // First seen after a restore: the value the host had before it, which the state replaced.
+        restoredOver_[port] = false;
+        lastControls_[port] = *controls_[port];
+        return false;
+    }
+    return *controls_[port] != lastControls_[port];
 }
 
 void TessalineLV2Plugin::sendChangedControls() {
@@ -161,7 +179,7 @@ void TessalineLV2Plugin::sendChangedControls() {
     for (std::uint32_t i = 0; i < TessalineLV2::kParameterPorts; ++i) {
         if (!controls_[i]) continue;
         const float value = *controls_[i];
-        if (value == lastControls_[i] || std::isnan(value)) continue;
+        if (std::isnan(value) || !portMoved(i)) continue;
         lastControls_[i] = value;
         schedule(AUEventSampleTimeImmediate, 0, i, TessalineLV2::clampedToPort(i, value));
     }
@@ -252,19 +270,29 @@ LV2_State_Status TessalineLV2Plugin::restore(LV2_State_Retrieve_Function retriev
         return LV2_STATE_ERR_BAD_TYPE;
     }
     const std::string_view json(text, strnlen(text, size));
-    const auto state = nlohmann::json::parse(json, nullptr, false);
+    // Refused before it is parsed: a value nested past this would overflow the stack where it
+    // is copied or printed.
+    if (JSONNestsDeeperThan(json, kMaximumJSONDepth)) {
+        say("the saved state nests deeper than " + std::to_string(kMaximumJSONDepth) +
+            " levels; the sound stays as it is");
+        return LV2_STATE_ERR_UNKNOWN;
+    }
+    auto state = nlohmann::json::parse(json, nullptr, false);
     if (state.is_discarded() || !state.is_object()) {
         say("the saved state is no JSON object; the sound stays as it is");
         return LV2_STATE_ERR_UNKNOWN;
     }
     try {
-        unit_->setFullState(state);
+        unit_->setFullState(std::move(state));
     } catch (const std::exception& e) {
         say(std::string("cannot restore the state: ") + e.what());
         return LV2_STATE_ERR_UNKNOWN;
     }
-    // The restored sound holds until the host moves a port.
-    for (std::uint32_t i = 0; i < TessalineLV2::kParameterPorts; ++i)
+    // The restored sound holds until the host moves a port: a port's value as the host has it now,
+    // or when it is first connected, is no move.
+    for (std::uint32_t i = 0; i < TessalineLV2::kParameterPorts; ++i) {
+        restoredOver_[i] = !controls_[i];
         if (controls_[i]) lastControls_[i] = *controls_[i];
+    }
     return LV2_STATE_SUCCESS;
 }

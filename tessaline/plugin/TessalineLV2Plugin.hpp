@@ -6,12 +6,14 @@
 // The state is one property, the unit's full state as JSON text.
 //
 // Decided here: render resources are allocated when instantiated (an instance that cannot render
-// is never handed out, since activation cannot fail), so activate and deactivate only restart the
-// block clock and apply the ports. The host's rate and block length become the session's
-// before the unit is made; instances are made one at a time, since the session is process-wide.
+// is never handed out, since activation cannot fail), so activate applies the ports, then starts
+// the unit afresh (no voices, no tails, nothing gliding) and restarts the block clock. The host's
+// rate and block length become the session's before the unit is made; instances are made one at
+// a time, since the session is process-wide.
 // What plays follows from the ports and the state alone: the unit starts with the parameters'
 // defaults, activation applies each connected port it does not already play, and each port's
-// value is clamped to its declared range.
+// value is clamped to its declared range. A restored state holds until the host moves a port: a
+// port first connected after the restore counts as moved only once its value changes.
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
@@ -55,6 +57,8 @@ private:
     };
     TessalineLV2Plugin(std::unique_ptr<TessalineLV2Log> log, std::shared_ptr<Tessaline2000_AudioUnit> unit,
                        const URIDs& urids);
+    // Whether the host has moved a connected port since it was last taken.
+    bool portMoved(std::uint32_t port);
     void sendChangedControls();
     void scheduleMIDI(std::uint32_t from, std::uint32_t to);
     void renderPiece(std::uint32_t offset, std::uint32_t frames);
@@ -64,6 +68,8 @@ private:
     URIDs urids_;
     std::array<const float*, TessalineLV2::kParameterPorts> controls_{};
     std::array<float, TessalineLV2::kParameterPorts> lastControls_{};
+    // Ports a state was restored over before they were connected.
+    std::array<bool, TessalineLV2::kParameterPorts> restoredOver_{};
     const float* freewheel_ = nullptr;
     const LV2_Atom_Sequence* midiIn_ = nullptr;
     float* outputs_[2] = {nullptr, nullptr};

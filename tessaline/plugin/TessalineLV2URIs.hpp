@@ -1,7 +1,6 @@
 #pragma once
 // The names the LV2 bundle and the module share: the plug-in's URI, its port indices, their ranges
 // and its state property. The descriptions are generated from these (tools/tessaline-lv2-ttl).
-#include <algorithm>
 #include <cstdint>
 
 #include "tessaline/audio/BaseParameter.hpp"
@@ -23,22 +22,17 @@ inline constexpr std::uint32_t kLeftPort = kParameterPorts + 2;
 inline constexpr std::uint32_t kRightPort = kParameterPorts + 3;
 inline constexpr std::uint32_t kPortCount = kParameterPorts + 4;
 
-inline constexpr int kMaximumSoundNumber = 10000;
-
-// A parameter port's declared range: the sounds' numbers, or the parameter's normalized value.
+// A parameter port's declared range: the parameter table's (the sounds' numbers, or the
+// parameter's normalized value).
 struct PortRange {
     float minimum, maximum;
     bool isSound;
 };
-constexpr PortRange portRange(BaseParameter p) {
-    const bool sound = p == BaseParameter::layer1Sound || p == BaseParameter::layer2Sound;
-    return {0.0f, sound ? static_cast<float>(kMaximumSoundNumber) : 1.0f, sound};
-}
-// A host's value for a parameter port as the instrument takes it: within the port's range (NaN
-// stays NaN).
+inline PortRange portRange(BaseParameter p) { return {p.minimumValue(), p.maximumValue(), p.isSoundNumber()}; }
+// A host's value for a parameter port as the instrument takes it, as the parameter table clamps
+// every value; NaN stays NaN, for a port the host has not set.
 inline float clampedToPort(std::uint32_t port, float value) {
     if (port >= kParameterPorts || value != value) return value;
-    const PortRange range = portRange(static_cast<BaseParameter::Value>(port));
-    return std::clamp(value, range.minimum, range.maximum);
+    return BaseParameter(static_cast<BaseParameter::Value>(port)).clamped(value);
 }
 }  // namespace TessalineLV2

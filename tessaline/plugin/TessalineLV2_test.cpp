@@ -12,6 +12,10 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -50,8 +55,9 @@ struct MIDI {
 class Instance {
 public:
     // Both layers start with `sound`; `log` is the host's log feature, when it offers one.
+    // `beforeConnecting` gets the instance before any port is connected.
     Instance(const LilvPlugin* plugin, URIDMap& urids, double rate, std::uint32_t maxBlock = 8192, float sound = 2,
-             const LV2_Feature* log = nullptr)
+             const LV2_Feature* log = nullptr, const std::function<void(LilvInstance*)>& beforeConnecting = {})
         : urids_(urids), rate_(rate), maxBlock_(maxBlock) {
         options_[0] = {LV2_OPTIONS_INSTANCE, 0, urids.map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t),
                        urids.map(LV2_ATOM__Int), &maxBlockValue_};
@@ -61,6 +67,7 @@ public:
         features_.push_back(nullptr);
         instance_ = lilv_plugin_instantiate(plugin, rate, features_.data());
         if (!instance_) return;
+        if (beforeConnecting) beforeConnecting(instance_);
         std::vector<float> defaults(lilv_plugin_get_num_ports(plugin));
         lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, defaults.data());
         for (std::uint32_t i = 0; i < kParameterPorts; ++i) {
@@ -111,12 +118,18 @@ public:
 
     // `frames` in runs of `block`, the events at their frames; the left channel.
     std::vector<float> render(std::size_t frames, std::uint32_t block = 512, const std::vector<MIDI>& events = {}) {
-        std::vector<float> out;
-        out.reserve(frames);
+        return renderStereo(frames, block, events).first;
+    }
+    std::pair<std::vector<float>, std::vector<float>> renderStereo(std::size_t frames, std::uint32_t block = 512,
+                                                                   const std::vector<MIDI>& events = {}) {
+        std::pair<std::vector<float>, std::vector<float>> out;
+        out.first.reserve(frames);
+        out.second.reserve(frames);
         for (std::size_t start = 0; start < frames; start += block) {
             const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(block, frames - start));
             runOnce(n, events, start);
-            out.insert(out.end(), left_.begin(), left_.begin() + n);
+            out.first.insert(out.first.end(), left_.begin(), left_.begin() + n);
+            out.second.insert(out.second.end(), right_.begin(), right_.begin() + n);
         }
         return out;
     }
@@ -291,8 +304,9 @@ protected:
         ASSERT_NE(plugin, nullptr) << "no " << kPluginURI << " in " << BRINDLE_BINARY_DIR "/lv2";
     }
     std::unique_ptr<Instance> make(double rate = 44100, std::uint32_t maxBlock = 8192, float sound = 2,
-                                   const LV2_Feature* log = nullptr) {
-        auto instance = std::make_unique<Instance>(plugin, urids, rate, maxBlock, sound, log);
+                                   const LV2_Feature* log = nullptr,
+                                   const std::function<void(LilvInstance*)>& beforeConnecting = {}) {
+        auto instance = std::make_unique<Instance>(plugin, urids, rate, maxBlock, sound, log, beforeConnecting);
         EXPECT_TRUE(*instance) << "the plug-in refused to instantiate";
         return instance;
     }
@@ -815,4 +829,254 @@ TEST_F(LV2Bundle, TextsGoToTheHostsLogOrStandardErrorNeverStandardOutput) {
         for (const auto& text : texts) EXPECT_NE(logged.find(text), std::string::npos) << text << " in\n" << logged;
         if (offered) EXPECT_EQ(log.texts[LV2_LOG__Note].find("State Preset tessaline") != std::string::npos, true);
     }
+}
+
+namespace {
+// A state whose snapshot holds `value(p)` (JSON text) for every parameter it gives text for.
+std::string stateWith(const std::function<std::string(BaseParameter)>& value) {
+    std::string entries;
+    for (const P p : P::allCases()) {
+        const std::string v = value(p);
+        if (v.empty()) continue;
+        entries += (entries.empty() ? "" : ", ") + std::string("{\"identifier\": \"tessaline") + p.identifier() +
+                   "\", \"value\": " + v + "}";
+    }
+    return "{\"appStatePreset\": {\"name\": \"savedState\", \"parameterValues\": [" + entries + "]}}";
+}
+std::string number(float x) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g", double(x));
+    return text;
+}
+
+LV2_State_Status restoreText(LilvInstance* instance, const std::string& json, URIDMap& urids) {
+    const auto* iface = static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(instance, LV2_STATE__interface));
+    StoredProperty property{true, LV2_ATOM__String, json, &urids};
+    return iface->restore(lilv_instance_get_handle(instance), retrieveStored, &property, 0, nullptr);
+}
+
+float peakOf(const std::vector<float>& x, std::size_t from = 0, std::size_t to = SIZE_MAX) {
+    float peak = 0;
+    for (std::size_t i = from; i < std::min(to, x.size()); ++i)
+        peak = std::isfinite(x[i]) ? std::max(peak, std::fabs(x[i])) : INFINITY;
+    return peak;
+}
+}  // namespace
+
+// A state's value takes the parameter table's range, as a port's does; one that is no number
+// keeps the parameter's default. Either way the state saves the value that plays.
+TEST_F(LV2Bundle, StateValuesAreClampedToTheParameterTable) {
+    struct Case {
+        const char* what;
+        std::string text;                  // the value in the state, for the parameters named
+        std::optional<BaseParameter> only;  // else every parameter
+        std::function<float(BaseParameter)> expected;
+    };
+    // An uninstalled sound (0, 10000) plays and saves as the first installed one.
+    auto played = [](BaseParameter p, float v) { return portRange(p).isSound && v != 2 && v != 20 ? 2.0f : v; };
+    const std::vector<Case> cases{
+        {"1e30", "1e30", {}, [](BaseParameter p) { return portRange(p).maximum; }},
+        {"-1e30", "-1e30", {}, [](BaseParameter p) { return portRange(p).minimum; }},
+        {"NaN", "\"nan\"", {}, [](BaseParameter p) { return p.defaultNormalizedValue(); }},
+        {"1e308", "1e308", {}, [](BaseParameter p) { return portRange(p).maximum; }},
+        {"-1e308", "-1e308", {}, [](BaseParameter p) { return portRange(p).minimum; }},
+        {"volume 3", "3", P::mainVolume, [](BaseParameter p) { return p == P::mainVolume ? 1.0f : p.defaultNormalizedValue(); }},
+    };
+    auto renderAfter = [&](const std::string& state) {
+        auto instance = make();
+        EXPECT_EQ(restoreText(instance->get(), state, urids), LV2_STATE_SUCCESS);
+        instance->setOffline(true);
+        instance->render(4096, 4096);
+        auto out = instance->render(16384, 4096, kNote69);
+        const auto released = instance->render(8192, 4096, {{0, 0x80, 69, 0}});
+        out.insert(out.end(), released.begin(), released.end());
+        return std::pair{out, savedState(*instance)};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [got, saved] = renderAfter(stateWith([&](BaseParameter p) {
+            return !c.only || p == *c.only ? c.text : std::string();
+        }));
+        int wrong = 0;
+        for (const P p : P::allCases())
+            if (stateValue(saved, p) != played(p, c.expected(p))) {
+                ++wrong;
+                ADD_FAILURE() << p.identifier() << " saved as " << stateValue(saved, p) << ", not "
+                              << played(p, c.expected(p));
+            }
+        EXPECT_EQ(wrong, 0) << "of " << P::count << " parameters";
+        const auto [expected, unused] = renderAfter(stateWith([&](BaseParameter p) { return number(c.expected(p)); }));
+        ASSERT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(std::isfinite(peakOf(got))) << "non-finite output";
+        double worst = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) worst = std::max(worst, double(std::fabs(got[i] - expected[i])));
+        EXPECT_LT(dB(worst), -60) << "level " << dB(rmsOf(got, 8192, 16384)) << " dB against "
+                                  << dB(rmsOf(expected, 8192, 16384)) << " dB; peak " << dB(peakOf(got)) << " dBFS";
+    }
+}
+
+// Nested past any state of ours, a state is refused before it is copied, also on a thread with
+// a small stack, and the sound stays.
+TEST_F(LV2Bundle, ADeeplyNestedStateIsRefusedOnASmallStack) {
+    auto instance = make();
+    ASSERT_TRUE(*instance);
+    instance->setSound(20);
+    instance->setOffline(true);
+    instance->render(4096, 4096);
+    const std::size_t depth = 100000;
+    std::string deep = "{\"appStatePreset\": ";
+    for (std::size_t i = 0; i < depth; ++i) deep += "{\"a\": ";
+    deep += "1";
+    deep.append(depth + 1, '}');
+    struct Call {
+        LilvInstance* instance;
+        const std::string* text;
+        URIDMap* urids;
+        LV2_State_Status status = LV2_STATE_SUCCESS;
+    } call{instance->get(), &deep, &urids};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 1 << 20);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes,
+                             [](void* data) -> void* {
+                                 auto* c = static_cast<Call*>(data);
+                                 c->status = restoreText(c->instance, *c->text, *c->urids);
+                                 return nullptr;
+                             },
+                             &call),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_EQ(call.status, LV2_STATE_ERR_UNKNOWN);
+    const auto out = instance->render(8192, 4096, kNote69);
+    EXPECT_NEAR(pitchNear(out, 4096, 2048, InstrumentAssets::kHigh), InstrumentAssets::kHigh, 2);
+}
+
+// An activation after a deactivation starts the instance afresh: the note held when it was
+// deactivated and the reverb's and the delay's tails are gone, and a new note then plays as in a
+// new instance (the effects' oscillators may stand elsewhere in their cycles).
+TEST_F(LV2Bundle, ActivationAfterADeactivationStartsAfresh) {
+    for (const double rate : {44100.0, 48000.0}) {
+        SCOPED_TRACE(rate);
+        auto withEffects = [&] {
+            auto instance = make(rate);
+            instance->set(P::verbEnable, 1);
+            instance->set(P::delayEnable, 1);
+            instance->set(P::tremoloDepth, 0.5f);
+            instance->set(P::autopanAmount, 0.5f);
+            instance->set(P::release, 0.7f);
+            instance->setOffline(true);
+            instance->settle();
+            return instance;
+        };
+        auto used = withEffects();
+        const auto held = used->render(22050, 512, kNote69);
+        ASSERT_GT(rmsOf(held, 11025), 0.01f);
+        lilv_instance_deactivate(used->get());
+        lilv_instance_activate(used->get());
+        used->settle();
+        auto fresh = withEffects();
+        const std::vector<MIDI> later{{22016, 0x90, 69, 100}};
+        const auto got = used->renderStereo(44100, 512, later);
+        const auto expected = fresh->renderStereo(44100, 512, later);
+        EXPECT_LT(dB(std::max(peakOf(got.first, 0, 22016), peakOf(got.second, 0, 22016))), -120)
+            << "before the new note";
+        auto power = [](const std::pair<std::vector<float>, std::vector<float>>& x) {
+            return std::hypot(rmsOf(x.first, 22016), rmsOf(x.second, 22016));
+        };
+        EXPECT_NEAR(dB(power(got)), dB(power(expected)), 1.0);
+        EXPECT_NEAR(pitchNear(got.first, 33075, 4096, InstrumentAssets::kLow, rate), InstrumentAssets::kLow, 1);
+    }
+}
+
+// A render that starts at once plays the instance's values from the first frame: both layers
+// centred, the tremolo and the auto-panner at rest, nothing gliding from the values the effects
+// were made with.
+TEST_F(LV2Bundle, ARenderFromInstantiationIsCentred) {
+    for (const double rate : {44100.0, 48000.0}) {
+        SCOPED_TRACE(rate);
+        auto instance = make(rate);
+        ASSERT_TRUE(*instance);
+        const auto [left, right] = instance->renderStereo(16384, 256, kNote69);
+        double worst = 0;
+        for (std::size_t at = 1024; at + 1024 <= left.size(); at += 1024)
+            worst = std::max(worst, std::fabs(dB(rmsOf(left, at, at + 1024)) - dB(rmsOf(right, at, at + 1024))));
+        EXPECT_LT(worst, 0.05) << "dB between the channels";
+        EXPECT_GT(rmsOf(left, 8192), 0.01f);
+    }
+}
+
+// A state restored before the ports are connected (jalv -l on a state without port values) plays
+// and stays until the host moves a port: the ports' first values do not replace it.
+TEST_F(LV2Bundle, AStateRestoredBeforeThePortsAreConnectedHolds) {
+    LV2_State_Status status = LV2_STATE_ERR_UNKNOWN;
+    const std::string state = stateWith([](BaseParameter p) {
+        if (portRange(p).isSound) return std::string("20");
+        return p == P::mainVolume ? std::string("0.5") : std::string();
+    });
+    auto instance = make(44100, 8192, 2, nullptr, [&](LilvInstance* i) { status = restoreText(i, state, urids); });
+    ASSERT_TRUE(*instance);
+    EXPECT_EQ(status, LV2_STATE_SUCCESS);
+    instance->setOffline(true);
+    const auto saved = savedState(*instance);
+    EXPECT_EQ(stateValue(saved, P::layer1Sound), 20);
+    EXPECT_EQ(stateValue(saved, P::layer2Sound), 20);
+    EXPECT_EQ(stateValue(saved, P::mainVolume), 0.5f);
+    const auto out = instance->render(8192, 4096, kNote69);
+    EXPECT_NEAR(pitchNear(out, 4096, 2048, InstrumentAssets::kHigh), InstrumentAssets::kHigh, 2);
+    // The host's move wins.
+    instance->set(P::mainVolume, 0.25f);
+    instance->render(4096, 4096);
+    EXPECT_EQ(stateValue(savedState(*instance), P::mainVolume), 0.25f);
+}
+
+// A host that frees its instances from its own static destructors frees them after the module's
+// statics are gone: that is safe. Run in a process of its own, which frees an instance at exit.
+TEST(LV2ModuleAtExit, AnInstanceFreedAfterTheModulesStaticsEndsCleanly) {
+    static LilvInstance* kept = nullptr;
+    if (std::getenv("TESSALINE_TEST_FREE_AT_EXIT")) {
+        // Registered before the module is loaded: it runs after the module's statics are destroyed.
+        std::atexit([] {
+            if (kept) lilv_instance_free(kept);
+        });
+        setenv("LV2_PATH", BRINDLE_BINARY_DIR "/lv2:/usr/lib/lv2", 1);
+        LilvWorld* world = lilv_world_new();  // lives to the end, as the host's
+        lilv_world_load_all(world);
+        LilvNode* uri = lilv_new_uri(world, kPluginURI);
+        const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uri);
+        lilv_node_free(uri);
+        ASSERT_NE(plugin, nullptr);
+        static URIDMap* const urids = new URIDMap;  // outlives the instance, as the host's
+        static LV2_Feature map{LV2_URID__map, &urids->mapFeature};
+        static const LV2_Feature* features[] = {&map, nullptr};
+        kept = lilv_plugin_instantiate(plugin, 44100, features);
+        ASSERT_NE(kept, nullptr);
+        lilv_instance_activate(kept);
+        lilv_instance_run(kept, 256);
+        lilv_instance_deactivate(kept);
+        return;
+    }
+    InstrumentAssets assets;
+    ContainerFixture container;
+    setenv("TESSALINE_TEST_FREE_AT_EXIT", "1", 1);
+    const std::string filter = "--gtest_filter=LV2ModuleAtExit.*";
+    char* argv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>(filter.c_str()), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ);
+    unsetenv("TESSALINE_TEST_FREE_AT_EXIT");
+    ASSERT_EQ(spawned, 0);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "the process hung at its exit";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                : "exit status " + std::to_string(WEXITSTATUS(status)));
 }

@@ -24,7 +24,7 @@ std::optional<float> parseCFloat(const std::string& text) {
 void readCommonFields(InstrumentPreset& p, const nlohmann::json& d) {
     p.name = textAt(d, "name").value_or("PresetFromDictionary");
     p.position = integerAt(d, "position").value_or(0);
-    p.infoText = textAt(d, "infoText").value_or("Your Preset");
+    p.infoText = textAt(d, "infoText").value_or(InstrumentPreset::kDefaultInfoText);
     p.modWheelDestination = modwheelDestinationFromDictionary(integerAt(d, "modWheelDestination").value_or(0));
     p.isUser = boolAt(d, "isUser").value_or(false);
     p.bankNumber = integerAt(d, "bankNumber").value_or(0);

@@ -52,7 +52,9 @@ struct InstrumentPreset {
     std::string uid = UUID().uuidString();
     std::string name;
     std::int64_t position = 0;
-    std::string infoText = "Your Preset";
+    // Also what the sound is called when it is no stored preset.
+    static constexpr const char* kDefaultInfoText = "Your Preset";
+    std::string infoText = kDefaultInfoText;
     ModwheelDestination modWheelDestination = ModwheelDestination::vibrato;
     bool isUser = false;
     std::int64_t bankNumber = 0;

@@ -161,7 +161,10 @@ void ParentController::passConductorToPanes() {
 }
 
 void ParentController::showCurrentPreset() {
-    if (const auto current = conductor ? conductor->currentPreset() : std::nullopt) displayMessage(current->name);
+    if (!conductor) return;
+    // Without one (a plug-in playing its host's values) the sound is the user's own.
+    const auto current = conductor->currentPreset();
+    displayMessage(current ? current->name : InstrumentPreset::kDefaultInfoText);
 }
 
 void ParentController::switchToChildView(ChildView v) {

@@ -69,7 +69,7 @@ void ParentController::didFinishEditing(const std::string& name, bool isEditingP
     }
     const auto parameters = conductor->allParameters();
     InstrumentPreset preset = conductor->currentPreset().value_or(
-        InstrumentPreset::snapshot(name, parameters, "Your Preset", 0, 0, ModwheelDestination::vibrato));
+        InstrumentPreset::snapshot(name, parameters, InstrumentPreset::kDefaultInfoText, 0, 0, ModwheelDestination::vibrato));
     const auto browser = presetsController();
     if (isEditingPreset) {
         std::vector<std::string> unwritten;

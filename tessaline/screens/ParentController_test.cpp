@@ -350,6 +350,33 @@ TEST_F(RootTest, AParameterNoticeShowsItsNameAndValue) {
                            BaseParameter(BaseParameter::mainVolume).displayValue(0.5f));
 }
 
+// The display names what plays from the start: the current preset, or with none (a plug-in
+// playing its host's values) the user's own sound. A preset loaded keeps its name there when a
+// host echoes its values back (ports its view wrote, applied on the render thread).
+TEST_F(RootTest, TheDisplayNamesTheSoundFromTheStartAndAfterAHostsEcho) {
+    ASSERT_FALSE(conductor->currentPreset());
+    makeRoot();
+    driver->pump();
+    EXPECT_EQ(label(), "Your Preset");
+
+    const auto preset = manager->preset(0);
+    ASSERT_TRUE(preset);
+    conductor->applyPresetAndMakeCurrent(*preset);
+    driver->pump();
+    ASSERT_EQ(label(), preset->name);
+    for (InstrumentParameter* p : conductor->allParameters())
+        conductor->setParameterFromRenderThread(p->param->address(), p->param->value());
+    conductor->applyPendingChanges();
+    driver->pump();
+    EXPECT_EQ(label(), preset->name);
+    // A value that does change still shows.
+    conductor->setParameterFromRenderThread(BaseParameter::mainVolume, 0.123f);
+    conductor->applyPendingChanges();
+    driver->pump();
+    EXPECT_EQ(label(), BaseParameter(BaseParameter::mainVolume).displayName() + ": " +
+                           BaseParameter(BaseParameter::mainVolume).displayValue(0.123f));
+}
+
 TEST_F(RootTest, PresetLoadedIsTakenOnlyWithTheOwnUidAndHandledOnTheMainQueue) {
     makeRoot();
     driver->pump();
