@@ -158,15 +158,18 @@ void followDeviceRate() {
     BRLog("The device runs at " + swiftDescription(rate) + " Hz; the engine follows it from " + swiftDescription(old) +
           " Hz");
     BRSettings::setSampleRate(rate);
-    for (const auto& node : engine->attachedNodes()) {
-        for (NSUInteger bus = 0; bus < node->numberOfOutputs(); ++bus) {
-            const auto format = node->outputFormat(bus);
-            if (!format || format->sampleRate() != old) continue;
-            const auto points = engine->outputConnectionPoints(node, bus);
-            if (points.empty()) continue;
-            engine->connect(node, points, bus, AVAudioFormat::standard(rate, format->channelCount()));
+    // Units are prepared once every bus has moved, not between two of them.
+    engine->changeTogether([&] {
+        for (const auto& node : engine->attachedNodes()) {
+            for (NSUInteger bus = 0; bus < node->numberOfOutputs(); ++bus) {
+                const auto format = node->outputFormat(bus);
+                if (!format || format->sampleRate() != old) continue;
+                const auto points = engine->outputConnectionPoints(node, bus);
+                if (points.empty()) continue;
+                engine->connect(node, points, bus, AVAudioFormat::standard(rate, format->channelCount()));
+            }
         }
-    }
+    });
 }
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "brindle/effects/mixing/BRPanner.hpp"
 #include "brindle/generators/BROscillator.hpp"
 #include "brindle/internals/BRMixer.hpp"
 #include "brindle/operations/BRPeriodicFunction.hpp"
@@ -75,14 +76,21 @@ private:
 
 // The device runs at another rate than the framework's default: the graph, its kernels with it,
 // runs at the device's rate from the first start, and follows the device when it comes back at
-// another one, so a tone keeps its pitch.
+// another one, so a tone keeps its pitch. Following it logs no failure: no unit is prepared while
+// its buses are half moved.
 TEST_F(BRManagerTest, TheGraphRunsAtTheDeviceRateAndFollowsItsChanges) {
     BRHolderOnRateDevice holder(48000);
     const auto& device = holder.device;
     auto tone = BROscillator::create(BRTable(), 1000, 0.5);
-    BRManager::setOutput(tone);
+    auto panned = BRPanner::create(tone, 0.0);
+    BRManager::setOutput(panned);
     EXPECT_EQ(BRManager::deviceSampleRate(), 48000);
+    OSLogCapture log;
     BRManager::start();
+    for (const auto& line : log.messages()) {
+        EXPECT_EQ(line.find("could not prepare"), std::string::npos) << line;
+        EXPECT_EQ(line.find("must match"), std::string::npos) << line;
+    }
     tone->start();
     auto measure = [&] {
         const auto left = device->render(16384);

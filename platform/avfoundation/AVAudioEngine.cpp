@@ -4,6 +4,7 @@
 #include <chrono>
 #include <new>
 #include <typeinfo>
+#include <utility>
 
 #include "platform/audiotoolbox/HostTime.hpp"
 #include "platform/avfoundation/AVAudioNodeTap.hpp"
@@ -330,7 +331,23 @@ void foldMixers(AVAudioRenderPlan& plan) {
 }
 }  // namespace
 
+void AVAudioEngine::changeTogether(const std::function<void()>& changes) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    ++together_;
+    try {
+        changes();
+    } catch (...) {
+        if (--together_ == 0 && std::exchange(compileOwed_, false)) compile();
+        throw;
+    }
+    if (--together_ == 0 && std::exchange(compileOwed_, false)) compile();
+}
+
 void AVAudioEngine::compile() {
+    if (together_ > 0) {
+        compileOwed_ = true;
+        return;
+    }
     const AUAudioFrameCount maxFrames = renderMaxFrames();
     const bool offline = manual_ && mode_ == AVAudioEngineManualRenderingMode::offline;
     auto plan = std::make_unique<AVAudioRenderPlan>();

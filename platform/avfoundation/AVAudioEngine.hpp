@@ -120,6 +120,10 @@ public:
     // Valid while the engine lives.
     const AVAudioEngineManualRenderingBlock& manualRenderingBlock() const { return manualBlock_; }
 
+    // Decided here: several graph changes made as one, compiled (and their units prepared) once at
+    // the end, so a format moved bus by bus is never prepared half moved.
+    void changeTogether(const std::function<void()>& changes);
+
     // Device backends and nodes.
     void graphChanged();
     void deviceConfigurationChanged();
@@ -152,6 +156,8 @@ private:
     AVAudioEngineManualRenderingStatus manualCycle(AVAudioFrameCount frames, AudioBufferList* out, OSStatus* error);
 
     mutable std::recursive_mutex mutex_;
+    int together_ = 0;           // changeTogether calls under way
+    bool compileOwed_ = false;   // a compile they held back
     std::vector<std::shared_ptr<AVAudioNode>> nodes_;
     std::vector<Connection> connections_;
     std::shared_ptr<AVAudioOutputNode> output_;
