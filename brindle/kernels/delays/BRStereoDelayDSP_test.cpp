@@ -36,6 +36,24 @@ TEST(BRStereoDelayDSPTest, EchoesArriveAfterTheSetTime) {
     }
 }
 
+// The highest feedback still lets the echoes die away, in either mode: each pass through the loop
+// takes at most 0.95 of the level, so a second half-second holds far less than the first.
+TEST(BRStereoDelayDSPTest, EchoesDieAwayAtTheHighestFeedback) {
+    for (const float pingPong : {0.0f, 1.0f}) {
+        SCOPED_TRACE(pingPong);
+        BRKernelHarness h(createStereoDelayDSP(2, 44100));
+        h.kernel->setParameter(0, 0.01f, true);
+        h.kernel->setParameter(1, 1.0f, true);
+        h.kernel->setParameter(2, 0.0f, true);
+        h.kernel->setParameter(3, pingPong, true);
+        const auto out = h.run(44100, 256, impulseOn(0));
+        const float first = std::max(peak(out[0], 0, 22050).second, peak(out[1], 0, 22050).second);
+        const float second = std::max(peak(out[0], 22050).second, peak(out[1], 22050).second);
+        EXPECT_GT(first, 0.4f);  // ping-pong feeds the mono sum / 2
+        EXPECT_LT(second, 0.5f * first);
+    }
+}
+
 TEST(BRStereoDelayDSPTest, PingPongAlternatesTheEchoesBetweenChannels) {
     BRKernelHarness h(createStereoDelayDSP(2, 44100));
     h.kernel->setParameter(0, 0.1f, true);
