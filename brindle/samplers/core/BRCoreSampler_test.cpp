@@ -264,6 +264,23 @@ TEST_F(Sampler, PedalHoldsReleasedKeys) {
     EXPECT_EQ(busyVoices(s), 0);
 }
 
+// Lifting the pedal lets go of every key it held, not only the lowest; a key still down sounds on.
+TEST_F(Sampler, LiftingThePedalReleasesEveryKeyItHeld) {
+    load(s, {});
+    s.buildKeyMap();
+    s.sustainPedal(true);
+    for (unsigned n : {60u, 64u, 67u, 72u}) s.playNote(n, 100);
+    for (unsigned n : {60u, 64u, 67u}) s.stopNote(n, false);
+    render(s, 4096);
+    EXPECT_EQ(busyVoices(s), 4);
+    s.sustainPedal(false);
+    render(s, 4096);
+    EXPECT_EQ(busyVoices(s), 1);
+    s.stopNote(72, false);
+    render(s, 4096);
+    EXPECT_EQ(busyVoices(s), 0);
+}
+
 TEST_F(Sampler, MutingSilencesAtTheNextRenderAndRefusesNotes) {
     load(s, {});
     s.buildKeyMap();
