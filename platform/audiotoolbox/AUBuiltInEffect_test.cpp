@@ -160,6 +160,25 @@ TEST(AUBuiltInEffectTest, AScheduledChangeTakesEffectAtItsFrameInAnyCycles) {
     }
 }
 
+// At full feedback either way the delay's echoes still die away, a steady level too (which its
+// low-pass passes whole): each pass takes at most 0.95 of it, so the last quarter second of
+// echoes holds far less than the one before.
+TEST(AUBuiltInEffectTest, DelayEchoesDieAwayAtFullFeedback) {
+    for (float feedback : {100.0f, -100.0f}) {
+        SCOPED_TRACE(feedback);
+        auto delay = unitOf("dely");
+        delay->setValueForID(0, 0.01f);
+        delay->setValueForID(1, feedback);
+        delay->setValueForID(2, 22050);
+        delay->setValueForID(3, 100);
+        std::vector<float> step(44100);
+        std::fill(step.begin(), step.begin() + 4410, 0.5f);
+        const auto out = render(*delay, step);
+        EXPECT_GT(rms(out, 22050, 33075), 1e-4);
+        EXPECT_LT(rms(out, 33075, 44100), 0.5 * rms(out, 22050, 33075));
+    }
+}
+
 TEST(AUBuiltInEffectTest, TimePitchMovesPitchNotLength) {
     struct Case {
         float cents;
