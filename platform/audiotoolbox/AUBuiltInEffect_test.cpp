@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "platform/audiotoolbox/AudioBufferList.hpp"
@@ -176,6 +179,41 @@ TEST(AUBuiltInEffectTest, DelayEchoesDieAwayAtFullFeedback) {
         const auto out = render(*delay, step);
         EXPECT_GT(rms(out, 22050, 33075), 1e-4);
         EXPECT_LT(rms(out, 33075, 44100), 0.5 * rms(out, 22050, 33075));
+    }
+}
+
+// Fed finite noise, every built-in unit gives finite, bounded samples with each parameter at either
+// end of its range (where the tree holds anything past them, NaN at the lower end) and with all of
+// them at one end together, for a second.
+TEST(AUBuiltInEffectTest, FiniteInputGivesFiniteBoundedOutputAtEverySetting) {
+    std::vector<float> noise(44100);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> d(-0.5f, 0.5f);
+    for (float& x : noise) x = d(rng);
+    for (const char* code : {"lmtr", "dcmp", "dely", "mrev", "rvb2", "dist", "tmpt", "vari", "lpas", "hpas", "bpas",
+                             "lshf", "hshf", "pmeq"}) {
+        const char four[5] = {code[0], code[1], code[2], code[3], 0};
+        const auto parameters = unitOf(four)->parameterTree()->allParameters();
+        std::vector<std::vector<std::pair<AudioUnitParameterID, float>>> settings;
+        for (const bool upper : {false, true}) {
+            std::vector<std::pair<AudioUnitParameterID, float>> all;
+            for (const auto& p : parameters) {
+                const auto id = static_cast<AudioUnitParameterID>(p->address());
+                settings.push_back({{id, upper ? p->maxValue() : p->minValue()}});
+                all.emplace_back(id, upper ? p->maxValue() : p->minValue());
+            }
+            settings.push_back(all);
+        }
+        for (const auto& setting : settings) {
+            auto unit = unitOf(four);
+            std::string label = code;
+            for (auto [id, v] : setting) unit->setValueForID(id, v), label += " " + std::to_string(id) + "=" + std::to_string(v);
+            SCOPED_TRACE(label);
+            const auto out = render(*unit, noise);
+            const auto bad = std::find_if(out.begin(), out.end(), [](float x) { return !std::isfinite(x); });
+            EXPECT_EQ(bad, out.end()) << "not finite at frame " << (bad - out.begin());
+            EXPECT_LT(peak(out, 0, out.size()), 1000.0f);
+        }
     }
 }
 
