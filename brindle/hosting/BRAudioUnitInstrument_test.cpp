@@ -97,13 +97,14 @@ TEST_F(BRAudioUnitInstrumentTest, ForwardsCodeAndMIDIToTheUnit) {
 
 TEST_F(BRAudioUnitInstrumentTest, WithoutAUnitEveryCallLogsAndSendsNothing) {
     node->setMidiInstrument(nullptr);
+    const bool wasLogging = BRSettings::enableLogging();
     BRSettings::setEnableLogging(true);
     OSLogCapture capture;
     node->play(60, 100, 0, 0.0);
     node->stop(60);
     node->receivedMIDIController(7, 90, 2, 0, 0);
     node->receivedMIDIPitchWheel(8192, 0, 0, 0);
-    BRSettings::setEnableLogging(false);
+    BRSettings::setEnableLogging(wasLogging);
     const auto lines = capture.messages();
     ASSERT_EQ(lines.size(), 4u);
     for (const auto& line : lines) EXPECT_NE(line.find("no midiInstrument exists"), std::string::npos) << line;

@@ -86,6 +86,7 @@ bool logged(const OSLogCapture& capture, const std::string& text) {
 
 class BRAudioUnitManagerChainTest : public BREffectTest {
 protected:
+    bool wasLogging = true;
     void SetUp() override {
         BREffectTest::SetUp();
         AUAudioUnit::registerSubclass<ScalingUnit>({kAudioUnitType_Effect, 'half', kChainManufacturer, 0, 0}, "Halver", 1);
@@ -95,12 +96,13 @@ protected:
         AUAudioUnit::registerSubclass<ScalingUnit>({kAudioUnitType_MIDIProcessor, 'rout', kChainManufacturer, 0, 0},
                                                    "Router", 1);
         LV2PluginsRescan();
+        wasLogging = BRSettings::enableLogging();
         BRSettings::setEnableLogging(true);
         manager = std::make_shared<BRAudioUnitManager>();
         manager->setDelegate(recorder);
     }
     void TearDown() override {
-        BRSettings::setEnableLogging(false);
+        BRSettings::setEnableLogging(wasLogging);
         manager.reset();
         BREffectTest::TearDown();
     }

@@ -69,7 +69,9 @@ protected:
         LV2PluginsRescan();  // an empty plug-in folder keeps the lists to the test units
         BRSettings::setEnableLogging(true);
     }
-    void TearDown() override { BRSettings::setEnableLogging(false); }
+    // Logging as it was, for the tests that follow in the same process.
+    void TearDown() override { BRSettings::setEnableLogging(wasLogging); }
+    const bool wasLogging = BRSettings::enableLogging();
     LV2TestFolder folder;
 };
 }  // namespace

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "platform/audiotoolbox/AudioBufferList.hpp"
@@ -157,6 +160,60 @@ TEST(AUBuiltInEffectTest, AScheduledChangeTakesEffectAtItsFrameInAnyCycles) {
         EXPECT_EQ(first, 5003u + 528u);
         for (std::size_t i = first; i < out.size(); ++i)
             ASSERT_NEAR(out[i], 0.1f * unchanged[i], 1e-6f) << "frame " << i;
+    }
+}
+
+// At full feedback either way the delay's echoes still die away, a steady level too (which its
+// low-pass passes whole): each pass takes at most 0.95 of it, so the last quarter second of
+// echoes holds far less than the one before.
+TEST(AUBuiltInEffectTest, DelayEchoesDieAwayAtFullFeedback) {
+    for (float feedback : {100.0f, -100.0f}) {
+        SCOPED_TRACE(feedback);
+        auto delay = unitOf("dely");
+        delay->setValueForID(0, 0.01f);
+        delay->setValueForID(1, feedback);
+        delay->setValueForID(2, 22050);
+        delay->setValueForID(3, 100);
+        std::vector<float> step(44100);
+        std::fill(step.begin(), step.begin() + 4410, 0.5f);
+        const auto out = render(*delay, step);
+        EXPECT_GT(rms(out, 22050, 33075), 1e-4);
+        EXPECT_LT(rms(out, 33075, 44100), 0.5 * rms(out, 22050, 33075));
+    }
+}
+
+// Fed finite noise, every built-in unit gives finite, bounded samples with each parameter at either
+// end of its range (where the tree holds anything past them, NaN at the lower end) and with all of
+// them at one end together, for a second.
+TEST(AUBuiltInEffectTest, FiniteInputGivesFiniteBoundedOutputAtEverySetting) {
+    std::vector<float> noise(44100);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> d(-0.5f, 0.5f);
+    for (float& x : noise) x = d(rng);
+    for (const char* code : {"lmtr", "dcmp", "dely", "mrev", "rvb2", "dist", "tmpt", "vari", "lpas", "hpas", "bpas",
+                             "lshf", "hshf", "pmeq"}) {
+        const char four[5] = {code[0], code[1], code[2], code[3], 0};
+        const auto parameters = unitOf(four)->parameterTree()->allParameters();
+        std::vector<std::vector<std::pair<AudioUnitParameterID, float>>> settings;
+        for (const bool upper : {false, true}) {
+            std::vector<std::pair<AudioUnitParameterID, float>> all;
+            for (const auto& p : parameters) {
+                const auto id = static_cast<AudioUnitParameterID>(p->address());
+                settings.push_back({{id, upper ? p->maxValue() : p->minValue()}});
+                all.emplace_back(id, upper ? p->maxValue() : p->minValue());
+            }
+            settings.push_back(all);
+        }
+        for (const auto& setting : settings) {
+            auto unit = unitOf(four);
+            std::string label = code;
+            for (auto [id, v] : setting) unit->setValueForID(id, v), label += " " + std::to_string(id) + "=" + std::to_string(v);
+            SCOPED_TRACE(label);
+            const auto out = render(*unit, noise);
+            const auto bad = std::find_if(out.begin(), out.end(), [](float x) { return !std::isfinite(x); });
+            EXPECT_EQ(bad, out.end()) << "not finite at frame " << (bad - out.begin());
+            EXPECT_LT(peak(out, 0, out.size()), 1000.0f);
+        }
     }
 }
 

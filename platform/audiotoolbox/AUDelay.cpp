@@ -1,8 +1,14 @@
 #include "platform/audiotoolbox/AUDelay.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 using U = AudioUnitParameterUnit;
+
+namespace {
+// The low-pass passes a steady level whole, so a feedback of ±100 % would hold it for ever.
+constexpr double kMaxLoopGain = 0.95;
+}  // namespace
 
 AUDelay::AUDelay(const AudioComponentDescription& desc, AudioComponentInstantiationOptions options)
     : AUBuiltInEffect(desc, options,
@@ -28,7 +34,7 @@ void AUDelay::process(const float* const* in, float* const* out, UInt32 channels
     const double target = std::max(1.0, value(0) * rate);
     if (delaySamples_ < 0) delaySamples_ = target;
     const double glide = 1.0 - std::exp(-1.0 / (0.02 * rate));
-    const double feedback = value(1) / 100.0, mix = value(3) / 100.0;
+    const double feedback = std::clamp(value(1) / 100.0, -kMaxLoopGain, kMaxLoopGain), mix = value(3) / 100.0;
     for (auto& f : filters_) f.design(rate, value(2));
     for (AUAudioFrameCount i = 0; i < frames; ++i) {
         delaySamples_ += (target - delaySamples_) * glide;

@@ -3,7 +3,8 @@
 // 1 feedback −100 … 100 % (50), 2 low-pass cutoff 10 … 22050 Hz (15000), 3 wet/dry mix 0 … 100 %
 // (100). Decided here:
 // - Each channel has its own line of 2 seconds; the delayed signal passes a one-pole low-pass at
-//   the cutoff, and that filtered signal is both the wet output and what is fed back.
+//   the cutoff, and that filtered signal is both the wet output and what is fed back, at most
+//   ±0.95 of it (the loop gain stays below one, so every echo dies away).
 // - Delay-time changes glide over about 20 ms, so moving the time never clicks.
 // - The shortest delay is one sample.
 #include "platform/audiotoolbox/AUBuiltInDSP.hpp"

@@ -1,5 +1,6 @@
 #include "platform/audiotoolbox/AUDistortion.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -33,7 +34,7 @@ void AUDistortion::prepare(double sampleRate, UInt32 channels, AUAudioFrameCount
 void AUDistortion::process(const float* const* in, float* const* out, UInt32 channels, AUAudioFrameCount frames) {
     const double rate = sampleRate();
     auto pct = [this](std::size_t i) { return value(i) / 100.0; };
-    const double delay = std::max(1.0, value(0) * 0.001 * rate), feedback = 1.0 - 1.0 / value(1);
+    const double delay = std::max(1.0, value(0) * 0.001 * rate), feedback = std::max(0.0, 1.0 - 1.0 / value(1));
     const double delayMix = pct(2), decimationMix = pct(5), polyMix = pct(9), ringMix = pct(13), finalMix = pct(15);
     const auto hold = static_cast<std::uint32_t>(1 + std::lround(31 * pct(3)));
     const double steps = std::pow(2.0, 15.0 - 15.0 * pct(4));  // 16 − 15·rounding bits

@@ -7,7 +7,8 @@
 //   10, 11 ring-modulation frequencies 0.5 … 8000 Hz (100), 12 ring-mod balance (50), 13 ring-mod
 //   mix (0), 0 … 100 %; 14 soft-clip gain −80 … 20 dB (−6); 15 final mix 0 … 100 % (50).
 // Decided here, in signal order (each section blends its result with its input by its mix):
-// - delay: a comb of the delay time whose feedback is 1 − 1/decay (1: a single echo, 50: rings);
+// - delay: a comb of the delay time whose feedback is 1 − 1/decay (1 and below: a single echo,
+//   so the loop gain stays within 0 … 0.98; 50: rings);
 // - decimation: holds every sample for 1 + 31·decimation samples and rounds it to
 //   16 − 15·rounding bits;
 // - polynomial: linear·x + squared·x|x| + cubic·x³;

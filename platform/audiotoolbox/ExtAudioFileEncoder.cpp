@@ -6,6 +6,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 }
 #include <sndfile.h>
 
@@ -26,6 +27,18 @@ std::string avText(int error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(error, text, sizeof text);
     return text;
+}
+
+// Writes an M4A/MP4 header whose movie time counts the audio's own frames. The edit list that
+// hides the encoder's priming and last packet's padding is timed in movie units, by default
+// milliseconds, which would round a length that is no whole number of them (4000 frames at
+// 44.1 kHz read back as 3969).
+int writeHeaderInFrames(AVFormatContext* out, int sampleRate) {
+    AVDictionary* options = nullptr;
+    av_dict_set_int(&options, "movie_timescale", sampleRate > 0 ? sampleRate : 1000, 0);
+    const int r = avformat_write_header(out, &options);
+    av_dict_free(&options);
+    return r;
 }
 
 class PCMEncoder : public ExtAudioFileEncoder {
@@ -163,7 +176,7 @@ private:
         r = avio_open(&out_->pb, url.path().c_str(), AVIO_FLAG_WRITE);
         if (r < 0) fail(r == AVERROR(EACCES) ? kAudioFilePermissionsError : kAudioFileUnspecifiedError,
                         url.path() + ": " + avText(r));
-        r = avformat_write_header(out_, nullptr);
+        r = writeHeaderInFrames(out_, rate);
         if (r < 0) fail(kAudioFileUnspecifiedError, "cannot write the header: " + avText(r));
         open_ = true;
         frameSize_ = ctx_->frame_size > 0 ? static_cast<std::size_t>(ctx_->frame_size) : 1024;
@@ -253,8 +266,8 @@ void copyPackets(const std::string& from, const std::string& to, AudioFileTypeID
         target->codecpar->codec_tag = 0;
         target->time_base = source->time_base;
         if (avio_open(&out->pb, to.c_str(), AVIO_FLAG_WRITE) < 0) fail(kAudioFileUnsupportedDataFormatError, "the file cannot be made");
-        if (avformat_write_header(out, nullptr) < 0) fail(kAudioFileUnsupportedDataFormatError, "the header cannot be written");
         const int rate = source->codecpar->sample_rate > 0 ? source->codecpar->sample_rate : 1;
+        if (writeHeaderInFrames(out, rate) < 0) fail(kAudioFileUnsupportedDataFormatError, "the header cannot be written");
         const std::int64_t startTs = av_rescale_q(start, AVRational{1, rate}, source->time_base);
         const std::int64_t endTs = av_rescale_q(end, AVRational{1, rate}, source->time_base);
         while (av_read_frame(in, packet) >= 0) {

@@ -86,6 +86,39 @@ TEST_F(AVAssetExportSessionTest, AACRoundTripAndPassThroughKeepLengthAndLevel) {
     EXPECT_FALSE(AVAssetExportSession::create(AVAsset::assetWithURL(source), "AVAssetExportPresetHighestQuality"));
 }
 
+// A frame range exported to M4A holds every frame of the range, no more: the encoder's priming
+// and its last, partly filled packet are not counted, whatever the range's length and place.
+TEST_F(AVAssetExportSessionTest, AFrameRangeExportedToM4AKeepsEveryFrame) {
+    for (const int rate : {44100, 48000}) {
+        SCOPED_TRACE(rate);
+        AudioStreamBasicDescription pcm;
+        pcm.mFormatID = kAudioFormatLinearPCM;
+        pcm.mFormatFlags = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked;
+        pcm.mSampleRate = rate;
+        pcm.mChannelsPerFrame = 2;
+        pcm.mBitsPerChannel = 16;
+        pcm.mBytesPerFrame = pcm.mBytesPerPacket = 4;
+        pcm.mFramesPerPacket = 1;
+        const URL source = at("s" + std::to_string(rate) + ".wav");
+        auto wav = ExtAudioFileEncoder::create(source, kAudioFileWAVEType, pcm);
+        std::vector<double> x(2 * static_cast<std::size_t>(rate));
+        for (std::size_t i = 0; i < x.size(); ++i) x[i] = 0.5 * std::sin(2 * M_PI * 441 * static_cast<double>(i / 2) / rate);
+        wav->write(x.data(), static_cast<std::size_t>(rate));
+        wav->finish();
+        const std::pair<std::int64_t, std::int64_t> ranges[] = {{1000, 5000}, {0, rate},       {0, 1024},  {1, 1025},
+                                                                {3000, 3001}, {20000, rate}, {rate - 100, rate}};
+        int n = 0;
+        for (auto [start, end] : ranges) {
+            SCOPED_TRACE(std::to_string(start) + " … " + std::to_string(end));
+            const URL out = at("r" + std::to_string(rate) + "-" + std::to_string(n++) + ".m4a");
+            auto session = run(source, AVAssetExportPresetAppleM4A, out, AVFileTypeAppleM4A,
+                               CMTimeRangeFromTimeToTime(CMTimeMake(start, rate), CMTimeMake(end, rate)));
+            ASSERT_EQ(session->status(), AVAssetExportSessionStatus::completed);
+            EXPECT_EQ(ExtAudioFileDecoder::open(out)->length(), end - start);
+        }
+    }
+}
+
 TEST_F(AVAssetExportSessionTest, WriterRefusesSettingsItCannotWriteAndExistingFiles) {
     const std::pair<AVFileType, AVAudioSettings> cases[] = {
         {AVFileTypeWAVE, {{AVFormatIDKey, std::int64_t{kAudioFormatMPEG4AAC}}, {AVSampleRateKey, 44100.0},

@@ -138,6 +138,24 @@ nlohmann::json layer(std::vector<nlohmann::json> zones, bool ignoresNoteOff, dou
 }
 }  // namespace
 
+// A note-off stamped inside a render cycle releases from its frame: the frames before it sound
+// in full, the release starts there and ends within ten milliseconds of it.
+TEST_F(AVAudioUnitSamplerTest, ANoteOffInsideACycleReleasesFromItsFrame) {
+    sampler_->loadAudioFiles({wav("long.wav", 44100, 44100, [](int) { return 0.5f; })});
+    auto buffer = AVAudioPCMBuffer::create(engine_->manualRenderingFormat(), 512);
+    sampler_->startNote(60, 127, 0);
+    engine_->renderOffline(512, *buffer);
+    const std::uint8_t off[] = {0x80, 60, 0};
+    sampler_->auAudioUnit()->scheduleMIDIEventBlock()(AUEventSampleTimeImmediate + 300, 0, 3, off);
+    engine_->renderOffline(512, *buffer);
+    const float* out = buffer->floatChannelData()[0];
+    for (int i = 0; i < 300; ++i) ASSERT_FLOAT_EQ(out[i], 0.5f) << "frame " << i;
+    EXPECT_LT(out[400], 0.5f);
+    EXPECT_GT(out[400], 0.0f);
+    engine_->renderOffline(512, *buffer);
+    EXPECT_FLOAT_EQ(out[300 + 441 - 512], 0.0f);
+}
+
 TEST_F(AVAudioUnitSamplerTest, MasterGainPanTuningAndPitchBendShapeTheSound) {
     sampler_->loadAudioFiles({wav("sine.wav", 44100, 44100, [](int i) { return float(std::sin(2 * M_PI * 440 * i / 44100)); })});
     EXPECT_EQ(std::make_tuple(sampler_->masterGain(), sampler_->stereoPan(), sampler_->globalTuning()),

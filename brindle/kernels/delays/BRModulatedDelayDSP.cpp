@@ -9,6 +9,8 @@
 namespace {
 constexpr double kFeedbackWobble = 0.05;
 constexpr double kRightPhaseOffset = 0.2;  // samples, in chorus modes 1 to 3
+// The mix is applied within 0 … 1, so the output never exceeds the louder of its two parts.
+float heldMix(float m) { return std::clamp(m, 0.0f, 1.0f); }
 }  // namespace
 
 BRModulatedDelayDSP::BRModulatedDelayDSP(BRModulatedDelayType type)
@@ -16,7 +18,7 @@ BRModulatedDelayDSP::BRModulatedDelayDSP(BRModulatedDelayType type)
                                                         : std::span<const BRKernelParameter>(kChorusParameters),
                   kRampDurationAddress),
       BRModulatedDelay(type) {
-    dryWetMix = parameters.value(3);
+    dryWetMix = heldMix(parameters.value(3));
 }
 
 void BRModulatedDelayDSP::init(std::int32_t channels, double rate) {
@@ -51,7 +53,7 @@ void BRModulatedDelayDSP::process(std::uint32_t frames, std::uint32_t offset) {
         const float frequency = parameters.value(0);
         setModFrequencyHz(frequency);
         modDepthFraction = parameters.value(1);
-        dryWetMix = parameters.value(3);
+        dryWetMix = heldMix(parameters.value(3));
         // The wobble's phase is reduced in double precision before the single-precision sine.
         const double f = parameters.value(2), omega = 2.0 * std::numbers::pi * frequency;
         const auto wobble = [&](double time) {

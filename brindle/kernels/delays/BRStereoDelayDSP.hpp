@@ -1,9 +1,10 @@
 #pragma once
 // Stereo delay of up to 2 s over the voice engine's stereo echo. Parameters: 0 time 0…2 s (0.5);
-// 1 feedback 0…1 (0); 2 dryWetMix 0…1 (0.5), the weight of the dry input (1 passes the input,
-// 0 gives only the echo); 3 pingPong, on above 0.5, no ramp; 4 rampDuration. The ramps advance at
-// every eighth sample time, so any split of the cycles renders the same samples. A mono
-// stream feeds both lines and keeps the left output; channels past the second pass unchanged.
+// 1 feedback 0…1 (0), looped at most 0.95 so echoes die away; 2 dryWetMix 0…1 (0.5), the weight
+// of the dry input (1 passes the input, 0 gives only the echo); 3 pingPong, on above 0.5, no
+// ramp; 4 rampDuration. The ramps advance at every eighth sample time, so any split of the cycles
+// renders the same samples. A mono stream feeds both lines and keeps the left output; channels
+// past the second pass unchanged.
 #include <atomic>
 #include <limits>
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "brindle/kernels/delays/BRModulatedDelayDSP.hpp"
 #include "brindle/kernels/testing/BRKernelHarness.hpp"
@@ -22,17 +23,37 @@ auto impulseOn(std::uint32_t channel) {
 }
 
 TEST(BRStereoDelayDSPTest, EchoesArriveAfterTheSetTime) {
-    for (float seconds : {0.01f, 0.25f, 1.0f, 2.0f}) {
-        SCOPED_TRACE(seconds);
+    for (double rate : {44100.0, 48000.0, 96000.0}) {
+        for (float seconds : {0.01f, 0.25f, 1.0f, 2.0f}) {
+            SCOPED_TRACE(std::to_string(seconds) + " s at " + std::to_string(rate));
+            BRKernelHarness h(createStereoDelayDSP(2, rate), 2, 4096, 0, rate);
+            h.kernel->setParameter(0, seconds, true);
+            h.kernel->setParameter(2, 0.0f, true);  // echo only
+            const auto expected = static_cast<std::size_t>(seconds * rate);
+            const auto out = h.run(static_cast<std::uint32_t>(expected + 2000), 256, impulseOn(0));
+            const auto [at, level] = peak(out[0]);
+            EXPECT_NEAR(static_cast<double>(at), static_cast<double>(expected), 1.0);
+            EXPECT_NEAR(level, 1.0f, 1e-3);
+            EXPECT_LT(peak(out[1]).second, 1e-6f) << "normal mode keeps channels apart";
+        }
+    }
+}
+
+// The highest feedback still lets the echoes die away, in either mode: each pass through the loop
+// takes at most 0.95 of the level, so a second half-second holds far less than the first.
+TEST(BRStereoDelayDSPTest, EchoesDieAwayAtTheHighestFeedback) {
+    for (const float pingPong : {0.0f, 1.0f}) {
+        SCOPED_TRACE(pingPong);
         BRKernelHarness h(createStereoDelayDSP(2, 44100));
-        h.kernel->setParameter(0, seconds, true);
-        h.kernel->setParameter(2, 0.0f, true);  // echo only
-        const auto expected = static_cast<std::size_t>(seconds * 44100);
-        const auto out = h.run(static_cast<std::uint32_t>(expected + 2000), 256, impulseOn(0));
-        const auto [at, level] = peak(out[0]);
-        EXPECT_NEAR(static_cast<double>(at), static_cast<double>(expected), 1.0);
-        EXPECT_NEAR(level, 1.0f, 1e-3);
-        EXPECT_LT(peak(out[1]).second, 1e-6f) << "normal mode keeps channels apart";
+        h.kernel->setParameter(0, 0.01f, true);
+        h.kernel->setParameter(1, 1.0f, true);
+        h.kernel->setParameter(2, 0.0f, true);
+        h.kernel->setParameter(3, pingPong, true);
+        const auto out = h.run(44100, 256, impulseOn(0));
+        const float first = std::max(peak(out[0], 0, 22050).second, peak(out[1], 0, 22050).second);
+        const float second = std::max(peak(out[0], 22050).second, peak(out[1], 22050).second);
+        EXPECT_GT(first, 0.4f);  // ping-pong feeds the mono sum / 2
+        EXPECT_LT(second, 0.5f * first);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "brindle/kernels/gain/BRStereoFieldLimiterDSP.hpp"
 
+#include <algorithm>
+
 #include "brindle/kernels/BRKernelChannels.hpp"
 
 void BRStereoFieldLimiterDSP::process(std::uint32_t frames, std::uint32_t offset) {
@@ -14,7 +16,8 @@ void BRStereoFieldLimiterDSP::process(std::uint32_t frames, std::uint32_t offset
     float* outL = BROutputChannel(*this, 0);
     float* outR = BROutputChannel(*this, 1);
     parameters.renderInSteps(now, frames, offset, [&](std::uint32_t begin, std::uint32_t end) {
-        const double a = parameters.value(0);
+        // Within 0 … 2 each output is a weighted average of the two inputs, so no amount raises the level.
+        const double a = std::clamp(static_cast<double>(parameters.value(0)), 0.0, 2.0);
         for (std::uint32_t i = begin; i < end; ++i) {
             const double l = inL[i], r = inR[i];
             outL[i] = static_cast<float>(l * (1.0 - a / 2.0) + a * r / 2.0);

@@ -1,7 +1,7 @@
 #pragma once
 // Narrows the stereo image: each channel takes amount / 2 of the other, so an amount of 1 gives
 // both channels the mono sum / 2 and 0 leaves them apart. Parameters: 0 amount (1), taken as it
-// comes; 1 rampDuration. A mono stream and channels past the second pass unchanged.
+// comes and applied within 0 … 2 (2 swaps the channels); 1 rampDuration. A mono stream and channels past the second pass unchanged.
 #include "brindle/internals/BRDSPBase.hpp"
 #include "brindle/kernels/BRRampedDSP.hpp"
 

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <random>
+#include <string>
 
 #include "brindle/internals/BRComponent.hpp"
 #include "brindle/kernels/guitar/BRDynaRageCompressorAudioUnit.hpp"
@@ -168,6 +171,54 @@ TEST(BRGuitarAudioUnitTest, RhinoRendersAMonoStreamOnItsLeftBlocks) {
     AURenderPullInputBlock failing = [](AudioUnitRenderActionFlags*, const AudioTimeStamp*, AUAudioFrameCount,
                                         NSInteger, AudioBufferList*) { return AUAudioUnitStatus{-50}; };
     EXPECT_EQ(rhino.renderBlock()(&flags, &ts, 512, 0, out.get(), failing), -50);
+}
+
+// Fed finite noise, each unit gives finite, bounded samples whatever a parameter is told, through
+// either path: at its ends, past them, at 0, at ±1e30 and NaN, for a quarter second. The bound
+// allows the top band's highest ramped gain, 10, which is a boost of 150 dB.
+template <class Unit>
+std::string firstFault(const char* subtype) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto table = make<Unit>(subtype)->kernel().parameters();
+    for (std::size_t address = 0; address < table.size(); ++address) {
+        const BRGuitarParameter& p = table[address];
+        const float span = p.maximum - p.minimum;
+        for (const float v : {p.minimum, p.maximum, p.minimum - span - 1, p.maximum + span + 1, 0.0f, 1e30f, -1e30f, nan})
+            for (const bool ramped : {false, true}) {
+                auto unit = make<Unit>(subtype);
+                unit->allocateRenderResources();
+                if (ramped) unit->kernel().startRamp(address, v, 64);
+                else unit->kernel().setParameter(address, v);
+                auto out = AudioBufferListCreate(2, 512 * sizeof(float));
+                std::mt19937 rng(3);
+                AURenderPullInputBlock pull = [&](AudioUnitRenderActionFlags*, const AudioTimeStamp*,
+                                                  AUAudioFrameCount frames, NSInteger, AudioBufferList* in) {
+                    std::uniform_real_distribution<float> d(-0.5f, 0.5f);
+                    for (UInt32 c = 0; c < in->mNumberBuffers; ++c)
+                        for (AUAudioFrameCount i = 0; i < frames; ++i) AudioBufferListChannel(in, c)[i] = d(rng);
+                    return AUAudioUnitStatus{noErr};
+                };
+                AudioTimeStamp ts{};
+                ts.mFlags = kAudioTimeStampSampleTimeValid;
+                AudioUnitRenderActionFlags flags = 0;
+                const std::string where = std::string(p.identifier) + "=" + std::to_string(v) + (ramped ? " ramped" : "");
+                for (int cycle = 0; cycle < 22; ++cycle) {
+                    if (unit->renderBlock()(&flags, &ts, 512, 0, out.get(), pull) != noErr) return where + ": render failed";
+                    ts.mSampleTime += 512;
+                    for (UInt32 c = 0; c < out->mNumberBuffers; ++c)
+                        for (int i = 0; i < 512; ++i) {
+                            const float x = AudioBufferListChannel(out.get(), c)[i];
+                            if (!std::isfinite(x) || std::fabs(x) > 1e5f) return where + ": " + std::to_string(x);
+                        }
+                }
+            }
+    }
+    return {};
+}
+
+TEST(BRGuitarAudioUnitTest, FiniteInputGivesFiniteBoundedOutputAtEverySetting) {
+    EXPECT_EQ(firstFault<BRRhinoGuitarProcessorAudioUnit>("dlrh"), "");
+    EXPECT_EQ(firstFault<BRDynaRageCompressorAudioUnit>("dldr"), "");
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // What the two guitar-processor kernels share: one ramper per parameter, stepped every frame, and
 // the parameter table their units publish. Values set through `setParameter` and ramped through
 // `startRamp` are clamped to their own bounds; the direct setters clamp to the tree's range and
-// apply at once. Addresses outside the table are ignored and read as 0. Both flags may be read on
+// apply at once. A value that is not a number is refused on every path (the parameter keeps what
+// it had), so no setting fills the output with NaN. Addresses outside the table are ignored and
+// read as 0. Both flags may be read on
 // the render thread while the control thread writes them.
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
@@ -45,13 +48,13 @@ public:
     }
 
     void setParameter(AUParameterAddress address, float value) {
-        if (address < N) rampers_[address].setUIValue(std::clamp(value, table_[address].minimum, table_[address].maximum));
+        if (address < N && !std::isnan(value)) rampers_[address].setUIValue(std::clamp(value, table_[address].minimum, table_[address].maximum));
     }
     float getParameter(AUParameterAddress address) const {
         return address < N ? rampers_[address].getUIValue() : 0.0f;
     }
     void startRamp(AUParameterAddress address, float value, std::uint32_t duration) override {
-        if (address >= N) return;
+        if (address >= N || std::isnan(value)) return;
         rampers_[address].startRamp(std::clamp(value, table_[address].rampMinimum, table_[address].rampMaximum),
                                     duration);
     }
@@ -59,6 +62,7 @@ public:
     // The direct setters' path: clamped to the range, taken at once. Returns the value kept.
     float setImmediate(AUParameterAddress address, float value) {
         if (address >= N) return 0.0f;
+        if (std::isnan(value)) return rampers_[address].getUIValue();
         value = std::clamp(value, table_[address].minimum, table_[address].maximum);
         rampers_[address].setImmediate(value);
         return value;

@@ -77,6 +77,19 @@ TYPED_TEST(PolyNotes, ARestartedNoteKeepsItsEnvelopeAndTakesTheNewPitchAndLevel)
     EXPECT_EQ(this->listed(), (std::vector<int>{60}));
 }
 
+// A note-on and a note-off inside one render cycle take effect at their frames, not at the
+// cycle's start or end.
+TYPED_TEST(PolyNotes, NotesStartAndStopAtTheirFramesInsideACycle) {
+    auto& rig = this->rig;
+    rig.midi(0x90, 69, 127, 100);
+    rig.midi(0x80, 69, 0, 300);
+    rig.render(512);
+    const auto sounding = [&](std::size_t i) { return rig.left[i] != 0.0f; };
+    for (std::size_t i = 0; i < 100; ++i) ASSERT_FALSE(sounding(i)) << "frame " << i;
+    for (std::size_t i = 100; i < 300; ++i) ASSERT_TRUE(sounding(i)) << "frame " << i;
+    for (std::size_t i = 300; i < 512; ++i) ASSERT_FALSE(sounding(i)) << "frame " << i;
+}
+
 TYPED_TEST(PolyNotes, NoteOffsOnIdleOrReleasingNotesDoNothing) {
     auto& rig = this->rig;
     rig.unit->stopNote(61);

@@ -15,6 +15,7 @@ struct BRKernelHarness {
     static constexpr double kSampleRate = 44100.0;
 
     std::unique_ptr<BRDSPBase> kernel;
+    double sampleRate;
     std::uint32_t channels;
     std::uint32_t capacity;
     AudioBufferListPtr in, out;
@@ -22,10 +23,10 @@ struct BRKernelHarness {
 
     // `bufferChannels` may differ from the kernel's channel count, to hand it fewer buffers.
     BRKernelHarness(BRDSPBase* k, std::uint32_t kernelChannels = 2, std::uint32_t maxFrames = 4096,
-                    std::uint32_t bufferChannels = 0)
-        : kernel(k), channels(bufferChannels ? bufferChannels : kernelChannels), capacity(maxFrames),
+                    std::uint32_t bufferChannels = 0, double rate = kSampleRate)
+        : kernel(k), sampleRate(rate), channels(bufferChannels ? bufferChannels : kernelChannels), capacity(maxFrames),
           in(AudioBufferListCreate(channels, maxFrames * 4)), out(AudioBufferListCreate(channels, maxFrames * 4)) {
-        kernel->init(static_cast<std::int32_t>(kernelChannels), kSampleRate);
+        kernel->init(static_cast<std::int32_t>(kernelChannels), sampleRate);
         kernel->reset();
     }
 
@@ -41,8 +42,8 @@ struct BRKernelHarness {
     }
     // A different sine per channel, so channels can be told apart.
     void fillSines(float amplitude = 0.5f, double hz = 440.0) {
-        fill([=](std::uint32_t c, std::uint32_t i) {
-            return static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * (c + 1) * i / kSampleRate));
+        fill([=, this](std::uint32_t c, std::uint32_t i) {
+            return static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * hz * (c + 1) * i / sampleRate));
         });
     }
 

@@ -247,6 +247,23 @@ TEST(MIDIFileTrackChunk, ViewsOfAChunkStopAtDamageAndLogIt) {
     EXPECT_EQ(named.name(), std::nullopt);
 }
 
+// Running status lasts until the next status byte, over any number of events, and a program
+// change's one data byte runs on as well.
+TEST(MIDIFileTrackChunk, RunningStatusLastsUntilTheNextStatusByte) {
+    BRMIDIFileTrack track{*MIDIFileTrackChunk::fromData(midiTrack({0x00, 0x90, 0x3C, 0x64,  // C on
+                                                                   0x00, 0x40, 0x64,        // E on
+                                                                   0x00, 0x43, 0x64,        // G on
+                                                                   0x60, 0x3C, 0x00,        // C off
+                                                                   0x00, 0xC2, 0x05,        // program
+                                                                   0x00, 0x06,              // program
+                                                                   0x00, 0x07,              // program
+                                                                   0x00, 0xFF, 0x2F, 0x00}))};
+    EXPECT_EQ(dataOf(track.channelEvents()),
+              (std::vector<Bytes>{{0x90, 0x3C, 0x64}, {0x90, 0x40, 0x64}, {0x90, 0x43, 0x64}, {0x90, 0x3C, 0x00},
+                                  {0xC2, 0x05}, {0xC2, 0x06}, {0xC2, 0x07}}));
+    EXPECT_EQ(positionsOf(track.channelEvents()), (std::vector<double>{0, 0, 0, 0.2, 0.2, 0.2, 0.2}));
+}
+
 TEST(MIDISysExMessage, ReadsItsDeclaredLength) {
     auto short_ = MIDISysExMessage::fromBytes(Bytes{0xF0, 0x03, 0x43, 0x12, 0xF7, 0x00});
     ASSERT_TRUE(short_);

@@ -8,6 +8,13 @@
 
 namespace BrindleCore {
 
+// The largest gain a loop through a delay line takes: below one, so an echo always dies away and
+// no setting makes the line build up without end. Not a number gives no feedback.
+inline constexpr float kMaxDelayLoopGain = 0.95f;
+inline float heldDelayLoopGain(float gain) {
+    return gain == gain ? std::clamp(gain, -kMaxDelayLoopGain, kMaxDelayLoopGain) : 0.0f;
+}
+
 // A circular delay with a fractional, adjustable delay, linear interpolation and feedback.
 class AdjustableDelayLine {
 public:

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -264,6 +265,23 @@ TEST_F(Sampler, PedalHoldsReleasedKeys) {
     EXPECT_EQ(busyVoices(s), 0);
 }
 
+// Lifting the pedal lets go of every key it held, not only the lowest; a key still down sounds on.
+TEST_F(Sampler, LiftingThePedalReleasesEveryKeyItHeld) {
+    load(s, {});
+    s.buildKeyMap();
+    s.sustainPedal(true);
+    for (unsigned n : {60u, 64u, 67u, 72u}) s.playNote(n, 100);
+    for (unsigned n : {60u, 64u, 67u}) s.stopNote(n, false);
+    render(s, 4096);
+    EXPECT_EQ(busyVoices(s), 4);
+    s.sustainPedal(false);
+    render(s, 4096);
+    EXPECT_EQ(busyVoices(s), 1);
+    s.stopNote(72, false);
+    render(s, 4096);
+    EXPECT_EQ(busyVoices(s), 0);
+}
+
 TEST_F(Sampler, MutingSilencesAtTheNextRenderAndRefusesNotes) {
     load(s, {});
     s.buildKeyMap();
@@ -288,6 +306,33 @@ TEST_F(Sampler, WithoutAKeyMapNotesAreSilentButKeysAreHeld) {
     s.playNote(64, 100);
     s.stopNote(64, false);
     EXPECT_EQ(s.voiceNoteNumber(0), 60);  // returns to the key held before the map existed
+}
+
+// A mono voice that goes back to a key still held sounds at that key's pitch, not the released
+// key's: middle C, then G held over it and let go, is middle C again, legato or not.
+TEST_F(Sampler, AMonoReturnToAHeldKeyTakesItsPitch) {
+    SampleFixture fx;  // a sine at its root, middle C
+    const double c4 = 440.0 * std::pow(2.0, -9.0 / 12.0);
+    for (std::size_t i = 0; i < fx.data.size(); ++i)
+        fx.data[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * c4 * static_cast<double>(i) / kRate));
+    for (bool legato : {false, true}) {
+        SCOPED_TRACE(legato);
+        BRCoreSampler m;
+        m.init(kRate);
+        load(m, fx);
+        m.buildKeyMap();
+        m.isMonophonic = true;
+        m.isLegato = legato;
+        m.playNote(60, 100);
+        render(m, 512);
+        m.playNote(67, 100);
+        render(m, 4410);
+        m.stopNote(67, false);
+        render(m, 2205);  // past the turn
+        const Output o = render(m, 44100);
+        EXPECT_NEAR(zeroCrossings(o.left) / 2.0, c4, 1.0);
+        EXPECT_EQ(m.voiceNoteNumber(0), 60);
+    }
 }
 
 TEST_F(Sampler, LoopsAndRunsOnAfterRelease) {

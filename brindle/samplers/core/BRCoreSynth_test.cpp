@@ -92,6 +92,21 @@ TEST_F(Synth, VelocityZeroAndThePedal) {
     EXPECT_EQ(busy(s), 0);
 }
 
+// Lifting the pedal lets go of every key it held, not only the lowest; a key still down sounds on.
+TEST_F(Synth, LiftingThePedalReleasesEveryKeyItHeld) {
+    s.sustainPedal(true);
+    for (unsigned n : {60u, 64u, 67u, 72u}) s.playNote(n, 100, hz(n));
+    for (unsigned n : {60u, 64u, 67u}) s.stopNote(n, false);
+    render(s, 2 * 44100);
+    EXPECT_EQ(busy(s), 4);
+    s.sustainPedal(false);
+    render(s, 2 * 44100);
+    EXPECT_EQ(busy(s), 1);
+    s.stopNote(72, false);
+    render(s, 2 * 44100);
+    EXPECT_EQ(busy(s), 0);
+}
+
 TEST_F(Synth, NoClicksAtStartRestartAndEnd) {
     s.setAmpReleaseDurationSeconds(0.0f);  // the hardest case: no attack, no release
     std::vector<float> all;

@@ -28,7 +28,7 @@ void StereoDelay::setDelayMs(double ms) {
 }
 
 void StereoDelay::setFeedback(float fraction) {
-    feedback_ = fraction;
+    feedback_ = heldDelayLoopGain(fraction);
     applyFeedback();
 }
 

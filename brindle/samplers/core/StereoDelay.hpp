@@ -11,6 +11,7 @@ public:
     void deinit();
     void clear();
     void setDelayMs(double ms);
+    // Held within ±kMaxDelayLoopGain.
     void setFeedback(float fraction);
     void setPingPongMode(bool on);
     // The share of the dry signal: 1 passes the input, 0 gives only the echo.

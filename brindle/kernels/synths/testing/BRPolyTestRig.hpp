@@ -45,9 +45,10 @@ struct Rig {
             done += frames;
         }
     }
-    void midi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    // At the start of the next cycle, or `frames` into it.
+    void midi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2, AUEventSampleTime frames = 0) {
         const std::uint8_t bytes[3] = {status, data1, data2};
-        unit->scheduleMIDIEventBlock()(AUEventSampleTimeImmediate, 0, 3, bytes);
+        unit->scheduleMIDIEventBlock()(AUEventSampleTimeImmediate + frames, 0, 3, bytes);
     }
     // A table of `size` points, point i = value(i / size).
     template <class F>
