@@ -2,9 +2,7 @@
 // The chorus and flanger engine: two delay lines whose delays follow one low-frequency oscillator,
 // the right line a quarter cycle ahead of the left. The chorus sweeps the middle delay ± half the
 // range × depth over a sine; the flanger sweeps from the minimum over a triangle of −0.5 … 0.5.
-// `dryWetMix` is the weight of the delayed signal; feedback is held within ±`kMaxLoopGain`.
-#include <algorithm>
-
+// `dryWetMix` is the weight of the delayed signal; feedback is held within ±`kMaxDelayLoopGain`.
 #include "brindle/samplers/core/AdjustableDelayLine.hpp"
 #include "brindle/samplers/core/FunctionTable.hpp"
 
@@ -20,10 +18,8 @@ public:
     void deinit();
     void setModFrequencyHz(float hz);
     // The loop gain stays below one whatever is asked, so the lines never build up without end.
-    static constexpr float kMaxLoopGain = 0.95f;
-    static float loopGain(float value) { return value == value ? std::clamp(value, -kMaxLoopGain, kMaxLoopGain) : 0.0f; }
-    void setLeftFeedback(float value) { left.feedback = loopGain(value); }
-    void setRightFeedback(float value) { right.feedback = loopGain(value); }
+    void setLeftFeedback(float value) { left.feedback = BrindleCore::heldDelayLoopGain(value); }
+    void setRightFeedback(float value) { right.feedback = BrindleCore::heldDelayLoopGain(value); }
     // Renders one or two channels (channel 1 only when channelCount > 1).
     void Render(unsigned channelCount, unsigned frameCount, const float* const* inBuffers, float* const* outBuffers);
 

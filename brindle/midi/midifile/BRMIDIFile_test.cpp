@@ -126,7 +126,9 @@ TEST(BRMIDIFile, DamagedOrCutShortFilesThrowAndAreLogged) {
         } catch (const NSError& error) {
             EXPECT_EQ(error.domain(), NSCocoaErrorDomain);
             EXPECT_EQ(error.code(), NSFileReadCorruptFileError);
-            if (name == "SMPTE time division") EXPECT_NE(error.localizedDescription().find("SMPTE frames"), std::string::npos);
+            if (name == "SMPTE time division") {
+                EXPECT_NE(error.localizedDescription().find("SMPTE frames"), std::string::npos);
+            }
         }
         if (name != "SMPTE time division") {
             auto lines = loggedLines(capture);
