@@ -57,6 +57,21 @@ inline bool BRWriteWavPackTestFile(const std::string& path, const std::vector<fl
     return BRWriteWavPackTestFile(path, interleaved, BRWavPackTestFormat{channels, sampleRate});
 }
 
+// A WavPack file of several blocks with one byte of a later block's audio changed, as a bad copy
+// would leave it: every block is whole, and only its checksum tells.
+inline bool BRWriteDamagedWavPackTestFile(const std::string& path, const std::vector<float>& mono, int sampleRate) {
+    if (!BRWriteWavPackTestFile(path, mono, 1, sampleRate)) return false;
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    if (!f) return false;
+    std::fseek(f, 0, SEEK_END);
+    const long at = std::ftell(f) * 3 / 4;
+    std::fseek(f, at, SEEK_SET);
+    const int old = std::fgetc(f);
+    std::fseek(f, at, SEEK_SET);
+    const bool ok = old != EOF && std::fputc(old ^ 0x10, f) != EOF;
+    return std::fclose(f) == 0 && ok;
+}
+
 inline bool BRWriteWavTestFile(const std::string& path, const std::vector<float>& interleaved, int channels,
                                int sampleRate) {
     std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -80,16 +80,7 @@ struct Folder {
         write(root / "t.wav", "not a wave file");
         write(root / "bad.wav", "not a wave file");
         write(root / "damaged.wv", "wvpk and then nothing a decoder could read");
-        // Whole blocks, but one byte of a later block's audio changed, as a bad copy would.
-        EXPECT_TRUE(BRWriteWavPackTestFile((root / "flipped.wv").string(), BRTestSine(440, 0.5f, 2.5), 1, 44100));
-        {
-            std::fstream io(root / "flipped.wv", std::ios::binary | std::ios::in | std::ios::out);
-            const auto at = static_cast<std::streamoff>(fs::file_size(root / "flipped.wv") * 3 / 4);
-            io.seekg(at);
-            const char old = static_cast<char>(io.get());
-            io.seekp(at);
-            io.put(static_cast<char>(old ^ 0x10));
-        }
+        EXPECT_TRUE(BRWriteDamagedWavPackTestFile((root / "flipped.wv").string(), BRTestSine(440, 0.5f, 2.5), 44100));
         // Symbolic links: one to a file of the folder, one to a file outside, one to a folder outside.
         EXPECT_TRUE(BRWriteWavTestFile((outside / "o.wav").string(), tone(300), 1, 44100));
         fs::create_symlink(root / "b.wav", root / "link.wav");

@@ -83,16 +83,7 @@ TEST(BRWavPackDecoder, RefusesBadFilesWithAReasonAndWithoutLargeAllocations) {
         std::string bytes((std::istreambuf_iterator<char>(in)), {});
         std::ofstream(folder / "cut.wv", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
     }
-    {
-        // One byte changed inside a later block's audio: it unpacks, and only its checksum tells.
-        ASSERT_TRUE(BRWriteWavPackTestFile(folder / "flipped.wv", numbered(1, 100000), {1, 44100, false}));
-        std::fstream io(folder / "flipped.wv", std::ios::binary | std::ios::in | std::ios::out);
-        const auto at = static_cast<std::streamoff>(fs::file_size(folder / "flipped.wv") * 3 / 4);
-        io.seekg(at);
-        const char old = static_cast<char>(io.get());
-        io.seekp(at);
-        io.put(static_cast<char>(old ^ 0x10));
-    }
+    ASSERT_TRUE(BRWriteDamagedWavPackTestFile(folder / "flipped.wv", numbered(1, 100000), 44100));
     std::ofstream(folder / "garbage.wv") << "wvpk garbage";
     std::ofstream(folder / "empty.wv");
     ASSERT_EQ(mkfifo((folder / "fifo.wv").c_str(), 0600), 0);
