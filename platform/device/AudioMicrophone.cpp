@@ -115,6 +115,7 @@ bool AudioMicrophone::openDevice(std::string* why) {
             options.flags = RTAUDIO_NONINTERLEAVED;
             options.streamName = "BrindleMicrophone";
             unsigned frames = 512;
+            askJackPeriod(backend, frames, rate);
             channels_ = in.nChannels;
             rt->openStream(nullptr, &in, RTAUDIO_FLOAT32, static_cast<unsigned>(rate), &frames,
                            &AudioMicrophone::callback, this, &options);

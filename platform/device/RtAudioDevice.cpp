@@ -30,6 +30,7 @@ const os_log_t& deviceLog() {
 thread_local std::string tLastError;
 thread_local std::atomic<std::uint64_t>* tWriteFailures = nullptr;
 void onRtAudioError(RtAudioError::Type type, const std::string& text) {
+    if (type == RtAudioError::WARNING && countJackPeriodRefusal(text)) return;
     if (tWriteFailures) {
         if (type != RtAudioError::DEBUG_WARNING) tWriteFailures->fetch_add(1, std::memory_order_relaxed);
         return;
@@ -241,7 +242,9 @@ bool RtAudioDevice::openStream(std::string* why) {
         options.streamName = "Brindle";
         options.priority = 70;
         if (backend_ == AudioDeviceBackend::pulse) options.numberOfBuffers = kPulseBufferPeriods;
+        if (jackPeriodLimit_) c.frames = std::min(c.frames, jackPeriodLimit_);
         unsigned frames = c.frames;
+        askJackPeriod(backend_, frames, c.sampleRate);
         tLastError.clear();
         rt_->openStream(&out, c.input ? &in : nullptr, RTAUDIO_FLOAT32, static_cast<unsigned>(c.sampleRate), &frames,
                         &RtAudioDevice::render, this, &options, &onRtAudioError);
@@ -346,7 +349,7 @@ void RtAudioDevice::logStart() {
                        std::to_string(ioFrames_.load()) + " frames at " +
                        std::to_string(static_cast<long>(sampleRate_)) + " Hz, audio thread " + policyName(policy);
     if (policy != -1) line += " priority " + std::to_string(threadPriority_.load());
-    if (!realtime) line += "; not a real-time class, so other programs can delay the audio";
+    if (!realtime && policy != -1) line += "; not a real-time class, so other programs can delay the audio";
     os_log_with_type(deviceLog(), realtime ? OSLogType::defaultType : OSLogType::error, line);
 }
 
@@ -374,11 +377,23 @@ void RtAudioDevice::watch() {
                                                      std::chrono::duration_cast<clock::duration>(period * 10));
         const clock::duration firstCallback = std::chrono::seconds(2);
         std::uint64_t seen = 0, failures = 0;
+        std::uint64_t refusals = jackPeriodRefusals().load(std::memory_order_relaxed);
         auto progress = clock::now();
         while (!quit_ && generation_.load() == generation) {
             wake_.wait_for(lock, std::chrono::milliseconds(50));
             if (quit_ || generation_.load() != generation) break;
-            const bool changed = formatChanged_.exchange(false);
+            const std::uint64_t periodRefusals = jackPeriodRefusals().load(std::memory_order_relaxed);
+            const bool periodRefused = backend_ == AudioDeviceBackend::jack && periodRefusals != refusals;
+            refusals = periodRefusals;
+            if (periodRefused) {
+                // The graph runs a shorter period than the stream asked for (another client asks
+                // less): the stream opens again asking half as much, until the two meet.
+                jackPeriodLimit_ = std::max<AUAudioFrameCount>(16, ioFrames_.load() / 2);
+                os_log_with_type(deviceLog(), OSLogType::error,
+                                 "the JACK server's period is no longer the stream's " + std::to_string(ioFrames_.load()) +
+                                     " frames; opening the stream again");
+            }
+            const bool changed = formatChanged_.exchange(false) || periodRefused;
             const std::uint64_t now = callbacks_.load(std::memory_order_acquire);
             // The stream's position moves when a period is rendered and the server takes it; a
             // refused write moves nothing. A blocked write is the server pacing the stream.
