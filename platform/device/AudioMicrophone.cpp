@@ -115,7 +115,10 @@ bool AudioMicrophone::openDevice(std::string* why) {
             options.flags = RTAUDIO_NONINTERLEAVED;
             options.streamName = "BrindleMicrophone";
             unsigned frames = 512;
-            askJackPeriod(backend, frames, rate);
+            // Under PipeWire's JACK layer the graph runs the shortest period asked: the
+            // microphone asks what the output stream does, so neither is refused its periods.
+            if (backend == AudioDeviceBackend::jack)
+                frames = askJackPeriod(backend, AudioDeviceSelector::requestedFrames(rate), rate);
             channels_ = in.nChannels;
             rt->openStream(nullptr, &in, RTAUDIO_FLOAT32, static_cast<unsigned>(rate), &frames,
                            &AudioMicrophone::callback, this, &options);

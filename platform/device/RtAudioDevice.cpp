@@ -242,9 +242,8 @@ bool RtAudioDevice::openStream(std::string* why) {
         options.streamName = "Brindle";
         options.priority = 70;
         if (backend_ == AudioDeviceBackend::pulse) options.numberOfBuffers = kPulseBufferPeriods;
-        if (jackPeriodLimit_) c.frames = std::min(c.frames, jackPeriodLimit_);
+        c.frames = askJackPeriod(backend_, c.frames, c.sampleRate);
         unsigned frames = c.frames;
-        askJackPeriod(backend_, frames, c.sampleRate);
         tLastError.clear();
         rt_->openStream(&out, c.input ? &in : nullptr, RTAUDIO_FLOAT32, static_cast<unsigned>(c.sampleRate), &frames,
                         &RtAudioDevice::render, this, &options, &onRtAudioError);
@@ -388,7 +387,7 @@ void RtAudioDevice::watch() {
             if (periodRefused) {
                 // The graph runs a shorter period than the stream asked for (another client asks
                 // less): the stream opens again asking half as much, until the two meet.
-                jackPeriodLimit_ = std::max<AUAudioFrameCount>(16, ioFrames_.load() / 2);
+                jackPeriodLimit().store(std::max<unsigned>(16, ioFrames_.load() / 2), std::memory_order_relaxed);
                 os_log_with_type(deviceLog(), OSLogType::error,
                                  "the JACK server's period is no longer the stream's " + std::to_string(ioFrames_.load()) +
                                      " frames; opening the stream again");

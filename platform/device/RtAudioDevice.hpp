@@ -114,7 +114,6 @@ private:
     std::atomic<int> threadPriority_{0};
     std::atomic<std::uint64_t> generation_{0};
     std::atomic<bool> formatChanged_{false};
-    AUAudioFrameCount jackPeriodLimit_ = 0;  // the most a JACK stream asks for once a period was refused
     bool quit_ = false;
     std::thread watchdog_;
     std::condition_variable wake_;
