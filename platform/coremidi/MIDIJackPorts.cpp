@@ -19,6 +19,7 @@
 #include "platform/audiotoolbox/HostTime.hpp"
 #include "platform/coremidi/MIDIPacketListBuffer.hpp"
 #include "platform/coremidi/MIDIServer.hpp"
+#include "platform/device/JackServer.hpp"
 
 namespace {
 constexpr std::size_t kMaxPorts = 64;
@@ -167,6 +168,7 @@ struct MIDIJackPorts::Impl {
 
     bool open() {
         jack_status_t status{};
+        chooseJackServer();
         client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
         if (!client) return false;
         gone.store(false);

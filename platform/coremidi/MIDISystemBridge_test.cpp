@@ -130,7 +130,9 @@ struct JackFixture {
     std::atomic<std::uint8_t> firstKey{0};
 
     JackFixture(const char* name, bool withPorts) {
-        client = jack_client_open(name, JackNoStartServer, nullptr);
+        const char* server = std::getenv("BRINDLE_JACK_SERVER");
+        client = server && *server ? jack_client_open(name, JackOptions(JackNoStartServer | JackServerName), nullptr, server)
+                                   : jack_client_open(name, JackNoStartServer, nullptr);
         if (!client || !withPorts) return;
         out = jack_port_register(client, "keys", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         in = jack_port_register(client, "synth", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
@@ -204,7 +206,9 @@ TEST(RealtimeMIDIBridge, OnJACKOneClientCarriesAllPortsAndNoneStaysWithoutPorts)
     if (access("/dev/snd/seq", R_OK | W_OK) == 0) GTEST_SKIP() << "the bridge uses the ALSA sequencer here";
     const char* jackServer = std::getenv("BRINDLE_JACK_SERVER");
     if (!jackServer || !*jackServer) GTEST_SKIP() << "no JACK server (BRINDLE_JACK_SERVER unset)";
-    setenv("JACK_DEFAULT_SERVER", jackServer, 1);
+    // The bridge finds the server by the project's own setting alone, as when the audio plays
+    // through another backend and no audio client has chosen the server first.
+    unsetenv("JACK_DEFAULT_SERVER");
     auto& server = MIDIServer::shared();
     server.setSystemBridgeEnabled(false);
     server.reset();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/device/AudioDeviceSelector.hpp"
+#include "platform/device/JackServer.hpp"
 
 inline RtAudio::Api rtAudioApiOf(AudioDeviceBackend backend) {
     switch (backend) {
@@ -20,11 +21,8 @@ inline RtAudio::Api rtAudioApiOf(AudioDeviceBackend backend) {
     return RtAudio::RTAUDIO_DUMMY;
 }
 
-// libjack finds its server by JACK_DEFAULT_SERVER; the project's own setting names it first.
 inline void chooseJackServer(AudioDeviceBackend backend) {
-    if (backend != AudioDeviceBackend::jack) return;
-    const char* name = std::getenv("BRINDLE_JACK_SERVER");
-    if (name && *name) setenv("JACK_DEFAULT_SERVER", name, 1);
+    if (backend == AudioDeviceBackend::jack) chooseJackServer();
 }
 
 // Periods RtAudio refused since the process started because the JACK server's period was no longer
