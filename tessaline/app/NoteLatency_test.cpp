@@ -274,7 +274,7 @@ TEST_F(RealtimePulse, ANoteSoundsWithin50Milliseconds) {
     recorder.stop();
 
     // The reference click: the same recorder times it where its stream's server said, within
-    // 10 ms (a 5 ms fragment and the server's render wait).
+    // 15 ms (a 5 ms fragment, the server's render wait, under PipeWire a graph cycle more).
     std::vector<double> clickError;
     for (std::size_t i = 0; i < clicks.size(); ++i) {
         const auto onset = onsets(recorder, {clicks[i]}, 0.5)[0];
@@ -284,7 +284,7 @@ TEST_F(RealtimePulse, ANoteSoundsWithin50Milliseconds) {
     std::printf("clicks recorded, from when their stream's latency said:");
     for (double e : clickError) std::printf(" %+.1f", e * 1e3);
     std::printf(" ms\n");
-    EXPECT_LT(std::fabs(median(clickError)), 0.010) << "the recorder's clock is off";
+    EXPECT_LT(std::fabs(median(clickError)), 0.015) << "the recorder's clock is off";
 
     // A note waits for the next render (up to a period, evenly spread), then behind what the
     // stream holds: single notes spread over a period by design, and a late wake-up on a loaded
