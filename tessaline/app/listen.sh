@@ -63,7 +63,7 @@ cents() {
   python3 -c "import math, sys; hz, e = float(sys.argv[1]), float(sys.argv[2]); print(f'{1200 * math.log2(hz / e):+.2f}' if hz > 0 else 'none')" "$1" "$2"
 }
 
-# in_tune HZ EXPECTED: whether HZ lies within 2 cents of EXPECTED.
+# in_tune HZ EXPECTED [CENTS]: whether HZ lies within CENTS (2) of EXPECTED.
 in_tune() {
-  python3 -c "import math, sys; hz, e = float(sys.argv[1]), float(sys.argv[2]); sys.exit(0 if hz > 0 and abs(1200 * math.log2(hz / e)) <= 2 else 1)" "$1" "$2"
+  python3 -c "import math, sys; hz, e, c = map(float, sys.argv[1:4]); sys.exit(0 if hz > 0 and abs(1200 * math.log2(hz / e)) <= c else 1)" "$1" "$2" "${3:-2}"
 }
