@@ -40,7 +40,7 @@ void onRtAudioError(RtAudioError::Type type, const std::string& text) {
 
 // Periods of the settings' buffer size that a PulseAudio stream asks the server to hold: enough
 // to ride out a late wake-up, few enough to play live. A stream that asks nothing is given up to 2 s.
-constexpr unsigned kPulseBufferPeriods = 4;
+constexpr unsigned kPulseBufferPeriods = 3;
 
 // Under PulseAudio the audio thread spends the time between callbacks blocked in a write until
 // the server has room (the server paces the stream): a wait on a full buffer, not a stall; a

@@ -21,7 +21,7 @@
 //   class and priority, at error level when the class is not a real-time one. Priorities are left
 //   as the backend gives them (under JACK the server decides).
 // - Under JACK the server is `BRINDLE_JACK_SERVER` when set, else libjack's `JACK_DEFAULT_SERVER`.
-// - A PulseAudio stream asks the server to hold four periods (a stream that asks nothing gets up
+// - A PulseAudio stream asks the server to hold three periods (a stream that asks nothing gets up
 //   to 2 s of latency).
 // - A watchdog notices a device that stops, or opens with another format: under JACK
 //   or ALSA no call back for ten periods (at least 500 ms); under PulseAudio, whose writes block

@@ -312,11 +312,11 @@ TEST_F(RealtimePulse, ANoteSoundsWithin50Milliseconds) {
         for (double l : latencies) std::printf(" %.1f", l * 1e3);
         std::printf(" ms; median %.1f ms (%.1f periods), largest %.1f ms\n", medians.back() * 1e3,
                     medians.back() / period, *std::max_element(latencies.begin(), latencies.end()) * 1e3);
-        // The measure follows the buffer: the stream holds up to four periods, and a note waits
-        // up to one more.
-        EXPECT_GT(medians.back(), 2 * period);
+        // The measure follows the buffer: the stream holds up to three periods (more than two
+        // once the server took a request of it), and a note waits up to one more.
+        EXPECT_GT(medians.back(), 1.5 * period);
         EXPECT_LT(medians.back(), 5 * period + 0.010);
     }
     EXPECT_LE(medians[0], 0.050) << "at the standalone's buffer length";
-    EXPECT_GT(medians[1] - medians[0], 2 * (periods[1] - periods[0])) << "four times the period, later by too little";
+    EXPECT_GT(medians[1] - medians[0], periods[1] - periods[0]) << "four times the period, later by too little";
 }
