@@ -1,12 +1,15 @@
 #include "platform/coremidi/MIDISystemBridge.hpp"
 
 #include <RtMidi.h>
+#include <dlfcn.h>
+#include <jack/jack.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -38,7 +41,22 @@ void reportError(RtMidiError::Type type, const std::string& text, void*) {
 }
 
 
+// PipeWire's JACK layer (pw-jack, or its libjack in the system's place) leaves no JACK server
+// files: there, PipeWire's socket stands for the server.
+bool pipewireJackRunning() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&jack_client_open), &info) || !info.dli_fname ||
+        !std::strstr(info.dli_fname, "pipewire"))
+        return false;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* remote = std::getenv("PIPEWIRE_REMOTE");
+    if (!runtime || !*runtime) return false;
+    std::error_code error;
+    return std::filesystem::exists(std::string(runtime) + "/" + (remote && *remote ? remote : "pipewire-0"), error);
+}
+
 bool jackServerRunning() {
+    if (pipewireJackRunning()) return true;
     // Probing JACK without a server prints warnings, so look for the server's files first.
     std::error_code error;
     const std::string uid = std::to_string(getuid());
