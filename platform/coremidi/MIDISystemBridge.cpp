@@ -44,10 +44,13 @@ void reportError(RtMidiError::Type type, const std::string& text, void*) {
 // PipeWire's JACK layer (pw-jack, or its libjack in the system's place) leaves no JACK server
 // files: there, PipeWire's socket stands for the server.
 bool pipewireJackRunning() {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&jack_client_open), &info) || !info.dli_fname ||
-        !std::strstr(info.dli_fname, "pipewire"))
-        return false;
+    // Which libjack is loaded does not change while the program runs.
+    static const bool pipewires = [] {
+        Dl_info info{};
+        return dladdr(reinterpret_cast<void*>(&jack_client_open), &info) && info.dli_fname &&
+               std::strstr(info.dli_fname, "pipewire");
+    }();
+    if (!pipewires) return false;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const char* remote = std::getenv("PIPEWIRE_REMOTE");
     if (!runtime || !*runtime) return false;
